@@ -1,0 +1,57 @@
+#pragma once
+
+#include "utils/Result.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <nlohmann/json.hpp>
+
+#include <cstdint>
+#include <optional>
+
+// Every document, server answer and stored JSON value: member order and 2.0 versus 2 are kept.
+using Json = nlohmann::ordered_json;
+
+namespace json {
+
+// Decodes a whole body as UTF-8; any malformed sequence (overlong, surrogate, truncated) fails.
+std::optional<QString> decodeUtf8Strict(const QByteArray& bytes);
+
+// Strict UTF-8, then JSON. The error text says which of the two failed.
+Result<Json> parse(const QByteArray& bytes);
+Result<Json> parse(const QString& text);
+
+// Compact JSON text as UTF-8 / QString.
+QByteArray dumpBytes(const Json& value);
+QString dump(const Json& value);
+
+// The "text form" of a value: a text as it is, 42 -> "42", 2.5 -> "2.5", null -> "null",
+// true -> "true"; lists and objects as compact JSON.
+QString textForm(const Json& value);
+
+Json fromString(const QString& s);
+QString toQString(const Json& stringValue); // the text of a JSON string, "" for anything else
+
+// Member access with defaults; `obj` may be any value (a non-object yields the default).
+const Json* member(const Json& obj, const char* key);
+const Json* member(const Json& obj, const QString& key);
+QString str(const Json& obj, const char* key, const QString& def = {});
+// Like str, but any scalar is taken in its text form (numbers, booleans); null and absent give def.
+QString text(const Json& obj, const char* key, const QString& def = {});
+std::optional<double> number(const Json& obj, const char* key); // finite numbers only
+double num(const Json& obj, const char* key, double def);
+std::optional<std::int64_t> integer(const Json& obj, const char* key); // whole numbers only
+std::int64_t integer(const Json& obj, const char* key, std::int64_t def);
+bool boolean(const Json& obj, const char* key, bool def);
+// Only the JSON value true counts as true (the rule of several stored switches).
+bool isTrue(const Json& obj, const char* key);
+const Json& array(const Json& obj, const char* key);  // an empty array when absent or not an array
+const Json& object(const Json& obj, const char* key); // an empty object when absent or not an object
+QStringList stringList(const Json& obj, const char* key); // the text elements, others skipped
+
+// A finite double from a JSON number; nullopt for other values.
+std::optional<double> asNumber(const Json& v);
+
+} // namespace json
