@@ -1,0 +1,76 @@
+#pragma once
+
+#include <QHash>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <QCoro/QCoroTask>
+
+#include <initializer_list>
+#include <utility>
+#include <vector>
+
+class Preferences;
+class ContentFiles;
+
+// The current language: one process-wide observable value, "en" at start. Only initI18n and setLang
+// change it; setting the value it already has notifies nobody.
+class AppLang final : public QObject
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(AppLang)
+
+public:
+    static AppLang& instance();
+    const QString& code() const { return m_code; }
+    void set(const QString& code);
+
+Q_SIGNALS:
+    void changed(const QString& code);
+
+private:
+    AppLang() = default;
+    QString m_code = QStringLiteral("en");
+};
+
+inline const QString& appLang()
+{
+    return AppLang::instance().code();
+}
+
+struct LanguageInfo
+{
+    QString code;
+    QString name;       // the language in its own script
+    QString shortLabel; // for narrow buttons
+};
+
+// The seventeen languages in the order of the language menu; their codes are the known codes.
+const std::vector<LanguageInfo>& languages();
+QStringList languageCodes();
+QString languageName(const QString& code);
+QString languageShortLabel(const QString& code);
+bool isKnownLanguage(const QString& code);
+
+// The translation of an English text in the current language, or the text itself.
+QString t(const QString& text);
+QString t(const char* text);
+
+// Translates the whole text first, then replaces each "{name}" placeholder by its value in one pass,
+// so a value that itself holds "{b}" is never expanded again.
+QString tf(const QString& text, std::initializer_list<std::pair<QString, QString>> values);
+QString tf(const char* text, std::initializer_list<std::pair<QString, QString>> values);
+// The placeholder step alone, for texts that are not translated.
+QString fillPlaceholders(const QString& text, std::initializer_list<std::pair<QString, QString>> values);
+
+// Replaces the catalogue from the text of a translations document; a document that is not JSON, whose top
+// level is no object or whose language values are not all objects leaves the catalogue empty.
+void loadCatalogue(const QString& documentText);
+// The catalogue's translations for one language (English text -> translation).
+const QHash<QString, QString>& catalogueFor(const QString& code);
+
+// Reads the translations document (through the content files) and the saved "app_lang". Never fails.
+QCoro::Task<> initI18n(Preferences& prefs, ContentFiles& content);
+// Switches the language (unknown codes give "en") and saves it under "app_lang"; a failed save is ignored.
+QCoro::Task<> setLang(Preferences& prefs, QString code);

@@ -1,0 +1,102 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QObject>
+#include <QPair>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+class QTcpServer;
+
+// One request as the fake site received it.
+struct RecordedRequest
+{
+    QByteArray method;
+    QString path;        // percent-decoded path, without the query
+    QByteArray rawPath;  // as sent, with the query
+    QList<QPair<QString, QString>> query; // decoded pairs, in order ("+" as a blank)
+    QByteArray rawQuery;
+    QList<QPair<QByteArray, QByteArray>> headers; // in order, names as sent
+    QByteArray body;
+    QList<QPair<QString, QString>> form; // decoded pairs of an application/x-www-form-urlencoded body, in order
+
+    struct Part
+    {
+        QList<QPair<QByteArray, QByteArray>> headers;
+        QByteArray disposition; // the raw Content-Disposition value
+        QByteArray name;
+        QByteArray filename;    // the raw filename parameter, unescaped of its quotes
+        QByteArray contentType;
+        QByteArray data;
+    };
+    QList<Part> parts; // of a multipart/form-data body, in order
+
+    QByteArray header(const QByteArray& name) const; // case-insensitive; empty when absent
+    bool hasHeader(const QByteArray& name) const;
+    QString formValue(const QString& key) const;  // the first value, or a null QString
+    QString queryValue(const QString& key) const; // the first value, or a null QString
+};
+
+// What the fake site answers, and how.
+struct FakeResponse
+{
+    enum class Mode {
+        Normal,   // the whole answer
+        Truncate, // headers announce the whole body, fewer bytes are sent, then the connection closes
+        Drop,     // the connection closes without an answer
+        Hang,     // nothing is ever sent; the connection stays open
+    };
+
+    int status = 200;
+    QByteArray body;
+    QList<QPair<QByteArray, QByteArray>> headers; // extra headers; Content-Length is added
+    int delayMs = 0;
+    Mode mode = Mode::Normal;
+    qsizetype truncateAt = 0; // bytes of the body sent in Truncate mode
+
+    static FakeResponse json(const QByteArray& body, int status = 200);
+    static FakeResponse html(const QByteArray& body, int status = 200);
+    static FakeResponse bytes(const QByteArray& body, const QByteArray& contentType, int status = 200);
+    static FakeResponse redirect(const QByteArray& location, int status = 302);
+    FakeResponse& withHeader(const QByteArray& name, const QByteArray& value);
+    FakeResponse& after(int ms);
+};
+
+// A real HTTP/1.1 server on 127.0.0.1 (a free port) inside the test process: a route table, a recorder of
+// every request, and answers that can be delayed, truncated, dropped, held or redirected.
+class FakeSite final : public QObject
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(FakeSite)
+
+public:
+    using Handler = std::function<FakeResponse(const RecordedRequest&)>;
+
+    explicit FakeSite(QObject* parent = nullptr);
+    ~FakeSite() override;
+
+    QString baseUrl() const; // "http://127.0.0.1:<port>", no trailing slash
+    quint16 port() const;
+
+    // Exact path match (query ignored); method "*" matches any. A later route for the same method and path
+    // replaces the earlier one. Unmatched requests answer 404 with {"detail":"Not found"}.
+    void route(const QByteArray& method, const QString& path, Handler handler);
+    void route(const QByteArray& method, const QString& path, FakeResponse fixed);
+
+    const QList<RecordedRequest>& requests() const;
+    int count(const QByteArray& method, const QString& path) const;
+    void clearRequests();
+
+    // Waits (running the event loop) until at least n requests were received; false on time-out.
+    bool waitForRequests(int n, int timeoutMs = 5000);
+
+Q_SIGNALS:
+    void requestReceived(const RecordedRequest& request);
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d;
+};
