@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QDate>
+#include <QDateTime>
+#include <QString>
+
+#include <optional>
+
+// The key of a calendar day, "YYYY-MM-DD": the year as its plain number, month and day zero-padded.
+// Days are walked with QDate::addDays, never by adding 24 hours to a local midnight.
+QString dayKey(const QDate& day);
+inline QString dayKey(const QDateTime& moment)
+{
+    return dayKey(moment.date());
+}
+
+// The day a key names; nullopt for anything that is not exactly such a key of a real date.
+std::optional<QDate> parseDayKey(const QString& key);
