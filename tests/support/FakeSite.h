@@ -5,7 +5,6 @@
 #include <QObject>
 #include <QPair>
 #include <QString>
-
 #include <functional>
 #include <memory>
 
@@ -15,8 +14,8 @@ class QTcpServer;
 struct RecordedRequest
 {
     QByteArray method;
-    QString path;        // percent-decoded path, without the query
-    QByteArray rawPath;  // as sent, with the query
+    QString path;                         // percent-decoded path, without the query
+    QByteArray rawPath;                   // as sent, with the query
     QList<QPair<QString, QString>> query; // decoded pairs, in order ("+" as a blank)
     QByteArray rawQuery;
     QList<QPair<QByteArray, QByteArray>> headers; // in order, names as sent
@@ -28,7 +27,7 @@ struct RecordedRequest
         QList<QPair<QByteArray, QByteArray>> headers;
         QByteArray disposition; // the raw Content-Disposition value
         QByteArray name;
-        QByteArray filename;    // the raw filename parameter, unescaped of its quotes
+        QByteArray filename; // the raw filename parameter, unescaped of its quotes
         QByteArray contentType;
         QByteArray data;
     };
@@ -36,8 +35,9 @@ struct RecordedRequest
 
     QByteArray header(const QByteArray& name) const; // case-insensitive; empty when absent
     bool hasHeader(const QByteArray& name) const;
-    QString formValue(const QString& key) const;  // the first value, or a null QString
-    QString queryValue(const QString& key) const; // the first value, or a null QString
+    QString formValue(const QString& key) const;    // the first value, or a null QString
+    QString queryValue(const QString& key) const;   // the first value, or a null QString
+    const Part* part(const QByteArray& name) const; // the first part of that name, or null
 };
 
 // What the fake site answers, and how.
@@ -61,6 +61,10 @@ struct FakeResponse
     static FakeResponse html(const QByteArray& body, int status = 200);
     static FakeResponse bytes(const QByteArray& body, const QByteArray& contentType, int status = 200);
     static FakeResponse redirect(const QByteArray& location, int status = 302);
+    // A JSON answer that announces the whole body but sends only its first `sentBytes` (at most all but one).
+    static FakeResponse truncated(const QByteArray& body, qsizetype sentBytes, int status = 200);
+    static FakeResponse drop();
+    static FakeResponse hang();
     FakeResponse& withHeader(const QByteArray& name, const QByteArray& value);
     FakeResponse& after(int ms);
 };
