@@ -1,0 +1,60 @@
+#include "api/HealthService.h"
+
+QCoro::Task<Json> HealthService::page(QString name, Fields query)
+{
+    co_return co_await m_api.get(QStringLiteral("/api/v1/health/") + name, std::move(query));
+}
+
+QCoro::Task<Json> HealthService::summary(QString subject)
+{
+    // g++ 12 cannot keep an initializer list alive across co_await; the fields are built first.
+    Fields query;
+    query.set(QStringLiteral("subject"), subject);
+    co_return co_await m_api.get(QStringLiteral("/api/v1/health/summary"), std::move(query));
+}
+
+QCoro::Task<ActResult> HealthService::act(QString path, Fields fields)
+{
+    co_return result(co_await m_api.postForm(std::move(path), std::move(fields)));
+}
+
+QCoro::Task<ActResult> HealthService::actPairs(QString path, FormPairs pairs)
+{
+    co_return result(co_await m_api.postPairs(std::move(path), std::move(pairs)));
+}
+
+QCoro::Task<FetchedBytes> HealthService::document(qint64 recordId)
+{
+    co_return co_await m_api.getBytes(QStringLiteral("/lms/health/record/") + QString::number(recordId) +
+                                      QStringLiteral("/view"));
+}
+
+QCoro::Task<ActResult> HealthService::addDocument(Fields fields, UploadFile file)
+{
+    UploadFiles files;
+    files.append({QStringLiteral("file"), std::move(file)});
+    co_return result(
+        co_await m_api.upload(QStringLiteral("/lms/health/record/add"), std::move(fields), std::move(files)));
+}
+
+QCoro::Task<Json> HealthService::readLabValues(std::optional<UploadFile> file, QString pasted)
+{
+    UploadFiles files;
+    if (file)
+        files.append({QStringLiteral("file"), std::move(*file)});
+    Fields fields;
+    fields.set(QStringLiteral("pasted"), pasted);
+    co_return co_await m_api.upload(QStringLiteral("/api/v1/health/labs/extract"), std::move(fields), std::move(files));
+}
+
+ActResult HealthService::result(const Json& answer)
+{
+    const Json* ok = json::member(answer, "ok");
+    const bool success = !(ok && ok->is_boolean() && !ok->get<bool>());
+    const Json* text = json::member(answer, success ? "message" : "error");
+    ActResult r;
+    r.ok = success;
+    if (text && !text->is_null())
+        r.message = json::textForm(*text);
+    return r;
+}

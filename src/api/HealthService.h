@@ -1,0 +1,38 @@
+#pragma once
+
+#include "api/Api.h"
+
+#include <optional>
+
+// The answer of a form action: success and the text to show (possibly empty).
+struct ActResult
+{
+    bool ok = true;
+    QString message;
+};
+
+// The health records service's endpoints, named once over the Api. Nothing is caught here: ApiException and
+// connection failures reach the caller.
+class HealthService final
+{
+public:
+    explicit HealthService(Api& api)
+        : m_api(api)
+    {}
+
+    Api& api() const { return m_api; }
+
+    QCoro::Task<Json> page(QString name, Fields query = {});
+    QCoro::Task<Json> summary(QString subject);
+    QCoro::Task<ActResult> act(QString path, Fields fields);
+    QCoro::Task<ActResult> actPairs(QString path, FormPairs pairs);
+    QCoro::Task<FetchedBytes> document(qint64 recordId);
+    QCoro::Task<ActResult> addDocument(Fields fields, UploadFile file);
+    QCoro::Task<Json> readLabValues(std::optional<UploadFile> file, QString pasted);
+
+    // ok is false only for "ok": false; the message is "message" on success, "error" on failure.
+    static ActResult result(const Json& answer);
+
+private:
+    Api& m_api;
+};
