@@ -1,5 +1,6 @@
 #include "i18n/I18n.h"
 
+#include "link/VexoContent.h"
 #include "store/Preferences.h"
 #include "utils/Json.h"
 
@@ -51,6 +52,28 @@ const std::vector<LanguageInfo>& languages()
         {QStringLiteral("doi"), QStringLiteral("डोगरी"), QStringLiteral("डो")},
     };
     return list;
+}
+
+const QList<QPair<QString, QString>>& languageNames()
+{
+    static const QList<QPair<QString, QString>> table = [] {
+        QList<QPair<QString, QString>> out;
+        for (const auto& l : languages())
+            out.append({l.code, l.name});
+        return out;
+    }();
+    return table;
+}
+
+const QList<QPair<QString, QString>>& languageShortLabels()
+{
+    static const QList<QPair<QString, QString>> table = [] {
+        QList<QPair<QString, QString>> out;
+        for (const auto& l : languages())
+            out.append({l.code, l.shortLabel});
+        return out;
+    }();
+    return table;
 }
 
 QStringList languageCodes()
@@ -165,6 +188,16 @@ const QHash<QString, QString>& catalogueFor(const QString& code)
     const auto& c = catalogue();
     auto it = c.constFind(code);
     return it == c.constEnd() ? none : *it;
+}
+
+QCoro::Task<> initI18n(Preferences& prefs, ContentFiles& content)
+{
+    const QString text = co_await vexoContent(content, QStringLiteral("i18n.json"), QStringLiteral("assets/i18n.json"));
+    loadCatalogue(text);
+    // An absent, unknown or unreadable choice leaves English and the stored value as it is.
+    const auto stored = co_await prefs.getString(QStringLiteral("app_lang"));
+    if (stored && isKnownLanguage(*stored))
+        AppLang::instance().set(*stored);
 }
 
 QCoro::Task<> setLang(Preferences& prefs, QString code)

@@ -1,12 +1,12 @@
 #pragma once
 
+#include <QCoro/QCoroTask>
 #include <QHash>
+#include <QList>
 #include <QObject>
+#include <QPair>
 #include <QString>
 #include <QStringList>
-
-#include <QCoro/QCoroTask>
-
 #include <initializer_list>
 #include <utility>
 #include <vector>
@@ -48,6 +48,9 @@ struct LanguageInfo
 
 // The seventeen languages in the order of the language menu; their codes are the known codes.
 const std::vector<LanguageInfo>& languages();
+// The same table as (code, own name) and (code, short label) pairs, in menu order.
+const QList<QPair<QString, QString>>& languageNames();
+const QList<QPair<QString, QString>>& languageShortLabels();
 QStringList languageCodes();
 QString languageName(const QString& code);
 QString languageShortLabel(const QString& code);

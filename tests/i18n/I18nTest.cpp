@@ -1,0 +1,197 @@
+#include "i18n/I18n.h"
+
+#include "link/VexoContent.h"
+#include "store/Preferences.h"
+#include "support/TempPrefs.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+#include <gtest/gtest.h>
+#include <ostream>
+
+void PrintTo(const QString& s, std::ostream* os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
+
+namespace {
+
+// The language and the catalogue are process-wide; every test starts and ends in English with no catalogue.
+class I18nFixture : public ::testing::Test
+{
+protected:
+    void SetUp() override { reset(); }
+    void TearDown() override { reset(); }
+    static void reset()
+    {
+        AppLang::instance().set(QStringLiteral("en"));
+        loadCatalogue(QString());
+    }
+    static void use(const char* code) { AppLang::instance().set(QString::fromUtf8(code)); }
+};
+
+QString u(const char* s)
+{
+    return QString::fromUtf8(s);
+}
+
+} // namespace
+
+TEST_F(I18nFixture, LookupAnswersTranslationOrTheTextItself)
+{
+    loadCatalogue(u(R"({"en":{"Diet":"Food plan"},"hi":{"Diet":"आहार","Blank":"","Count":5,"Flag":true}})"));
+    EXPECT_EQ(t("Diet"), u("Diet")); // "en" is never consulted
+    EXPECT_EQ(t(""), QString());
+
+    use("hi");
+    EXPECT_EQ(t("Diet"), u("आहार"));
+    EXPECT_EQ(t(u("Diet")), u("आहार"));
+    EXPECT_EQ(t("Not translated"), u("Not translated"));
+    EXPECT_EQ(t("Blank"), QString()); // an empty translation is answered as it stands
+    EXPECT_EQ(t("Count"), u("5"));
+    EXPECT_EQ(t("Flag"), u("true"));
+    EXPECT_EQ(t(""), QString());
+
+    use("ta"); // a language the catalogue does not hold
+    EXPECT_EQ(t("Diet"), u("Diet"));
+}
+
+TEST_F(I18nFixture, MalformedCatalogueLeavesEveryLanguageEnglish)
+{
+    for (const char* doc : {R"({"ta":{"Diet":"உணவு"},"hi":"आहार"})", R"({"ta":{"Diet":"உணவு"},"hi":[1]})",
+                            R"([{"ta":{"Diet":"உணவு"}}])", R"({"ta":{"Diet":"உணவு"})", "", "null"}) {
+        loadCatalogue(u(R"({"ta":{"Diet":"old"}})"));
+        loadCatalogue(u(doc));
+        use("ta");
+        EXPECT_EQ(t("Diet"), u("Diet")) << doc;
+        EXPECT_TRUE(catalogueFor(u("ta")).isEmpty()) << doc;
+        use("en");
+    }
+}
+
+TEST_F(I18nFixture, PlaceholdersAreFilledOnceAfterTranslating)
+{
+    using V = std::initializer_list<std::pair<QString, QString>>;
+    struct Case
+    {
+        const char* text;
+        V values;
+        const char* expected;
+    } cases[] = {
+        {"{a} of {b} done", V{{u("a"), u("{b}")}, {u("b"), u("3")}}, "{b} of 3 done"},
+        {"{a} and {a}", V{{u("a"), u("x")}}, "x and x"},
+        {"{a} {missing}", V{{u("a"), u("x")}}, "x {missing}"},
+        {"{ a {a}", V{{u("a"), u("x")}}, "{ a x"},
+        {"{a", V{{u("a"), u("x")}}, "{a"},
+        {"{}", V{{u(""), u("e")}}, "e"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(tf(c.text, c.values), u(c.expected)) << c.text;
+
+    // The whole text is translated first, so a translation may move the placeholders.
+    loadCatalogue(u(R"({"hi":{"{a} of {b} done":"{b} में से {a} पूरे"}})"));
+    use("hi");
+    EXPECT_EQ(tf("{a} of {b} done", {{u("a"), u("2")}, {u("b"), u("{a}")}}), u("{a} में से 2 पूरे"));
+}
+
+TEST_F(I18nFixture, LanguageTablesShareTheMenuOrder)
+{
+    ASSERT_EQ(languageNames().size(), 17);
+    ASSERT_EQ(languageShortLabels().size(), 17);
+    for (qsizetype i = 0; i < 17; ++i)
+        EXPECT_EQ(languageNames()[i].first, languageShortLabels()[i].first);
+    EXPECT_EQ(languageNames().first(), (QPair<QString, QString>(u("en"), u("English"))));
+    EXPECT_EQ(languageShortLabels().last(), (QPair<QString, QString>(u("doi"), u("डो"))));
+}
+
+namespace {
+
+class InitFixture : public I18nFixture
+{
+protected:
+    QString folder() const { return m_prefs.dir() + QStringLiteral("/vexo_content"); }
+
+    // A downloaded translations document with a recorded version above the baseline.
+    void download(const QByteArray& doc)
+    {
+        QDir().mkpath(folder());
+        QFile f(folder() + QStringLiteral("/i18n.json"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(doc);
+        f.close();
+        ASSERT_TRUE(m_prefs->commit(
+            PrefBatch().setString(QStringLiteral("vexo.content.versions"), QStringLiteral(R"({"i18n.json":429600})"))));
+    }
+
+    TempPrefs m_prefs;
+    ContentFiles m_content{*m_prefs, folder(), QString()};
+};
+
+} // namespace
+
+TEST_F(InitFixture, LoadsTheDownloadedCatalogueAndTheSavedLanguage)
+{
+    download(R"({"ta":{"Only in this test":"உணவு"}})");
+    ASSERT_TRUE(m_prefs->commit(PrefBatch().setString(QStringLiteral("app_lang"), u("ta"))));
+    QSignalSpy changed(&AppLang::instance(), &AppLang::changed);
+    QCoro::waitFor(initI18n(*m_prefs, m_content));
+    EXPECT_EQ(appLang(), u("ta"));
+    EXPECT_EQ(changed.count(), 1);
+    EXPECT_EQ(t("Only in this test"), u("உணவு"));
+}
+
+TEST_F(InitFixture, UnusableSavedLanguageOrDocumentLeavesEnglish)
+{
+    struct Case
+    {
+        const char* what;
+        const char* doc;
+        std::optional<PrefValue> saved;
+    } cases[] = {
+        {"unknown code", R"({"ta":{"Only in this test":"உணவு"}})", PrefValue(u("xx"))},
+        {"code of the wrong kind", R"({"ta":{"Only in this test":"உணவு"}})", PrefValue(qint64(3))},
+        {"nothing saved", R"({"ta":{"Only in this test":"உணவு"}})", std::nullopt},
+        {"document not JSON", "{\"ta\":", PrefValue(u("ta"))},
+        {"document not UTF-8", "{\"ta\":{\"Only in this test\":\"\xff\"}}", PrefValue(u("ta"))},
+    };
+    for (const auto& c : cases) {
+        reset();
+        download(c.doc);
+        PrefBatch batch;
+        if (!c.saved)
+            batch.remove(u("app_lang"));
+        else if (const auto* s = std::get_if<QString>(&*c.saved))
+            batch.setString(u("app_lang"), *s);
+        else
+            batch.setInt(u("app_lang"), std::get<qint64>(*c.saved));
+        ASSERT_TRUE(m_prefs->commit(batch));
+
+        QCoro::waitFor(initI18n(*m_prefs, m_content));
+        const bool saidTa =
+            c.saved && std::holds_alternative<QString>(*c.saved) && std::get<QString>(*c.saved) == u("ta");
+        EXPECT_EQ(appLang(), saidTa ? u("ta") : u("en")) << c.what;
+        EXPECT_EQ(t("Only in this test"), u("Only in this test")) << c.what;
+        // The stored choice is never rewritten at start.
+        EXPECT_EQ(m_prefs->value(u("app_lang")), c.saved) << c.what;
+    }
+}
+
+TEST_F(InitFixture, SetLangFallsBackToEnglishAndAlwaysSaves)
+{
+    QSignalSpy changed(&AppLang::instance(), &AppLang::changed);
+    QCoro::waitFor(setLang(*m_prefs, u("mr")));
+    EXPECT_EQ(appLang(), u("mr"));
+    EXPECT_EQ(m_prefs.reopen().string(u("app_lang")), u("mr"));
+
+    QCoro::waitFor(setLang(*m_prefs, u("xx")));
+    EXPECT_EQ(appLang(), u("en"));
+    EXPECT_EQ(m_prefs->string(u("app_lang")), u("en"));
+    EXPECT_EQ(changed.count(), 2);
+
+    // The language already in force: nobody is told, the choice is written again.
+    ASSERT_TRUE(m_prefs->commit(PrefBatch().setString(u("app_lang"), u("zz"))));
+    QCoro::waitFor(setLang(*m_prefs, u("en")));
+    EXPECT_EQ(changed.count(), 2);
+    EXPECT_EQ(m_prefs->string(u("app_lang")), u("en"));
+}

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+// One literal English text handed to t(...) or tf(...) in a C++ source.
+struct SourceText
+{
+    QString text;
+    int line = 0;
+};
+
+// The literal texts passed as the first argument of t(...) or tf(...), also through QStringLiteral,
+// QLatin1String, QString::fromUtf8 and u"..."_s, with adjacent literals joined and escapes decoded. Comments,
+// other strings, member calls (x.t(...)) and non-literal arguments are skipped.
+QList<SourceText> textsPassedToT(const QByteArray& source);
