@@ -1,5 +1,6 @@
 #include "link/VexoContent.h"
 
+#include "api/SiteConfig.h"
 #include "store/Preferences.h"
 
 #include <QCoro/QCoroNetworkReply>
@@ -147,10 +148,7 @@ QString ContentFiles::defaultFolder()
 
 QString ContentFiles::defaultRoot()
 {
-    QString base = qEnvironmentVariable("HEALTH_SITE_URL", QStringLiteral(HEALTH_SITE_URL));
-    while (base.endsWith(QLatin1Char('/')))
-        base.chop(1);
-    return base + QStringLiteral("/static/app-content/health");
+    return siteBaseUrl() + QStringLiteral("/static/app-content/health");
 }
 
 void ContentFiles::setTimeouts(int manifestMs, int fileMs)
