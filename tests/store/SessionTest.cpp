@@ -280,14 +280,16 @@ TEST_F(SessionTest, SignOutAndExpiry)
 
 TEST_F(SessionTest, LateStartUpCheckLeavesANewSignInAlone)
 {
-    site.route("GET", u"/api/v1/auth/me"_s, FakeResponse::json(R"({"detail":"expired"})", 401).after(300));
+    site.route("GET", u"/api/v1/auth/me"_s, FakeResponse::hang());
     site.route("POST", u"/api/v1/auth/login"_s, FakeResponse::json(signedInAnswer("ravi", "tok-new")));
+    site.route("POST", u"/api/v1/auth/logout"_s, FakeResponse::json("{}"));
     storeSession(u"asha"_s, u"tok-old"_s);
     makeSession(site.baseUrl());
 
     QCoro::Task<> starting = session->init();
     ASSERT_TRUE(site.waitForRequests(1));
     ASSERT_TRUE(await(session->login(u"ravi"_s, u"pw"_s)).ok);
+    ASSERT_EQ(site.releaseHeld(FakeResponse::json(R"({"detail":"expired"})", 401)), 1);
     await(std::move(starting));
 
     EXPECT_EQ(session->username(), u"ravi"_s);
@@ -296,14 +298,13 @@ TEST_F(SessionTest, LateStartUpCheckLeavesANewSignInAlone)
     EXPECT_EQ(saved(Session::userKey()), u"ravi"_s);
 
     // Nor does a late welcome bring back a user who signed out meanwhile.
-    site.route("GET", u"/api/v1/auth/me"_s, FakeResponse::json(R"({"user":{"username":"asha"}})").after(300));
-    site.route("POST", u"/api/v1/auth/logout"_s, FakeResponse::json("{}"));
     storeSession(u"asha"_s, u"tok-old"_s);
     makeSession(site.baseUrl());
     site.clearRequests();
     QCoro::Task<> again = session->init();
     ASSERT_TRUE(site.waitForRequests(1));
     await(session->logout());
+    ASSERT_EQ(site.releaseHeld(FakeResponse::json(R"({"user":{"username":"asha"}})")), 1);
     await(std::move(again));
     EXPECT_FALSE(session->signedIn());
 }
@@ -357,18 +358,18 @@ TEST_F(SessionTest, ASiteThatNeverAnswersEndsInTheNetworkText)
 {
     site.route("POST", u"/api/v1/auth/login"_s, FakeResponse::hang());
     Api::Limits limits;
-    limits.requestTimeout = std::chrono::milliseconds(100);
+    limits.requestTimeout = std::chrono::milliseconds(300);
     session->api().setLimits(limits);
 
     // The caller may leave meanwhile; its callback is then skipped.
     auto leaving = std::make_unique<QObject>();
     bool called = false;
     QCoro::connect(session->login(u"asha"_s, u"pw"_s), leaving.get(), [&called](const LoginResult&) { called = true; });
-    ASSERT_TRUE(site.waitForRequests(1));
     leaving.reset();
 
     const LoginResult r = await(session->login(u"asha"_s, u"pw"_s));
     EXPECT_EQ(r.error, kNetworkText);
+    EXPECT_FALSE(session->signedIn());
     EXPECT_FALSE(called);
     EXPECT_EQ(session->api().pending(), 0);
 }
