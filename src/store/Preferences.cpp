@@ -118,6 +118,10 @@ bool Preferences::initSchema()
     q.finish();
     if (!q.exec(QStringLiteral("PRAGMA synchronous=FULL")))
         return false;
+    q.finish();
+    // Removed values are overwritten, not left readable in freed pages (an old installation kept a secret here).
+    if (!q.exec(QStringLiteral("PRAGMA secure_delete=ON")))
+        return false;
     return q.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS prefs ("
                                  "key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, value BLOB NOT NULL"
                                  ") WITHOUT ROWID"));
@@ -212,6 +216,15 @@ QStringList Preferences::keys() const
         while (q.next())
             out << q.value(0).toString();
     return out;
+}
+
+bool Preferences::scrub()
+{
+    QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+    if (!db.isOpen())
+        return false;
+    QSqlQuery q(db);
+    return q.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)")) && q.next() && q.value(0).toInt() == 0;
 }
 
 bool Preferences::commit(const PrefBatch& batch)

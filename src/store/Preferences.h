@@ -64,6 +64,9 @@ public:
     QStringList keys() const;
     // Writes the batch in one transaction; false (and nothing changed) when it could not be saved.
     bool commit(const PrefBatch& batch);
+    // Folds the write-ahead log into the file and empties it, so no earlier version of a removed value is
+    // left on disk (removed values are overwritten in the file itself). False when it could not be done now.
+    bool scrub();
 
     QCoro::Task<std::optional<PrefValue>> get(QString key);
     QCoro::Task<std::optional<QString>> getString(QString key);

@@ -285,23 +285,25 @@ TEST_F(ApiTest, ConnectionFailuresAreTheirOwnError)
         closedPort = probe.serverPort();
     }
     Api::Limits limits;
-    limits.requestTimeout = std::chrono::milliseconds(150);
     limits.maxAnswerBytes = 4096;
     api.setLimits(limits);
     site.route("GET", u"/drop"_s, FakeResponse::drop());
     site.route("GET", u"/cut"_s, FakeResponse::truncated(R"({"summary":{"a":1,"b":2,"c":3}})", 12));
-    site.route("GET", u"/hang"_s, FakeResponse::hang());
     site.route("GET", u"/huge"_s, FakeResponse::json("[" + QByteArray(100000, ' ') + "]"));
-    site.route("GET", u"/slow"_s, FakeResponse::json("{}").after(400));
+    site.route("GET", u"/hang"_s, FakeResponse::hang());
+    site.route("GET", u"/slow"_s, FakeResponse::json("{}").after(2000));
 
     EXPECT_EQ(connectionFailureOf(api.get(u"http://127.0.0.1:"_s + QString::number(closedPort) + u"/x"_s)),
               ConnectionError::Kind::Unreachable);
     EXPECT_NE(connectionFailureOf(api.get(u"/drop"_s)), ConnectionError::Kind::TimedOut);
     EXPECT_EQ(connectionFailureOf(api.get(u"/cut"_s)), ConnectionError::Kind::Broken);
+    EXPECT_EQ(connectionFailureOf(api.getBytes(u"/cut"_s)), ConnectionError::Kind::Broken);
+    EXPECT_EQ(connectionFailureOf(api.get(u"/huge"_s)), ConnectionError::Kind::TooLarge);
+
+    limits.requestTimeout = std::chrono::milliseconds(150);
+    api.setLimits(limits);
     EXPECT_EQ(connectionFailureOf(api.get(u"/hang"_s)), ConnectionError::Kind::TimedOut);
     EXPECT_EQ(connectionFailureOf(api.get(u"/slow"_s)), ConnectionError::Kind::TimedOut);
-    EXPECT_EQ(connectionFailureOf(api.get(u"/huge"_s)), ConnectionError::Kind::TooLarge);
-    EXPECT_EQ(connectionFailureOf(api.getBytes(u"/cut"_s)), ConnectionError::Kind::Broken);
     EXPECT_EQ(api.pending(), 0);
 }
 

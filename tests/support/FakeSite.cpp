@@ -9,6 +9,7 @@
 #include <QTimer>
 #include <QUrl>
 #include <map>
+#include <utility>
 
 namespace {
 
@@ -368,6 +369,7 @@ struct FakeSite::Impl
     QList<Route> routes;
     QList<RecordedRequest> requests;
     std::map<QTcpSocket*, Connection> connections;
+    QList<QPointer<QTcpSocket>> held;
 
     void accept()
     {
@@ -407,8 +409,10 @@ struct FakeSite::Impl
         const FakeResponse answer = answerFor(req);
         // The signal may start more requests; the route table was read first.
         Q_EMIT q->requestReceived(req);
-        if (answer.mode == FakeResponse::Mode::Hang)
+        if (answer.mode == FakeResponse::Mode::Hang) {
+            held.append(socket);
             return;
+        }
         if (answer.delayMs > 0) {
             QPointer<QTcpSocket> guard(socket);
             QTimer::singleShot(answer.delayMs, socket, [this, guard, answer] {
@@ -518,6 +522,27 @@ int FakeSite::count(const QByteArray& method, const QString& path) const
 void FakeSite::clearRequests()
 {
     d->requests.clear();
+}
+
+int FakeSite::held() const
+{
+    int n = 0;
+    for (const auto& socket : d->held)
+        n += socket && socket->state() == QAbstractSocket::ConnectedState;
+    return n;
+}
+
+int FakeSite::releaseHeld(const FakeResponse& answer)
+{
+    const auto sockets = std::exchange(d->held, {});
+    int n = 0;
+    for (const auto& socket : sockets) {
+        if (!socket || socket->state() != QAbstractSocket::ConnectedState)
+            continue;
+        Impl::send(socket, answer);
+        ++n;
+    }
+    return n;
 }
 
 bool FakeSite::waitForRequests(int n, int timeoutMs)

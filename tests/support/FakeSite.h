@@ -97,6 +97,11 @@ public:
     // Waits (running the event loop) until at least n requests were received; false on time-out.
     bool waitForRequests(int n, int timeoutMs = 5000);
 
+    // Requests held by a Hang answer and still open; releaseHeld answers each of them now, in the order they
+    // arrived (so a test decides exactly when a late answer lands). Answers how many were released.
+    int held() const;
+    int releaseHeld(const FakeResponse& answer);
+
 Q_SIGNALS:
     void requestReceived(const RecordedRequest& request);
 

@@ -221,4 +221,13 @@ TEST_F(FakeSiteTest, DelayedAnswerComesLateAndHeldAnswerNever)
     held->abort();
     EXPECT_TRUE(held->isFinished());
     EXPECT_EQ(held->error(), QNetworkReply::OperationCanceledError);
+
+    // A held request is answered when the test says so.
+    std::unique_ptr<QNetworkReply> released(nam.get(QNetworkRequest(url(QStringLiteral("/hang")))));
+    ASSERT_TRUE(site.waitForRequests(3));
+    EXPECT_EQ(site.held(), 1);
+    EXPECT_EQ(site.releaseHeld(FakeResponse::json(R"({"late":true})")), 1);
+    ASSERT_TRUE(waitFinished(released.get()));
+    EXPECT_EQ(released->readAll(), R"({"late":true})");
+    EXPECT_EQ(site.held(), 0);
 }
