@@ -1,0 +1,456 @@
+#include "engine/Habit.h"
+
+#include "engine/DayKey.h"
+
+namespace {
+
+std::string utf8(const QString& s)
+{
+    const QByteArray b = s.toUtf8();
+    return std::string(b.constData(), static_cast<size_t>(b.size()));
+}
+
+// Appends a member whose name the caller knows to be new. ordered_json's own insert searches the members
+// one by one, which is quadratic over a log of years of days.
+void appendMember(Json& obj, std::string key, Json value)
+{
+    auto& members = obj.get_ref<Json::object_t&>();
+    static_cast<Json::object_t::Container&>(members).emplace_back(std::move(key), std::move(value));
+}
+
+// The day of a key exactly as dayKey writes it (plain year, two-digit month and day); anything else names
+// no day. Read by hand: a log of years of days is indexed at every start.
+std::optional<qint64> canonicalDay(const QString& key)
+{
+    const qsizetype n = key.size();
+    if (n < 7 || n > 10 || key.at(n - 3) != QLatin1Char('-') || key.at(n - 6) != QLatin1Char('-'))
+        return std::nullopt;
+    const auto number = [&key](qsizetype from, qsizetype to) {
+        int v = 0;
+        for (qsizetype i = from; i < to; ++i) {
+            const char16_t c = key.at(i).unicode();
+            if (c < u'0' || c > u'9')
+                return -1;
+            v = v * 10 + (c - u'0');
+        }
+        return v;
+    };
+    const qsizetype yearDigits = n - 6;
+    const int year = number(0, yearDigits);
+    const int month = number(n - 5, n - 3);
+    const int day = number(n - 2, n);
+    // No leading zero on the year, as dayKey writes none.
+    if (year <= 0 || month < 0 || day < 0 || (yearDigits > 1 && key.at(0) == QLatin1Char('0')))
+        return std::nullopt;
+    const QDate date(year, month, day);
+    if (!date.isValid())
+        return std::nullopt;
+    return date.toJulianDay();
+}
+
+QString fromUtf8(const std::string& s)
+{
+    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
+}
+
+// Reads a stored log text straight into day logs. Building the document first would cost more than all the
+// rest of a start: every member added to an ordered object is compared with all before it. A day value that
+// is itself a list or an object (never written by this store) hands the text back to the document reader.
+class LogReader final : public nlohmann::json_sax<Json>
+{
+public:
+    enum class Outcome { Read, NotAnObject, NeedsDocument };
+
+    LogReader(HabitLogs& logs, int& skipped)
+        : m_logs(logs)
+        , m_skipped(skipped)
+    {}
+    Outcome outcome() const { return m_outcome; }
+
+    bool null() override { return scalar(QStringLiteral("null")); }
+    bool boolean(bool v) override { return scalar(v ? QStringLiteral("true") : QStringLiteral("false")); }
+    bool number_integer(number_integer_t v) override { return scalar(json::textForm(Json(v))); }
+    bool number_unsigned(number_unsigned_t v) override { return scalar(json::textForm(Json(v))); }
+    bool number_float(number_float_t v, const string_t&) override { return scalar(json::textForm(Json(v))); }
+    bool string(string_t& v) override { return scalar(fromUtf8(v)); }
+    bool binary(binary_t&) override { return scalar(QString()); }
+
+    bool start_object(std::size_t) override { return open(); }
+    bool start_array(std::size_t) override
+    {
+        if (m_skipping == 0 && m_depth != 1)
+            return fail(m_depth == 0 ? Outcome::NotAnObject : Outcome::NeedsDocument);
+        if (m_skipping++ == 0) {
+            m_logs.remove(m_id);
+            ++m_skipped;
+        }
+        return true;
+    }
+    bool end_array() override
+    {
+        --m_skipping;
+        return true;
+    }
+    bool end_object() override
+    {
+        if (m_skipping > 0)
+            --m_skipping;
+        else
+            --m_depth;
+        return true;
+    }
+    bool key(string_t& k) override
+    {
+        if (m_skipping > 0)
+            return true;
+        if (m_depth == 1)
+            m_id = fromUtf8(k);
+        else
+            m_day = fromUtf8(k);
+        return true;
+    }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override
+    {
+        return fail(Outcome::NotAnObject);
+    }
+
+private:
+    bool open()
+    {
+        if (m_skipping > 0) {
+            ++m_skipping;
+            return true;
+        }
+        if (m_depth == 2)
+            return fail(Outcome::NeedsDocument);
+        if (m_depth == 1) {
+            DayLog& log = m_logs.entry(m_id);
+            log = DayLog();
+            m_log = &log;
+        }
+        ++m_depth;
+        return true;
+    }
+    bool scalar(const QString& text)
+    {
+        if (m_skipping > 0)
+            return true;
+        if (m_depth == 0)
+            return fail(Outcome::NotAnObject);
+        if (m_depth == 1) {
+            // A habit whose log is not an object: skipped (a later member of the same id may still be read).
+            m_logs.remove(m_id);
+            ++m_skipped;
+            return true;
+        }
+        m_log->set(m_day, text);
+        return true;
+    }
+    bool fail(Outcome outcome)
+    {
+        m_outcome = outcome;
+        return false;
+    }
+
+    HabitLogs& m_logs;
+    int& m_skipped;
+    Outcome m_outcome = Outcome::Read;
+    int m_depth = 0;
+    int m_skipping = 0;
+    QString m_id;
+    QString m_day;
+    DayLog* m_log = nullptr;
+};
+
+} // namespace
+
+Habit::Habit(QString id, QString name, QString area, QString kind, QString time, QString tiny, QString cue, QString tip,
+             QString note, QString start, bool archived)
+    : m_id(std::move(id))
+    , m_name(std::move(name))
+    , m_area(std::move(area))
+    , m_kind(std::move(kind))
+    , m_time(std::move(time))
+    , m_tiny(std::move(tiny))
+    , m_cue(std::move(cue))
+    , m_tip(std::move(tip))
+    , m_note(std::move(note))
+    , m_start(std::move(start))
+    , m_archived(archived)
+{}
+
+Habit Habit::fromJson(const Json& map)
+{
+    return Habit(json::text(map, "id"), json::text(map, "name"), json::text(map, "area", QStringLiteral("Health")),
+                 json::text(map, "kind", QStringLiteral("build")), json::text(map, "time", QStringLiteral("Any time")),
+                 json::text(map, "tiny"), json::text(map, "cue"), json::text(map, "tip"), json::text(map, "note"),
+                 json::text(map, "start"), json::isTrue(map, "archived"));
+}
+
+Habit Habit::fromTemplate(const Json& tpl, const QString& id, const QDateTime& now)
+{
+    return Habit(id, json::text(tpl, "name"), json::text(tpl, "area"), json::text(tpl, "kind"), json::text(tpl, "time"),
+                 json::text(tpl, "tiny"), json::text(tpl, "cue"), json::text(tpl, "tip"), json::text(tpl, "note"),
+                 dayKey(now), false);
+}
+
+Json Habit::toJson() const
+{
+    Json out = Json::object();
+    out["id"] = utf8(m_id);
+    out["name"] = utf8(m_name);
+    out["area"] = utf8(m_area);
+    out["kind"] = utf8(m_kind);
+    out["time"] = utf8(m_time);
+    out["tiny"] = utf8(m_tiny);
+    out["cue"] = utf8(m_cue);
+    out["tip"] = utf8(m_tip);
+    out["note"] = utf8(m_note);
+    out["start"] = utf8(m_start);
+    out["archived"] = m_archived;
+    return out;
+}
+
+Habit Habit::copyWith(const Changes& c) const
+{
+    return Habit(m_id, c.name, c.area, c.kind, c.time, c.tiny, c.cue, m_tip, m_note, c.start.value_or(m_start),
+                 m_archived);
+}
+
+DayStatus dayStatusOf(const QString& status)
+{
+    if (status.isEmpty())
+        return DayStatus::None;
+    if (status == QLatin1String("done"))
+        return DayStatus::Done;
+    if (status == QLatin1String("held"))
+        return DayStatus::Held;
+    if (status == QLatin1String("slip"))
+        return DayStatus::Slip;
+    return DayStatus::Other;
+}
+
+void appendJsonString(QString& out, const QString& s)
+{
+    static const char hex[] = "0123456789abcdef";
+    out += QLatin1Char('"');
+    for (const QChar c : s) {
+        const char16_t u = c.unicode();
+        switch (u) {
+        case u'"':
+            out += QLatin1String("\\\"");
+            break;
+        case u'\\':
+            out += QLatin1String("\\\\");
+            break;
+        case u'\b':
+            out += QLatin1String("\\b");
+            break;
+        case u'\f':
+            out += QLatin1String("\\f");
+            break;
+        case u'\n':
+            out += QLatin1String("\\n");
+            break;
+        case u'\r':
+            out += QLatin1String("\\r");
+            break;
+        case u'\t':
+            out += QLatin1String("\\t");
+            break;
+        default:
+            if (u < 0x20) {
+                out += QLatin1String("\\u00");
+                out += QLatin1Char(hex[u >> 4]);
+                out += QLatin1Char(hex[u & 0xF]);
+            } else {
+                out += c;
+            }
+        }
+    }
+    out += QLatin1Char('"');
+}
+
+DayLog DayLog::fromJson(const Json& obj)
+{
+    DayLog log;
+    if (!obj.is_object())
+        return log;
+    for (auto it = obj.begin(); it != obj.end(); ++it)
+        log.set(QString::fromStdString(it.key()), json::textForm(it.value()));
+    return log;
+}
+
+Json DayLog::toJson() const
+{
+    Json out = Json::object();
+    out.get_ref<Json::object_t&>().reserve(static_cast<size_t>(m_entries.size()));
+    for (const auto& [key, status] : m_entries)
+        appendMember(out, utf8(key), Json(utf8(status)));
+    return out;
+}
+
+const QString& DayLog::jsonText() const
+{
+    if (!m_textValid) {
+        m_text.clear();
+        m_text.reserve(m_entries.size() * 22 + 2);
+        m_text += QLatin1Char('{');
+        for (qsizetype i = 0; i < m_entries.size(); ++i) {
+            if (i > 0)
+                m_text += QLatin1Char(',');
+            appendJsonString(m_text, m_entries.at(i).first);
+            m_text += QLatin1Char(':');
+            appendJsonString(m_text, m_entries.at(i).second);
+        }
+        m_text += QLatin1Char('}');
+        m_textValid = true;
+    }
+    return m_text;
+}
+
+QString DayLog::value(const QString& key) const
+{
+    const auto it = m_pos.constFind(key);
+    return it == m_pos.cend() ? QString() : m_entries.at(*it).second;
+}
+
+QString DayLog::value(const QDate& day) const
+{
+    return value(dayKey(day));
+}
+
+DayStatus DayLog::status(const QDate& day) const
+{
+    return m_byDay.value(day.toJulianDay(), DayStatus::None);
+}
+
+void DayLog::set(const QString& key, const QString& status)
+{
+    m_textValid = false;
+    const auto it = m_pos.constFind(key);
+    if (it != m_pos.cend()) {
+        m_entries[*it].second = status;
+    } else {
+        m_pos.insert(key, m_entries.size());
+        m_entries.append({key, status});
+    }
+    if (const auto day = canonicalDay(key))
+        m_byDay.insert(*day, dayStatusOf(status));
+}
+
+void DayLog::remove(const QString& key)
+{
+    const auto it = m_pos.constFind(key);
+    if (it == m_pos.cend())
+        return;
+    m_textValid = false;
+    const qsizetype at = *it;
+    m_entries.removeAt(at);
+    m_pos.remove(key);
+    for (qsizetype i = at; i < m_entries.size(); ++i)
+        m_pos[m_entries.at(i).first] = i;
+    if (const auto day = canonicalDay(key))
+        m_byDay.remove(*day);
+}
+
+HabitLogs HabitLogs::fromJson(const Json& obj, int* skipped)
+{
+    HabitLogs logs;
+    if (!obj.is_object())
+        return logs;
+    for (auto it = obj.begin(); it != obj.end(); ++it) {
+        if (!it.value().is_object()) {
+            if (skipped)
+                ++*skipped;
+            continue;
+        }
+        logs.entry(QString::fromStdString(it.key())) = DayLog::fromJson(it.value());
+    }
+    return logs;
+}
+
+std::optional<HabitLogs> HabitLogs::parse(const QString& text, int* skipped)
+{
+    const QByteArray bytes = text.toUtf8();
+    HabitLogs logs;
+    int bad = 0;
+    LogReader reader(logs, bad);
+    const bool ok = Json::sax_parse(bytes.cbegin(), bytes.cend(), &reader);
+    if (!ok && reader.outcome() == LogReader::Outcome::NeedsDocument) {
+        auto doc = json::parse(text);
+        if (!doc || !doc->is_object())
+            return std::nullopt;
+        return fromJson(*doc, skipped);
+    }
+    if (!ok)
+        return std::nullopt;
+    if (skipped)
+        *skipped += bad;
+    return logs;
+}
+
+Json HabitLogs::toJson() const
+{
+    Json out = Json::object();
+    for (const auto& [id, log] : m_logs)
+        appendMember(out, utf8(id), log.toJson());
+    return out;
+}
+
+QString HabitLogs::jsonText() const
+{
+    qsizetype size = 2;
+    for (const auto& [id, log] : m_logs)
+        size += id.size() + log.jsonText().size() + 4;
+    QString out;
+    out.reserve(size);
+    out += QLatin1Char('{');
+    for (qsizetype i = 0; i < m_logs.size(); ++i) {
+        if (i > 0)
+            out += QLatin1Char(',');
+        appendJsonString(out, m_logs.at(i).first);
+        out += QLatin1Char(':');
+        out += m_logs.at(i).second.jsonText();
+    }
+    out += QLatin1Char('}');
+    return out;
+}
+
+const DayLog& HabitLogs::of(const QString& id) const
+{
+    static const DayLog empty;
+    const auto it = m_pos.constFind(id);
+    return it == m_pos.cend() ? empty : m_logs.at(*it).second;
+}
+
+DayLog& HabitLogs::entry(const QString& id)
+{
+    const auto it = m_pos.constFind(id);
+    if (it != m_pos.cend())
+        return m_logs[*it].second;
+    m_pos.insert(id, m_logs.size());
+    m_logs.append({id, DayLog()});
+    return m_logs.last().second;
+}
+
+void HabitLogs::remove(const QString& id)
+{
+    const auto it = m_pos.constFind(id);
+    if (it == m_pos.cend())
+        return;
+    const qsizetype at = *it;
+    m_logs.removeAt(at);
+    m_pos.remove(id);
+    for (qsizetype i = at; i < m_logs.size(); ++i)
+        m_pos[m_logs.at(i).first] = i;
+}
+
+QStringList HabitLogs::ids() const
+{
+    QStringList out;
+    out.reserve(m_logs.size());
+    for (const auto& entry : m_logs)
+        out << entry.first;
+    return out;
+}

@@ -1,0 +1,249 @@
+#include "store/HabitStore.h"
+
+#include "engine/DayKey.h"
+#include "platform/Clock.h"
+
+namespace {
+
+// A stored key decoded, or nullopt when its value is not JSON text. An absent key reads as `absent`.
+std::optional<Json> decode(const std::optional<PrefValue>& stored, const char* absent)
+{
+    if (!stored)
+        return Json::parse(absent);
+    const auto* text = std::get_if<QString>(&*stored);
+    if (!text)
+        return std::nullopt;
+    auto parsed = json::parse(*text);
+    if (!parsed)
+        return std::nullopt;
+    return std::move(parsed).value();
+}
+
+// An object whose member names and values are all texts, in the member order given.
+Json textMembers(const Json& obj)
+{
+    Json out = Json::object();
+    for (auto it = obj.begin(); it != obj.end(); ++it)
+        out[it.key()] = json::fromString(json::textForm(it.value()));
+    return out;
+}
+
+} // namespace
+
+HabitStore::HabitStore(Preferences& prefs, const Clock& clock, QObject* parent)
+    : QObject(parent)
+    , m_prefs(prefs)
+    , m_clock(clock)
+{}
+
+QCoro::Task<> HabitStore::init()
+{
+    const auto storedHabits = co_await m_prefs.get(habitsKey);
+    const auto storedLog = co_await m_prefs.get(logKey);
+    const auto storedScorecard = co_await m_prefs.get(scorecardKey);
+    m_backups.clear();
+
+    QList<Habit> habits;
+    bool habitsWhole = false;
+    if (auto doc = decode(storedHabits, "[]"); doc && doc->is_array()) {
+        habitsWhole = true;
+        for (const Json& e : *doc) {
+            if (e.is_object())
+                habits << Habit::fromJson(e);
+            else
+                habitsWhole = false;
+        }
+    }
+    // Ids must be unique: the first habit keeps an id (and its marks), a missing or repeated one is replaced.
+    QSet<QString> taken;
+    for (const Habit& h : habits)
+        if (!h.id().isEmpty())
+            taken.insert(h.id());
+    HabitLogs log;
+    int badLogEntries = 0;
+    bool logRead = false;
+    if (!storedLog) {
+        logRead = true;
+    } else if (const auto* text = std::get_if<QString>(&*storedLog)) {
+        if (auto read = HabitLogs::parse(*text, &badLogEntries)) {
+            logRead = true;
+            log = std::move(*read);
+        }
+    }
+    for (const QString& id : log.ids())
+        taken.insert(id);
+    QSet<QString> seen;
+    for (Habit& h : habits) {
+        if (h.id().isEmpty() || seen.contains(h.id())) {
+            h = Habit(freshId(taken), h.name(), h.area(), h.kind(), h.time(), h.tiny(), h.cue(), h.tip(), h.note(),
+                      h.start(), h.archived());
+            habitsWhole = false;
+        }
+        seen.insert(h.id());
+    }
+
+    Scorecard scorecard;
+    bool scorecardWhole = false;
+    if (auto doc = decode(storedScorecard, "[]"); doc && doc->is_array()) {
+        scorecardWhole = true;
+        for (const Json& e : *doc) {
+            if (e.is_object())
+                scorecard.push_back(textMembers(e));
+            else
+                scorecardWhole = false;
+        }
+    }
+
+    if (storedHabits && !habitsWhole)
+        keepAside(habitsKey, *storedHabits);
+    if (storedLog && (!logRead || badLogEntries > 0))
+        keepAside(logKey, *storedLog);
+    if (storedScorecard && !scorecardWhole)
+        keepAside(scorecardKey, *storedScorecard);
+
+    m_habits = std::move(habits);
+    m_log = std::move(log);
+    m_scorecard = std::move(scorecard);
+    m_loaded = true;
+    Q_EMIT changed();
+}
+
+QList<Habit> HabitStore::active() const
+{
+    QList<Habit> out;
+    for (const Habit& h : m_habits)
+        if (!h.archived())
+            out << h;
+    return out;
+}
+
+std::optional<Habit> HabitStore::habit(const QString& id) const
+{
+    for (const Habit& h : m_habits)
+        if (h.id() == id)
+            return h;
+    return std::nullopt;
+}
+
+QString HabitStore::newId()
+{
+    QSet<QString> taken;
+    for (const Habit& h : m_habits)
+        taken.insert(h.id());
+    for (const QString& id : m_log.ids())
+        taken.insert(id);
+    return freshId(taken);
+}
+
+QString HabitStore::freshId(const QSet<QString>& taken)
+{
+    // Two ids made within one millisecond, or after the clock was set back, still differ.
+    qint64 micros = std::max(m_clock.now().toMSecsSinceEpoch() * 1000, m_lastIdMicros + 1);
+    QString id = QLatin1Char('h') + QString::number(micros);
+    while (taken.contains(id))
+        id = QLatin1Char('h') + QString::number(++micros);
+    m_lastIdMicros = micros;
+    return id;
+}
+
+QCoro::Task<bool> HabitStore::upsert(Habit habit)
+{
+    bool replaced = false;
+    for (Habit& h : m_habits) {
+        if (h.id() == habit.id()) {
+            h = habit;
+            replaced = true;
+            break;
+        }
+    }
+    if (!replaced)
+        m_habits << habit;
+    co_return co_await saveAndNotify();
+}
+
+QCoro::Task<bool> HabitStore::remove(QString id)
+{
+    m_habits.removeIf([&id](const Habit& h) { return h.id() == id; });
+    m_log.remove(id);
+    co_return co_await saveAndNotify();
+}
+
+QCoro::Task<bool> HabitStore::mark(QString id, QDate day, std::optional<QString> status)
+{
+    DayLog& log = m_log.entry(id);
+    if (status)
+        log.set(dayKey(day), *status);
+    else
+        log.remove(dayKey(day));
+    co_return co_await saveAndNotify();
+}
+
+QCoro::Task<bool> HabitStore::setScorecard(Scorecard list)
+{
+    m_scorecard = std::move(list);
+    co_return co_await saveAndNotify();
+}
+
+QString HabitStore::habitsText() const
+{
+    Json list = Json::array();
+    for (const Habit& h : m_habits)
+        list.push_back(h.toJson());
+    return json::dump(list);
+}
+
+QString HabitStore::logText() const
+{
+    return m_log.jsonText();
+}
+
+QString HabitStore::scorecardText() const
+{
+    Json list = Json::array();
+    for (const Json& e : m_scorecard)
+        list.push_back(e);
+    return json::dump(list);
+}
+
+QString HabitStore::backupKeyFor(const QString& key, const PrefValue& value) const
+{
+    QString candidate = key + QStringLiteral(".unreadable");
+    for (int n = 2;; ++n) {
+        const auto held = m_prefs.value(candidate);
+        if (!held || *held == value)
+            return candidate;
+        candidate = key + QStringLiteral(".unreadable.") + QString::number(n);
+    }
+}
+
+void HabitStore::keepAside(const QString& key, const PrefValue& value)
+{
+    const QString backup = backupKeyFor(key, value);
+    if (m_prefs.value(backup) != value)
+        m_backups.emplace_back(backup, value);
+}
+
+QCoro::Task<bool> HabitStore::saveAndNotify()
+{
+    if (m_loaded) {
+        PrefBatch batch;
+        // The backups travel in the same transaction as the values that overwrite what they keep.
+        for (const auto& [key, value] : m_backups) {
+            if (const auto* s = std::get_if<QString>(&value))
+                batch.setString(key, *s);
+            else if (const auto* i = std::get_if<qint64>(&value))
+                batch.setInt(key, *i);
+            else
+                batch.setStringList(key, std::get<QStringList>(value));
+        }
+        batch.setString(habitsKey, habitsText());
+        batch.setString(logKey, logText());
+        batch.setString(scorecardKey, scorecardText());
+        const qsizetype backups = static_cast<qsizetype>(m_backups.size());
+        if (!co_await m_prefs.write(std::move(batch)))
+            co_return false;
+        m_backups.erase(m_backups.begin(), m_backups.begin() + backups);
+    }
+    Q_EMIT changed();
+    co_return true;
+}
