@@ -1,6 +1,10 @@
 #include "engine/HealthData.h"
 
+#include "link/VexoContent.h"
+#include "support/TempPrefs.h"
+
 #include <QCoro/QCoroTask>
+#include <QDir>
 #include <QFile>
 #include <cstring>
 #include <gtest/gtest.h>
@@ -54,6 +58,12 @@ struct Loaded
 QCoro::Task<Loaded> loadTask(const void* key, HealthData::Reader read)
 {
     auto r = co_await HealthData::loadWith(key, std::move(read));
+    co_return r.ok() ? Loaded{r.value(), {}} : Loaded{nullptr, r.error()};
+}
+
+QCoro::Task<Loaded> loadFromContent(ContentFiles* content)
+{
+    auto r = co_await HealthData::load(content);
     co_return r.ok() ? Loaded{r.value(), {}} : Loaded{nullptr, r.error()};
 }
 
@@ -186,6 +196,27 @@ TEST(HealthData, LoadReadsOnceInOrderAndRetriesAfterAFailure)
     const Loaded other = load(&otherKey, reads.reader());
     ASSERT_TRUE(other.data);
     EXPECT_NE(other.data.get(), first.data.get());
+    HealthData::resetCache();
+}
+
+TEST(HealthData, LoadTakesANewerDownloadedDocumentOverTheAsset)
+{
+    HealthData::resetCache();
+    TempPrefs prefs;
+    ContentFiles content(*prefs, prefs.dir() + QStringLiteral("/vexo_content"), QStringLiteral("http://127.0.0.1:9"));
+    ASSERT_TRUE(QDir().mkpath(content.folder()));
+    QFile f(content.filePath(QStringLiteral("conditions.json")));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(R"({"gout":{"label":"Gout","note":"Drink water."}})");
+    f.close();
+    ASSERT_TRUE(content.saveVersions({{QStringLiteral("conditions.json"), contentBaseline + 1}}));
+
+    const Loaded loaded = QCoro::waitFor(loadFromContent(&content));
+    ASSERT_TRUE(loaded.data) << loaded.error.toStdString();
+    ASSERT_EQ(loaded.data->conditions.size(), 1u);
+    EXPECT_EQ(loaded.data->conditions[0].label, QStringLiteral("Gout"));
+    EXPECT_EQ(loaded.data->foods.size(), 542u); // the installed foods
+    EXPECT_EQ(QCoro::waitFor(loadFromContent(&content)).data.get(), loaded.data.get());
     HealthData::resetCache();
 }
 
