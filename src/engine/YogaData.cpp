@@ -1,5 +1,7 @@
 #include "engine/YogaData.h"
 
+#include "link/VexoContent.h"
+
 #include <QFile>
 
 namespace {
@@ -203,6 +205,13 @@ QCoro::Task<YogaData::Loaded> YogaData::load(TextSource source, QString fallback
     if (!heldDocument())
         heldDocument() = *doc;
     co_return Loaded{heldDocument(), {}};
+}
+
+QCoro::Task<YogaData::Loaded> YogaData::load(ContentFiles& content)
+{
+    ContentFiles* files = &content; // lives for the process
+    return load([files] { return vexoContent(*files, QLatin1String(contentName), QLatin1String(assetPath)); },
+                QStringLiteral(":/") + QLatin1String(assetPath));
 }
 
 YogaData::Ptr YogaData::held()

@@ -9,6 +9,8 @@
 #include <functional>
 #include <memory>
 
+class ContentFiles;
+
 // The yoga and breathing knowledge document "yoga.json": patterns, poses, routines, meditations, the mala,
 // the daily practices and the yamas and niyamas. The whole document is checked against its shape when it is
 // read, so no getter can fail afterwards; a document that does not fit is refused with the first offending
@@ -32,7 +34,10 @@ public:
     // Decodes and checks one document text.
     static Result<Ptr> parse(const QString& text);
 
-    // The process-wide document, read from `source` once; a failure keeps nothing, so a later call reads again.
+    // The process-wide document "yoga.json" through the content files (a downloaded copy, else the installed
+    // asset), read once and kept for the process; a failure keeps nothing, so a later call reads again.
+    static QCoro::Task<Loaded> load(ContentFiles& content);
+    // The same over any source of text: read from `source` once; a failure keeps nothing, so a later call reads again.
     // A text that does not fit the shape gives way to the installed copy at `fallbackResource` when that fits.
     static QCoro::Task<Loaded> load(TextSource source, QString fallbackResource = {});
     // The document held for the process, or null before the first successful load.

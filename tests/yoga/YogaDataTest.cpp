@@ -1,6 +1,9 @@
 #include "YogaFixture.h"
+#include "link/VexoContent.h"
+#include "support/TempPrefs.h"
 
 #include <QCoro/QCoroTask>
+#include <QDir>
 #include <functional>
 
 namespace {
@@ -201,5 +204,37 @@ TEST(YogaDocument, DownloadedCopyThatDoesNotFitGivesWayToTheInstalledOne)
 
     // Without an installed copy to fall back on, the error stands.
     EXPECT_FALSE(QCoro::waitFor(YogaData::load(&countingSource, QStringLiteral(":/no/such.json"))).ok());
+    YogaData::forgetHeld();
+}
+
+TEST(YogaDocument, LoadReadsADownloadedCopyThroughTheContentFiles)
+{
+    TempPrefs prefs;
+    const QString folder = prefs.dir() + QStringLiteral("/content");
+    ContentFiles content(prefs.get(), folder, QString());
+    const auto download = [&](const Json& doc) {
+        QDir().mkpath(folder);
+        QFile f(content.filePath(QStringLiteral("yoga.json")));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(json::dumpBytes(doc));
+        f.close();
+        ASSERT_TRUE(content.saveVersions({{QStringLiteral("yoga.json"), contentBaseline + 1}}));
+    };
+
+    Json newer = installedYogaJson();
+    newer["mala"] = 54;
+    download(newer);
+    YogaData::forgetHeld();
+    auto loaded = QCoro::waitFor(YogaData::load(content));
+    ASSERT_TRUE(loaded.ok()) << loaded.error.toStdString();
+    EXPECT_EQ(loaded.data->mala(), 54);
+
+    // A downloaded copy of the wrong shape: the installed document.
+    newer["poses"] = "none";
+    download(newer);
+    YogaData::forgetHeld();
+    loaded = QCoro::waitFor(YogaData::load(content));
+    ASSERT_TRUE(loaded.ok()) << loaded.error.toStdString();
+    EXPECT_EQ(loaded.data->mala(), 108);
     YogaData::forgetHeld();
 }
