@@ -1,0 +1,205 @@
+#include "engine/PracticeSessions.h"
+
+#include "store/PracticeStore.h"
+
+#include <QPointer>
+#include <cmath>
+
+double easeInOutBezier(double x)
+{
+    if (!(x > 0))
+        return 0;
+    if (x >= 1)
+        return 1;
+    // x(t) rises monotonically on 0..1, so halving the interval finds t; 40 halvings are far below a pixel.
+    constexpr double x1 = 0.42, x2 = 0.58;
+    const auto bx = [](double t) { return 3 * (1 - t) * (1 - t) * t * x1 + 3 * (1 - t) * t * t * x2 + t * t * t; };
+    double lo = 0, hi = 1;
+    for (int i = 0; i < 40; ++i) {
+        const double mid = (lo + hi) / 2;
+        (bx(mid) < x ? lo : hi) = mid;
+    }
+    const double t = (lo + hi) / 2;
+    // y1 = 0 and y2 = 1.
+    return 3 * (1 - t) * t * t + t * t * t;
+}
+
+double breathCircleScale(const QList<PracticeStep>& steps, int index, qint64 stepMs)
+{
+    if (index < 0 || index >= steps.size())
+        return 0.5;
+    const PracticeStep& step = steps[index];
+    const double length = double(std::max(1, step.secs)) * 1000;
+    const double ms = double(std::max<qint64>(0, stepMs));
+    if (step.still)
+        return 0.72 + 0.03 * std::sin(ms / 700);
+    if (step.pulse > 0) {
+        const double perPulse = length / step.pulse;
+        return 0.62 + 0.18 * (1 - std::fmod(ms, perPulse) / perPulse);
+    }
+    const QString label = step.label.toLower();
+    const double e = easeInOutBezier(ms / length);
+    if (label.startsWith(QLatin1String("inhale")))
+        return 0.5 + 0.5 * e;
+    if (label.startsWith(QLatin1String("hold")))
+        return index == 0 || steps[index - 1].label.toLower().startsWith(QLatin1String("inhale")) ? 1.0 : 0.5;
+    if (label.startsWith(QLatin1String("rest")))
+        return 0.6;
+    return 1 - 0.5 * e;
+}
+
+std::optional<int> pulseCount(const PracticeStep& step, qint64 stepMs)
+{
+    if (step.pulse < 1)
+        return std::nullopt;
+    const double length = double(std::max(1, step.secs)) * 1000;
+    const double count = std::floor(double(std::max<qint64>(0, stepMs)) / length * step.pulse);
+    return int(std::clamp(count, 0.0, double(step.pulse)));
+}
+
+PracticeSession::PracticeSession(QString kind, Json subject, QList<PracticeStep> steps, const Clock& clock,
+                                 PracticeCues* cues, PracticeStore* store, QObject* parent)
+    : QObject(parent)
+    , m_kind(std::move(kind))
+    , m_subject(std::move(subject))
+{
+    const QString key = logKey();
+    const QString what = m_kind;
+    QPointer<PracticeStore> target(store);
+    m_runner = std::make_unique<StepRunner>(std::move(steps), clock, cues, [target, what, key](qint64 secs) {
+        // Handed over without waiting for the save; the store drops what is too short to count.
+        if (target)
+            target->addSession(what, key, secs);
+    });
+}
+
+PracticeSession::~PracticeSession()
+{
+    m_runner->leave();
+}
+
+QString PracticeSession::logKey() const
+{
+    return json::text(m_subject, "key");
+}
+
+QString PracticeSession::title() const
+{
+    return json::text(m_subject, "name");
+}
+
+QString PracticeSession::progressText() const
+{
+    return practiceClock(m_runner->elapsedMs()) + QStringLiteral(" / ") + practiceClock(m_runner->totalMs());
+}
+
+BreathSession::BreathSession(Json breath, QList<PracticeStep> steps, const Clock& clock, PracticeCues* cues,
+                             PracticeStore* store, QObject* parent)
+    : PracticeSession(QStringLiteral("breath"), std::move(breath), std::move(steps), clock, cues, store, parent)
+{}
+
+double BreathSession::circleScale() const
+{
+    return breathCircleScale(runner().steps(), runner().stepIndex(), runner().stepMs());
+}
+
+QString BreathSession::sideText() const
+{
+    const PracticeStep* step = runner().currentStep();
+    if (!step || !step->hasSide())
+        return {};
+    return step->side == QLatin1String("left") ? QStringLiteral("Left nostril") : QStringLiteral("Right nostril");
+}
+
+QString BreathSession::counterText() const
+{
+    const PracticeStep* step = runner().currentStep();
+    if (!step)
+        return practiceClock(0);
+    if (const auto n = pulseCount(*step, runner().stepMs()))
+        return QString::number(*n) + QStringLiteral(" / ") + QString::number(step->pulse);
+    return practiceClock(runner().stepLeftMs());
+}
+
+const char* BreathSession::closingText() const
+{
+    return "Notice how you feel now. Sit quietly for a few breaths before you get up.";
+}
+
+YogaSession::YogaSession(Json routine, QList<PracticeStep> steps, QString note, const Clock& clock, PracticeCues* cues,
+                         PracticeStore* store, QObject* parent)
+    : PracticeSession(QStringLiteral("yoga"), std::move(routine), std::move(steps), clock, cues, store, parent)
+    , m_note(std::move(note))
+{}
+
+bool YogaSession::canPrevious() const
+{
+    return !runner().finished() && runner().stepIndex() >= 1;
+}
+
+bool YogaSession::canNext() const
+{
+    return !runner().finished() && runner().stepIndex() + 1 < runner().steps().size();
+}
+
+void YogaSession::previous()
+{
+    if (canPrevious())
+        runner().jump(runner().stepIndex() - 1);
+}
+
+void YogaSession::next()
+{
+    if (canNext())
+        runner().jump(runner().stepIndex() + 1);
+}
+
+const PracticeStep* YogaSession::nextPoseStep() const
+{
+    const auto& steps = runner().steps();
+    for (int i = runner().stepIndex() + 1; i < steps.size(); ++i)
+        if (!steps[i].rest)
+            return &steps[i];
+    return nullptr;
+}
+
+const Json* YogaSession::shownPose() const
+{
+    const PracticeStep* step = runner().currentStep();
+    if (!step)
+        return nullptr;
+    if (step->rest) {
+        const PracticeStep* coming = nextPoseStep();
+        return coming && coming->pose ? coming->pose.get() : nullptr;
+    }
+    return step->pose.get();
+}
+
+double YogaSession::stepRing() const
+{
+    const qint64 length = runner().stepLengthMs();
+    return length > 0 ? std::clamp(1 - double(runner().stepMs()) / double(length), 0.0, 1.0) : 0.0;
+}
+
+const char* YogaSession::closingText() const
+{
+    return "Rest for a moment, then get up slowly by rolling to one side.";
+}
+
+MeditationSession::MeditationSession(Json meditation, int minutes, int bell, const Clock& clock, PracticeCues* cues,
+                                     PracticeStore* store, QObject* parent)
+    : PracticeSession(QStringLiteral("meditate"), std::move(meditation), meditationSteps(minutes, bell), clock, cues,
+                      store, parent)
+    , m_minutes(minutes)
+    , m_bell(bell)
+{}
+
+qint64 MeditationSession::leftMs() const
+{
+    return std::max<qint64>(0, runner().totalMs() - runner().elapsedMs());
+}
+
+const char* MeditationSession::closingText() const
+{
+    return "Take a few slow breaths and open the eyes gently.";
+}

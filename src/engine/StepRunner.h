@@ -1,0 +1,87 @@
+#pragma once
+
+#include "engine/PracticeSteps.h"
+
+#include <QList>
+#include <QObject>
+#include <QTimer>
+#include <functional>
+
+class Clock;
+class PracticeCues;
+
+// Minutes, a colon and two-digit seconds of a duration, rounded up to the next whole second: 1 ms is 0:01,
+// 59,001 ms is 1:00, an hour is 60:00.
+QString practiceClock(qint64 ms);
+
+// Plays a list of steps against the monotonic clock in 50 ms ticks. A late tick that covers several steps
+// crosses them all, each with its step-change cue; paused time is never counted; changing the wall clock
+// changes nothing. The practised time is handed to `record` exactly once: at the finish with the whole length,
+// or, when left earlier (leave(), destruction, the application quitting), with the time played so far.
+class StepRunner final : public QObject
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(StepRunner)
+
+public:
+    using Recorder = std::function<void(qint64 secs)>;
+    static constexpr int tickMs = 50;
+
+    StepRunner(QList<PracticeStep> steps, const Clock& clock, PracticeCues* cues, Recorder record,
+               QObject* parent = nullptr);
+    ~StepRunner() override;
+
+    // Steps of no length at all cannot be played: nothing would be practised.
+    bool canStart() const { return totalMs() > 0; }
+    // Starts the ticker with the start cue; once, and only when canStart().
+    void start();
+    void tick();
+    void togglePause();
+    // Moves to step `index` (the yoga player's Previous and Next); a paused runner stays paused.
+    void jump(int index);
+    // Stops for good and records what was practised, once.
+    void leave();
+    void setCuesOn(bool on);
+
+    const QList<PracticeStep>& steps() const { return m_steps; }
+    const PracticeStep* currentStep() const;
+    int stepIndex() const { return m_stepIndex; }
+    qint64 stepMs() const { return m_stepMs; }
+    qint64 doneMs() const { return m_doneMs; }
+    qint64 elapsedMs() const { return m_doneMs + m_stepMs; }
+    qint64 totalMs() const { return m_totalMs; }
+    qint64 stepLengthMs() const;
+    qint64 stepLeftMs() const { return std::max<qint64>(0, stepLengthMs() - m_stepMs); }
+    double progress() const;
+    bool started() const { return m_started; }
+    bool running() const { return m_running; }
+    bool finished() const { return m_finished; }
+    bool left() const { return m_left; }
+    bool cuesOn() const { return m_cuesOn; }
+    bool saved() const { return m_saved; }
+
+Q_SIGNALS:
+    // After every change of what a player shows: a tick while running, pause, jump, the finish, the cue switch.
+    void changed();
+
+private:
+    void cue(bool strong);
+    void save(qint64 ms);
+
+    QList<PracticeStep> m_steps;
+    const Clock& m_clock;
+    PracticeCues* m_cues;
+    Recorder m_record;
+    QTimer m_ticker;
+    qint64 m_totalMs = 0;
+    qint64 m_lastTick = 0;
+    int m_stepIndex = 0;
+    qint64 m_stepMs = 0;
+    qint64 m_doneMs = 0;
+    bool m_started = false;
+    bool m_running = true;
+    bool m_finished = false;
+    bool m_left = false;
+    bool m_cuesOn = true;
+    bool m_saved = false;
+};

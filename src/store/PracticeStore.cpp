@@ -1,0 +1,284 @@
+#include "store/PracticeStore.h"
+
+#include "engine/DayKey.h"
+#include "platform/Clock.h"
+#include "store/Preferences.h"
+
+#include <limits>
+
+namespace {
+
+const QString logKey = QStringLiteral("yb.log");
+const QString sadhanaKey = QStringLiteral("yb.sadhana");
+const QString gatesKey = QStringLiteral("yb.gate_ok");
+const QString japaKey = QStringLiteral("yb.japa");
+
+qint64 saturatingAdd(qint64 a, qint64 b)
+{
+    qint64 sum = 0;
+    if (__builtin_add_overflow(a, b, &sum))
+        return b > 0 ? std::numeric_limits<qint64>::max() : std::numeric_limits<qint64>::min();
+    return sum;
+}
+
+// An entry this store could have written: anything else in a stored log is foreign.
+bool readableEntry(const Json& e)
+{
+    if (!e.is_object())
+        return false;
+    const Json* day = json::member(e, "day");
+    const Json* kind = json::member(e, "kind");
+    const Json* key = json::member(e, "key");
+    const auto secs = json::integer(e, "secs");
+    return day && day->is_string() && parseDayKey(json::toQString(*day)) && kind && kind->is_string() && key &&
+           key->is_string() && secs && *secs >= 0 && *secs <= std::numeric_limits<int>::max();
+}
+
+// The stored log: the readable entries, and whether that was all of it.
+std::pair<Json, bool> readLog(const std::optional<PrefValue>& raw)
+{
+    Json log = Json::array();
+    if (!raw)
+        return {log, true};
+    const auto* text = std::get_if<QString>(&*raw);
+    if (!text)
+        return {log, false};
+    auto parsed = json::parse(*text);
+    if (!parsed || !parsed->is_array())
+        return {log, false};
+    Json stored = std::move(parsed).value();
+    bool whole = true;
+    for (Json& e : stored) {
+        if (readableEntry(e))
+            log.push_back(std::move(e));
+        else
+            whole = false;
+    }
+    return {log, whole};
+}
+
+std::pair<Json, bool> readSadhana(const std::optional<PrefValue>& raw)
+{
+    Json days = Json::object();
+    if (!raw)
+        return {days, true};
+    const auto* text = std::get_if<QString>(&*raw);
+    if (!text)
+        return {days, false};
+    auto parsed = json::parse(*text);
+    if (!parsed || !parsed->is_object())
+        return {days, false};
+    Json stored = std::move(parsed).value();
+    bool whole = true;
+    for (auto& [day, record] : stored.items()) {
+        if (record.is_object())
+            days[day] = std::move(record);
+        else
+            whole = false;
+    }
+    return {days, whole};
+}
+
+void appendOnce(QStringList& list, const QString& s)
+{
+    if (!list.contains(s))
+        list << s;
+}
+
+} // namespace
+
+PracticeStore::PracticeStore(const Clock& clock, QObject* parent)
+    : QObject(parent)
+    , m_clock(clock)
+{}
+
+QCoro::Task<> PracticeStore::init(Preferences* prefs)
+{
+    if (m_initStarted || !prefs)
+        co_return;
+    m_initStarted = true;
+
+    const auto rawLog = co_await prefs->get(logKey);
+    const auto rawSadhana = co_await prefs->get(sadhanaKey);
+    const auto rawGates = co_await prefs->get(gatesKey);
+    const auto rawJapa = co_await prefs->get(japaKey);
+
+    PrefBatch asides;
+    QStringList asideNames;
+    const auto keepAside = [&](const QString& key, const PrefValue& value) {
+        QString name = key + QStringLiteral(".broken");
+        for (int n = 2; prefs->contains(name); ++n)
+            name = key + QStringLiteral(".broken.") + QString::number(n);
+        if (const auto* s = std::get_if<QString>(&value))
+            asides.setString(name, *s);
+        else if (const auto* i = std::get_if<qint64>(&value))
+            asides.setInt(name, *i);
+        else
+            asides.setStringList(name, std::get<QStringList>(value));
+    };
+
+    auto [log, logWhole] = readLog(rawLog);
+    if (!logWhole)
+        keepAside(logKey, *rawLog);
+    auto [sadhana, sadhanaWhole] = readSadhana(rawSadhana);
+    if (!sadhanaWhole)
+        keepAside(sadhanaKey, *rawSadhana);
+    QStringList gates;
+    if (rawGates) {
+        if (const auto* list = std::get_if<QStringList>(&*rawGates))
+            for (const QString& g : *list)
+                appendOnce(gates, g);
+        else
+            keepAside(gatesKey, *rawGates);
+    }
+    qint64 japa = 0;
+    if (rawJapa) {
+        if (const auto* n = std::get_if<qint64>(&*rawJapa))
+            japa = *n;
+        else
+            keepAside(japaKey, *rawJapa);
+    }
+
+    // Nothing may overwrite a value that could not be kept aside: without that copy this run stays in memory.
+    bool writable = true;
+    if (!asides.isEmpty())
+        writable = co_await prefs->write(asides);
+
+    // Merged in one step, after the last wait, so a change made meanwhile is either here or comes after.
+    const bool early =
+        !m_earlySessions.empty() || !m_earlySadhana.empty() || !m_earlyGates.isEmpty() || m_earlyJapa != 0;
+    for (Json& e : m_earlySessions)
+        log.push_back(std::move(e));
+    if (log.size() > size_t(maxLog))
+        log.erase(log.begin(), log.begin() + std::ptrdiff_t(log.size() - size_t(maxLog)));
+    for (auto& [day, record] : m_earlySadhana.items())
+        sadhana[day] = std::move(record);
+    for (const QString& g : std::as_const(m_earlyGates))
+        appendOnce(gates, g);
+    m_log = std::move(log);
+    m_sadhana = std::move(sadhana);
+    m_gateOk = std::move(gates);
+    m_japaTotal = saturatingAdd(japa, m_earlyJapa);
+    m_earlySessions = Json::array();
+    m_earlySadhana = Json::object();
+    m_earlyGates.clear();
+    m_earlyJapa = 0;
+    m_loaded = true;
+    if (writable)
+        m_prefs = prefs;
+    if (early)
+        co_await save();
+    Q_EMIT changed();
+}
+
+QCoro::Task<> PracticeStore::addSession(QString kind, QString key, qint64 secs)
+{
+    if (secs < minSessionSecs)
+        co_return;
+    Json entry = Json::object();
+    entry["day"] = json::fromString(todayKey());
+    entry["kind"] = json::fromString(kind);
+    entry["key"] = json::fromString(key);
+    entry["secs"] = std::min<qint64>(secs, std::numeric_limits<int>::max());
+    if (!m_loaded)
+        m_earlySessions.push_back(entry);
+    m_log.push_back(std::move(entry));
+    if (m_log.size() > size_t(maxLog))
+        m_log.erase(m_log.begin(), m_log.begin() + std::ptrdiff_t(m_log.size() - size_t(maxLog)));
+    co_await save();
+    Q_EMIT changed();
+}
+
+QCoro::Task<> PracticeStore::addJapa(qint64 count)
+{
+    m_japaTotal = saturatingAdd(m_japaTotal, count);
+    if (!m_loaded)
+        m_earlyJapa = saturatingAdd(m_earlyJapa, count);
+    co_await save();
+    Q_EMIT changed();
+}
+
+QCoro::Task<> PracticeStore::setSadhana(Json record)
+{
+    if (!record.is_object())
+        co_return;
+    const std::string day = todayKey().toStdString();
+    if (!m_loaded)
+        m_earlySadhana[day] = record;
+    m_sadhana[day] = std::move(record);
+    co_await save();
+    Q_EMIT changed();
+}
+
+QCoro::Task<> PracticeStore::confirmGate(QString kind)
+{
+    appendOnce(m_gateOk, kind);
+    if (!m_loaded)
+        appendOnce(m_earlyGates, kind);
+    co_await save();
+    Q_EMIT changed();
+}
+
+QMap<QString, qint64> PracticeStore::weekMinutes(const QDateTime& now) const
+{
+    QSet<QString> week;
+    for (const QDate& d : daysEndingOn(now.date(), 7))
+        week.insert(dayKey(d));
+    QMap<QString, qint64> secs;
+    for (const Json& e : m_log) {
+        const auto s = json::integer(e, "secs");
+        if (s && week.contains(json::str(e, "day")))
+            secs[json::text(e, "kind")] += *s;
+    }
+    QMap<QString, qint64> minutes;
+    for (auto it = secs.cbegin(); it != secs.cend(); ++it)
+        minutes.insert(it.key(), (it.value() + 30) / 60);
+    return minutes;
+}
+
+QSet<QString> PracticeStore::sadhanaDays() const
+{
+    QSet<QString> out;
+    for (const auto& [day, record] : m_sadhana.items())
+        if (!json::array(record, "done").empty() || json::isTrue(record, "focus_done"))
+            out.insert(QString::fromStdString(day));
+    return out;
+}
+
+QSet<QString> PracticeStore::practiceDays() const
+{
+    QSet<QString> out;
+    for (const Json& e : m_log)
+        out.insert(json::text(e, "day"));
+    return out;
+}
+
+Json PracticeStore::today() const
+{
+    const auto it = m_sadhana.find(todayKey().toStdString());
+    if (it != m_sadhana.end() && it->is_object())
+        return *it;
+    return Json{{"done", Json::array()}};
+}
+
+QString PracticeStore::todayKey() const
+{
+    return dayKey(m_clock.now());
+}
+
+PrefBatch PracticeStore::batch() const
+{
+    PrefBatch b;
+    b.setString(logKey, json::dump(m_log))
+        .setString(sadhanaKey, json::dump(m_sadhana))
+        .setStringList(gatesKey, m_gateOk)
+        .setInt(japaKey, m_japaTotal);
+    return b;
+}
+
+QCoro::Task<> PracticeStore::save()
+{
+    // Built when it is written, so the last write of every key carries the latest state.
+    if (m_prefs)
+        co_await m_prefs->write(batch());
+}

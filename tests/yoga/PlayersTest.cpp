@@ -1,0 +1,192 @@
+#include "YogaFixture.h"
+#include "engine/PracticeSessions.h"
+#include "store/PracticeStore.h"
+#include "support/FakeClock.h"
+#include "support/FakePracticeCues.h"
+#include "support/TempPrefs.h"
+
+#include <QCoreApplication>
+#include <QCoro/QCoroTask>
+
+namespace {
+
+PracticeStep step(const char* label, int secs, int pulse = 0, bool still = false)
+{
+    return PracticeStep{QLatin1String(label), secs, {}, pulse, still, nullptr, false};
+}
+
+class PlayersTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        data = installedYoga();
+        ASSERT_TRUE(data);
+        QCoro::waitFor(store.init(&prefs.get()));
+    }
+    void play(StepRunner& runner, qint64 ms)
+    {
+        for (; ms > 0; ms -= 50) {
+            clock.advanceMs(std::min<qint64>(50, ms));
+            runner.tick();
+        }
+    }
+
+    YogaData::Ptr data;
+    FakeClock clock;
+    FakePracticeCues cues;
+    TempPrefs prefs;
+    PracticeStore store{clock};
+};
+
+} // namespace
+
+TEST(BreathCircle, EasingIsTheCubicBezierCurve)
+{
+    EXPECT_DOUBLE_EQ(easeInOutBezier(0), 0);
+    EXPECT_DOUBLE_EQ(easeInOutBezier(1), 1);
+    EXPECT_NEAR(easeInOutBezier(0.5), 0.5, 1e-9);
+    // Values of the (0.42, 0, 0.58, 1) curve; the cubic polynomial ease (4x³ = 0.0625 at 0.25) is another curve.
+    EXPECT_NEAR(easeInOutBezier(0.25), 0.1291, 1e-3);
+    EXPECT_NEAR(easeInOutBezier(0.75), 0.8709, 1e-3);
+    EXPECT_NEAR(easeInOutBezier(0.1), 0.0197, 1e-3);
+}
+
+TEST(BreathCircle, ShapeFollowsTheStep)
+{
+    const QList<PracticeStep> steps = {step("Hold", 4),
+                                       step("Inhale", 4),
+                                       step("Hold", 4),
+                                       step("Exhale", 4),
+                                       step("Hold", 4),
+                                       step("Rest and breathe normally", 10),
+                                       step("Quick exhales", 15, 30),
+                                       step("Breathe at your own pace", 60, 0, true)};
+    EXPECT_DOUBLE_EQ(breathCircleScale(steps, 0, 2000), 1.0) << "a hold at the start counts as after an inhale";
+    EXPECT_NEAR(breathCircleScale(steps, 1, 2000), 0.75, 1e-9);
+    EXPECT_GT(breathCircleScale(steps, 1, 3990), 0.999);
+    EXPECT_DOUBLE_EQ(breathCircleScale(steps, 2, 100), 1.0);
+    EXPECT_NEAR(breathCircleScale(steps, 3, 2000), 0.75, 1e-9);
+    EXPECT_DOUBLE_EQ(breathCircleScale(steps, 4, 100), 0.5) << "a hold after an exhale";
+    EXPECT_DOUBLE_EQ(breathCircleScale(steps, 5, 100), 0.6);
+    // 30 pulses in 15 s: the sawtooth starts again every 500 ms.
+    EXPECT_NEAR(breathCircleScale(steps, 6, 0), 0.80, 1e-9);
+    EXPECT_NEAR(breathCircleScale(steps, 6, 250), 0.71, 1e-9);
+    EXPECT_NEAR(breathCircleScale(steps, 6, 500), 0.80, 1e-9);
+    EXPECT_NEAR(breathCircleScale(steps, 7, 0), 0.72, 1e-9);
+    EXPECT_LE(std::abs(breathCircleScale(steps, 7, 1100) - 0.72), 0.03);
+
+    EXPECT_EQ(pulseCount(steps[6], 6100), 12);
+    EXPECT_EQ(pulseCount(steps[6], 20000), 30);
+    EXPECT_FALSE(pulseCount(steps[1], 1000).has_value());
+}
+
+TEST_F(PlayersTest, BreathPlayerRecordsOneSessionOfItsPattern)
+{
+    const Json* box = YogaData::byKey(data->breaths(), QStringLiteral("nadi_shodhana"));
+    ASSERT_TRUE(box);
+    auto session = std::make_unique<BreathSession>(*box, breathTimeline(*box, 1), clock, &cues, &store);
+    StepRunner& runner = session->runner();
+    ASSERT_TRUE(runner.canStart());
+    runner.start();
+    EXPECT_EQ(session->sideText(), QStringLiteral("Left nostril"));
+    play(runner, 4000);
+    EXPECT_EQ(session->sideText(), QStringLiteral("Right nostril"));
+    EXPECT_EQ(session->counterText(), QStringLiteral("0:06"));
+    EXPECT_EQ(session->progressText(), QStringLiteral("0:04 / 1:00"));
+    play(runner, 60000);
+    EXPECT_TRUE(runner.finished());
+    session.reset();
+    ASSERT_EQ(store.log().size(), 1u);
+    EXPECT_EQ(store.log()[0],
+              (Json{{"day", "2024-03-05"}, {"kind", "breath"}, {"key", "nadi_shodhana"}, {"secs", 60}}));
+}
+
+TEST_F(PlayersTest, PulsedStepsCountTheirPulses)
+{
+    const Json* pump = YogaData::byKey(data->breaths(), QStringLiteral("kapalabhati"));
+    ASSERT_TRUE(pump);
+    BreathSession session(*pump, breathTimeline(*pump, 1), clock, &cues, &store);
+    session.runner().start();
+    play(session.runner(), 12100);
+    EXPECT_EQ(session.counterText(), QStringLiteral("12 / 30"));
+}
+
+TEST_F(PlayersTest, YogaPlayerMovesBetweenStepsAndShowsTheComingPose)
+{
+    const Json* morning = YogaData::byKey(data->routines(), QStringLiteral("morning"));
+    ASSERT_TRUE(morning);
+    const auto steps = routineSteps(*data, *morning);
+    YogaSession session(*morning, steps, QStringLiteral("Careful"), clock, &cues, &store);
+    session.runner().start();
+    EXPECT_FALSE(session.canPrevious());
+    EXPECT_TRUE(session.canNext());
+    EXPECT_EQ(json::str(*session.shownPose(), "key"), QStringLiteral("mountain"));
+    session.next();
+    ASSERT_TRUE(session.runner().currentStep()->rest);
+    EXPECT_EQ(json::str(*session.shownPose(), "key"), QStringLiteral("cat_cow")) << "a rest shows the coming pose";
+    EXPECT_EQ(session.nextPoseStep()->label, QStringLiteral("Cat and cow"));
+    EXPECT_DOUBLE_EQ(session.stepRing(), 1.0);
+    play(session.runner(), 5000);
+    EXPECT_DOUBLE_EQ(session.stepRing(), 0.5);
+
+    session.runner().jump(int(steps.size()) - 1);
+    EXPECT_FALSE(session.canNext());
+    session.next();
+    EXPECT_EQ(session.runner().stepIndex(), steps.size() - 1);
+    EXPECT_EQ(session.nextPoseStep(), nullptr);
+}
+
+TEST_F(PlayersTest, MeditationGivesASoftCueAtEachBell)
+{
+    const Json* breath = YogaData::byKey(data->meditations(), QStringLiteral("breath"));
+    ASSERT_TRUE(breath);
+    MeditationSession session(*breath, 15, 2, clock, &cues, &store);
+    EXPECT_EQ(session.runner().steps().size(), 8);
+    session.runner().start();
+    cues.take();
+    play(session.runner(), 15 * 60 * 1000);
+    const QStringList all = cues.take();
+    EXPECT_EQ(all.count(QStringLiteral("medium")), 7);
+    EXPECT_EQ(all.count(QStringLiteral("heavy")), 1);
+    EXPECT_EQ(all.count(QStringLiteral("click")), 8);
+    EXPECT_EQ(store.log().back(),
+              (Json{{"day", "2024-03-05"}, {"kind", "meditate"}, {"key", "breath"}, {"secs", 900}}));
+
+    MeditationSession quiet(*breath, 5, 2, clock, &cues, &store);
+    quiet.runner().start();
+    quiet.runner().setCuesOn(false);
+    cues.take();
+    play(quiet.runner(), 5 * 60 * 1000);
+    EXPECT_TRUE(cues.take().isEmpty());
+    EXPECT_EQ(quiet.leftText(), QStringLiteral("0:00"));
+}
+
+TEST_F(PlayersTest, ClosingThePageOrTheWindowRecordsOnce)
+{
+    const Json* box = YogaData::byKey(data->breaths(), QStringLiteral("box"));
+    {
+        BreathSession session(*box, breathTimeline(*box, 5), clock, &cues, &store);
+        session.runner().start();
+        play(session.runner(), 45000);
+        QMetaObject::invokeMethod(QCoreApplication::instance(), "aboutToQuit", Qt::DirectConnection);
+        play(session.runner(), 45000);
+    }
+    ASSERT_EQ(store.log().size(), 1u);
+    EXPECT_EQ(json::integer(store.log()[0], "secs", 0), 45);
+    // Reopened: the session was saved, not only held in memory.
+    PracticeStore reread(clock);
+    QCoro::waitFor(reread.init(&prefs.reopen()));
+    EXPECT_EQ(reread.log().size(), 1u);
+}
+
+TEST_F(PlayersTest, PlayersWithNothingToPlayCannotStart)
+{
+    Json routine = {
+        {"key", "empty"}, {"name", "Empty"}, {"items", Json::array({Json{{"pose", "nope"}, {"secs", 30}}})}};
+    YogaSession yoga(routine, routineSteps(*data, routine), {}, clock, &cues, &store);
+    EXPECT_FALSE(yoga.runner().canStart());
+    EXPECT_EQ(yoga.shownPose(), nullptr);
+    MeditationSession none(*YogaData::byKey(data->meditations(), QStringLiteral("breath")), 0, 0, clock, &cues, &store);
+    EXPECT_FALSE(none.runner().canStart());
+}
