@@ -1,0 +1,465 @@
+#include "app/Theme.h"
+
+#include "widgets/Icons.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QHash>
+#include <QImage>
+#include <QPalette>
+#include <QStyle>
+#include <QStyleFactory>
+#include <QTemporaryDir>
+#include <QWidget>
+
+#include <cmath>
+#include <memory>
+
+namespace {
+
+HudTheme& current()
+{
+    static HudTheme theme = buildHudTheme(Brightness::Dark);
+    return theme;
+}
+
+QRgb towardBlack(QRgb c, double t)
+{
+    auto ch = [t](int v) { return static_cast<int>(std::lround(v * (1.0 - t))); };
+    return qRgba(ch(qRed(c)), ch(qGreen(c)), ch(qBlue(c)), qAlpha(c));
+}
+
+HudTextStyle style(qreal size, int weight, qreal spacing, QRgb color)
+{
+    return HudTextStyle{size, weight, spacing, color};
+}
+
+// "#rrggbb" or "rgba(r, g, b, a)" for the style sheet.
+QString css(const QColor& c)
+{
+    if (c.alpha() == 255)
+        return c.name(QColor::HexRgb);
+    return QStringLiteral("rgba(%1, %2, %3, %4)")
+        .arg(c.red())
+        .arg(c.green())
+        .arg(c.blue())
+        .arg(QString::number(c.alphaF(), 'f', 3));
+}
+
+QString css(QRgb c, qreal opacity = 1.0)
+{
+    return css(withAlpha(QColor::fromRgba(c), opacity));
+}
+
+// The style sheet can only name image files: tinted icons are written once per run into a private folder.
+QString iconFile(const QString& name, const QColor& color, int size, bool mirrored = false)
+{
+    static std::unique_ptr<QTemporaryDir> dir;
+    static QHash<QString, QString> written;
+    if (!dir) {
+        dir = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/health-theme-XXXXXX"));
+        if (!dir->isValid())
+            return {};
+    }
+    const QString base = name + (mirrored ? QStringLiteral("-m-") : QStringLiteral("-"))
+                         + color.name(QColor::HexArgb).mid(1) + QLatin1Char('-') + QString::number(size);
+    auto it = written.constFind(base);
+    if (it != written.constEnd())
+        return *it;
+    const QString path = dir->filePath(base + QStringLiteral(".png"));
+    for (int scale : {1, 2}) {
+        QImage img = iconPixmap(name, color, size, scale).toImage();
+        if (mirrored)
+            img = img.mirrored(true, false);
+        img.save(scale == 1 ? path : dir->filePath(base + QStringLiteral("@2x.png")));
+    }
+    written.insert(base, path);
+    return path;
+}
+
+QString url(const QString& path)
+{
+    return QStringLiteral("url(\"") + path + QStringLiteral("\")");
+}
+
+} // namespace
+
+QFont HudTextStyle::font() const
+{
+    QFont f = QApplication::font();
+    f.setFamilies(hudTheme().fontFamilies);
+    f.setPixelSize(qMax(1, qRound(size)));
+    f.setWeight(QFont::Weight(qBound(100, weight, 900)));
+    f.setLetterSpacing(QFont::AbsoluteSpacing, letterSpacing);
+    return f;
+}
+
+HudTheme buildHudTheme(Brightness brightness)
+{
+    const bool dark = brightness == Brightness::Dark;
+    HudTheme t;
+    t.brightness = brightness;
+
+    HudPalette& p = t.palette;
+    p.accent = dark ? hud::Accent : towardBlack(hud::Accent, 0.45);
+    p.onAccent = dark ? 0xFF04070D : 0xFFFFFFFF;
+    p.secondary = hud::Pink;
+    p.surface = dark ? 0xFF0E1424 : 0xFFFFFFFF;
+    p.onSurface = dark ? 0xFFE7ECFA : 0xFF0B1020;
+    p.muted = dark ? 0xFF93A0BE : 0xFF55607A;
+    p.outline = dark ? 0xFF26324D : 0xFFD5DBEA;
+    p.raised = dark ? 0xFF172036 : 0xFFE9EDF7;
+    p.scaffold = dark ? 0xFF070A12 : 0xFFF3F5FB;
+    p.bar = dark ? 0xFF090D18 : 0xFFFFFFFF;
+    p.drawer = dark ? 0xFF0A0F1C : 0xFFFFFFFF;
+    p.fieldFill = dark ? 0xFF111A2E : 0xFFF6F8FD;
+    p.chip = dark ? 0xFF111A2E : 0xFFF1F4FB;
+    p.snackBackground = dark ? 0xFF111A2E : 0xFF1A2236;
+    p.snackText = 0xFFE7ECFA;
+    // The tonal error roles of a green seed.
+    p.error = dark ? 0xFFFFB4AB : 0xFFBA1A1A;
+    p.onError = dark ? 0xFF690005 : 0xFFFFFFFF;
+
+    const QRgb on = p.onSurface;
+    HudTypeScale& s = t.text;
+    s.displayLarge = style(57, 400, -0.25, on);
+    s.displayMedium = style(45, 400, 0, on);
+    s.displaySmall = style(36, 400, 0, on);
+    s.headlineLarge = style(32, 400, 0, on);
+    s.headlineMedium = style(28, 400, 0, on);
+    s.headlineSmall = style(24, 400, 0, on);
+    s.titleLarge = style(22, 800, 0.6, on);
+    s.titleMedium = style(16, 700, 0.4, on);
+    s.titleSmall = style(14, 500, 0.1, on);
+    s.labelLarge = style(14, 500, 0.1, on);
+    s.labelMedium = style(12, 700, 1.1, p.muted);
+    s.labelSmall = style(11, 500, 0.5, on);
+    s.bodyLarge = style(16, 400, 0.5, on);
+    s.bodyMedium = style(14, 400, 0.25, on);
+    s.bodySmall = style(12, 400, 0.4, on);
+
+    t.fontFamilies = {
+        QStringLiteral("Noto Sans"),           QStringLiteral("Noto Sans Devanagari"),
+        QStringLiteral("Noto Sans Bengali"),   QStringLiteral("Noto Sans Gurmukhi"),
+        QStringLiteral("Noto Sans Gujarati"),  QStringLiteral("Noto Sans Oriya"),
+        QStringLiteral("Noto Sans Tamil"),     QStringLiteral("Noto Sans Telugu"),
+        QStringLiteral("Noto Sans Kannada"),   QStringLiteral("Noto Sans Malayalam"),
+        QStringLiteral("Noto Sans Symbols"),   QStringLiteral("Noto Sans Symbols 2"),
+        QStringLiteral("DejaVu Sans"),
+    };
+    return t;
+}
+
+const HudTheme& hudTheme()
+{
+    return current();
+}
+
+QColor withAlpha(QColor color, qreal opacity)
+{
+    color.setAlphaF(static_cast<float>(qBound(0.0, color.alphaF() * opacity, 1.0)));
+    return color;
+}
+
+QColor alphaBlend(const QColor& top, const QColor& bottom)
+{
+    const double a = top.alphaF();
+    if (a >= 1.0)
+        return top;
+    const double b = bottom.alphaF();
+    const double out = a + b * (1 - a);
+    if (out <= 0)
+        return QColor(0, 0, 0, 0);
+    auto mix = [&](double ct, double cb) { return (ct * a + cb * b * (1 - a)) / out; };
+    QColor c;
+    c.setRgbF(static_cast<float>(mix(top.redF(), bottom.redF())), static_cast<float>(mix(top.greenF(), bottom.greenF())),
+              static_cast<float>(mix(top.blueF(), bottom.blueF())), static_cast<float>(out));
+    return c;
+}
+
+QPalette hudQPalette(const HudTheme& theme)
+{
+    const HudPalette& p = theme.palette;
+    auto c = [](QRgb v) { return QColor::fromRgba(v); };
+    QPalette pal;
+    for (auto group : {QPalette::Active, QPalette::Inactive}) {
+        pal.setColor(group, QPalette::Window, c(p.scaffold));
+        pal.setColor(group, QPalette::WindowText, c(p.onSurface));
+        pal.setColor(group, QPalette::Base, c(p.fieldFill));
+        pal.setColor(group, QPalette::AlternateBase, c(p.raised));
+        pal.setColor(group, QPalette::Text, c(p.onSurface));
+        pal.setColor(group, QPalette::PlaceholderText, c(p.muted));
+        pal.setColor(group, QPalette::Button, c(p.raised));
+        pal.setColor(group, QPalette::ButtonText, c(p.onSurface));
+        pal.setColor(group, QPalette::BrightText, c(hud::Alarm));
+        pal.setColor(group, QPalette::Highlight, c(p.accent));
+        pal.setColor(group, QPalette::HighlightedText, c(p.onAccent));
+        pal.setColor(group, QPalette::Link, c(p.accent));
+        pal.setColor(group, QPalette::LinkVisited, c(p.secondary));
+        pal.setColor(group, QPalette::ToolTipBase, c(p.surface));
+        pal.setColor(group, QPalette::ToolTipText, c(p.onSurface));
+        pal.setColor(group, QPalette::Light, c(p.outline).lighter(130));
+        pal.setColor(group, QPalette::Midlight, c(p.outline));
+        pal.setColor(group, QPalette::Mid, c(p.raised));
+        pal.setColor(group, QPalette::Dark, c(p.bar));
+        pal.setColor(group, QPalette::Shadow, QColor(0, 0, 0, 160));
+    }
+    const QColor dimText = withAlpha(c(p.onSurface), 0.38);
+    for (auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText, QPalette::PlaceholderText})
+        pal.setColor(QPalette::Disabled, role, dimText);
+    for (auto role : {QPalette::Window, QPalette::Base, QPalette::Button, QPalette::AlternateBase,
+                      QPalette::ToolTipBase, QPalette::Light, QPalette::Midlight, QPalette::Mid, QPalette::Dark,
+                      QPalette::Shadow, QPalette::Link, QPalette::BrightText, QPalette::LinkVisited})
+        pal.setColor(QPalette::Disabled, role, pal.color(QPalette::Active, role));
+    pal.setColor(QPalette::Disabled, QPalette::Highlight, withAlpha(c(p.accent), 0.38));
+    pal.setColor(QPalette::Disabled, QPalette::HighlightedText, c(p.onAccent));
+    return pal;
+}
+
+QString hudStyleSheet(const HudTheme& theme)
+{
+    const HudPalette& p = theme.palette;
+    const HudRadii& r = theme.radii;
+    const QColor accent = QColor::fromRgba(p.accent);
+    const QColor muted = QColor::fromRgba(p.muted);
+    const QString arrowDown = url(iconFile(QStringLiteral("expand_more"), muted, 18));
+    const QString arrowUp = url(iconFile(QStringLiteral("expand_less"), muted, 18));
+    const QString check = url(iconFile(QStringLiteral("check"), QColor::fromRgba(p.onAccent), 16));
+    auto px = [](int v) -> QString { return QString::number(v) + QStringLiteral("px"); };
+
+    QString s;
+    auto add = [&s](const QString& rule) { s += rule + QLatin1Char('\n'); };
+
+    // Buttons: a plain push button is filled; roles pick the other variants.
+    add(QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: %3; "
+                       "padding: 9px 18px; font-weight: 700; min-height: 20px; }")
+            .arg(css(p.accent), css(p.onAccent), px(r.button)));
+    add(QStringLiteral("QPushButton:hover { background: %1; }").arg(css(accent.lighter(112))));
+    add(QStringLiteral("QPushButton:pressed { background: %1; }").arg(css(accent.darker(115))));
+    add(QStringLiteral("QPushButton:disabled { background: %1; color: %2; }")
+            .arg(css(p.onSurface, 0.12), css(p.onSurface, 0.38)));
+    add(QStringLiteral("QPushButton:focus { outline: none; }"));
+    add(QStringLiteral("QPushButton[hud=\"outlined\"] { background: transparent; color: %1; "
+                       "border: 1px solid %2; padding: 8px 17px; }")
+            .arg(css(p.accent), css(p.accent, 0.6)));
+    add(QStringLiteral("QPushButton[hud=\"outlined\"]:hover { background: %1; }").arg(css(p.accent, 0.08)));
+    add(QStringLiteral("QPushButton[hud=\"outlined\"]:disabled { color: %1; border-color: %2; background: transparent; }")
+            .arg(css(p.onSurface, 0.38), css(p.onSurface, 0.12)));
+    add(QStringLiteral("QPushButton[hud=\"text\"] { background: transparent; color: %1; padding: 9px 12px; }")
+            .arg(css(p.accent)));
+    add(QStringLiteral("QPushButton[hud=\"text\"]:hover { background: %1; }").arg(css(p.accent, 0.08)));
+    add(QStringLiteral("QPushButton[hud=\"text\"]:disabled { background: transparent; color: %1; }")
+            .arg(css(p.onSurface, 0.38)));
+    add(QStringLiteral("QPushButton[hud=\"danger\"] { background: %1; color: white; }").arg(css(hud::Alarm)));
+    add(QStringLiteral("QPushButton[hud=\"fab\"] { background: %1; color: %2; border-radius: %3; padding: 16px; "
+                       "min-width: 24px; min-height: 24px; }")
+            .arg(css(p.accent), css(p.onAccent), px(r.fab)));
+    add(QStringLiteral("QPushButton[hud=\"chip\"] { background: %1; color: %2; border: 1px solid %3; "
+                       "border-radius: 16px; padding: 6px 14px; font-weight: 600; min-height: 18px; }")
+            .arg(css(p.chip), css(p.onSurface), css(p.outline)));
+    add(QStringLiteral("QPushButton[hud=\"chip\"]:hover { border-color: %1; background: %2; }")
+            .arg(css(p.accent, 0.5), css(p.chip)));
+    add(QStringLiteral("QPushButton[hud=\"chip\"]:checked { background: %1; color: %2; border-color: %3; }")
+            .arg(css(p.accent, 0.18), css(p.accent), css(p.accent, 0.7)));
+    add(QStringLiteral("QPushButton[hud=\"chip\"]:disabled { color: %1; background: %2; }")
+            .arg(css(p.onSurface, 0.38), css(p.chip)));
+    add(QStringLiteral("QToolButton { background: transparent; color: %1; border: none; border-radius: 18px; "
+                       "padding: 6px; }")
+            .arg(css(p.onSurface)));
+    add(QStringLiteral("QToolButton:hover { background: %1; }").arg(css(p.onSurface, 0.08)));
+    add(QStringLiteral("QToolButton:pressed { background: %1; }").arg(css(p.onSurface, 0.14)));
+    add(QStringLiteral("QToolButton:checked { background: %1; color: %2; }").arg(css(p.accent, 0.18), css(p.accent)));
+    add(QStringLiteral("QToolButton::menu-indicator { image: none; width: 0px; }"));
+
+    // Text fields and their relatives: filled, outlined, accent border on focus.
+    const QString field = QStringLiteral("QLineEdit, QPlainTextEdit, QTextEdit, QSpinBox, QDoubleSpinBox, QDateEdit, "
+                                         "QTimeEdit, QDateTimeEdit, QComboBox");
+    add(field + QStringLiteral(" { background: %1; color: %2; border: 1px solid %3; border-radius: %4; "
+                               "padding: 8px 12px; selection-background-color: %5; selection-color: %6; }")
+                    .arg(css(p.fieldFill), css(p.onSurface), css(p.outline), px(r.field), css(p.accent, 0.45),
+                         css(p.onSurface)));
+    add(QStringLiteral("QPlainTextEdit, QTextEdit { padding: 6px 8px; }"));
+    add(QStringLiteral("QLineEdit:focus, QPlainTextEdit:focus, QTextEdit:focus, QSpinBox:focus, "
+                       "QDoubleSpinBox:focus, QDateEdit:focus, QTimeEdit:focus, QDateTimeEdit:focus, "
+                       "QComboBox:focus { border: 2px solid %1; padding: 7px 11px; }")
+            .arg(css(p.accent)));
+    add(QStringLiteral("QPlainTextEdit:focus, QTextEdit:focus { padding: 5px 7px; }"));
+    add(QStringLiteral("QLineEdit:disabled, QPlainTextEdit:disabled, QComboBox:disabled { color: %1; "
+                       "border-color: %2; }")
+            .arg(css(p.onSurface, 0.38), css(p.onSurface, 0.12)));
+    add(QStringLiteral("QLineEdit[error=\"true\"], QPlainTextEdit[error=\"true\"] { border: 1px solid %1; }")
+            .arg(css(hud::Alarm)));
+    add(QStringLiteral("QComboBox { padding-right: 34px; }"));
+    add(QStringLiteral("QComboBox::drop-down { subcontrol-origin: padding; subcontrol-position: center right; "
+                       "width: 28px; border: none; }"));
+    add(QStringLiteral("QComboBox::down-arrow { image: %1; width: 18px; height: 18px; }").arg(arrowDown));
+    add(QStringLiteral("QComboBox QAbstractItemView { background: %1; color: %2; border: 1px solid %3; "
+                       "selection-background-color: %4; selection-color: %5; outline: none; padding: 4px; }")
+            .arg(css(p.surface), css(p.onSurface), css(p.outline), css(p.accent, 0.14), css(p.accent)));
+    add(QStringLiteral("QSpinBox, QDoubleSpinBox, QDateEdit, QTimeEdit, QDateTimeEdit { padding-right: 28px; }"));
+    add(QStringLiteral("QAbstractSpinBox::up-button, QAbstractSpinBox::down-button { subcontrol-origin: border; "
+                       "width: 24px; border: none; background: transparent; }"));
+    add(QStringLiteral("QAbstractSpinBox::up-button { subcontrol-position: top right; }"));
+    add(QStringLiteral("QAbstractSpinBox::down-button { subcontrol-position: bottom right; }"));
+    add(QStringLiteral("QAbstractSpinBox::up-arrow { image: %1; width: 16px; height: 16px; }").arg(arrowUp));
+    add(QStringLiteral("QAbstractSpinBox::down-arrow { image: %1; width: 16px; height: 16px; }").arg(arrowDown));
+
+    // Check boxes and radio buttons.
+    add(QStringLiteral("QCheckBox, QRadioButton { color: %1; spacing: 10px; background: transparent; }")
+            .arg(css(p.onSurface)));
+    add(QStringLiteral("QCheckBox::indicator, QRadioButton::indicator { width: 16px; height: 16px; "
+                       "border: 2px solid %1; background: transparent; }")
+            .arg(css(p.muted)));
+    add(QStringLiteral("QCheckBox::indicator { border-radius: 4px; }"));
+    add(QStringLiteral("QRadioButton::indicator { border-radius: 10px; }"));
+    add(QStringLiteral("QCheckBox::indicator:hover, QRadioButton::indicator:hover { border-color: %1; }")
+            .arg(css(p.accent)));
+    add(QStringLiteral("QCheckBox::indicator:checked { background: %1; border-color: %1; image: %2; }")
+            .arg(css(p.accent), check));
+    add(QStringLiteral("QRadioButton::indicator:checked { border: 2px solid %1; background: qradialgradient("
+                       "cx:0.5, cy:0.5, radius:0.5, fx:0.5, fy:0.5, stop:0 %1, stop:0.45 %1, stop:0.55 transparent, "
+                       "stop:1 transparent); }")
+            .arg(css(p.accent)));
+    add(QStringLiteral("QCheckBox:disabled, QRadioButton:disabled { color: %1; }").arg(css(p.onSurface, 0.38)));
+
+    // Sliders.
+    add(QStringLiteral("QSlider { background: transparent; min-height: 24px; }"));
+    add(QStringLiteral("QSlider::groove:horizontal { height: 4px; background: %1; border-radius: 2px; }")
+            .arg(css(p.raised)));
+    add(QStringLiteral("QSlider::sub-page:horizontal { background: %1; border-radius: 2px; }").arg(css(p.accent)));
+    add(QStringLiteral("QSlider::handle:horizontal { background: %1; width: 18px; height: 18px; margin: -7px 0; "
+                       "border-radius: 9px; border: 2px solid %2; }")
+            .arg(css(p.accent), css(p.surface)));
+    add(QStringLiteral("QSlider::handle:horizontal:hover { background: %1; }").arg(css(accent.lighter(115))));
+    add(QStringLiteral("QSlider::groove:vertical { width: 4px; background: %1; border-radius: 2px; }")
+            .arg(css(p.raised)));
+    add(QStringLiteral("QSlider::add-page:vertical { background: %1; border-radius: 2px; }").arg(css(p.accent)));
+    add(QStringLiteral("QSlider::handle:vertical { background: %1; width: 18px; height: 18px; margin: 0 -7px; "
+                       "border-radius: 9px; border: 2px solid %2; }")
+            .arg(css(p.accent), css(p.surface)));
+
+    // Scroll bars: thin, no arrows.
+    add(QStringLiteral("QScrollBar:vertical { background: transparent; width: 10px; margin: 2px; }"));
+    add(QStringLiteral("QScrollBar:horizontal { background: transparent; height: 10px; margin: 2px; }"));
+    add(QStringLiteral("QScrollBar::handle { background: %1; border-radius: 3px; }").arg(css(p.outline)));
+    add(QStringLiteral("QScrollBar::handle:hover { background: %1; }").arg(css(p.muted, 0.7)));
+    add(QStringLiteral("QScrollBar::handle:vertical { min-height: 28px; }"));
+    add(QStringLiteral("QScrollBar::handle:horizontal { min-width: 28px; }"));
+    add(QStringLiteral("QScrollBar::add-line, QScrollBar::sub-line { width: 0px; height: 0px; border: none; "
+                       "background: none; }"));
+    add(QStringLiteral("QScrollBar::add-page, QScrollBar::sub-page { background: none; }"));
+    add(QStringLiteral("QScrollArea { background: transparent; border: none; }"));
+    add(QStringLiteral("QScrollArea > QWidget#qt_scrollarea_viewport { background: transparent; }"));
+
+    // Tabs: muted labels, the selected one in the accent with an underline.
+    add(QStringLiteral("QTabWidget::pane { border: none; border-top: 1px solid %1; }").arg(css(p.outline)));
+    add(QStringLiteral("QTabBar { background: transparent; }"));
+    add(QStringLiteral("QTabBar::tab { background: transparent; color: %1; padding: 10px 16px; border: none; "
+                       "border-bottom: 2px solid transparent; font-weight: 700; }")
+            .arg(css(p.muted)));
+    add(QStringLiteral("QTabBar::tab:selected { color: %1; border-bottom: 2px solid %1; }").arg(css(p.accent)));
+    add(QStringLiteral("QTabBar::tab:hover:!selected { color: %1; }").arg(css(p.onSurface)));
+
+    // Menus, tooltips, dialogs.
+    add(QStringLiteral("QMenu { background: %1; color: %2; border: 1px solid %3; border-radius: %4; padding: 6px; }")
+            .arg(css(p.surface), css(p.onSurface), css(p.outline), px(r.menu)));
+    add(QStringLiteral("QMenu::item { padding: 10px 22px 10px 14px; border-radius: 8px; min-height: 20px; }"));
+    add(QStringLiteral("QMenu::item:selected { background: %1; color: %2; }").arg(css(p.accent, 0.10), css(p.accent)));
+    add(QStringLiteral("QMenu::item:disabled { color: %1; }").arg(css(p.muted)));
+    add(QStringLiteral("QMenu::separator { height: 1px; background: %1; margin: 6px 8px; }").arg(css(p.outline)));
+    add(QStringLiteral("QMenu::icon { padding-left: 8px; }"));
+    add(QStringLiteral("QToolTip { background: %1; color: %2; border: 1px solid %3; border-radius: 8px; "
+                       "padding: 6px 8px; }")
+            .arg(css(p.surface), css(p.onSurface), css(p.outline)));
+    add(QStringLiteral("QDialog, QMessageBox, QFileDialog { background: %1; color: %2; }")
+            .arg(css(p.surface), css(p.onSurface)));
+    add(QStringLiteral("QDialog[hud=\"panel\"] { border: 1px solid %1; }").arg(css(p.accent, 0.35)));
+    add(QStringLiteral("QLabel { background: transparent; }"));
+    add(QStringLiteral("QFrame[frameShape=\"4\"], QFrame[frameShape=\"5\"] { color: %1; background: %1; border: none; "
+                       "max-height: 1px; }")
+            .arg(css(p.outline)));
+    add(QStringLiteral("QFrame[frameShape=\"5\"] { max-height: 16777215px; max-width: 1px; }"));
+
+    // Lists and tables.
+    add(QStringLiteral("QListView, QTreeView, QTableView { background: %1; color: %2; border: 1px solid %3; "
+                       "border-radius: 12px; outline: none; alternate-background-color: %4; }")
+            .arg(css(p.surface), css(p.onSurface), css(p.outline), css(p.raised)));
+    add(QStringLiteral("QListView::item, QTreeView::item { padding: 6px; border-radius: 6px; }"));
+    add(QStringLiteral("QListView::item:selected, QTreeView::item:selected, QTableView::item:selected { "
+                       "background: %1; color: %2; }")
+            .arg(css(p.accent, 0.10), css(p.accent)));
+    add(QStringLiteral("QHeaderView::section { background: %1; color: %2; border: none; padding: 6px; }")
+            .arg(css(p.raised), css(p.muted)));
+    add(QStringLiteral("QProgressBar { background: %1; border: none; border-radius: 4px; color: transparent; "
+                       "max-height: 8px; }")
+            .arg(css(p.raised)));
+    add(QStringLiteral("QProgressBar::chunk { background: %1; border-radius: 4px; }").arg(css(p.accent)));
+
+    // The calendar of the date picker.
+    add(QStringLiteral("QCalendarWidget QWidget#qt_calendar_navigationbar { background: %1; border: none; "
+                       "border-bottom: 1px solid %2; padding: 4px; }")
+            .arg(css(p.surface), css(p.outline)));
+    add(QStringLiteral("QCalendarWidget QToolButton { color: %1; font-weight: 700; padding: 6px 10px; "
+                       "border-radius: 8px; }")
+            .arg(css(p.onSurface)));
+    add(QStringLiteral("QCalendarWidget QToolButton#qt_calendar_prevmonth { qproperty-icon: %1; }")
+            .arg(url(iconFile(QStringLiteral("chevron_right"), accent, 20, true))));
+    add(QStringLiteral("QCalendarWidget QToolButton#qt_calendar_nextmonth { qproperty-icon: %1; }")
+            .arg(url(iconFile(QStringLiteral("chevron_right"), accent, 20))));
+    add(QStringLiteral("QCalendarWidget QToolButton::menu-indicator { image: none; }"));
+    add(QStringLiteral("QCalendarWidget QSpinBox { padding: 4px 26px 4px 8px; }"));
+    add(QStringLiteral("QCalendarWidget QAbstractItemView { background: %1; color: %2; border: none; "
+                       "selection-background-color: %3; selection-color: %4; outline: none; }")
+            .arg(css(p.surface), css(p.onSurface), css(p.accent), css(p.onAccent)));
+    add(QStringLiteral("QCalendarWidget QAbstractItemView:disabled { color: %1; }").arg(css(p.muted, 0.5)));
+    return s;
+}
+
+void applyHudTheme(QApplication& app, const HudTheme& theme)
+{
+    current() = theme;
+    if (QStyle* fusion = QStyleFactory::create(QStringLiteral("Fusion")))
+        QApplication::setStyle(fusion);
+    QApplication::setPalette(hudQPalette(theme));
+    QFont font = QApplication::font();
+    font.setFamilies(theme.fontFamilies);
+    font.setPixelSize(qRound(theme.text.bodyMedium.size));
+    font.setWeight(QFont::Normal);
+    QApplication::setFont(font);
+    app.setStyleSheet(hudStyleSheet(theme));
+}
+
+QFont fontForText(QFont font, const QString& text)
+{
+    if (font.letterSpacing() == 0)
+        return font;
+    for (QChar c : text) {
+        // Devanagari to Malayalam, the scripts of the sixteen languages.
+        if (c.unicode() >= 0x0900 && c.unicode() <= 0x0DFF) {
+            font.setLetterSpacing(QFont::AbsoluteSpacing, 0);
+            break;
+        }
+    }
+    return font;
+}
+
+void setHudRole(QWidget* widget, HudRole role)
+{
+    static const char* names[] = {"outlined", "text", "fab", "chip", "icon", "danger"};
+    widget->setProperty("hud", QString::fromLatin1(names[static_cast<int>(role)]));
+    widget->style()->unpolish(widget);
+    widget->style()->polish(widget);
+}
+
+void setTextStyle(QWidget* widget, const HudTextStyle& style, const QColor& color)
+{
+    widget->setFont(style.font());
+    QPalette pal = widget->palette();
+    const QColor c = color.isValid() ? color : QColor::fromRgba(style.color);
+    pal.setColor(QPalette::WindowText, c);
+    pal.setColor(QPalette::Text, c);
+    QColor dim = c;
+    dim.setAlphaF(c.alphaF() * 0.38f);
+    pal.setColor(QPalette::Disabled, QPalette::WindowText, dim);
+    widget->setPalette(pal);
+}

@@ -1,0 +1,82 @@
+#pragma once
+
+#include <QDialog>
+#include <QHash>
+#include <QList>
+#include <QPair>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+class QComboBox;
+class QLabel;
+class QPushButton;
+class TextLabel;
+
+// One field of a form. A field with options is a drop-down (option key -> label, in order); any other is a
+// text field. Callers set every flag.
+struct FieldSpec
+{
+    QString key;
+    QString label; // shown as given (callers translate it)
+    bool number = false;
+    bool required = false; // text fields only
+    bool multiline = false;
+    std::optional<QList<QPair<QString, QString>>> options;
+};
+
+// A form's answer in posting order: the text fields' trimmed texts in field order, then the choice fields'
+// option keys in field order.
+using FormValues = QList<QPair<QString, QString>>;
+
+// A number as a person types it: an optional sign, digits with at most one ".", an optional exponent.
+// NaN, infinities and values too large for a double are not numbers.
+bool isFormNumber(const QString& text);
+
+// The modal form: one editor per field, validated (required, then number) only when Save is pressed.
+class FormDialog final : public QDialog
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(FormDialog)
+
+public:
+    FormDialog(const QString& title, const QList<FieldSpec>& fields, const QHash<QString, QString>& initial = {},
+               QWidget* parent = nullptr);
+
+    // What Save does: validates, and on success builds the answer and accepts the dialog.
+    bool save();
+    std::optional<FormValues> answer() const { return m_answer; }
+    // The error shown under a text field, empty when none.
+    QString errorFor(const QString& key) const;
+    QWidget* editorFor(const QString& key) const;
+
+private:
+    struct TextField
+    {
+        FieldSpec spec;
+        QWidget* editor = nullptr; // QLineEdit or QPlainTextEdit
+        TextLabel* error = nullptr;
+        QString errorKey; // the untranslated error, so it follows a language change
+    };
+    struct ChoiceField
+    {
+        FieldSpec spec;
+        QComboBox* box = nullptr;
+        QString picked;
+    };
+    QString textOf(const TextField& f) const;
+    void retranslate();
+
+    QList<FieldSpec> m_fields;
+    QList<TextField> m_text;
+    QList<ChoiceField> m_choices;
+    QPushButton* m_cancel;
+    QPushButton* m_save;
+    std::optional<FormValues> m_answer;
+};
+
+// Shows the form over parent's window without blocking; done gets the answer, or none when the dialog was
+// cancelled or closed. The dialog deletes itself afterwards (and with parent).
+FormDialog* formDialog(QWidget* parent, const QString& title, const QList<FieldSpec>& fields,
+                       std::function<void(std::optional<FormValues>)> done, const QHash<QString, QString>& initial = {});

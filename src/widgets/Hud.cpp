@@ -1,0 +1,750 @@
+#include "widgets/Hud.h"
+
+#include "widgets/Icons.h"
+
+#include <QCache>
+#include <QEvent>
+#include <QHash>
+#include <QImage>
+#include <QLinearGradient>
+#include <QMoveEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPointer>
+#include <QRadialGradient>
+#include <QResizeEvent>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace {
+
+constexpr const char* surfaceProperty = "hudGlowSurface";
+
+bool isSurface(const QWidget* w)
+{
+    return w->property(surfaceProperty).toBool();
+}
+
+// The three box widths whose repeated box blur approximates a Gaussian of sigma.
+std::vector<int> boxesForGauss(qreal sigma)
+{
+    const int n = 3;
+    const double wIdeal = std::sqrt(12.0 * sigma * sigma / n + 1.0);
+    int wl = static_cast<int>(std::floor(wIdeal));
+    if (wl % 2 == 0)
+        --wl;
+    const int wu = wl + 2;
+    const double mIdeal = (12.0 * sigma * sigma - n * wl * wl - 4.0 * n * wl - 3.0 * n) / (-4.0 * wl - 4.0);
+    const int m = static_cast<int>(std::lround(mIdeal));
+    std::vector<int> sizes;
+    for (int i = 0; i < n; ++i)
+        sizes.push_back(i < m ? wl : wu);
+    return sizes;
+}
+
+// One box blur pass of radius r along rows (horizontal) or columns, zero outside the image.
+void boxPass(std::vector<quint16>& src, std::vector<quint16>& dst, int w, int h, int r, bool horizontal)
+{
+    const int lines = horizontal ? h : w;
+    const int len = horizontal ? w : h;
+    const int stride = horizontal ? 1 : w;
+    const int lineStep = horizontal ? w : 1;
+    const int div = 2 * r + 1;
+    for (int line = 0; line < lines; ++line) {
+        const quint16* in = src.data() + line * lineStep;
+        quint16* out = dst.data() + line * lineStep;
+        int sum = 0;
+        for (int i = 0; i <= r && i < len; ++i)
+            sum += in[i * stride];
+        for (int i = 0; i < len; ++i) {
+            out[i * stride] = static_cast<quint16>((sum + div / 2) / div);
+            const int add = i + r + 1;
+            const int sub = i - r;
+            if (add < len)
+                sum += in[add * stride];
+            if (sub >= 0)
+                sum -= in[sub * stride];
+        }
+    }
+    std::swap(src, dst);
+}
+
+// Blurs an 8-bit alpha mask in place (values kept at 8 bits << 8 for precision).
+void gaussianBlur(QImage& mask, qreal sigma)
+{
+    if (sigma < 0.3)
+        return;
+    const int w = mask.width(), h = mask.height();
+    std::vector<quint16> a(static_cast<size_t>(w) * h), b(a.size());
+    for (int y = 0; y < h; ++y) {
+        const uchar* line = mask.constScanLine(y);
+        for (int x = 0; x < w; ++x)
+            a[static_cast<size_t>(y) * w + x] = static_cast<quint16>(line[x] << 8);
+    }
+    for (int box : boxesForGauss(sigma)) {
+        const int r = (box - 1) / 2;
+        if (r <= 0)
+            continue;
+        boxPass(a, b, w, h, r, true);
+        boxPass(a, b, w, h, r, false);
+    }
+    for (int y = 0; y < h; ++y) {
+        uchar* line = mask.scanLine(y);
+        for (int x = 0; x < w; ++x)
+            line[x] = static_cast<uchar>(std::min(255, (a[static_cast<size_t>(y) * w + x] + 128) >> 8));
+    }
+}
+
+QImage colorize(const QImage& mask, const QColor& color)
+{
+    QImage out(mask.size(), QImage::Format_ARGB32_Premultiplied);
+    const int alpha = color.alpha();
+    const int r = color.red(), g = color.green(), b = color.blue();
+    for (int y = 0; y < mask.height(); ++y) {
+        const uchar* in = mask.constScanLine(y);
+        auto* px = reinterpret_cast<QRgb*>(out.scanLine(y));
+        for (int x = 0; x < mask.width(); ++x) {
+            const int a = (in[x] * alpha + 127) / 255;
+            px[x] = qRgba((r * a + 127) / 255, (g * a + 127) / 255, (b * a + 127) / 255, a);
+        }
+    }
+    return out;
+}
+
+int padFor(qreal blur)
+{
+    return blur > 0 ? static_cast<int>(std::ceil(3.0 * blurSigma(blur))) : 0;
+}
+
+QCache<QString, QPixmap>& pixmapCache()
+{
+    static QCache<QString, QPixmap> cache(48 * 1024 * 1024);
+    return cache;
+}
+
+void insertCached(const QString& key, const QPixmap& pm)
+{
+    const qint64 bytes = qint64(pm.width()) * pm.height() * 4;
+    pixmapCache().insert(key, new QPixmap(pm), static_cast<qsizetype>(std::max<qint64>(1, bytes)));
+}
+
+// A shadow of a rounded rectangle, rendered in device pixels. Long straight edges are uniform, so a box
+// larger than its corners plus the blur is rendered at the smallest such size and stretched at paint time.
+struct ShadowTile
+{
+    QPixmap pixmap;
+    int pad = 0;    // device pixels of blur outside the shape
+    int slice = 0;  // device pixels of each corner region (0: no nine-patch on that axis)
+    bool stretchX = false, stretchY = false;
+};
+
+ShadowTile shadowTile(int shapeW, int shapeH, int radius, const BoxShadow& s, qreal dpr)
+{
+    ShadowTile tile;
+    tile.pad = padFor(s.blur * dpr);
+    const int corner = radius + 2 * tile.pad; // from the tile's edge to where the edge profile is uniform
+    const int minimal = 2 * (radius + tile.pad) + 1;
+    tile.stretchX = shapeW > minimal;
+    tile.stretchY = shapeH > minimal;
+    const int w = tile.stretchX ? minimal : shapeW;
+    const int h = tile.stretchY ? minimal : shapeH;
+    tile.slice = corner;
+
+    const QString key = QStringLiteral("shadow|%1x%2|r%3|b%4|s%5|%6|%7")
+                            .arg(w)
+                            .arg(h)
+                            .arg(radius)
+                            .arg(s.blur, 0, 'f', 3)
+                            .arg(s.spread, 0, 'f', 3)
+                            .arg(s.color.rgba(), 8, 16, QLatin1Char('0'))
+                            .arg(dpr);
+    if (QPixmap* hit = pixmapCache().object(key)) {
+        tile.pixmap = *hit;
+        return tile;
+    }
+    QImage mask(w + 2 * tile.pad, h + 2 * tile.pad, QImage::Format_Alpha8);
+    mask.fill(0);
+    {
+        QPainter p(&mask);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(Qt::white);
+        p.drawRoundedRect(QRectF(tile.pad, tile.pad, w, h), radius, radius);
+    }
+    gaussianBlur(mask, blurSigma(s.blur * dpr));
+    tile.pixmap = QPixmap::fromImage(colorize(mask, s.color));
+    insertCached(key, tile.pixmap);
+    return tile;
+}
+
+void drawTile(QPainter& p, const ShadowTile& tile, const QRectF& target, qreal dpr)
+{
+    const QPixmap& pm = tile.pixmap;
+    const double tw = pm.width(), th = pm.height();
+    // Source and target cuts along each axis: [0, a) corner, [a, b) stretched middle, [b, end) corner.
+    auto cuts = [&](bool stretch, double srcLen, double dstStart, double dstLen, double* s, double* d) {
+        if (!stretch || dstLen * dpr <= 2.0 * tile.slice) {
+            s[0] = 0, s[1] = srcLen, s[2] = srcLen, s[3] = srcLen;
+            d[0] = dstStart, d[1] = dstStart + dstLen, d[2] = d[1], d[3] = d[1];
+            return;
+        }
+        const double c = tile.slice;
+        s[0] = 0, s[1] = c, s[2] = srcLen - c, s[3] = srcLen;
+        d[0] = dstStart, d[1] = dstStart + c / dpr, d[2] = dstStart + dstLen - c / dpr, d[3] = dstStart + dstLen;
+    };
+    double sx[4], dx[4], sy[4], dy[4];
+    cuts(tile.stretchX, tw, target.left(), target.width(), sx, dx);
+    cuts(tile.stretchY, th, target.top(), target.height(), sy, dy);
+    for (int i = 0; i < 3; ++i) {
+        for (int j = 0; j < 3; ++j) {
+            if (sx[i + 1] <= sx[i] || sy[j + 1] <= sy[j] || dx[i + 1] <= dx[i] || dy[j + 1] <= dy[j])
+                continue;
+            p.drawPixmap(QRectF(dx[i], dy[j], dx[i + 1] - dx[i], dy[j + 1] - dy[j]), pm,
+                         QRectF(sx[i], sy[j], sx[i + 1] - sx[i], sy[j + 1] - sy[j]));
+        }
+    }
+}
+
+qreal deviceRatio(const QPainter& p)
+{
+    return p.device() ? p.device()->devicePixelRatioF() : 1.0;
+}
+
+} // namespace
+
+QList<BoxShadow> neonGlow(const QColor& color, qreal k)
+{
+    return {
+        BoxShadow{withAlpha(color, 0.28 * k), 18 * k, -2, {}},
+        BoxShadow{withAlpha(color, 0.12 * k), 36 * k, -4, {}},
+    };
+}
+
+BoxDecoration hudPanel(const HudTheme& theme, qreal glow, std::optional<QColor> tint)
+{
+    const QColor t = tint.value_or(QColor::fromRgba(theme.palette.accent));
+    const QColor surface = QColor::fromRgba(theme.palette.surface);
+    BoxDecoration d;
+    d.radius = 16;
+    d.borderWidth = 1;
+    d.gradientStart = {0, 0};
+    d.gradientEnd = {1, 1};
+    if (theme.isDark()) {
+        d.gradientFrom = alphaBlend(withAlpha(t, 0.10), surface);
+        d.gradientTo = withAlpha(surface, 0.92);
+        d.border = withAlpha(t, 0.38);
+        d.shadows = neonGlow(t, glow);
+    } else {
+        d.gradientFrom = alphaBlend(withAlpha(t, 0.06), surface);
+        d.gradientTo = surface;
+        d.border = withAlpha(t, 0.30);
+        d.shadows = {BoxShadow{withAlpha(t, 0.10), 14, 0, {}}};
+    }
+    return d;
+}
+
+GlowTextStyle glowText(const QColor& color)
+{
+    GlowTextStyle s;
+    s.text = HudTextStyle{22, 800, 0.3, color.rgba()};
+    s.shadowColor = withAlpha(color, 0.55);
+    s.shadowBlur = 12;
+    return s;
+}
+
+qreal blurSigma(qreal blurRadius)
+{
+    return blurRadius > 0 ? blurRadius * 0.57735 + 0.5 : 0;
+}
+
+QRectF shadowBounds(const QRectF& box, const QList<BoxShadow>& shadows)
+{
+    QRectF out = box;
+    for (const BoxShadow& s : shadows) {
+        if (s.color.alpha() == 0)
+            continue;
+        const qreal grow = s.spread + std::ceil(3.0 * blurSigma(s.blur));
+        out = out.united(box.adjusted(-grow, -grow, grow, grow).translated(s.offset));
+    }
+    return out;
+}
+
+void paintShadows(QPainter& p, const QRectF& box, qreal radius, const QList<BoxShadow>& shadows)
+{
+    const qreal dpr = deviceRatio(p);
+    for (const BoxShadow& s : shadows) {
+        if (s.color.alpha() == 0)
+            continue;
+        const QRectF shape = box.adjusted(-s.spread, -s.spread, s.spread, s.spread).translated(s.offset);
+        const int w = qRound(shape.width() * dpr), h = qRound(shape.height() * dpr);
+        if (w <= 0 || h <= 0)
+            continue;
+        const int r = qMax(0, qRound((radius + s.spread) * dpr));
+        const ShadowTile tile = shadowTile(w, h, std::min({r, w / 2, h / 2}), s, dpr);
+        const qreal pad = tile.pad / dpr;
+        drawTile(p, tile, shape.adjusted(-pad, -pad, pad, pad), dpr);
+    }
+}
+
+void paintBoxBody(QPainter& p, const QRectF& box, const BoxDecoration& d)
+{
+    if (box.isEmpty())
+        return;
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    const qreal bw = d.border.isValid() && d.border.alpha() > 0 ? d.borderWidth : 0;
+    const QRectF body = box.adjusted(bw / 2, bw / 2, -bw / 2, -bw / 2);
+    const qreal radius = std::max<qreal>(0, std::min({d.radius - bw / 2, body.width() / 2, body.height() / 2}));
+    if (d.gradientFrom.isValid() && d.gradientTo.isValid()) {
+        QLinearGradient g(box.left() + d.gradientStart.x() * box.width(), box.top() + d.gradientStart.y() * box.height(),
+                          box.left() + d.gradientEnd.x() * box.width(), box.top() + d.gradientEnd.y() * box.height());
+        g.setColorAt(0, d.gradientFrom);
+        g.setColorAt(1, d.gradientTo);
+        p.setBrush(g);
+    } else if (d.fill.isValid()) {
+        p.setBrush(d.fill);
+    } else {
+        p.setBrush(Qt::NoBrush);
+    }
+    p.setPen(bw > 0 ? QPen(d.border, bw) : QPen(Qt::NoPen));
+    p.drawRoundedRect(body, radius, radius);
+    p.restore();
+}
+
+void paintDecoration(QPainter& p, const QRectF& box, const BoxDecoration& d)
+{
+    paintShadows(p, box, d.radius, d.shadows);
+    paintBoxBody(p, box, d);
+}
+
+Glow blurredGlow(const QString& key, const std::function<QImage()>& makeMask, qreal blurRadius, const QColor& color,
+                 qreal dpr)
+{
+    const int pad = padFor(blurRadius * dpr);
+    const QString full = QStringLiteral("glow|") + key + QStringLiteral("|%1|%2|%3")
+                                                         .arg(blurRadius)
+                                                         .arg(color.rgba(), 8, 16, QLatin1Char('0'))
+                                                         .arg(dpr);
+    if (QPixmap* hit = pixmapCache().object(full))
+        return Glow{*hit, pad / dpr};
+    QImage mask = makeMask();
+    mask.setDevicePixelRatio(1);
+    QImage alpha(mask.width() + 2 * pad, mask.height() + 2 * pad, QImage::Format_Alpha8);
+    alpha.fill(0);
+    {
+        QPainter p(&alpha);
+        p.drawImage(pad, pad, mask);
+    }
+    gaussianBlur(alpha, blurSigma(blurRadius * dpr));
+    QPixmap pm = QPixmap::fromImage(colorize(alpha, color));
+    insertCached(full, pm);
+    return Glow{pm, pad / dpr};
+}
+
+// ---------------------------------------------------------------------------------------------------------
+
+GlowSpill::GlowSpill(QWidget* widget, PaintFn paint, std::function<QMargins()> extent)
+    : QObject(widget)
+    , m_widget(widget)
+    , m_paint(std::move(paint))
+    , m_extent(std::move(extent))
+{
+    widget->installEventFilter(this);
+    rehost();
+}
+
+void GlowSpill::markSurface(QWidget* surface)
+{
+    surface->setProperty(surfaceProperty, true);
+}
+
+void GlowSpill::rehost()
+{
+    QWidget* found = nullptr;
+    for (QWidget* c = m_widget->parentWidget(); c; c = c->parentWidget()) {
+        found = c;
+        if (isSurface(c) || c->isWindow())
+            break;
+        QWidget* up = c->parentWidget();
+        // Scrolled content is as far as a glow may go; so is anything that may paint a background of its own.
+        if (!up || up->objectName() == QLatin1String("qt_scrollarea_viewport"))
+            break;
+        const bool plain = c->metaObject() == &QWidget::staticMetaObject && !c->autoFillBackground()
+                           && !c->testAttribute(Qt::WA_StyledBackground);
+        if (!plain)
+            break;
+    }
+    if (found == m_host)
+        return;
+    if (m_host)
+        m_host->removeEventFilter(this);
+    m_host = found;
+    if (m_host && !isSurface(m_host))
+        m_host->installEventFilter(this);
+}
+
+QRect GlowSpill::glowRectIn(QWidget* host, const QRect& geometryInParent) const
+{
+    QWidget* parent = m_widget->parentWidget();
+    if (!parent || !host)
+        return {};
+    const QPoint topLeft = parent == host ? geometryInParent.topLeft() : parent->mapTo(host, geometryInParent.topLeft());
+    return QRect(topLeft, geometryInParent.size()).marginsAdded(m_extent());
+}
+
+void GlowSpill::refresh()
+{
+    if (m_host && m_widget->isVisible())
+        m_host->update(glowRectIn(m_host, m_widget->geometry()));
+}
+
+void GlowSpill::paintOn(QPainter& p, QWidget* host) const
+{
+    const QRect r(m_widget->mapTo(host, QPoint(0, 0)), m_widget->size());
+    if (r.isEmpty())
+        return;
+    p.save();
+    m_paint(p, QRectF(r));
+    p.restore();
+}
+
+void GlowSpill::paintHosted(QWidget* surface, QPainter& p)
+{
+    const auto spills = surface->findChildren<GlowSpill*>();
+    for (const GlowSpill* s : spills) {
+        if (s->m_host == surface && s->m_widget->isVisible())
+            s->paintOn(p, surface);
+    }
+}
+
+bool GlowSpill::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_widget) {
+        switch (event->type()) {
+        case QEvent::ParentChange:
+        case QEvent::Show:
+            rehost();
+            refresh();
+            break;
+        case QEvent::Hide:
+            if (m_host)
+                m_host->update(glowRectIn(m_host, m_widget->geometry()));
+            break;
+        case QEvent::Move: {
+            if (m_host && m_widget->isVisible()) {
+                const auto* e = static_cast<QMoveEvent*>(event);
+                m_host->update(glowRectIn(m_host, QRect(e->oldPos(), m_widget->size())));
+                refresh();
+            }
+            break;
+        }
+        case QEvent::Resize: {
+            if (m_host && m_widget->isVisible()) {
+                const auto* e = static_cast<QResizeEvent*>(event);
+                m_host->update(glowRectIn(m_host, QRect(m_widget->pos(), e->oldSize())));
+                refresh();
+            }
+            break;
+        }
+        default:
+            break;
+        }
+    } else if (watched == m_host && event->type() == QEvent::Paint && m_widget->isVisible()) {
+        QPainter p(m_host);
+        paintOn(p, m_host);
+    }
+    return false;
+}
+
+// ---------------------------------------------------------------------------------------------------------
+
+DecoratedBox::DecoratedBox(QWidget* parent)
+    : QWidget(parent)
+{
+    GlowSpill::markSurface(this);
+    m_spill = new GlowSpill(
+        this, [this](QPainter& p, const QRectF& r) { paintShadows(p, r, m_decoration.radius, m_decoration.shadows); },
+        [this] {
+            const QRectF box(0, 0, 100, 100);
+            const QRectF b = shadowBounds(box, m_decoration.shadows);
+            return QMargins(qCeil(-b.left()), qCeil(-b.top()), qCeil(b.right() - 100), qCeil(b.bottom() - 100));
+        });
+}
+
+void DecoratedBox::setDecoration(const BoxDecoration& d)
+{
+    if (d == m_decoration)
+        return;
+    m_spill->refresh(); // the old glow's area
+    m_decoration = d;
+    m_spill->refresh();
+    update();
+}
+
+void DecoratedBox::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    paintBoxBody(p, QRectF(rect()), m_decoration);
+    GlowSpill::paintHosted(this, p);
+}
+
+HudPanel::HudPanel(qreal glow, std::optional<QColor> tint, QWidget* parent)
+    : DecoratedBox(parent)
+    , m_glow(glow)
+    , m_tint(std::move(tint))
+{
+    setDecoration(hudPanel(m_glow, m_tint));
+}
+
+void HudPanel::setTint(std::optional<QColor> tint)
+{
+    m_tint = std::move(tint);
+    setDecoration(hudPanel(m_glow, m_tint));
+}
+
+void HudPanel::setGlow(qreal glow)
+{
+    m_glow = glow;
+    setDecoration(hudPanel(m_glow, m_tint));
+}
+
+// ---------------------------------------------------------------------------------------------------------
+
+HudBackground::HudBackground(QWidget* child, QWidget* parent)
+    : QWidget(parent)
+{
+    GlowSpill::markSurface(this);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    setChild(child);
+}
+
+void HudBackground::setChild(QWidget* child)
+{
+    if (child == m_child)
+        return;
+    if (m_child)
+        m_child->deleteLater();
+    m_child = child;
+    if (child)
+        layout()->addWidget(child);
+}
+
+HudBackground::Geometry HudBackground::geometry(const QSize& size)
+{
+    Geometry g;
+    const qreal w = size.width(), h = size.height();
+    const qreal r = 0.55 * std::max(w, h);
+    g.accentCenter = QPointF(0.08 * w, 0.02 * h);
+    g.accentRadius = r;
+    g.secondaryCenter = QPointF(0.95 * w, 0.92 * h);
+    g.secondaryRadius = 0.9 * r;
+    for (int x = 0; x < size.width(); x += 36)
+        g.gridX << x;
+    for (int y = 0; y < size.height(); y += 36)
+        g.gridY << y;
+    return g;
+}
+
+void HudBackground::paintBackdrop(QPainter& p, const QSize& size, const HudTheme& theme)
+{
+    if (size.isEmpty())
+        return;
+    const bool dark = theme.isDark();
+    const QColor accent = QColor::fromRgba(theme.palette.accent);
+    const QColor secondary = QColor::fromRgba(theme.palette.secondary);
+    const QColor ground = QColor::fromRgba(theme.palette.scaffold);
+    const qreal w = size.width(), h = size.height();
+    const Geometry g = geometry(size);
+
+    p.save();
+    QLinearGradient wash(w / 2, 0, w / 2, h);
+    wash.setColorAt(0, ground);
+    wash.setColorAt(1, alphaBlend(withAlpha(accent, dark ? 0.05 : 0.04), ground));
+    p.fillRect(QRectF(0, 0, w, h), wash);
+
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    auto glow = [&p](const QPointF& c, qreal r, const QColor& color, qreal strength) {
+        if (r <= 0)
+            return;
+        QRadialGradient rg(c, r);
+        rg.setColorAt(0, withAlpha(color, strength));
+        rg.setColorAt(1, withAlpha(color, 0));
+        p.setBrush(rg);
+        p.drawEllipse(c, r, r);
+    };
+    glow(g.accentCenter, g.accentRadius, accent, dark ? 0.16 : 0.07);
+    glow(g.secondaryCenter, g.secondaryRadius, secondary, dark ? 0.12 : 0.05);
+
+    p.setRenderHint(QPainter::Antialiasing, false);
+    const QColor line = dark ? withAlpha(Qt::white, 0.035) : withAlpha(accent, 0.05);
+    for (int x : g.gridX)
+        p.fillRect(QRectF(x, 0, 1, h), line);
+    for (int y : g.gridY)
+        p.fillRect(QRectF(0, y, w, 1), line);
+    p.restore();
+}
+
+void HudBackground::paintEvent(QPaintEvent*)
+{
+    const HudTheme& theme = hudTheme();
+    const QRgb key[4] = {theme.palette.accent, theme.palette.secondary, theme.palette.scaffold,
+                         theme.isDark() ? 1u : 0u};
+    const qreal dpr = devicePixelRatioF();
+    const QSize px = (QSizeF(size()) * dpr).toSize();
+    if (m_cache.size() != px || m_cache.devicePixelRatio() != dpr || !std::equal(key, key + 4, m_cacheKey)) {
+        m_cache = QPixmap(px);
+        m_cache.setDevicePixelRatio(dpr);
+        QPainter cp(&m_cache);
+        paintBackdrop(cp, size(), theme);
+        std::copy(key, key + 4, m_cacheKey);
+        ++m_renders;
+    }
+    QPainter p(this);
+    p.drawPixmap(0, 0, m_cache);
+    GlowSpill::paintHosted(this, p);
+}
+
+// ---------------------------------------------------------------------------------------------------------
+
+GlowLabel::GlowLabel(const QString& text, const GlowTextStyle& style, QWidget* parent)
+    : QWidget(parent)
+    , m_text(text)
+{
+    m_spill = new GlowSpill(
+        this, [this](QPainter& p, const QRectF& r) { paintGlow(p, r); },
+        [this] {
+            const int pad = qCeil(3.0 * blurSigma(m_style.shadowBlur));
+            return QMargins(pad, pad, pad, pad);
+        });
+    setGlowStyle(style);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+}
+
+void GlowLabel::setText(const QString& text)
+{
+    if (text == m_text)
+        return;
+    m_text = text;
+    m_font = fontForText(m_style.text.font(), m_text);
+    updateGeometry();
+    update();
+    m_spill->refresh();
+}
+
+void GlowLabel::setGlowStyle(const GlowTextStyle& style)
+{
+    m_style = style;
+    m_font = fontForText(style.text.font(), m_text);
+    updateGeometry();
+    update();
+    m_spill->refresh();
+}
+
+QSize GlowLabel::sizeHint() const
+{
+    const QFontMetrics fm(m_font);
+    return QSize(fm.horizontalAdvance(m_text) + 2, fm.height());
+}
+
+QSize GlowLabel::minimumSizeHint() const
+{
+    const QFontMetrics fm(m_font);
+    return QSize(std::min(sizeHint().width(), fm.horizontalAdvance(QStringLiteral("0…"))), fm.height());
+}
+
+QString GlowLabel::shownText() const
+{
+    return QFontMetrics(m_font).elidedText(m_text, Qt::ElideRight, width());
+}
+
+void GlowLabel::resizeEvent(QResizeEvent*)
+{
+    m_spill->refresh();
+}
+
+void GlowLabel::paintGlow(QPainter& p, const QRectF& rect) const
+{
+    const QString text = shownText();
+    if (text.isEmpty() || rect.isEmpty() || m_style.shadowColor.alpha() == 0)
+        return;
+    const qreal dpr = deviceRatio(p);
+    const QSize px = (rect.size() * dpr).toSize();
+    if (px.isEmpty())
+        return;
+    const QString key = text + QLatin1Char('|') + m_font.key() + QStringLiteral("|%1x%2").arg(px.width()).arg(px.height());
+    const Glow glow = blurredGlow(
+        key,
+        [&] {
+            QImage mask(px, QImage::Format_Alpha8);
+            mask.fill(0);
+            QPainter mp(&mask);
+            mp.scale(dpr, dpr);
+            mp.setFont(m_font);
+            mp.setPen(Qt::white);
+            mp.drawText(QRectF(0, 0, rect.width(), rect.height()), Qt::AlignLeft | Qt::AlignVCenter, text);
+            return mask;
+        },
+        m_style.shadowBlur, m_style.shadowColor, dpr);
+    p.drawPixmap(QRectF(rect.left() - glow.pad, rect.top() - glow.pad, glow.pixmap.width() / dpr,
+                        glow.pixmap.height() / dpr),
+                 glow.pixmap, QRectF(glow.pixmap.rect()));
+}
+
+void GlowLabel::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.setFont(m_font);
+    p.setPen(QColor::fromRgba(m_style.text.color));
+    p.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter, shownText());
+}
+
+// ---------------------------------------------------------------------------------------------------------
+
+GlowIcon::GlowIcon(const QString& icon, const QColor& color, int size, const QColor& glowColor, qreal blur,
+                   QWidget* parent)
+    : QWidget(parent)
+    , m_icon(icon)
+    , m_color(color)
+    , m_glowColor(glowColor)
+    , m_size(size)
+    , m_blur(blur)
+{
+    setFixedSize(size, size);
+    new GlowSpill(
+        this,
+        [this](QPainter& p, const QRectF& r) {
+            const qreal dpr = deviceRatio(p);
+            const QString key = QStringLiteral("icon|%1|%2").arg(m_icon).arg(m_size);
+            const Glow glow = blurredGlow(
+                key,
+                [&] {
+                    return iconPixmap(m_icon, Qt::white, m_size, dpr).toImage().convertToFormat(QImage::Format_Alpha8);
+                },
+                m_blur, m_glowColor, dpr);
+            p.drawPixmap(QRectF(r.left() - glow.pad, r.top() - glow.pad, glow.pixmap.width() / dpr,
+                                glow.pixmap.height() / dpr),
+                         glow.pixmap, QRectF(glow.pixmap.rect()));
+        },
+        [this] {
+            const int pad = qCeil(3.0 * blurSigma(m_blur));
+            return QMargins(pad, pad, pad, pad);
+        });
+}
+
+QSize GlowIcon::sizeHint() const
+{
+    return QSize(m_size, m_size);
+}
+
+void GlowIcon::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.drawPixmap(0, 0, iconPixmap(m_icon, m_color, m_size, devicePixelRatioF()));
+}

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QDate>
+#include <QDialog>
+#include <QTime>
+
+#include <functional>
+#include <optional>
+
+class QCalendarWidget;
+class QTimeEdit;
+
+// A calendar in a dialog; only days from min to max can be chosen (an invalid bound leaves that side open).
+// Its texts are the toolkit's own and stay English, like the other standard dialogs.
+class DatePickerDialog final : public QDialog
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(DatePickerDialog)
+
+public:
+    DatePickerDialog(const QDate& initial, const QDate& min, const QDate& max, QWidget* parent = nullptr);
+    QDate date() const;
+    QCalendarWidget* calendar() const { return m_calendar; }
+
+private:
+    QCalendarWidget* m_calendar;
+};
+
+// Hours and minutes (24-hour clock) in a dialog.
+class TimePickerDialog final : public QDialog
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(TimePickerDialog)
+
+public:
+    explicit TimePickerDialog(const QTime& initial, QWidget* parent = nullptr);
+    QTime time() const;
+    QTimeEdit* editor() const { return m_edit; }
+
+private:
+    QTimeEdit* m_edit;
+};
+
+// Open the pickers over parent's window without blocking; done gets the choice, or none when cancelled.
+DatePickerDialog* pickDate(QWidget* parent, const QDate& initial, const QDate& min, const QDate& max,
+                           std::function<void(std::optional<QDate>)> done);
+TimePickerDialog* pickTime(QWidget* parent, const QTime& initial, std::function<void(std::optional<QTime>)> done);

@@ -1,0 +1,182 @@
+#include "widgets/TextLabel.h"
+
+#include <QEvent>
+#include <QPainter>
+#include <QTextLayout>
+
+#include <algorithm>
+
+namespace {
+
+// Widest line a label asks for before it prefers to wrap.
+constexpr int preferredMaxWidth = 560;
+
+} // namespace
+
+TextLabel::TextLabel(const QString& text, QWidget* parent)
+    : TextLabel(text, hudTheme().text.bodyMedium, parent)
+{
+}
+
+TextLabel::TextLabel(const QString& text, const HudTextStyle& style, QWidget* parent)
+    : QWidget(parent)
+    , m_text(text)
+{
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+    setTextStyle(style);
+}
+
+void TextLabel::setText(const QString& text)
+{
+    if (text == m_text)
+        return;
+    m_text = text;
+    invalidate();
+}
+
+void TextLabel::setTextStyle(const HudTextStyle& style, const QColor& color)
+{
+    setFont(style.font());
+    m_color = color.isValid() ? color : QColor::fromRgba(style.color);
+    invalidate();
+}
+
+void TextLabel::setColor(const QColor& color)
+{
+    m_color = color;
+    update();
+}
+
+void TextLabel::setAlignment(Qt::Alignment alignment)
+{
+    m_alignment = alignment;
+    update();
+}
+
+void TextLabel::setMaxLines(int lines)
+{
+    m_maxLines = std::max(0, lines);
+    invalidate();
+}
+
+QFont TextLabel::shownFont() const
+{
+    return fontForText(font(), m_text);
+}
+
+void TextLabel::invalidate()
+{
+    m_cachedWidth = -1;
+    updateGeometry();
+    update();
+}
+
+void TextLabel::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::FontChange)
+        invalidate();
+    QWidget::changeEvent(event);
+}
+
+QStringList TextLabel::linesFor(int width) const
+{
+    if (width == m_cachedWidth)
+        return m_cachedLines;
+    QStringList lines;
+    const QFontMetrics fm(shownFont());
+    const int w = std::max(1, width);
+    if (m_maxLines == 1) {
+        QString flat = m_text;
+        flat.replace(QLatin1Char('\n'), QLatin1Char(' '));
+        if (!flat.isEmpty())
+            lines << fm.elidedText(flat, Qt::ElideRight, w);
+    } else {
+        const QStringList paragraphs = m_text.split(QLatin1Char('\n'));
+        bool cut = false;
+        for (int pi = 0; pi < paragraphs.size() && !cut; ++pi) {
+            const QString& para = paragraphs[pi];
+            if (m_text.isEmpty())
+                break;
+            QTextLayout layout(para, shownFont());
+            QTextOption option;
+            option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+            layout.setTextOption(option);
+            layout.beginLayout();
+            QList<QPair<int, int>> spans;
+            for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+                line.setLineWidth(w);
+                spans << qMakePair(line.textStart(), line.textLength());
+            }
+            layout.endLayout();
+            if (spans.isEmpty())
+                spans << qMakePair(0, 0);
+            for (int i = 0; i < spans.size(); ++i) {
+                if (m_maxLines > 0 && lines.size() == m_maxLines - 1
+                    && (i < spans.size() - 1 || pi < paragraphs.size() - 1)) {
+                    // The last allowed line takes the rest of the text, elided.
+                    QString rest = para.mid(spans[i].first);
+                    for (int more = pi + 1; more < paragraphs.size(); ++more)
+                        rest += QLatin1Char(' ') + paragraphs[more];
+                    lines << fm.elidedText(rest.trimmed(), Qt::ElideRight, w);
+                    cut = true;
+                    break;
+                }
+                lines << para.mid(spans[i].first, spans[i].second).trimmed();
+            }
+        }
+    }
+    m_cachedWidth = width;
+    m_cachedLines = lines;
+    return lines;
+}
+
+int TextLabel::heightForWidth(int width) const
+{
+    const QFontMetrics fm(shownFont());
+    const int n = static_cast<int>(linesFor(width).size());
+    return n == 0 ? 0 : n * fm.lineSpacing() - fm.leading();
+}
+
+QSize TextLabel::sizeHint() const
+{
+    const QFontMetrics fm(shownFont());
+    int natural = 0;
+    for (const QString& para : m_text.split(QLatin1Char('\n')))
+        natural = std::max(natural, fm.horizontalAdvance(para));
+    const int w = std::min(natural + 1, preferredMaxWidth);
+    return QSize(w, heightForWidth(w));
+}
+
+QSize TextLabel::minimumSizeHint() const
+{
+    const QFontMetrics fm(shownFont());
+    const int w = std::min(sizeHint().width(), fm.averageCharWidth() * 4);
+    return QSize(w, m_text.isEmpty() ? 0 : fm.height());
+}
+
+void TextLabel::paintEvent(QPaintEvent*)
+{
+    if (m_text.isEmpty() || width() <= 0 || height() <= 0)
+        return;
+    QPainter p(this);
+    p.setFont(shownFont());
+    p.setPen(isEnabled() ? m_color : withAlpha(m_color, 0.38));
+    const QFontMetrics fm(shownFont());
+    const QStringList lines = linesFor(width());
+    const int lineHeight = fm.lineSpacing();
+    const int total = static_cast<int>(lines.size()) * lineHeight - fm.leading();
+    int y = 0;
+    if (m_alignment & Qt::AlignVCenter)
+        y = (height() - total) / 2;
+    else if (m_alignment & Qt::AlignBottom)
+        y = height() - total;
+    const Qt::Alignment h = m_alignment & Qt::AlignHorizontal_Mask;
+    for (const QString& line : lines) {
+        if (y >= height())
+            break;
+        p.drawText(QRect(0, y, width(), fm.height()), int(h | Qt::AlignTop) | Qt::TextSingleLine, line);
+        y += lineHeight;
+    }
+}

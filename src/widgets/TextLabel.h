@@ -1,0 +1,52 @@
+#pragma once
+
+#include "app/Theme.h"
+
+#include <QStringList>
+#include <QWidget>
+
+// Plain text (never rich text) in a text style. It wraps at word boundaries, and anywhere inside a word that
+// is longer than the line, so no text can push its container wider than it is; with a line limit the last
+// shown line ends in an ellipsis.
+class TextLabel final : public QWidget
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(TextLabel)
+
+public:
+    explicit TextLabel(const QString& text = {}, QWidget* parent = nullptr);
+    TextLabel(const QString& text, const HudTextStyle& style, QWidget* parent = nullptr);
+
+    void setText(const QString& text);
+    const QString& text() const { return m_text; }
+    // The style's font and colour; a valid colour replaces the style's.
+    void setTextStyle(const HudTextStyle& style, const QColor& color = QColor());
+    void setColor(const QColor& color);
+    QColor color() const { return m_color; }
+    void setAlignment(Qt::Alignment alignment);
+    // 0: as many lines as the text needs. 1: one line, elided.
+    void setMaxLines(int lines);
+
+    // The lines shown at a width, after wrapping and the line limit.
+    QStringList linesFor(int width) const;
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    void invalidate();
+    QFont shownFont() const;
+
+    QString m_text;
+    QColor m_color;
+    Qt::Alignment m_alignment = Qt::AlignLeft | Qt::AlignTop;
+    int m_maxLines = 0;
+    mutable int m_cachedWidth = -1;
+    mutable QStringList m_cachedLines;
+};

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+#include <vector>
+
+class PageHost;
+class QWidget;
+
+// One named thing the tool can render: it fills the host (a window-sized PageHost) and may answer a dialog
+// that is drawn over the window.
+struct Scene
+{
+    QString name;
+    QString about;
+    std::function<QWidget*(PageHost& host)> build; // answers a dialog to draw on top, or null
+};
+
+const std::vector<Scene>& scenes();

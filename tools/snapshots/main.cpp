@@ -1,0 +1,174 @@
+#include "Scenes.h"
+
+#include "app/Theme.h"
+#include "i18n/I18n.h"
+#include "widgets/Hud.h"
+#include "widgets/PageHost.h"
+#include "widgets/PageList.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QPainter>
+#include <QRegularExpression>
+#include <QThread>
+
+#include <cstdio>
+
+namespace {
+
+void settle()
+{
+    QElapsedTimer t;
+    t.start();
+    // Layouts, deferred deletes and the first paints need a few turns of the event loop.
+    while (t.elapsed() < 60) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(5);
+    }
+}
+
+// The window with a dialog drawn centred over it, as the window system would show it.
+QPixmap composite(PageHost& host, QWidget* dialog)
+{
+    QPixmap out = host.grab();
+    if (!dialog)
+        return out;
+    const QPixmap d = dialog->grab();
+    QPainter p(&out);
+    p.fillRect(out.rect(), QColor(0, 0, 0, 90));
+    const QRectF box(QPointF((host.width() - dialog->width()) / 2.0, (host.height() - dialog->height()) / 2.0),
+                     QSizeF(dialog->size()));
+    paintShadows(p, box, 0, {BoxShadow{QColor(0, 0, 0, 150), 28, 0, QPointF(0, 6)}});
+    p.drawPixmap(box.topLeft(), d);
+    return out;
+}
+
+// Grows the window to the full height of its scrolling list, so one picture shows everything.
+void growToContent(PageHost& host)
+{
+    auto* list = host.findChild<PageList*>();
+    if (!list || !list->widget())
+        return;
+    const int content = list->widget()->heightForWidth(list->viewport()->width());
+    const int extra = content - list->viewport()->height();
+    if (extra > 0)
+        host.resize(host.width(), host.height() + extra);
+}
+
+int usage()
+{
+    std::fprintf(stderr, "usage: snapshots [--out DIR] [--size WxH[,WxH...]] [--lang CODE[,CODE...]] [--full] "
+                         "SCENE... | all | --list\n");
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QApplication::setOrganizationName(QStringLiteral("Vexo"));
+    QApplication::setApplicationName(QStringLiteral("HealthSnapshots"));
+    applyHudTheme(app, buildHudTheme(Brightness::Dark));
+    {
+        QFile catalogue(QStringLiteral(":/assets/i18n.json"));
+        if (catalogue.open(QIODevice::ReadOnly))
+            loadCatalogue(QString::fromUtf8(catalogue.readAll()));
+    }
+
+    QString out = QStringLiteral("snapshots");
+    QList<QSize> sizes{QSize(1280, 800)};
+    QStringList langs{QStringLiteral("en")};
+    QStringList names;
+    bool full = false;
+    const QStringList args = QCoreApplication::arguments().mid(1);
+    for (int i = 0; i < args.size(); ++i) {
+        const QString& a = args[i];
+        if (a == QLatin1String("--list")) {
+            for (const Scene& s : scenes())
+                std::printf("%-18s %s\n", qPrintable(s.name), qPrintable(s.about));
+            return 0;
+        }
+        if (a == QLatin1String("--full")) {
+            full = true;
+        } else if ((a == QLatin1String("--out") || a == QLatin1String("--size") || a == QLatin1String("--lang"))
+                   && i + 1 < args.size()) {
+            const QString v = args[++i];
+            if (a == QLatin1String("--out")) {
+                out = v;
+            } else if (a == QLatin1String("--lang")) {
+                langs = v.split(QLatin1Char(','), Qt::SkipEmptyParts);
+            } else {
+                sizes.clear();
+                static const QRegularExpression re(QStringLiteral("^(\\d+)x(\\d+)$"));
+                for (const QString& s : v.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+                    const auto m = re.match(s);
+                    if (!m.hasMatch())
+                        return usage();
+                    sizes << QSize(m.captured(1).toInt(), m.captured(2).toInt());
+                }
+            }
+        } else if (a.startsWith(QLatin1String("--"))) {
+            return usage();
+        } else {
+            names << a;
+        }
+    }
+    if (names.isEmpty())
+        return usage();
+    if (names.contains(QLatin1String("all"))) {
+        names.clear();
+        for (const Scene& s : scenes())
+            names << s.name;
+    }
+    QDir().mkpath(out);
+
+    int failures = 0;
+    for (const QString& name : names) {
+        const Scene* scene = nullptr;
+        for (const Scene& s : scenes())
+            if (s.name == name)
+                scene = &s;
+        if (!scene) {
+            std::fprintf(stderr, "snapshots: no scene named %s (try --list)\n", qPrintable(name));
+            ++failures;
+            continue;
+        }
+        for (const QString& lang : langs) {
+            AppLang::instance().set(isKnownLanguage(lang) ? lang : QStringLiteral("en"));
+            for (const QSize& size : sizes) {
+                PageHost host;
+                host.resize(size);
+                QWidget* dialog = scene->build(host);
+                host.show();
+                settle();
+                if (full && !dialog) {
+                    growToContent(host);
+                    settle();
+                }
+                if (dialog) {
+                    dialog->show();
+                    settle();
+                }
+                const QString file = QStringLiteral("%1/%2-%3-%4x%5.png")
+                                         .arg(out, name, lang)
+                                         .arg(size.width())
+                                         .arg(size.height());
+                if (!composite(host, dialog).save(file)) {
+                    std::fprintf(stderr, "snapshots: could not write %s\n", qPrintable(file));
+                    ++failures;
+                } else {
+                    std::printf("%s\n", qPrintable(file));
+                }
+                if (dialog)
+                    delete dialog;
+            }
+        }
+    }
+    return failures == 0 ? 0 : 1;
+}
