@@ -2,13 +2,15 @@
 
 #include "i18n/I18n.h"
 #include "platform/Clock.h"
+#include "platform/PracticeCues.h"
 
 #include <algorithm>
 #include <cmath>
 
-UrgeCountdown::UrgeCountdown(const Clock& clock, int urgeMinutes, QObject* parent)
+UrgeCountdown::UrgeCountdown(const Clock& clock, int urgeMinutes, PracticeCues* cues, QObject* parent)
     : QObject(parent)
     , m_clock(clock)
+    , m_cues(cues)
     , m_startedMs(clock.monotonicMs())
     , m_total(std::max(0, urgeMinutes) * 60)
 {
@@ -40,6 +42,8 @@ void UrgeCountdown::tick()
     if (s < 1) {
         m_timer.stop();
         m_ended = true;
+        if (m_cues)
+            m_cues->haptic(PracticeCues::Haptic::Heavy);
     }
     Q_EMIT ticked();
     if (m_ended)

@@ -5,11 +5,13 @@
 #include <QTimer>
 
 class Clock;
+class PracticeCues;
 
 // The timing of the urge surfer: a countdown of the document's urge length that follows the monotonic clock
 // from the moment it was made, so setting the wall clock neither ends nor stretches it. It cannot be paused.
 // The page calls start() when it is first shown and redraws on ticked(); ended() comes once, when the
-// countdown reaches zero, and the ticker stops then (the disc stands still from that moment).
+// countdown reaches zero, with one heavy impact on `cues` (when given), and the ticker stops then (the disc
+// stands still from that moment).
 class UrgeCountdown final : public QObject
 {
     Q_OBJECT
@@ -19,7 +21,7 @@ public:
     static constexpr int tickMs = 200;
     static constexpr double discBox = 220.0;
 
-    UrgeCountdown(const Clock& clock, int urgeMinutes, QObject* parent = nullptr);
+    UrgeCountdown(const Clock& clock, int urgeMinutes, PracticeCues* cues, QObject* parent = nullptr);
 
     void start();
     void stop();
@@ -42,6 +44,7 @@ Q_SIGNALS:
 
 private:
     const Clock& m_clock;
+    PracticeCues* m_cues;
     QTimer m_timer;
     qint64 m_startedMs = 0;
     qint64 m_shownMs = 0; // elapsed ms at the last tick

@@ -6,6 +6,7 @@
 #include "habits/HabitLang.h"
 #include "store/HabitStore.h"
 #include "support/FakeClock.h"
+#include "support/FakePracticeCues.h"
 #include "support/TempPrefs.h"
 
 #include <gtest/gtest.h>
@@ -97,7 +98,8 @@ TEST(HabitJourney, AddTickEditRestartSurfAndFindItAllAfterARestart)
     const QString smoking = store->habits().at(1).id();
     EXPECT_NE(smoking, walk);
     EXPECT_EQ(countText(*store, today), QStringLiteral("1 of 2 done"));
-    UrgeCountdown urge(clock, data.urgeMinutes());
+    FakePracticeCues cues;
+    UrgeCountdown urge(clock, data.urgeMinutes(), &cues);
     urge.start();
     EXPECT_EQ(urge.countdownText(), QStringLiteral("10:00"));
     for (int ms = 0; ms < 10 * 60 * 1000 && !urge.hasEnded(); ms += UrgeCountdown::tickMs) {
@@ -106,6 +108,7 @@ TEST(HabitJourney, AddTickEditRestartSurfAndFindItAllAfterARestart)
     }
     EXPECT_TRUE(urge.hasEnded());
     EXPECT_EQ(urge.countdownText(), QStringLiteral("Passed"));
+    EXPECT_EQ(cues.cues(), QStringList{QStringLiteral("heavy")});
     // "The urge passed" marks the day the page was left on.
     ASSERT_TRUE(QCoro::waitFor(store->mark(smoking, clock.now().date(), QStringLiteral("held"))));
     EXPECT_EQ(countText(*store, today), QStringLiteral("2 of 2 done"));

@@ -1,6 +1,7 @@
 #include "engine/UrgeCountdown.h"
 
 #include "support/FakeClock.h"
+#include "support/FakePracticeCues.h"
 
 #include <QSignalSpy>
 #include <cmath>
@@ -9,7 +10,8 @@
 TEST(UrgeCountdown, TenMinutesCountDownToPassedWithOneEnd)
 {
     FakeClock clock;
-    UrgeCountdown urge(clock, 10);
+    FakePracticeCues cues;
+    UrgeCountdown urge(clock, 10, &cues);
     QSignalSpy ended(&urge, &UrgeCountdown::ended);
     EXPECT_EQ(urge.total(), 600);
     urge.start();
@@ -25,6 +27,7 @@ TEST(UrgeCountdown, TenMinutesCountDownToPassedWithOneEnd)
     urge.tick();
     EXPECT_EQ(urge.countdownText(), QStringLiteral("0:09"));
     EXPECT_EQ(ended.count(), 0);
+    EXPECT_TRUE(cues.cues().isEmpty());
     clock.advanceMs(9 * 1000);
     urge.tick();
     EXPECT_EQ(urge.left(), 0);
@@ -36,12 +39,13 @@ TEST(UrgeCountdown, TenMinutesCountDownToPassedWithOneEnd)
     urge.start(); // an ended countdown does not start again
     EXPECT_FALSE(urge.isRunning());
     EXPECT_EQ(ended.count(), 1);
+    EXPECT_EQ(cues.cues(), QStringList{QStringLiteral("heavy")});
 }
 
 TEST(UrgeCountdown, SettingTheWallClockChangesNothing)
 {
     FakeClock clock;
-    UrgeCountdown urge(clock, 10);
+    UrgeCountdown urge(clock, 10, nullptr);
     urge.start();
     clock.advanceMs(30 * 1000);
     clock.jumpWallMs(-3600 * 1000); // set back an hour
@@ -56,13 +60,16 @@ TEST(UrgeCountdown, SettingTheWallClockChangesNothing)
 TEST(UrgeCountdown, NoMinutesShowsPassedAtOnceAndTheFirstTickEndsIt)
 {
     FakeClock clock;
-    UrgeCountdown urge(clock, 0);
+    FakePracticeCues cues;
+    UrgeCountdown urge(clock, 0, &cues);
     QSignalSpy ended(&urge, &UrgeCountdown::ended);
     urge.start();
     EXPECT_EQ(urge.countdownText(), QStringLiteral("Passed"));
     EXPECT_EQ(ended.count(), 0);
+    EXPECT_TRUE(cues.cues().isEmpty());
     urge.tick();
     EXPECT_EQ(ended.count(), 1);
+    EXPECT_EQ(cues.cues(), QStringList{QStringLiteral("heavy")});
     EXPECT_FALSE(urge.isRunning());
 }
 
@@ -70,7 +77,7 @@ TEST(UrgeCountdown, TheDiscBreathesWithTheTicksAndStandsStillAtTheEnd)
 {
     FakeClock clock;
     // Time before the page is shown counts: the countdown follows the moment the page was opened.
-    UrgeCountdown urge(clock, 1);
+    UrgeCountdown urge(clock, 1, nullptr);
     EXPECT_DOUBLE_EQ(urge.discDiameter(), 0.72 * 220);
     clock.advanceMs(2513); // 1600 × π / 2, the fullest breath
     urge.start();
