@@ -37,8 +37,8 @@ public:
     // The process-wide document "yoga.json" through the content files (a downloaded copy, else the installed
     // asset), read once and kept for the process; a failure keeps nothing, so a later call reads again.
     static QCoro::Task<Loaded> load(ContentFiles& content);
-    // The same over any source of text: read from `source` once; a failure keeps nothing, so a later call reads again.
-    // A text that does not fit the shape gives way to the installed copy at `fallbackResource` when that fits.
+    // The same over any source of text. A text that does not fit the shape gives way to the installed copy at
+    // `fallbackResource` when that one fits.
     static QCoro::Task<Loaded> load(TextSource source, QString fallbackResource = {});
     // The document held for the process, or null before the first successful load.
     static Ptr held();

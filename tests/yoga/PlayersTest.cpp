@@ -180,6 +180,24 @@ TEST_F(PlayersTest, ClosingThePageOrTheWindowRecordsOnce)
     EXPECT_EQ(reread.log().size(), 1u);
 }
 
+TEST_F(PlayersTest, LeavingBeforeThirtySecondsLogsNothing)
+{
+    const Json* box = YogaData::byKey(data->breaths(), QStringLiteral("box"));
+    {
+        BreathSession session(*box, breathTimeline(*box, 5), clock, &cues, &store);
+        session.runner().start();
+        play(session.runner(), 25400);
+    }
+    EXPECT_TRUE(store.log().empty()) << "25 s is handed over and dropped";
+    {
+        BreathSession session(*box, breathTimeline(*box, 5), clock, &cues, &store);
+        session.runner().start();
+        play(session.runner(), 94500);
+    }
+    ASSERT_EQ(store.log().size(), 1u);
+    EXPECT_EQ(json::integer(store.log()[0], "secs", 0), 95);
+}
+
 TEST_F(PlayersTest, PlayersWithNothingToPlayCannotStart)
 {
     Json routine = {
