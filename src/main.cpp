@@ -1,5 +1,7 @@
+#include "app/HealthApp.h"
+#include "app/Theme.h"
+
 #include <QApplication>
-#include <QLabel>
 
 int main(int argc, char** argv)
 {
@@ -7,9 +9,11 @@ int main(int argc, char** argv)
     QApplication::setOrganizationName(QStringLiteral("Vexo"));
     QApplication::setApplicationName(QStringLiteral("Health"));
 
-    QLabel starting(QStringLiteral("Health is starting…"));
-    starting.setAlignment(Qt::AlignCenter);
-    starting.resize(640, 400);
-    starting.show();
+    applyHudTheme(app, hudTheme());
+
+    HealthApp health;
+    // The catalogue and the saved language are in force before anything is drawn.
+    QCoro::waitFor(health.loadTranslations());
+    health.show();
     return QApplication::exec();
 }

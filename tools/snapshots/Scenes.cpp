@@ -78,5 +78,11 @@ const std::vector<Scene>& scenes()
              return new DatePickerDialog(QDate(2024, 3, 5), QDate(2024, 2, 10), QDate(2024, 3, 20), &host);
          }},
     };
-    return list;
+    static const std::vector<Scene> all = [] {
+        std::vector<Scene> v = list;
+        for (auto& s : shellScenes())
+            v.push_back(std::move(s));
+        return v;
+    }();
+    return all;
 }

@@ -18,3 +18,5 @@ struct Scene
 };
 
 const std::vector<Scene>& scenes();
+// The home shell on each tab, and the sign-in page.
+std::vector<Scene> shellScenes();

@@ -1,0 +1,117 @@
+#include "app/HealthApp.h"
+
+#include "api/SiteConfig.h"
+#include "app/MainWindow.h"
+#include "i18n/I18n.h"
+#include "link/VexoContent.h"
+#include "platform/Clock.h"
+#include "platform/KeychainCredentialStore.h"
+#include "store/AyurStore.h"
+#include "store/ClientStore.h"
+#include "store/HabitStore.h"
+#include "store/PracticeStore.h"
+#include "store/Preferences.h"
+#include "store/RecordsStore.h"
+#include "store/Session.h"
+
+struct HealthApp::Owned
+{
+    std::unique_ptr<Preferences> prefs;
+    std::unique_ptr<ContentFiles> content;
+    std::unique_ptr<Clock> clock;
+    std::unique_ptr<CredentialStore> credentials;
+    std::unique_ptr<PracticeStore> practice;
+    std::unique_ptr<HabitStore> habits;
+    std::unique_ptr<AyurStore> ayur;
+    std::unique_ptr<ClientStore> clients;
+    std::unique_ptr<Session> session;
+    std::unique_ptr<RecordsStore> records;
+};
+
+namespace {
+
+QCoro::Task<> startSession(Session* session, RecordsStore* records)
+{
+    co_await session->init();
+    co_await records->refresh();
+}
+
+QCoro::Task<> startAyurveda(AyurStore* ayur)
+{
+    co_await ayur->init();
+    // The reminders of the daily routine are scheduled anew only while they are switched on.
+    if (!ayur->remindersOn())
+        co_return;
+}
+
+} // namespace
+
+HealthApp::HealthApp(Options options, QObject* parent)
+    : QObject(parent)
+    , m_owned(std::make_unique<Owned>())
+{
+    auto& o = *m_owned;
+    o.prefs =
+        std::make_unique<Preferences>(options.prefsPath.isEmpty() ? Preferences::defaultPath() : options.prefsPath);
+    o.content = std::make_unique<ContentFiles>(
+        *o.prefs, options.contentFolder.isEmpty() ? ContentFiles::defaultFolder() : options.contentFolder,
+        options.contentRoot.isEmpty() ? ContentFiles::defaultRoot() : options.contentRoot);
+    o.clock = options.clock ? std::move(options.clock) : std::make_unique<SystemClock>();
+    o.credentials = options.credentials ? std::move(options.credentials) : std::make_unique<KeychainCredentialStore>();
+
+    // The local stores, in their order; each is empty until its init completes.
+    o.practice = std::make_unique<PracticeStore>(*o.clock);
+    o.habits = std::make_unique<HabitStore>(*o.prefs, *o.clock);
+    o.ayur = std::make_unique<AyurStore>(*o.prefs);
+    o.clients = std::make_unique<ClientStore>(*o.prefs);
+    o.session = std::make_unique<Session>(*o.prefs, *o.credentials,
+                                          options.siteUrl.isEmpty() ? siteBaseUrl() : options.siteUrl);
+    o.records = std::make_unique<RecordsStore>(*o.session);
+
+    m_ctx.prefs = o.prefs.get();
+    m_ctx.content = o.content.get();
+    m_ctx.clock = o.clock.get();
+    m_ctx.session = o.session.get();
+    m_ctx.records = o.records.get();
+    m_ctx.practice = o.practice.get();
+    m_ctx.habits = o.habits.get();
+    m_ctx.ayur = o.ayur.get();
+    m_ctx.clients = o.clients.get();
+}
+
+HealthApp::~HealthApp()
+{
+    delete m_window;
+}
+
+QCoro::Task<> HealthApp::loadTranslations()
+{
+    co_await initI18n(*m_owned->prefs, *m_owned->content);
+}
+
+MainWindow* HealthApp::window()
+{
+    if (!m_window)
+        m_window = new MainWindow(m_ctx);
+    return m_window;
+}
+
+void HealthApp::show()
+{
+    window()->show();
+    if (!m_started) {
+        m_started = true;
+        startUp();
+    }
+}
+
+void HealthApp::startUp()
+{
+    auto& o = *m_owned;
+    // Started in this order and awaited by nobody: the first frame is drawn while the stores load.
+    startSession(o.session.get(), o.records.get());
+    o.practice->init(o.prefs.get());
+    o.habits->init();
+    o.clients->init();
+    startAyurveda(o.ayur.get());
+}

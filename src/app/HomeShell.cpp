@@ -1,0 +1,228 @@
+#include "app/HomeShell.h"
+
+#include "app/AppContext.h"
+#include "app/HomeTabs.h"
+#include "app/NavBar.h"
+#include "i18n/I18n.h"
+#include "store/Preferences.h"
+#include "store/Session.h"
+#include "widgets/Hud.h"
+#include "widgets/Icons.h"
+
+#include <QBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QResizeEvent>
+#include <QStackedWidget>
+#include <QToolButton>
+
+namespace {
+
+const QColor kGreen(0xFF34D399u);
+const QColor kBarIcon(0xFFE6F1EEu);
+
+QToolButton* appBarButton(QWidget* parent, const QString& iconName)
+{
+    auto* b = new QToolButton(parent);
+    b->setAutoRaise(true);
+    b->setIcon(icon(iconName, kBarIcon, 22));
+    b->setIconSize(QSize(22, 22));
+    b->setCursor(Qt::PointingHandCursor);
+    return b;
+}
+
+} // namespace
+
+HomeShell::HomeShell(AppContext& ctx, QWidget* parent)
+    : QWidget(parent)
+    , m_ctx(ctx)
+{
+    setObjectName(QStringLiteral("homeShell"));
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+
+    auto* bar = new QWidget(this);
+    bar->setObjectName(QStringLiteral("appBar"));
+    bar->setAttribute(Qt::WA_StyledBackground);
+    buildAppBar(bar);
+    outer->addWidget(bar);
+
+    auto* middle = new QHBoxLayout;
+    middle->setContentsMargins(0, 0, 0, 0);
+    middle->setSpacing(0);
+    m_rail = new NavBar(Qt::Vertical, this);
+    m_railDivider = new QWidget(this);
+    m_railDivider->setObjectName(QStringLiteral("divider"));
+    m_railDivider->setAttribute(Qt::WA_StyledBackground);
+    m_railDivider->setFixedWidth(1);
+    m_stack = new QStackedWidget(this);
+    m_stack->setObjectName(QStringLiteral("tabStack"));
+    middle->addWidget(m_rail);
+    middle->addWidget(m_railDivider);
+    middle->addWidget(new HudBackground(m_stack, this), 1);
+    outer->addLayout(middle, 1);
+
+    m_bar = new NavBar(Qt::Horizontal, this);
+    outer->addWidget(m_bar);
+
+    std::vector<NavBar::Item> items;
+    for (const auto& tab : homeTabs()) {
+        items.push_back({tab.icon, t(tab.title)});
+        m_stack->addWidget(makeTabBody(tab.kind, m_ctx, m_stack));
+    }
+    m_rail->setItems(items);
+    m_bar->setItems(items);
+    connect(m_rail, &NavBar::chosen, this, &HomeShell::setCurrentTab);
+    connect(m_bar, &NavBar::chosen, this, &HomeShell::setCurrentTab);
+
+    connect(&AppLang::instance(), &AppLang::changed, this, &HomeShell::retranslate);
+    if (m_ctx.session)
+        connect(m_ctx.session, &Session::changed, this, &HomeShell::refreshAccount);
+
+    applyWidth(width());
+    retranslate();
+}
+
+void HomeShell::buildAppBar(QWidget* bar)
+{
+    auto* row = new QHBoxLayout(bar);
+    row->setContentsMargins(16, 8, 8, 8);
+    row->setSpacing(4);
+
+    auto* heart = new QLabel(bar);
+    heart->setPixmap(iconPixmap(QStringLiteral("monitor_heart"), kGreen, 24, devicePixelRatioF()));
+    row->addWidget(heart);
+    row->addSpacing(8);
+    m_title = new QLabel(bar);
+    m_title->setObjectName(QStringLiteral("appBarTitle"));
+    m_title->setTextFormat(Qt::PlainText);
+    m_title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    row->addWidget(m_title, 1);
+
+    m_clientsButton = appBarButton(bar, QStringLiteral("group"));
+    connect(m_clientsButton, &QToolButton::clicked, this, &HomeShell::openClients);
+    row->addWidget(m_clientsButton);
+
+    for (QWidget* w : makeAppsButtons(m_ctx, bar))
+        row->addWidget(w);
+
+    m_langButton = appBarButton(bar, QStringLiteral("translate"));
+    m_langButton->setObjectName(QStringLiteral("langButton"));
+    m_langButton->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    m_langButton->setPopupMode(QToolButton::InstantPopup);
+    m_langMenu = new QMenu(m_langButton);
+    m_langMenu->setObjectName(QStringLiteral("tallMenu"));
+    m_langButton->setMenu(m_langMenu);
+    connect(m_langMenu, &QMenu::aboutToShow, this, &HomeShell::fillLanguageMenu);
+    row->addWidget(m_langButton);
+
+    m_accountButton = appBarButton(bar, QStringLiteral("login"));
+    m_accountButton->setPopupMode(QToolButton::InstantPopup);
+    m_accountMenu = new QMenu(m_accountButton);
+    m_accountMenu->setObjectName(QStringLiteral("tallMenu"));
+    m_accountButton->setMenu(m_accountMenu);
+    row->addWidget(m_accountButton);
+}
+
+void HomeShell::setCurrentTab(int index)
+{
+    if (index < 0 || index >= kTabCount)
+        return;
+    m_tab = index;
+    m_stack->setCurrentIndex(index);
+    m_rail->setCurrent(index);
+    m_bar->setCurrent(index);
+    retranslate();
+}
+
+QWidget* HomeShell::tabBody(int index) const
+{
+    return m_stack->widget(index);
+}
+
+QString HomeShell::appBarTitle() const
+{
+    return m_fullTitle;
+}
+
+void HomeShell::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    applyWidth(event->size().width());
+}
+
+void HomeShell::applyWidth(int width)
+{
+    const bool wide = width >= kWideWidth;
+    m_rail->setVisible(wide);
+    m_railDivider->setVisible(wide);
+    m_bar->setVisible(!wide);
+    m_bar->setLabelsForAll(width >= kAllLabelsWidth);
+    if (wide != m_wide) {
+        m_wide = wide;
+        retranslate();
+    } else if (m_title) {
+        // Only the elision changes with the width.
+        m_title->setText(m_title->fontMetrics().elidedText(m_fullTitle, Qt::ElideRight, m_title->width()));
+    }
+}
+
+void HomeShell::retranslate()
+{
+    const auto& tabs = homeTabs();
+    QStringList titles;
+    for (const auto& tab : tabs)
+        titles << t(tab.title);
+    m_rail->setTitles(titles);
+    m_bar->setTitles(titles);
+    m_fullTitle = m_wide ? t("Health") + QStringLiteral(" · ") + titles[m_tab] : t("Health");
+    m_title->setText(m_title->fontMetrics().elidedText(m_fullTitle, Qt::ElideRight, qMax(0, m_title->width())));
+    m_title->setToolTip(m_fullTitle);
+    m_clientsButton->setToolTip(t("My clients"));
+    m_langButton->setToolTip(t("Language"));
+    const QString label = languageShortLabel(appLang());
+    m_langButton->setText(label.isEmpty() ? QStringLiteral("EN") : label);
+    refreshAccount();
+}
+
+void HomeShell::fillLanguageMenu()
+{
+    m_langMenu->clear();
+    const QString current = appLang();
+    for (const auto& lang : languages()) {
+        QAction* a = m_langMenu->addAction(lang.code == current ? icon(QStringLiteral("check"), kGreen, 16)
+                                                                : icon(QStringLiteral("blank"), Qt::transparent, 16),
+                                           lang.name);
+        const QString code = lang.code;
+        connect(a, &QAction::triggered, this, [this, code] {
+            if (m_ctx.prefs)
+                setLang(*m_ctx.prefs, code);
+        });
+    }
+}
+
+void HomeShell::refreshAccount()
+{
+    const bool signedIn = m_ctx.session && m_ctx.session->signedIn();
+    m_accountButton->setIcon(icon(signedIn ? QStringLiteral("account_circle") : QStringLiteral("login"), kBarIcon, 22));
+    m_accountButton->setToolTip(t("Account"));
+    m_accountMenu->clear();
+    if (signedIn) {
+        QAction* who = m_accountMenu->addAction(*m_ctx.session->username());
+        who->setEnabled(false);
+        connect(m_accountMenu->addAction(t("Sign out")), &QAction::triggered, this, &HomeShell::signOut);
+    } else {
+        connect(m_accountMenu->addAction(t("Sign in")), &QAction::triggered, this, &HomeShell::signIn);
+    }
+}
+
+void HomeShell::signIn()
+{
+    openSignIn(m_ctx, this);
+}
+
+void HomeShell::signOut()
+{
+    startSignOut(m_ctx);
+}

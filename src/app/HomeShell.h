@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QWidget>
+#include <array>
+
+struct AppContext;
+class NavBar;
+class QLabel;
+class QStackedWidget;
+class QToolButton;
+class QMenu;
+
+// The home page: an app bar and seven tabs whose bodies all stay alive in one stack. At 900 logical pixels
+// and wider the destinations stand in a side rail, below that in a bottom bar (every label from 520 on, only
+// the selected one below).
+class HomeShell final : public QWidget
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(HomeShell)
+
+public:
+    static constexpr int kWideWidth = 900;
+    static constexpr int kAllLabelsWidth = 520;
+    static constexpr int kTabCount = 7;
+
+    explicit HomeShell(AppContext& ctx, QWidget* parent = nullptr);
+
+    int currentTab() const { return m_tab; }
+    void setCurrentTab(int index);
+    bool isWide() const { return m_wide; }
+    QString appBarTitle() const;
+    QWidget* tabBody(int index) const;
+
+Q_SIGNALS:
+    void openClients();
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void buildAppBar(QWidget* bar);
+    void applyWidth(int width);
+    void retranslate();
+    void refreshAccount();
+    void fillLanguageMenu();
+    void signIn();
+    void signOut();
+
+    AppContext& m_ctx;
+    int m_tab = 0;
+    bool m_wide = false;
+    QLabel* m_title = nullptr;
+    QToolButton* m_clientsButton = nullptr;
+    QToolButton* m_langButton = nullptr;
+    QToolButton* m_accountButton = nullptr;
+    QMenu* m_langMenu = nullptr;
+    QMenu* m_accountMenu = nullptr;
+    QStackedWidget* m_stack = nullptr;
+    NavBar* m_rail = nullptr;
+    NavBar* m_bar = nullptr;
+    QWidget* m_railDivider = nullptr;
+    QString m_fullTitle;
+};

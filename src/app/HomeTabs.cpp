@@ -1,0 +1,80 @@
+#include "app/HomeTabs.h"
+
+#include "app/AppContext.h"
+#include "i18n/I18n.h"
+#include "screens/LoginScreen.h"
+#include "screens/PlaceholderScreen.h"
+#include "screens/RecordsScreen.h"
+#include "store/RecordsStore.h"
+#include "store/Session.h"
+#include "widgets/Icons.h"
+#include "widgets/PageHost.h"
+
+#include <QToolButton>
+
+const std::vector<HomeTabInfo>& homeTabs()
+{
+    static const std::vector<HomeTabInfo> tabs = {
+        {HomeTab::Records, "My records", QStringLiteral("favorite")},
+        {HomeTab::Diet, "Diet", QStringLiteral("restaurant_menu")},
+        {HomeTab::Nutrition, "Nutrition", QStringLiteral("calculate")},
+        {HomeTab::Foods, "Foods", QStringLiteral("local_grocery_store")},
+        {HomeTab::Ayurveda, "Ayurveda", QStringLiteral("spa")},
+        {HomeTab::Yoga, "Yoga & Breath", QStringLiteral("self_improvement")},
+        {HomeTab::Habits, "Habits", QStringLiteral("track_changes")},
+    };
+    return tabs;
+}
+
+namespace {
+
+QCoro::Task<> signOutThenRefresh(Session* session, RecordsStore* records)
+{
+    co_await session->logout();
+    co_await records->refresh();
+}
+
+} // namespace
+
+QWidget* makeTabBody(HomeTab tab, AppContext& ctx, QWidget* parent)
+{
+    if (tab == HomeTab::Records)
+        return new RecordsScreen(ctx, parent);
+    for (const auto& info : homeTabs())
+        if (info.kind == tab)
+            return new PlaceholderScreen(info.icon, QString::fromUtf8(info.title), parent);
+    return new QWidget(parent);
+}
+
+std::vector<QWidget*> makeAppsButtons(AppContext& ctx, QWidget* parent)
+{
+    Q_UNUSED(ctx);
+    auto make = [parent](const QString& iconName, const char* tip) {
+        auto* b = new QToolButton(parent);
+        b->setAutoRaise(true);
+        b->setIcon(icon(iconName, QColor(0xFFE6F1EEu), 22));
+        b->setIconSize(QSize(22, 22));
+        b->setToolTip(t(tip));
+        return b;
+    };
+    return {make(QStringLiteral("help_outline"), "Help & support"), make(QStringLiteral("apps"), "Companion apps")};
+}
+
+void openSignIn(AppContext& ctx, QWidget* from)
+{
+    PageHost* host = ctx.pages ? ctx.pages : PageHost::of(from);
+    if (!host)
+        return;
+    auto* page = new LoginScreen(*ctx.session);
+    RecordsStore* records = ctx.records;
+    QObject::connect(page, &Page::closed, records, [records](const QVariant& result) {
+        if (result.isValid() && result.toBool())
+            records->refresh();
+    });
+    host->push(page);
+}
+
+void startSignOut(AppContext& ctx)
+{
+    signOutThenRefresh(ctx.session, ctx.records);
+}

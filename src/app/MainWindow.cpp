@@ -1,0 +1,43 @@
+#include "app/MainWindow.h"
+
+#include "app/AppContext.h"
+#include "app/HomeShell.h"
+#include "i18n/I18n.h"
+#include "widgets/Icons.h"
+#include "widgets/PageHost.h"
+
+#include <QEvent>
+#include <QVBoxLayout>
+
+MainWindow::MainWindow(AppContext& ctx, QWidget* parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("mainWindow"));
+    setMinimumSize(360, 560);
+    resize(1280, 800);
+    setWindowIcon(icon(QStringLiteral("monitor_heart"), QColor(0xFF34D399u), 64));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_host = new PageHost(nullptr, this);
+    ctx.pages = m_host;
+    m_shell = new HomeShell(ctx);
+    m_host->setHome(m_shell);
+    layout->addWidget(m_host);
+    connect(&AppLang::instance(), &AppLang::changed, this, &MainWindow::retranslate);
+    retranslate();
+}
+
+bool MainWindow::event(QEvent* event)
+{
+    const bool handled = QWidget::event(event);
+    if (event->type() == QEvent::UpdateRequest && !m_painted && isVisible()) {
+        m_painted = true;
+        Q_EMIT firstFrame();
+    }
+    return handled;
+}
+
+void MainWindow::retranslate()
+{
+    setWindowTitle(t("Health"));
+}

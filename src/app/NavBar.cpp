@@ -1,0 +1,88 @@
+#include "app/NavBar.h"
+
+#include "widgets/Icons.h"
+
+#include <QBoxLayout>
+#include <QToolButton>
+
+namespace {
+const QColor kAccent(0xFF34D399u);
+const QColor kIdle(0xFF9FB3AEu);
+} // namespace
+
+NavBar::NavBar(Qt::Orientation orientation, QWidget* parent)
+    : QWidget(parent)
+    , m_orientation(orientation)
+    , m_layout(new QBoxLayout(orientation == Qt::Vertical ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight, this))
+{
+    setObjectName(orientation == Qt::Vertical ? QStringLiteral("navRail") : QStringLiteral("navBar"));
+    setAttribute(Qt::WA_StyledBackground);
+    m_layout->setContentsMargins(orientation == Qt::Vertical ? QMargins(8, 12, 8, 12) : QMargins(4, 4, 4, 4));
+    m_layout->setSpacing(orientation == Qt::Vertical ? 6 : 0);
+}
+
+void NavBar::setItems(const std::vector<Item>& items)
+{
+    m_items = items;
+    for (auto* b : m_buttons)
+        delete b;
+    m_buttons.clear();
+    while (m_layout->count() > 0)
+        delete m_layout->takeAt(0);
+    for (size_t i = 0; i < items.size(); ++i) {
+        auto* b = new QToolButton(this);
+        b->setObjectName(QStringLiteral("navItem"));
+        b->setCheckable(true);
+        b->setAutoRaise(true);
+        b->setCursor(Qt::PointingHandCursor);
+        b->setIconSize(QSize(24, 24));
+        b->setSizePolicy(m_orientation == Qt::Vertical ? QSizePolicy::Preferred : QSizePolicy::Expanding,
+                         QSizePolicy::Preferred);
+        const int index = static_cast<int>(i);
+        connect(b, &QToolButton::clicked, this, [this, index] {
+            setCurrent(index);
+            Q_EMIT chosen(index);
+        });
+        m_layout->addWidget(b);
+        m_buttons.push_back(b);
+    }
+    if (m_orientation == Qt::Vertical)
+        m_layout->addStretch(1);
+    update();
+}
+
+void NavBar::setTitles(const QStringList& titles)
+{
+    for (size_t i = 0; i < m_items.size() && static_cast<qsizetype>(i) < titles.size(); ++i)
+        m_items[i].title = titles[static_cast<qsizetype>(i)];
+    update();
+}
+
+void NavBar::setCurrent(int index)
+{
+    m_current = index;
+    update();
+}
+
+void NavBar::setLabelsForAll(bool all)
+{
+    if (m_labelsForAll == all)
+        return;
+    m_labelsForAll = all;
+    update();
+}
+
+void NavBar::update()
+{
+    for (size_t i = 0; i < m_buttons.size(); ++i) {
+        auto* b = m_buttons[i];
+        const bool selected = static_cast<int>(i) == m_current;
+        b->setChecked(selected);
+        b->setIcon(icon(m_items[i].icon, selected ? kAccent : kIdle, 24));
+        const bool label = m_labelsForAll || selected;
+        // A single "&" would be taken as a shortcut marker.
+        b->setText(label ? QString(m_items[i].title).replace(QLatin1Char('&'), QStringLiteral("&&")) : QString());
+        b->setToolTip(m_items[i].title);
+        b->setToolButtonStyle(label ? Qt::ToolButtonTextUnderIcon : Qt::ToolButtonIconOnly);
+    }
+}

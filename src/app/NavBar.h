@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QWidget>
+#include <vector>
+
+class QBoxLayout;
+class QToolButton;
+
+// The seven destinations of the home shell, as a side rail (vertical) or a bottom bar (horizontal).
+class NavBar final : public QWidget
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(NavBar)
+
+public:
+    struct Item
+    {
+        QString icon;  // icon name under assets/icons
+        QString title; // already translated
+    };
+
+    explicit NavBar(Qt::Orientation orientation, QWidget* parent = nullptr);
+
+    void setItems(const std::vector<Item>& items);
+    void setTitles(const QStringList& titles);
+    void setCurrent(int index);
+    int current() const { return m_current; }
+    // In a narrow bar only the selected destination carries its label.
+    void setLabelsForAll(bool all);
+
+Q_SIGNALS:
+    void chosen(int index);
+
+private:
+    void update();
+
+    Qt::Orientation m_orientation;
+    QBoxLayout* m_layout;
+    std::vector<QToolButton*> m_buttons;
+    std::vector<Item> m_items;
+    int m_current = 0;
+    bool m_labelsForAll = true;
+};

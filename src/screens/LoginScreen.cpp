@@ -1,0 +1,199 @@
+#include "screens/LoginScreen.h"
+
+#include "app/Theme.h"
+#include "i18n/I18n.h"
+#include "store/Session.h"
+#include "widgets/Hud.h"
+#include "widgets/Icons.h"
+#include "widgets/Progress.h"
+#include "widgets/TextLabel.h"
+
+#include <QAction>
+#include <QGraphicsDropShadowEffect>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace {
+
+const QColor kGreen(0xFF34D399u);
+const QColor kRed(0xFFFF4D6Du);
+const QColor kFieldIcon(0xFF9FB3AEu);
+
+QLineEdit* field(QWidget* parent, const QString& iconName)
+{
+    auto* e = new QLineEdit(parent);
+    e->addAction(icon(iconName, kFieldIcon, 20), QLineEdit::LeadingPosition);
+    e->setMinimumHeight(44);
+    return e;
+}
+
+} // namespace
+
+LoginScreen::LoginScreen(Session& session, QWidget* parent)
+    : Page(QString(), parent)
+    , m_session(session)
+{
+    auto* scroll = new QScrollArea;
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto* area = new QWidget;
+    area->setObjectName(QStringLiteral("transparent"));
+    auto* outer = new QVBoxLayout(area);
+    outer->setContentsMargins(20, 20, 20, 20);
+
+    auto* panel = new HudPanel(0.8);
+    panel->setMaximumWidth(420);
+    auto* col = new QVBoxLayout(panel);
+    col->setContentsMargins(22, 22, 22, 22);
+    col->setSpacing(12);
+
+    m_icon = new QLabel(panel);
+    m_icon->setAlignment(Qt::AlignCenter);
+    auto* glow = new QGraphicsDropShadowEffect(m_icon);
+    QColor shadow = kGreen;
+    shadow.setAlphaF(0.7f);
+    glow->setColor(shadow);
+    glow->setBlurRadius(18);
+    glow->setOffset(0, 0);
+    m_icon->setGraphicsEffect(glow);
+    col->addWidget(m_icon);
+
+    m_heading = new TextLabel(QString(), panel);
+    setTextStyle(m_heading, hudTheme().text.titleLarge);
+    m_heading->setAlignment(Qt::AlignCenter);
+    col->addWidget(m_heading);
+    m_subtitle = new TextLabel(QString(), panel);
+    setTextStyle(m_subtitle, hudTheme().text.bodySmall, QColor(hudTheme().palette.muted));
+    m_subtitle->setAlignment(Qt::AlignCenter);
+    col->addWidget(m_subtitle);
+
+    m_passwordStep = new QWidget(panel);
+    auto* pw = new QVBoxLayout(m_passwordStep);
+    pw->setContentsMargins(0, 0, 0, 0);
+    pw->setSpacing(12);
+    m_user = field(m_passwordStep, QStringLiteral("person"));
+    m_user->setObjectName(QStringLiteral("username"));
+    m_password = field(m_passwordStep, QStringLiteral("lock"));
+    m_password->setObjectName(QStringLiteral("password"));
+    m_password->setEchoMode(QLineEdit::Password);
+    m_eye = m_password->addAction(QIcon(), QLineEdit::TrailingPosition);
+    pw->addWidget(m_user);
+    pw->addWidget(m_password);
+    col->addWidget(m_passwordStep);
+
+    m_code = field(panel, QStringLiteral("pin"));
+    m_code->setObjectName(QStringLiteral("code"));
+    m_code->setInputMethodHints(Qt::ImhDigitsOnly);
+    col->addWidget(m_code);
+
+    m_errorLabel = new TextLabel(QString(), panel);
+    m_errorLabel->setObjectName(QStringLiteral("error"));
+    m_errorLabel->setAlignment(Qt::AlignCenter);
+    m_errorLabel->setStyleSheet(QStringLiteral("color: %1; font-weight: 600;").arg(kRed.name()));
+    col->addWidget(m_errorLabel);
+
+    m_button = new QPushButton(panel);
+    m_button->setObjectName(QStringLiteral("primary"));
+    m_button->setMinimumHeight(44);
+    auto* inButton = new QHBoxLayout(m_button);
+    inButton->setContentsMargins(0, 0, 0, 0);
+    m_spinner = new Spinner(20, 2, kGreen, m_button);
+    inButton->addWidget(m_spinner, 0, Qt::AlignCenter);
+    col->addWidget(m_button);
+
+    m_forgot = new TextLabel(QString(), panel);
+    setTextStyle(m_forgot, hudTheme().text.bodySmall);
+    m_forgot->setAlignment(Qt::AlignCenter);
+    col->addWidget(m_forgot);
+
+    auto* row = new QHBoxLayout;
+    row->addStretch(1);
+    row->addWidget(panel, 100);
+    row->addStretch(1);
+    outer->addLayout(row);
+    outer->addStretch(1);
+    scroll->setWidget(area);
+    setBody(scroll);
+
+    connect(m_user, &QLineEdit::returnPressed, m_password, qOverload<>(&QWidget::setFocus));
+    connect(m_password, &QLineEdit::returnPressed, this, &LoginScreen::submit);
+    connect(m_code, &QLineEdit::returnPressed, this, &LoginScreen::submit);
+    connect(m_button, &QPushButton::clicked, this, &LoginScreen::submit);
+    connect(m_eye, &QAction::triggered, this, [this] {
+        m_hidePassword = !m_hidePassword;
+        redraw();
+    });
+    connect(&AppLang::instance(), &AppLang::changed, this, &LoginScreen::retranslate);
+    retranslate();
+    m_user->setFocus();
+}
+
+void LoginScreen::submit()
+{
+    if (m_busy)
+        return;
+    m_busy = true;
+    m_error.clear();
+    redraw();
+    auto task = m_mfaToken ? m_session.verifyMfa(*m_mfaToken, m_code->text())
+                           : m_session.login(m_user->text(), m_password->text());
+    // Skipped when the page is gone by the time the step answers.
+    QCoro::connect(std::move(task), this, [this](const LoginResult& result) { onResult(result); });
+}
+
+void LoginScreen::onResult(const LoginResult& result)
+{
+    if (isClosing())
+        return;
+    m_busy = false;
+    if (result.ok) {
+        redraw();
+        finish(true);
+        return;
+    }
+    if (result.mfaToken && !m_mfaToken) {
+        m_mfaToken = result.mfaToken;
+        m_error.clear();
+        retranslate();
+        m_code->clear();
+        m_code->setFocus();
+        return;
+    }
+    m_error = t(result.error.value_or(QStringLiteral("Sign-in failed.")));
+    redraw();
+}
+
+void LoginScreen::retranslate()
+{
+    setTitle(t("Sign in"));
+    m_user->setPlaceholderText(t("Username"));
+    m_password->setPlaceholderText(t("Password"));
+    m_code->setPlaceholderText(t("Code"));
+    m_forgot->setText(t("Forgot your password? Reset it on the website."));
+    redraw();
+}
+
+void LoginScreen::redraw()
+{
+    const bool code = onCodeStep();
+    m_icon->setPixmap(iconPixmap(code ? QStringLiteral("verified_user") : QStringLiteral("smart_display"), kGreen, 46,
+                                 devicePixelRatioF()));
+    m_heading->setText(code ? t("Two-step verification") : t("Sign in to Health"));
+    m_subtitle->setText(code ? t("Enter the 6-digit code from your authenticator app, or a backup code.")
+                             : t("Use your VEXO account — the same username and password as the website."));
+    m_passwordStep->setVisible(!code);
+    m_code->setVisible(code);
+    m_password->setEchoMode(m_hidePassword ? QLineEdit::Password : QLineEdit::Normal);
+    m_eye->setIcon(
+        icon(m_hidePassword ? QStringLiteral("visibility") : QStringLiteral("visibility_off"), kFieldIcon, 20));
+    m_eye->setToolTip(m_hidePassword ? t("Show password") : t("Hide password"));
+    m_errorLabel->setText(m_error);
+    m_errorLabel->setVisible(!m_error.isEmpty());
+    m_button->setEnabled(!m_busy);
+    m_button->setText(m_busy ? QString() : (code ? t("Verify") : t("Sign in")));
+    m_spinner->setVisible(m_busy);
+}

@@ -1,0 +1,132 @@
+#include "app/HomeShell.h"
+
+#include "app/HealthApp.h"
+#include "app/MainWindow.h"
+#include "app/NavBar.h"
+#include "i18n/I18n.h"
+#include "store/Preferences.h"
+#include "store/Session.h"
+#include "support/FakeCredentialStore.h"
+#include "support/FakeSite.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+namespace {
+
+struct AppFixture
+{
+    QTemporaryDir dir;
+    FakeSite site;
+    std::unique_ptr<HealthApp> app;
+
+    AppFixture()
+    {
+        HealthApp::Options o;
+        o.prefsPath = dir.path() + QStringLiteral("/preferences.sqlite");
+        o.contentFolder = dir.path() + QStringLiteral("/vexo_content");
+        o.siteUrl = site.baseUrl();
+        o.credentials = std::make_unique<FakeCredentialStore>();
+        app = std::make_unique<HealthApp>(std::move(o));
+    }
+    ~AppFixture()
+    {
+        app.reset();
+        AppLang::instance().set(QStringLiteral("en"));
+    }
+    HomeShell& shell() { return *app->window()->shell(); }
+};
+
+QStringList navLabels(NavBar* bar)
+{
+    QStringList out;
+    for (auto* b : bar->findChildren<QToolButton*>())
+        out << b->text();
+    return out;
+}
+
+} // namespace
+
+TEST(HomeShell, LayoutFollowsTheWindowWidth)
+{
+    AppFixture f;
+    HomeShell& shell = f.shell();
+    f.app->window()->show();
+    shell.setCurrentTab(2);
+    struct Case
+    {
+        int width;
+        bool wide;
+        QString title;
+        int labels; // destinations of the bottom bar that show their label
+    } cases[] = {
+        {900, true, QStringLiteral("Health · Nutrition"), -1},
+        {899, false, QStringLiteral("Health"), 7},
+        {520, false, QStringLiteral("Health"), 7},
+        {519, false, QStringLiteral("Health"), 1},
+        {1400, true, QStringLiteral("Health · Nutrition"), -1},
+    };
+    for (const auto& c : cases) {
+        f.app->window()->resize(c.width, 700);
+        QCoreApplication::processEvents();
+        ASSERT_EQ(shell.width(), c.width);
+        EXPECT_EQ(shell.isWide(), c.wide) << c.width;
+        EXPECT_EQ(shell.appBarTitle(), c.title) << c.width;
+        EXPECT_EQ(shell.currentTab(), 2) << "the selected tab survives the resize";
+        if (c.labels >= 0) {
+            NavBar* bar = nullptr;
+            for (auto* nb : shell.findChildren<NavBar*>())
+                if (nb->objectName() == QStringLiteral("navBar"))
+                    bar = nb;
+            ASSERT_NE(bar, nullptr);
+            EXPECT_EQ(navLabels(bar).filter(QRegularExpression(QStringLiteral("."))).size(), c.labels) << c.width;
+        }
+    }
+}
+
+TEST(HomeShell, TabBodiesKeepTheirStateAcrossTheBreakpoint)
+{
+    AppFixture f;
+    HomeShell& shell = f.shell();
+    f.app->window()->show();
+    f.app->window()->resize(1200, 700);
+    auto* typed = new QLineEdit(shell.tabBody(3));
+    typed->setText(QStringLiteral("dal"));
+    shell.setCurrentTab(3);
+    f.app->window()->resize(600, 700);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(shell.isWide());
+    f.app->window()->resize(1200, 700);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(shell.isWide());
+    EXPECT_EQ(shell.tabBody(3), typed->parentWidget());
+    EXPECT_EQ(typed->text(), QStringLiteral("dal"));
+    EXPECT_EQ(shell.currentTab(), 3);
+}
+
+TEST(HealthApp, SavedLanguageIsInForceOnTheFirstFrame)
+{
+    AppFixture f;
+    ASSERT_TRUE(
+        f.app->context().prefs->commit(PrefBatch().setString(QStringLiteral("app_lang"), QStringLiteral("hi"))));
+    QCoro::waitFor(f.app->loadTranslations());
+    EXPECT_EQ(appLang(), QStringLiteral("hi"));
+    EXPECT_EQ(f.app->window()->windowTitle(), t("Health"));
+    EXPECT_NE(t("Health"), QStringLiteral("Health")) << "the catalogue has the frame's texts in Hindi";
+    EXPECT_EQ(f.shell().appBarTitle().left(t("Health").size()), t("Health"));
+}
+
+TEST(HealthApp, StartUpWithoutAStoredUserSendsNothing)
+{
+    AppFixture f;
+    QCoro::waitFor(f.app->loadTranslations());
+    f.app->show();
+    QTest::qWait(200);
+    EXPECT_TRUE(f.site.requests().isEmpty());
+    EXPECT_FALSE(f.app->context().session->signedIn());
+}

@@ -1,0 +1,65 @@
+#include "Scenes.h"
+#include "app/HealthApp.h"
+#include "app/HomeShell.h"
+#include "app/HomeTabs.h"
+#include "screens/LoginScreen.h"
+#include "widgets/PageHost.h"
+
+#include <QTemporaryDir>
+
+namespace {
+
+class NoCredentials final : public CredentialStore
+{
+public:
+    QCoro::Task<Result<std::optional<QString>>> read(QString) override { co_return std::optional<QString>(); }
+    QCoro::Task<bool> write(QString, QString) override { co_return false; }
+    QCoro::Task<bool> remove(QString) override { co_return true; }
+};
+
+// One application, signed out, over a throw-away data folder; it lives until the tool exits.
+HealthApp& app()
+{
+    static QTemporaryDir dir;
+    static HealthApp* instance = [] {
+        HealthApp::Options o;
+        o.prefsPath = dir.path() + QStringLiteral("/preferences.sqlite");
+        o.contentFolder = dir.path() + QStringLiteral("/vexo_content");
+        o.siteUrl = QStringLiteral("http://127.0.0.1:9");
+        o.credentials = std::make_unique<NoCredentials>();
+        return new HealthApp(std::move(o));
+    }();
+    return *instance;
+}
+
+Scene shellScene(int tab)
+{
+    const auto& info = homeTabs()[static_cast<size_t>(tab)];
+    return {QStringLiteral("shell-") + QString::number(tab),
+            QStringLiteral("the home shell on ") + QString::fromUtf8(info.title), [tab](PageHost& host) -> QWidget* {
+                AppContext& ctx = app().context();
+                ctx.pages = &host;
+                auto* shell = new HomeShell(ctx);
+                shell->setCurrentTab(tab);
+                host.setHome(shell);
+                return nullptr;
+            }};
+}
+
+} // namespace
+
+std::vector<Scene> shellScenes()
+{
+    std::vector<Scene> out;
+    for (int i = 0; i < HomeShell::kTabCount; ++i)
+        out.push_back(shellScene(i));
+    out.push_back(
+        {QStringLiteral("signin"), QStringLiteral("the sign-in page, password step"), [](PageHost& host) -> QWidget* {
+             AppContext& ctx = app().context();
+             ctx.pages = &host;
+             host.setHome(new HomeShell(ctx));
+             host.push(new LoginScreen(*ctx.session));
+             return nullptr;
+         }});
+    return out;
+}
