@@ -5,7 +5,9 @@
 #include "i18n/I18n.h"
 #include "link/VexoContent.h"
 #include "platform/Clock.h"
+#include "platform/DesktopReminderScheduler.h"
 #include "platform/KeychainCredentialStore.h"
+#include "platform/gui/TrayNotifier.h"
 #include "store/AyurStore.h"
 #include "store/ClientStore.h"
 #include "store/HabitStore.h"
@@ -13,6 +15,7 @@
 #include "store/Preferences.h"
 #include "store/RecordsStore.h"
 #include "store/Session.h"
+#include "utils/Reminders.h"
 
 struct HealthApp::Owned
 {
@@ -20,6 +23,9 @@ struct HealthApp::Owned
     std::unique_ptr<ContentFiles> content;
     std::unique_ptr<Clock> clock;
     std::unique_ptr<CredentialStore> credentials;
+    std::unique_ptr<TrayNotifier> tray;
+    std::unique_ptr<DesktopReminderScheduler> scheduler;
+    std::unique_ptr<DinaReminders> reminders;
     std::unique_ptr<PracticeStore> practice;
     std::unique_ptr<HabitStore> habits;
     std::unique_ptr<AyurStore> ayur;
@@ -59,6 +65,16 @@ HealthApp::HealthApp(Options options, QObject* parent)
     o.clock = options.clock ? std::move(options.clock) : std::make_unique<SystemClock>();
     o.credentials = options.credentials ? std::move(options.credentials) : std::make_unique<KeychainCredentialStore>();
 
+    // Reminders are shown while the application runs; the tray icon is made only when one falls due.
+    Owned* owned = m_owned.get();
+    o.scheduler = std::make_unique<DesktopReminderScheduler>(
+        *o.prefs, *o.clock, [owned](const QString& title, const QString& body) {
+            if (!owned->tray)
+                owned->tray = std::make_unique<TrayNotifier>(QStringLiteral("Health"));
+            owned->tray->show(title, body);
+        });
+    o.reminders = std::make_unique<DinaReminders>(*o.scheduler, *o.clock);
+
     // The local stores, in their order; each is empty until its init completes.
     o.practice = std::make_unique<PracticeStore>(*o.clock);
     o.habits = std::make_unique<HabitStore>(*o.prefs, *o.clock);
@@ -76,6 +92,7 @@ HealthApp::HealthApp(Options options, QObject* parent)
     m_ctx.practice = o.practice.get();
     m_ctx.habits = o.habits.get();
     m_ctx.ayur = o.ayur.get();
+    m_ctx.reminders = o.reminders.get();
     m_ctx.clients = o.clients.get();
 }
 
