@@ -78,13 +78,18 @@ QCoro::Task<> Session::init()
     const std::optional<QString> user = co_await m_prefs.getString(userKey());
 
     // A sign-in or sign-out while the stored values were read wins over them.
-    if (m_epoch != started || !user) {
+    if (m_epoch != started) {
         Q_EMIT changed();
         co_return;
     }
-    if (!token || !m_api->setToken(token))
-        m_api->setToken(std::nullopt);
+    // Without a stored user nobody is signed in, and no token may travel.
     m_username = user;
+    if (!user || !token || !m_api->setToken(token))
+        m_api->setToken(std::nullopt);
+    if (!user) {
+        Q_EMIT changed();
+        co_return;
+    }
 
     const quint64 checked = m_epoch;
     bool refused = false;

@@ -462,13 +462,29 @@ struct FakeSite::Impl
 };
 
 FakeSite::FakeSite(QObject* parent)
+    : FakeSite(0, parent)
+{
+    if (!isListening())
+        qFatal("FakeSite: cannot listen on 127.0.0.1: %s", qPrintable(errorString()));
+}
+
+FakeSite::FakeSite(quint16 port, QObject* parent)
     : QObject(parent)
     , d(std::make_unique<Impl>())
 {
     d->q = this;
     connect(&d->server, &QTcpServer::newConnection, this, [this] { d->accept(); });
-    if (!d->server.listen(QHostAddress::LocalHost, 0))
-        qFatal("FakeSite: cannot listen on 127.0.0.1: %s", qPrintable(d->server.errorString()));
+    d->server.listen(QHostAddress::LocalHost, port);
+}
+
+bool FakeSite::isListening() const
+{
+    return d->server.isListening();
+}
+
+QString FakeSite::errorString() const
+{
+    return d->server.errorString();
 }
 
 FakeSite::~FakeSite()

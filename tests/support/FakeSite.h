@@ -79,8 +79,14 @@ class FakeSite final : public QObject
 public:
     using Handler = std::function<FakeResponse(const RecordedRequest&)>;
 
+    // On a free port; a test cannot go on without one, so failing to listen ends the program.
     explicit FakeSite(QObject* parent = nullptr);
+    // On the given port (0: a free one); isListening() tells whether that worked.
+    FakeSite(quint16 port, QObject* parent);
     ~FakeSite() override;
+
+    bool isListening() const;
+    QString errorString() const;
 
     QString baseUrl() const; // "http://127.0.0.1:<port>", no trailing slash
     quint16 port() const;

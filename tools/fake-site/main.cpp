@@ -1,0 +1,56 @@
+// A stand-in for the site's account and summary service on this machine, so the application can be tried
+// signed in: fake-site [--port 8765] [--data tools/fake-site/data]
+
+#include "support/FakeAccounts.h"
+#include "support/FakeSite.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QTextStream>
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("fake-site"));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        QStringLiteral("Serves the site's sign-in and records summary routes from fixture files on 127.0.0.1.\n"
+                       "Start the application with HEALTH_SITE_URL=http://127.0.0.1:<port> to use it."));
+    parser.addHelpOption();
+    const QCommandLineOption portOption({QStringLiteral("p"), QStringLiteral("port")},
+                                        QStringLiteral("Port to listen on (default 8765)."), QStringLiteral("port"),
+                                        QStringLiteral("8765"));
+    const QCommandLineOption dataOption(QStringLiteral("data"), QStringLiteral("Folder of the fixture files."),
+                                        QStringLiteral("folder"), QStringLiteral(HEALTH_FAKE_SITE_DATA));
+    parser.addOption(portOption);
+    parser.addOption(dataOption);
+    parser.process(app);
+
+    QTextStream err(stderr);
+    bool ok = false;
+    const uint port = parser.value(portOption).toUInt(&ok);
+    if (!ok || port == 0 || port > 65535) {
+        err << "fake-site: not a port: " << parser.value(portOption) << '\n';
+        return 2;
+    }
+    const QString data = QDir(parser.value(dataOption)).absolutePath();
+    if (!QFileInfo::exists(data + QStringLiteral("/accounts.json"))) {
+        err << "fake-site: no accounts.json in " << data << '\n';
+        return 2;
+    }
+
+    FakeSite site(static_cast<quint16>(port), nullptr);
+    if (!site.isListening()) {
+        err << "fake-site: cannot listen on 127.0.0.1:" << port << ": " << site.errorString() << '\n';
+        return 1;
+    }
+    const FakeAccounts accounts(site, data);
+    QObject::connect(&site, &FakeSite::requestReceived, &site,
+                     [](const RecordedRequest& r) { QTextStream(stderr) << r.method << ' ' << r.path << '\n'; });
+    QTextStream(stdout) << "fake site on " << site.baseUrl() << " with the fixtures in " << data << '\n'
+                        << "start the application with HEALTH_SITE_URL=" << site.baseUrl() << '\n';
+    return QCoreApplication::exec();
+}
