@@ -10,8 +10,9 @@
 #include <QStyle>
 #include <QStyleFactory>
 #include <QTemporaryDir>
+#include <QTextLayout>
 #include <QWidget>
-
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -61,8 +62,8 @@ QString iconFile(const QString& name, const QColor& color, int size, bool mirror
         if (!dir->isValid())
             return {};
     }
-    const QString base = name + (mirrored ? QStringLiteral("-m-") : QStringLiteral("-"))
-                         + color.name(QColor::HexArgb).mid(1) + QLatin1Char('-') + QString::number(size);
+    const QString base = name + (mirrored ? QStringLiteral("-m-") : QStringLiteral("-")) +
+                         color.name(QColor::HexArgb).mid(1) + QLatin1Char('-') + QString::number(size);
     auto it = written.constFind(base);
     if (it != written.constEnd())
         return *it;
@@ -139,12 +140,12 @@ HudTheme buildHudTheme(Brightness brightness)
     s.bodySmall = style(12, 400, 0.4, on);
 
     t.fontFamilies = {
-        QStringLiteral("Noto Sans"),           QStringLiteral("Noto Sans Devanagari"),
-        QStringLiteral("Noto Sans Bengali"),   QStringLiteral("Noto Sans Gurmukhi"),
-        QStringLiteral("Noto Sans Gujarati"),  QStringLiteral("Noto Sans Oriya"),
-        QStringLiteral("Noto Sans Tamil"),     QStringLiteral("Noto Sans Telugu"),
-        QStringLiteral("Noto Sans Kannada"),   QStringLiteral("Noto Sans Malayalam"),
-        QStringLiteral("Noto Sans Symbols"),   QStringLiteral("Noto Sans Symbols 2"),
+        QStringLiteral("Noto Sans"),          QStringLiteral("Noto Sans Devanagari"),
+        QStringLiteral("Noto Sans Bengali"),  QStringLiteral("Noto Sans Gurmukhi"),
+        QStringLiteral("Noto Sans Gujarati"), QStringLiteral("Noto Sans Oriya"),
+        QStringLiteral("Noto Sans Tamil"),    QStringLiteral("Noto Sans Telugu"),
+        QStringLiteral("Noto Sans Kannada"),  QStringLiteral("Noto Sans Malayalam"),
+        QStringLiteral("Noto Sans Symbols"),  QStringLiteral("Noto Sans Symbols 2"),
         QStringLiteral("DejaVu Sans"),
     };
     return t;
@@ -172,7 +173,8 @@ QColor alphaBlend(const QColor& top, const QColor& bottom)
         return QColor(0, 0, 0, 0);
     auto mix = [&](double ct, double cb) { return (ct * a + cb * b * (1 - a)) / out; };
     QColor c;
-    c.setRgbF(static_cast<float>(mix(top.redF(), bottom.redF())), static_cast<float>(mix(top.greenF(), bottom.greenF())),
+    c.setRgbF(static_cast<float>(mix(top.redF(), bottom.redF())),
+              static_cast<float>(mix(top.greenF(), bottom.greenF())),
               static_cast<float>(mix(top.blueF(), bottom.blueF())), static_cast<float>(out));
     return c;
 }
@@ -243,7 +245,8 @@ QString hudStyleSheet(const HudTheme& theme)
                        "border: 1px solid %2; padding: 8px 17px; }")
             .arg(css(p.accent), css(p.accent, 0.6)));
     add(QStringLiteral("QPushButton[hud=\"outlined\"]:hover { background: %1; }").arg(css(p.accent, 0.08)));
-    add(QStringLiteral("QPushButton[hud=\"outlined\"]:disabled { color: %1; border-color: %2; background: transparent; }")
+    add(QStringLiteral(
+            "QPushButton[hud=\"outlined\"]:disabled { color: %1; border-color: %2; background: transparent; }")
             .arg(css(p.onSurface, 0.38), css(p.onSurface, 0.12)));
     add(QStringLiteral("QPushButton[hud=\"text\"] { background: transparent; color: %1; padding: 9px 12px; }")
             .arg(css(p.accent)));
@@ -441,6 +444,20 @@ QFont fontForText(QFont font, const QString& text)
         }
     }
     return font;
+}
+
+int lineHeightFor(const QFont& font, const QString& text)
+{
+    const QFontMetrics fm(font);
+    QString sample = text;
+    sample.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    if (sample.isEmpty())
+        return fm.height();
+    QTextLayout layout(sample, font);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    layout.endLayout();
+    return std::max(fm.height(), line.isValid() ? qCeil(line.height()) : 0);
 }
 
 void setHudRole(QWidget* widget, HudRole role)

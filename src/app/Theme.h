@@ -123,5 +123,9 @@ void setHudRole(QWidget* widget, HudRole role);
 // dropped for texts that use them.
 QFont fontForText(QFont font, const QString& text);
 
+// The height of one line of the text in the font. The first family's metrics are not enough: the fallback
+// faces of the Indic scripts reach higher and lower than the Latin face.
+int lineHeightFor(const QFont& font, const QString& text);
+
 // Sets a widget's font and text colour from a style (colour: the style's own unless given).
 void setTextStyle(QWidget* widget, const HudTextStyle& style, const QColor& color = QColor());

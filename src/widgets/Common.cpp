@@ -1,5 +1,7 @@
 #include "widgets/Common.h"
 
+#include "utils/Fmt.h"
+
 #include "widgets/Icons.h"
 #include "widgets/TextLabel.h"
 
@@ -11,24 +13,12 @@
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
-
 #include <algorithm>
 #include <cmath>
 
 QColor pctQColor(std::optional<double> percent)
 {
-    if (!percent)
-        return argb(hud::Accent);
-    const double v = *percent;
-    if (std::isnan(v))
-        return argb(hud::Warning);
-    if (v < 50)
-        return argb(hud::Alarm);
-    if (v < 85)
-        return argb(hud::Warning);
-    if (v <= 150)
-        return argb(hud::Good);
-    return argb(hud::Warning);
+    return argb(pctColor(percent));
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -482,18 +472,21 @@ Sparkline::Sparkline(const QList<double>& values, const QColor& color, int heigh
 void Sparkline::setValues(const QList<double>& values)
 {
     m_values = values;
+    m_picture = QPixmap();
     update();
 }
 
 void Sparkline::setColor(const QColor& color)
 {
     m_color = color;
+    m_picture = QPixmap();
     update();
 }
 
 void Sparkline::setBand(std::optional<SparkBand> band)
 {
     m_band = band;
+    m_picture = QPixmap();
     update();
 }
 
@@ -530,7 +523,8 @@ Sparkline::Layout Sparkline::layout(const QList<double>& values, std::optional<S
     auto x = [&](qsizetype i) { return 6 + double(i) * (w - 12) / double(n - 1); };
 
     if (band)
-        out.band = QRectF(QPointF(0, y(std::max(band->low, band->high))), QPointF(w, y(std::min(band->low, band->high))));
+        out.band =
+            QRectF(QPointF(0, y(std::max(band->low, band->high))), QPointF(w, y(std::min(band->low, band->high))));
 
     const int columns = std::max(1, static_cast<int>(w));
     if (n <= 2 * columns) {
@@ -564,10 +558,26 @@ Sparkline::Layout Sparkline::layout(const QList<double>& values, std::optional<S
 
 void Sparkline::paintEvent(QPaintEvent*)
 {
+    if (width() <= 0 || height() <= 0)
+        return;
+    const qreal dpr = devicePixelRatioF();
+    const QSize px = (QSizeF(size()) * dpr).toSize();
+    if (m_picture.size() != px || m_picture.devicePixelRatio() != dpr)
+        render();
+    QPainter p(this);
+    p.drawPixmap(0, 0, m_picture);
+}
+
+void Sparkline::render()
+{
+    const qreal dpr = devicePixelRatioF();
+    m_picture = QPixmap((QSizeF(size()) * dpr).toSize());
+    m_picture.setDevicePixelRatio(dpr);
+    m_picture.fill(Qt::transparent);
     const Layout l = layout(m_values, m_band, QSizeF(size()));
     if (l.points.size() < 2)
         return;
-    QPainter p(this);
+    QPainter p(&m_picture);
     p.setRenderHint(QPainter::Antialiasing);
     if (l.band)
         p.fillRect(*l.band, withAlpha(argb(hud::Good), 0.12));

@@ -7,7 +7,6 @@
 #include <QLayout>
 #include <QList>
 #include <QWidget>
-
 #include <optional>
 
 class QLabel;
@@ -209,9 +208,13 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    void render();
+
     QList<double> m_values;
     QColor m_color;
     std::optional<SparkBand> m_band;
+    // The chart as last drawn; dropped on any change of the input or the size.
+    QPixmap m_picture;
 };
 
 // A chip: a checkable, rounded push button (style-sheet role "chip").

@@ -1,7 +1,6 @@
 #include "widgets/FlowLayout.h"
 
 #include <QWidget>
-
 #include <algorithm>
 
 FlowLayout::FlowLayout(QWidget* parent, int hSpacing, int vSpacing)

@@ -11,12 +11,11 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QScreen>
 #include <QTextBlock>
 #include <QVBoxLayout>
-
 #include <cmath>
 
 namespace {
@@ -31,8 +30,8 @@ void fitLines(QPlainTextEdit* edit)
     lines = std::clamp(lines, 2, 6);
     const QMargins m = edit->contentsMargins();
     const int frame = 2 * edit->frameWidth();
-    edit->setFixedHeight(lines * fm.lineSpacing() + m.top() + m.bottom() + frame
-                         + static_cast<int>(2 * edit->document()->documentMargin()) + 14);
+    edit->setFixedHeight(lines * fm.lineSpacing() + m.top() + m.bottom() + frame +
+                         static_cast<int>(2 * edit->document()->documentMargin()) + 14);
 }
 
 } // namespace
@@ -49,8 +48,7 @@ bool isFormNumber(const QString& text)
     return end == latin.constData() + latin.size() && std::isfinite(v);
 }
 
-FormDialog::FormDialog(const QString& title, const QList<FieldSpec>& fields, const QHash<QString, QString>& initial,
-                       QWidget* parent)
+FormDialog::FormDialog(const QString& title, const QList<FieldSpec>& fields, const Fields& initial, QWidget* parent)
     : QDialog(parent)
     , m_fields(fields)
 {
@@ -62,15 +60,16 @@ FormDialog::FormDialog(const QString& title, const QList<FieldSpec>& fields, con
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(24, 22, 24, 18);
     column->setSpacing(14);
-    auto* heading = new TextLabel(title, theme.text.titleLarge, this);
-    heading->setMaxLines(3);
-    column->addWidget(heading);
+    m_heading = new TextLabel(title, theme.text.titleLarge, this);
+    m_heading->setMaxLines(3);
+    column->addWidget(m_heading);
 
     auto* scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* form = new QWidget;
+    m_form = form;
     auto* formLayout = new QVBoxLayout(form);
     formLayout->setContentsMargins(0, 0, 4, 0);
     formLayout->setSpacing(10);
@@ -157,15 +156,32 @@ FormDialog::FormDialog(const QString& title, const QList<FieldSpec>& fields, con
     connect(&AppLang::instance(), &AppLang::changed, this, &FormDialog::retranslate);
     retranslate();
 
-    // As wide as a phone-sized form, as tall as its fields up to most of the window.
+    // As wide as a phone-sized form, within the window.
     const QWidget* window = parent ? parent->window() : nullptr;
-    const int maxH = window ? std::max(240, window->height() - 48) : 720;
+    m_maxHeight = window ? std::max(240, window->height() - 48) : 720;
     const int maxW = window ? std::max(280, std::min(520, window->width() - 32)) : 520;
-    form->adjustSize();
-    const int wantedH = form->sizeHint().height() + heading->sizeHint().height() + 22 + 18 + 14 * 2
-                        + m_save->sizeHint().height() + 8;
-    resize(maxW, std::min(maxH, wantedH));
+    resize(maxW, height());
     setMinimumWidth(std::min(280, maxW));
+    fitHeight();
+}
+
+void FormDialog::fitHeight()
+{
+    // Heights for a width are cached per layout; error lines shown since must count.
+    std::function<void(QLayout*)> invalidateAll = [&](QLayout* l) {
+        l->invalidate();
+        for (int i = 0; i < l->count(); ++i)
+            if (QLayout* inner = l->itemAt(i)->layout())
+                invalidateAll(inner);
+    };
+    invalidateAll(m_form->layout());
+    const QMargins m = layout()->contentsMargins();
+    const int inner = width() - m.left() - m.right();
+    // The scroll bar's room stays reserved so that fields never slide under it.
+    const int formHeight = m_form->layout()->totalHeightForWidth(std::max(1, inner - 12));
+    const int chrome =
+        m.top() + m.bottom() + m_heading->heightForWidth(inner) + 2 * layout()->spacing() + m_save->sizeHint().height();
+    resize(width(), std::min(m_maxHeight, chrome + formHeight + 2));
 }
 
 QString FormDialog::textOf(const TextField& f) const
@@ -175,13 +191,25 @@ QString FormDialog::textOf(const TextField& f) const
     return static_cast<QPlainTextEdit*>(f.editor)->toPlainText();
 }
 
+QString FormDialog::errorText(TextField::Error error)
+{
+    switch (error) {
+    case TextField::Error::Required:
+        return t("Required");
+    case TextField::Error::NotANumber:
+        return t("Enter a number");
+    case TextField::Error::None:
+        break;
+    }
+    return {};
+}
+
 void FormDialog::retranslate()
 {
     m_cancel->setText(t("Cancel"));
     m_save->setText(t("Save"));
     for (TextField& f : m_text)
-        if (!f.errorKey.isEmpty())
-            f.error->setText(t(f.errorKey));
+        f.error->setText(errorText(f.failed));
 }
 
 bool FormDialog::save()
@@ -189,29 +217,31 @@ bool FormDialog::save()
     QWidget* firstBad = nullptr;
     for (TextField& f : m_text) {
         const QString v = textOf(f).trimmed();
-        QString error;
+        // The required test comes first: a blank number field is missing, not malformed.
+        f.failed = TextField::Error::None;
         if (f.spec.required && v.isEmpty())
-            error = QStringLiteral("Required");
+            f.failed = TextField::Error::Required;
         else if (f.spec.number && !v.isEmpty() && !isFormNumber(v))
-            error = QStringLiteral("Enter a number");
-        f.errorKey = error;
-        f.error->setText(error.isEmpty() ? QString() : t(error));
-        f.error->setVisible(!error.isEmpty());
-        f.editor->setProperty("error", !error.isEmpty());
+            f.failed = TextField::Error::NotANumber;
+        const bool bad = f.failed != TextField::Error::None;
+        f.error->setText(errorText(f.failed));
+        f.error->setVisible(bad);
+        f.editor->setProperty("error", bad);
         f.editor->style()->unpolish(f.editor);
         f.editor->style()->polish(f.editor);
-        if (!error.isEmpty() && !firstBad)
+        if (bad && !firstBad)
             firstBad = f.editor;
     }
     if (firstBad) {
+        fitHeight();
         firstBad->setFocus(Qt::OtherFocusReason);
         return false;
     }
-    FormValues out;
+    Fields out;
     for (const TextField& f : m_text)
-        out << qMakePair(f.spec.key, textOf(f).trimmed());
+        out.set(f.spec.key, textOf(f).trimmed());
     for (const ChoiceField& c : m_choices)
-        out << qMakePair(c.spec.key, c.picked);
+        out.set(c.spec.key, c.picked);
     m_answer = out;
     accept();
     return true;
@@ -237,7 +267,7 @@ QWidget* FormDialog::editorFor(const QString& key) const
 }
 
 FormDialog* formDialog(QWidget* parent, const QString& title, const QList<FieldSpec>& fields,
-                       std::function<void(std::optional<FormValues>)> done, const QHash<QString, QString>& initial)
+                       std::function<void(std::optional<Fields>)> done, const Fields& initial)
 {
     auto* dialog = new FormDialog(title, fields, initial, parent);
     dialog->setAttribute(Qt::WA_DeleteOnClose);

@@ -1,11 +1,11 @@
 #pragma once
 
+#include "api/Fields.h"
+
 #include <QDialog>
-#include <QHash>
 #include <QList>
 #include <QPair>
 #include <QString>
-
 #include <functional>
 #include <optional>
 
@@ -26,27 +26,25 @@ struct FieldSpec
     std::optional<QList<QPair<QString, QString>>> options;
 };
 
-// A form's answer in posting order: the text fields' trimmed texts in field order, then the choice fields'
-// option keys in field order.
-using FormValues = QList<QPair<QString, QString>>;
-
 // A number as a person types it: an optional sign, digits with at most one ".", an optional exponent.
 // NaN, infinities and values too large for a double are not numbers.
 bool isFormNumber(const QString& text);
 
-// The modal form: one editor per field, validated (required, then number) only when Save is pressed.
+// The modal form: one editor per field, validated (required, then number) only when Save is pressed. Its
+// answer is ready to post: the text fields' trimmed texts in field order, then the choice fields' option keys
+// in field order.
 class FormDialog final : public QDialog
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(FormDialog)
 
 public:
-    FormDialog(const QString& title, const QList<FieldSpec>& fields, const QHash<QString, QString>& initial = {},
+    FormDialog(const QString& title, const QList<FieldSpec>& fields, const Fields& initial = {},
                QWidget* parent = nullptr);
 
     // What Save does: validates, and on success builds the answer and accepts the dialog.
     bool save();
-    std::optional<FormValues> answer() const { return m_answer; }
+    std::optional<Fields> answer() const { return m_answer; }
     // The error shown under a text field, empty when none.
     QString errorFor(const QString& key) const;
     QWidget* editorFor(const QString& key) const;
@@ -57,7 +55,7 @@ private:
         FieldSpec spec;
         QWidget* editor = nullptr; // QLineEdit or QPlainTextEdit
         TextLabel* error = nullptr;
-        QString errorKey; // the untranslated error, so it follows a language change
+        enum class Error { None, Required, NotANumber } failed = Error::None;
     };
     struct ChoiceField
     {
@@ -66,17 +64,23 @@ private:
         QString picked;
     };
     QString textOf(const TextField& f) const;
+    static QString errorText(TextField::Error error);
     void retranslate();
+    // As tall as the title, the fields and the buttons need, up to most of the window; the rest scrolls.
+    void fitHeight();
 
     QList<FieldSpec> m_fields;
     QList<TextField> m_text;
     QList<ChoiceField> m_choices;
     QPushButton* m_cancel;
     QPushButton* m_save;
-    std::optional<FormValues> m_answer;
+    TextLabel* m_heading;
+    QWidget* m_form;
+    int m_maxHeight = 720;
+    std::optional<Fields> m_answer;
 };
 
 // Shows the form over parent's window without blocking; done gets the answer, or none when the dialog was
 // cancelled or closed. The dialog deletes itself afterwards (and with parent).
 FormDialog* formDialog(QWidget* parent, const QString& title, const QList<FieldSpec>& fields,
-                       std::function<void(std::optional<FormValues>)> done, const QHash<QString, QString>& initial = {});
+                       std::function<void(std::optional<Fields>)> done, const Fields& initial = {});

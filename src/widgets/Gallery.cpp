@@ -25,7 +25,6 @@
 #include <QTabBar>
 #include <QToolButton>
 #include <QVBoxLayout>
-
 #include <cmath>
 #include <limits>
 
@@ -211,8 +210,9 @@ QList<QWidget*> cardSections()
     range->setChecked(true);
     out << new SectionCard(tx("Trends"), trends, range, QStringLiteral("show_chart"));
 
-    out << new SectionCard(tx("Meals"), new EmptyState(QStringLiteral("restaurant_menu"), tx("Nothing logged yet today.")),
-                           nullptr, QStringLiteral("restaurant_menu"));
+    out << new SectionCard(tx("Meals"),
+                           new EmptyState(QStringLiteral("restaurant_menu"), tx("Nothing logged yet today.")), nullptr,
+                           QStringLiteral("restaurant_menu"));
 
     auto* longText = column({
         new TextLabel(tx("Notes from the doctor: drink more water through the day, walk for thirty minutes after "
@@ -277,11 +277,10 @@ QList<QWidget*> controlSections()
                                         "minutes after dinner, and check your blood pressure every morning before "
                                         "breakfast."));
     notes->setFixedHeight(84);
-    auto* fields = new ResponsiveGrid(220, {column({caption(tx("Your name")), name}, 4),
-                                            column({caption(tx("Weight (kg)")), weight}, 4),
-                                            column({caption(tx("Breath pace")), activity}, 4),
-                                            column({caption(tx("Minutes")), minutes}, 4),
-                                            column({caption(tx("Today")), date}, 4)});
+    auto* fields = new ResponsiveGrid(
+        220, {column({caption(tx("Your name")), name}, 4), column({caption(tx("Weight (kg)")), weight}, 4),
+              column({caption(tx("Breath pace")), activity}, 4), column({caption(tx("Minutes")), minutes}, 4),
+              column({caption(tx("Today")), date}, 4)});
     out << new SectionCard(tx("Fields"), column({fields, column({caption(tx("Notes")), notes}, 4)}, 12), nullptr,
                            QStringLiteral("edit"));
 
@@ -317,11 +316,10 @@ QList<QWidget*> controlSections()
     auto* bar = new QProgressBar;
     bar->setRange(0, 100);
     bar->setValue(35);
-    out << new SectionCard(tx("Loading"),
-                           column({row({new Spinner(36, 4), new Spinner(20, 2)}, 18), new LinearProgress(2),
-                                   determinate, bar},
-                                  14),
-                           nullptr, QStringLiteral("timer"));
+    out << new SectionCard(
+        tx("Loading"),
+        column({row({new Spinner(36, 4), new Spinner(20, 2)}, 18), new LinearProgress(2), determinate, bar}, 14),
+        nullptr, QStringLiteral("timer"));
     return out;
 }
 

@@ -14,7 +14,6 @@
 #include <QRadialGradient>
 #include <QResizeEvent>
 #include <QVBoxLayout>
-
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -114,6 +113,12 @@ QImage colorize(const QImage& mask, const QColor& color)
     return out;
 }
 
+int& blurRenders()
+{
+    static int count = 0;
+    return count;
+}
+
 int padFor(qreal blur)
 {
     return blur > 0 ? static_cast<int>(std::ceil(3.0 * blurSigma(blur))) : 0;
@@ -136,8 +141,8 @@ void insertCached(const QString& key, const QPixmap& pm)
 struct ShadowTile
 {
     QPixmap pixmap;
-    int pad = 0;    // device pixels of blur outside the shape
-    int slice = 0;  // device pixels of each corner region (0: no nine-patch on that axis)
+    int pad = 0;   // device pixels of blur outside the shape
+    int slice = 0; // device pixels of each corner region (0: no nine-patch on that axis)
     bool stretchX = false, stretchY = false;
 };
 
@@ -175,12 +180,13 @@ ShadowTile shadowTile(int shapeW, int shapeH, int radius, const BoxShadow& s, qr
         p.drawRoundedRect(QRectF(tile.pad, tile.pad, w, h), radius, radius);
     }
     gaussianBlur(mask, blurSigma(s.blur * dpr));
+    ++blurRenders();
     tile.pixmap = QPixmap::fromImage(colorize(mask, s.color));
     insertCached(key, tile.pixmap);
     return tile;
 }
 
-void drawTile(QPainter& p, const ShadowTile& tile, const QRectF& target, qreal dpr)
+void drawTile(QPainter& p, const ShadowTile& tile, const QRectF& target, qreal dpr, bool hiddenCentre)
 {
     const QPixmap& pm = tile.pixmap;
     const double tw = pm.width(), th = pm.height();
@@ -201,6 +207,9 @@ void drawTile(QPainter& p, const ShadowTile& tile, const QRectF& target, qreal d
     for (int i = 0; i < 3; ++i) {
         for (int j = 0; j < 3; ++j) {
             if (sx[i + 1] <= sx[i] || sy[j + 1] <= sy[j] || dx[i + 1] <= dx[i] || dy[j + 1] <= dy[j])
+                continue;
+            // The middle lies a radius and a blur inside the shape, under the body.
+            if (hiddenCentre && i == 1 && j == 1)
                 continue;
             p.drawPixmap(QRectF(dx[i], dy[j], dx[i + 1] - dx[i], dy[j + 1] - dy[j]), pm,
                          QRectF(sx[i], sy[j], sx[i + 1] - sx[i], sy[j + 1] - sy[j]));
@@ -255,6 +264,11 @@ GlowTextStyle glowText(const QColor& color)
     return s;
 }
 
+int blurRenderCount()
+{
+    return blurRenders();
+}
+
 qreal blurSigma(qreal blurRadius)
 {
     return blurRadius > 0 ? blurRadius * 0.57735 + 0.5 : 0;
@@ -272,7 +286,7 @@ QRectF shadowBounds(const QRectF& box, const QList<BoxShadow>& shadows)
     return out;
 }
 
-void paintShadows(QPainter& p, const QRectF& box, qreal radius, const QList<BoxShadow>& shadows)
+void paintShadows(QPainter& p, const QRectF& box, qreal radius, const QList<BoxShadow>& shadows, bool hiddenCentre)
 {
     const qreal dpr = deviceRatio(p);
     for (const BoxShadow& s : shadows) {
@@ -285,7 +299,7 @@ void paintShadows(QPainter& p, const QRectF& box, qreal radius, const QList<BoxS
         const int r = qMax(0, qRound((radius + s.spread) * dpr));
         const ShadowTile tile = shadowTile(w, h, std::min({r, w / 2, h / 2}), s, dpr);
         const qreal pad = tile.pad / dpr;
-        drawTile(p, tile, shape.adjusted(-pad, -pad, pad, pad), dpr);
+        drawTile(p, tile, shape.adjusted(-pad, -pad, pad, pad), dpr, hiddenCentre && s.spread <= 0);
     }
 }
 
@@ -299,8 +313,9 @@ void paintBoxBody(QPainter& p, const QRectF& box, const BoxDecoration& d)
     const QRectF body = box.adjusted(bw / 2, bw / 2, -bw / 2, -bw / 2);
     const qreal radius = std::max<qreal>(0, std::min({d.radius - bw / 2, body.width() / 2, body.height() / 2}));
     if (d.gradientFrom.isValid() && d.gradientTo.isValid()) {
-        QLinearGradient g(box.left() + d.gradientStart.x() * box.width(), box.top() + d.gradientStart.y() * box.height(),
-                          box.left() + d.gradientEnd.x() * box.width(), box.top() + d.gradientEnd.y() * box.height());
+        QLinearGradient g(box.left() + d.gradientStart.x() * box.width(),
+                          box.top() + d.gradientStart.y() * box.height(), box.left() + d.gradientEnd.x() * box.width(),
+                          box.top() + d.gradientEnd.y() * box.height());
         g.setColorAt(0, d.gradientFrom);
         g.setColorAt(1, d.gradientTo);
         p.setBrush(g);
@@ -324,10 +339,9 @@ Glow blurredGlow(const QString& key, const std::function<QImage()>& makeMask, qr
                  qreal dpr)
 {
     const int pad = padFor(blurRadius * dpr);
-    const QString full = QStringLiteral("glow|") + key + QStringLiteral("|%1|%2|%3")
-                                                         .arg(blurRadius)
-                                                         .arg(color.rgba(), 8, 16, QLatin1Char('0'))
-                                                         .arg(dpr);
+    const QString full =
+        QStringLiteral("glow|") + key +
+        QStringLiteral("|%1|%2|%3").arg(blurRadius).arg(color.rgba(), 8, 16, QLatin1Char('0')).arg(dpr);
     if (QPixmap* hit = pixmapCache().object(full))
         return Glow{*hit, pad / dpr};
     QImage mask = makeMask();
@@ -339,6 +353,7 @@ Glow blurredGlow(const QString& key, const std::function<QImage()>& makeMask, qr
         p.drawImage(pad, pad, mask);
     }
     gaussianBlur(alpha, blurSigma(blurRadius * dpr));
+    ++blurRenders();
     QPixmap pm = QPixmap::fromImage(colorize(alpha, color));
     insertCached(full, pm);
     return Glow{pm, pad / dpr};
@@ -372,8 +387,8 @@ void GlowSpill::rehost()
         // Scrolled content is as far as a glow may go; so is anything that may paint a background of its own.
         if (!up || up->objectName() == QLatin1String("qt_scrollarea_viewport"))
             break;
-        const bool plain = c->metaObject() == &QWidget::staticMetaObject && !c->autoFillBackground()
-                           && !c->testAttribute(Qt::WA_StyledBackground);
+        const bool plain = c->metaObject() == &QWidget::staticMetaObject && !c->autoFillBackground() &&
+                           !c->testAttribute(Qt::WA_StyledBackground);
         if (!plain)
             break;
     }
@@ -391,7 +406,8 @@ QRect GlowSpill::glowRectIn(QWidget* host, const QRect& geometryInParent) const
     QWidget* parent = m_widget->parentWidget();
     if (!parent || !host)
         return {};
-    const QPoint topLeft = parent == host ? geometryInParent.topLeft() : parent->mapTo(host, geometryInParent.topLeft());
+    const QPoint topLeft =
+        parent == host ? geometryInParent.topLeft() : parent->mapTo(host, geometryInParent.topLeft());
     return QRect(topLeft, geometryInParent.size()).marginsAdded(m_extent());
 }
 
@@ -466,7 +482,10 @@ DecoratedBox::DecoratedBox(QWidget* parent)
 {
     GlowSpill::markSurface(this);
     m_spill = new GlowSpill(
-        this, [this](QPainter& p, const QRectF& r) { paintShadows(p, r, m_decoration.radius, m_decoration.shadows); },
+        this,
+        [this](QPainter& p, const QRectF& r) {
+            paintShadows(p, r, m_decoration.radius, m_decoration.shadows, bodyIsOpaque());
+        },
         [this] {
             const QRectF box(0, 0, 100, 100);
             const QRectF b = shadowBounds(box, m_decoration.shadows);
@@ -484,10 +503,30 @@ void DecoratedBox::setDecoration(const BoxDecoration& d)
     update();
 }
 
+bool DecoratedBox::bodyIsOpaque() const
+{
+    const BoxDecoration& d = m_decoration;
+    if (d.gradientFrom.isValid() && d.gradientTo.isValid())
+        return d.gradientFrom.alphaF() >= 0.9f && d.gradientTo.alphaF() >= 0.9f;
+    return d.fill.isValid() && d.fill.alphaF() >= 0.9f;
+}
+
 void DecoratedBox::paintEvent(QPaintEvent*)
 {
+    if (width() <= 0 || height() <= 0)
+        return;
+    const qreal dpr = devicePixelRatioF();
+    const QSize px = (QSizeF(size()) * dpr).toSize();
+    if (m_body.size() != px || m_body.devicePixelRatio() != dpr || !(m_bodyFor == m_decoration)) {
+        m_body = QPixmap(px);
+        m_body.setDevicePixelRatio(dpr);
+        m_body.fill(Qt::transparent);
+        QPainter bp(&m_body);
+        paintBoxBody(bp, QRectF(QPointF(0, 0), QSizeF(size())), m_decoration);
+        m_bodyFor = m_decoration;
+    }
     QPainter p(this);
-    paintBoxBody(p, QRectF(rect()), m_decoration);
+    p.drawPixmap(0, 0, m_body);
     GlowSpill::paintHosted(this, p);
 }
 
@@ -633,6 +672,7 @@ void GlowLabel::setText(const QString& text)
         return;
     m_text = text;
     m_font = fontForText(m_style.text.font(), m_text);
+    m_staticFor.clear();
     updateGeometry();
     update();
     m_spill->refresh();
@@ -642,6 +682,7 @@ void GlowLabel::setGlowStyle(const GlowTextStyle& style)
 {
     m_style = style;
     m_font = fontForText(style.text.font(), m_text);
+    m_staticFor.clear();
     updateGeometry();
     update();
     m_spill->refresh();
@@ -650,13 +691,14 @@ void GlowLabel::setGlowStyle(const GlowTextStyle& style)
 QSize GlowLabel::sizeHint() const
 {
     const QFontMetrics fm(m_font);
-    return QSize(fm.horizontalAdvance(m_text) + 2, fm.height());
+    return QSize(fm.horizontalAdvance(m_text) + 2, lineHeightFor(m_font, m_text));
 }
 
 QSize GlowLabel::minimumSizeHint() const
 {
     const QFontMetrics fm(m_font);
-    return QSize(std::min(sizeHint().width(), fm.horizontalAdvance(QStringLiteral("0…"))), fm.height());
+    return QSize(std::min(sizeHint().width(), fm.horizontalAdvance(QStringLiteral("0…"))),
+                 lineHeightFor(m_font, m_text));
 }
 
 QString GlowLabel::shownText() const
@@ -678,7 +720,8 @@ void GlowLabel::paintGlow(QPainter& p, const QRectF& rect) const
     const QSize px = (rect.size() * dpr).toSize();
     if (px.isEmpty())
         return;
-    const QString key = text + QLatin1Char('|') + m_font.key() + QStringLiteral("|%1x%2").arg(px.width()).arg(px.height());
+    const QString key =
+        text + QLatin1Char('|') + m_font.key() + QStringLiteral("|%1x%2").arg(px.width()).arg(px.height());
     const Glow glow = blurredGlow(
         key,
         [&] {
@@ -692,17 +735,25 @@ void GlowLabel::paintGlow(QPainter& p, const QRectF& rect) const
             return mask;
         },
         m_style.shadowBlur, m_style.shadowColor, dpr);
-    p.drawPixmap(QRectF(rect.left() - glow.pad, rect.top() - glow.pad, glow.pixmap.width() / dpr,
-                        glow.pixmap.height() / dpr),
-                 glow.pixmap, QRectF(glow.pixmap.rect()));
+    p.drawPixmap(
+        QRectF(rect.left() - glow.pad, rect.top() - glow.pad, glow.pixmap.width() / dpr, glow.pixmap.height() / dpr),
+        glow.pixmap, QRectF(glow.pixmap.rect()));
 }
 
 void GlowLabel::paintEvent(QPaintEvent*)
 {
+    const QString text = shownText();
+    if (text != m_staticFor || m_static.text().isEmpty() != text.isEmpty()) {
+        m_static = QStaticText(text);
+        m_static.setTextFormat(Qt::PlainText);
+        m_static.prepare(QTransform(), m_font);
+        m_staticFor = text;
+    }
     QPainter p(this);
     p.setFont(m_font);
     p.setPen(QColor::fromRgba(m_style.text.color));
-    p.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter, shownText());
+    const QSizeF s = m_static.size();
+    p.drawStaticText(QPointF(0, (height() - s.height()) / 2), m_static);
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -728,9 +779,9 @@ GlowIcon::GlowIcon(const QString& icon, const QColor& color, int size, const QCo
                     return iconPixmap(m_icon, Qt::white, m_size, dpr).toImage().convertToFormat(QImage::Format_Alpha8);
                 },
                 m_blur, m_glowColor, dpr);
-            p.drawPixmap(QRectF(r.left() - glow.pad, r.top() - glow.pad, glow.pixmap.width() / dpr,
-                                glow.pixmap.height() / dpr),
-                         glow.pixmap, QRectF(glow.pixmap.rect()));
+            p.drawPixmap(
+                QRectF(r.left() - glow.pad, r.top() - glow.pad, glow.pixmap.width() / dpr, glow.pixmap.height() / dpr),
+                glow.pixmap, QRectF(glow.pixmap.rect()));
         },
         [this] {
             const int pad = qCeil(3.0 * blurSigma(m_blur));

@@ -7,8 +7,8 @@
 #include <QPixmap>
 #include <QPointF>
 #include <QRectF>
+#include <QStaticText>
 #include <QWidget>
-
 #include <functional>
 #include <optional>
 
@@ -62,9 +62,13 @@ GlowTextStyle glowText(const QColor& color);
 // Painting. Shadows come from pre-blurred pixmaps cached by size, radius, blur, spread and colour, so a
 // repaint only copies pixels.
 qreal blurSigma(qreal blurRadius);
+// How many blurred pixmaps were rendered so far (each cache miss renders one).
+int blurRenderCount();
 QRectF shadowBounds(const QRectF& box, const QList<BoxShadow>& shadows);
-void paintShadows(QPainter& p, const QRectF& box, qreal radius, const QList<BoxShadow>& shadows);
-void paintBoxBody(QPainter& p, const QRectF& box, const BoxDecoration& d); // fill and border
+// hiddenCentre: the box's own body will cover its middle, so the shadow's middle is not painted.
+void paintShadows(QPainter& p, const QRectF& box, qreal radius, const QList<BoxShadow>& shadows,
+                  bool hiddenCentre = false);
+void paintBoxBody(QPainter& p, const QRectF& box, const BoxDecoration& d);    // fill and border
 void paintDecoration(QPainter& p, const QRectF& box, const BoxDecoration& d); // shadows, fill, border
 // A blurred, tinted copy of a mask's alpha (for text and icon glows), cached under the caller's key; the mask
 // (device pixels) is only made on a miss. The pixmap reaches pad logical pixels beyond the mask on each side.
@@ -127,8 +131,13 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    bool bodyIsOpaque() const;
+
     BoxDecoration m_decoration;
     GlowSpill* m_spill;
+    // The body at the current size: an antialiased gradient is costly to fill on every frame.
+    QPixmap m_body;
+    BoxDecoration m_bodyFor;
 };
 
 // A glowing HUD panel (hudPanel at a glow strength and tint) holding whatever layout is set on it.
@@ -206,6 +215,8 @@ private:
     void paintGlow(QPainter& p, const QRectF& rect) const;
 
     QString m_text;
+    mutable QStaticText m_static;
+    mutable QString m_staticFor;
     GlowTextStyle m_style;
     QFont m_font;
     GlowSpill* m_spill;

@@ -5,7 +5,6 @@
 #include <QString>
 #include <QVariant>
 #include <QWidget>
-
 #include <deque>
 #include <functional>
 

@@ -1,7 +1,6 @@
 #include "widgets/PageList.h"
 
 #include <QWidget>
-
 #include <algorithm>
 
 namespace {
@@ -14,8 +13,7 @@ public:
         : QLayout(parent)
         , m_maxWidth(maxWidth)
         , m_gap(spacing)
-    {
-    }
+    {}
     ~CentredColumn() override
     {
         while (QLayoutItem* item = takeAt(0))

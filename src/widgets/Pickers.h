@@ -3,7 +3,6 @@
 #include <QDate>
 #include <QDialog>
 #include <QTime>
-
 #include <functional>
 #include <optional>
 

@@ -3,7 +3,6 @@
 #include "app/Theme.h"
 
 #include <QPainter>
-
 #include <algorithm>
 #include <cmath>
 

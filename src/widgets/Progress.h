@@ -4,7 +4,6 @@
 #include <QElapsedTimer>
 #include <QTimer>
 #include <QWidget>
-
 #include <optional>
 
 // A circular progress spinner; it animates only while shown.

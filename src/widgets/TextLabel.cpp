@@ -3,7 +3,6 @@
 #include <QEvent>
 #include <QPainter>
 #include <QTextLayout>
-
 #include <algorithm>
 
 namespace {
@@ -15,8 +14,7 @@ constexpr int preferredMaxWidth = 560;
 
 TextLabel::TextLabel(const QString& text, QWidget* parent)
     : TextLabel(text, hudTheme().text.bodyMedium, parent)
-{
-}
+{}
 
 TextLabel::TextLabel(const QString& text, const HudTextStyle& style, QWidget* parent)
     : QWidget(parent)
@@ -66,9 +64,18 @@ QFont TextLabel::shownFont() const
     return fontForText(font(), m_text);
 }
 
+int TextLabel::lineHeight() const
+{
+    if (m_lineHeight < 0)
+        m_lineHeight = lineHeightFor(shownFont(), m_text);
+    return m_lineHeight;
+}
+
 void TextLabel::invalidate()
 {
+    m_lineHeight = -1;
     m_cachedWidth = -1;
+    m_paintedWidth = -1;
     updateGeometry();
     update();
 }
@@ -113,8 +120,8 @@ QStringList TextLabel::linesFor(int width) const
             if (spans.isEmpty())
                 spans << qMakePair(0, 0);
             for (int i = 0; i < spans.size(); ++i) {
-                if (m_maxLines > 0 && lines.size() == m_maxLines - 1
-                    && (i < spans.size() - 1 || pi < paragraphs.size() - 1)) {
+                if (m_maxLines > 0 && lines.size() == m_maxLines - 1 &&
+                    (i < spans.size() - 1 || pi < paragraphs.size() - 1)) {
                     // The last allowed line takes the rest of the text, elided.
                     QString rest = para.mid(spans[i].first);
                     for (int more = pi + 1; more < paragraphs.size(); ++more)
@@ -136,7 +143,7 @@ int TextLabel::heightForWidth(int width) const
 {
     const QFontMetrics fm(shownFont());
     const int n = static_cast<int>(linesFor(width).size());
-    return n == 0 ? 0 : n * fm.lineSpacing() - fm.leading();
+    return n * lineHeight();
 }
 
 QSize TextLabel::sizeHint() const
@@ -153,30 +160,48 @@ QSize TextLabel::minimumSizeHint() const
 {
     const QFontMetrics fm(shownFont());
     const int w = std::min(sizeHint().width(), fm.averageCharWidth() * 4);
-    return QSize(w, m_text.isEmpty() ? 0 : fm.height());
+    return QSize(w, m_text.isEmpty() ? 0 : lineHeight());
 }
 
 void TextLabel::paintEvent(QPaintEvent*)
 {
     if (m_text.isEmpty() || width() <= 0 || height() <= 0)
         return;
+    const QFont f = shownFont();
+    if (m_paintedWidth != width()) {
+        m_painted.clear();
+        for (const QString& line : linesFor(width())) {
+            QStaticText st(line);
+            st.setTextFormat(Qt::PlainText);
+            st.prepare(QTransform(), f);
+            m_painted << st;
+        }
+        m_paintedWidth = width();
+    }
     QPainter p(this);
-    p.setFont(shownFont());
+    p.setFont(f);
     p.setPen(isEnabled() ? m_color : withAlpha(m_color, 0.38));
-    const QFontMetrics fm(shownFont());
-    const QStringList lines = linesFor(width());
-    const int lineHeight = fm.lineSpacing();
-    const int total = static_cast<int>(lines.size()) * lineHeight - fm.leading();
+    const QFontMetrics fm(f);
+    const QList<QStaticText>& lines = m_painted;
+    const int step = lineHeight();
+    const int total = static_cast<int>(lines.size()) * step;
     int y = 0;
     if (m_alignment & Qt::AlignVCenter)
         y = (height() - total) / 2;
     else if (m_alignment & Qt::AlignBottom)
         y = height() - total;
     const Qt::Alignment h = m_alignment & Qt::AlignHorizontal_Mask;
-    for (const QString& line : lines) {
+    for (const QStaticText& line : lines) {
         if (y >= height())
             break;
-        p.drawText(QRect(0, y, width(), fm.height()), int(h | Qt::AlignTop) | Qt::TextSingleLine, line);
-        y += lineHeight;
+        const qreal w = line.size().width();
+        qreal x = 0;
+        if (h & Qt::AlignHCenter)
+            x = (width() - w) / 2;
+        else if (h & Qt::AlignRight)
+            x = width() - w;
+        // Centred in its line box, whose height allows for the tallest face the text uses.
+        p.drawStaticText(QPointF(std::max<qreal>(0, x), y + (step - line.size().height()) / 2), line);
+        y += step;
     }
 }

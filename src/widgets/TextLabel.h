@@ -2,6 +2,8 @@
 
 #include "app/Theme.h"
 
+#include <QList>
+#include <QStaticText>
 #include <QStringList>
 #include <QWidget>
 
@@ -42,11 +44,16 @@ protected:
 private:
     void invalidate();
     QFont shownFont() const;
+    int lineHeight() const;
 
     QString m_text;
     QColor m_color;
     Qt::Alignment m_alignment = Qt::AlignLeft | Qt::AlignTop;
     int m_maxLines = 0;
+    mutable int m_lineHeight = -1;
     mutable int m_cachedWidth = -1;
     mutable QStringList m_cachedLines;
+    // Shaped lines for painting at the width last painted.
+    QList<QStaticText> m_painted;
+    int m_paintedWidth = -1;
 };

@@ -29,7 +29,7 @@ QList<FieldSpec> sampleForm()
     };
 }
 
-QWidget* sampleDialog(PageHost& host, const QHash<QString, QString>& initial, bool validate)
+QWidget* sampleDialog(PageHost& host, const Fields& initial, bool validate)
 {
     host.setHome(onBackground(gallery::cards()));
     const bool hi = appLang() == QLatin1String("hi");
@@ -45,7 +45,8 @@ QWidget* sampleDialog(PageHost& host, const QHash<QString, QString>& initial, bo
 const std::vector<Scene>& scenes()
 {
     static const std::vector<Scene> list = {
-        {QStringLiteral("gallery-cards"), QStringLiteral("stat tiles, progress rows, sparklines, empty state, long texts"),
+        {QStringLiteral("gallery-cards"),
+         QStringLiteral("stat tiles, progress rows, sparklines, empty state, long texts"),
          [](PageHost& host) -> QWidget* {
              host.setHome(onBackground(gallery::cards()));
              return nullptr;
@@ -55,7 +56,8 @@ const std::vector<Scene>& scenes()
              host.setHome(onBackground(gallery::controls()));
              return nullptr;
          }},
-        {QStringLiteral("gallery-page"), QStringLiteral("a pushed page with its app bar, busy bar, button and a message"),
+        {QStringLiteral("gallery-page"),
+         QStringLiteral("a pushed page with its app bar, busy bar, button and a message"),
          [](PageHost& host) -> QWidget* {
              host.setHome(onBackground(nullptr));
              host.push(gallery::page());
@@ -69,9 +71,14 @@ const std::vector<Scene>& scenes()
              return nullptr;
          }},
         {QStringLiteral("form"), QStringLiteral("the form dialog with a choice, a number, a text and a note"),
-         [](PageHost& host) { return sampleDialog(host, {{QStringLiteral("unit"), QStringLiteral("kg")}}, false); }},
-        {QStringLiteral("form-errors"), QStringLiteral("the form dialog after Save with a bad number and a missing text"),
-         [](PageHost& host) { return sampleDialog(host, {{QStringLiteral("value"), QStringLiteral("12,5")}}, true); }},
+         [](PageHost& host) {
+             return sampleDialog(host, {{QStringLiteral("unit"), QStringLiteral("kg")}}, false);
+         }},
+        {QStringLiteral("form-errors"),
+         QStringLiteral("the form dialog after Save with a bad number and a missing text"),
+         [](PageHost& host) {
+             return sampleDialog(host, {{QStringLiteral("value"), QStringLiteral("12,5")}}, true);
+         }},
         {QStringLiteral("date-picker"), QStringLiteral("the date picker limited to a range"),
          [](PageHost& host) -> QWidget* {
              host.setHome(onBackground(gallery::cards()));

@@ -1,5 +1,4 @@
 #include "Scenes.h"
-
 #include "app/Theme.h"
 #include "i18n/I18n.h"
 #include "widgets/Hud.h"
@@ -13,7 +12,6 @@
 #include <QPainter>
 #include <QRegularExpression>
 #include <QThread>
-
 #include <cstdio>
 
 namespace {
@@ -23,7 +21,7 @@ void settle()
     QElapsedTimer t;
     t.start();
     // Layouts, deferred deletes and the first paints need a few turns of the event loop.
-    while (t.elapsed() < 60) {
+    while (t.elapsed() < 150) {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         QThread::msleep(5);
@@ -96,8 +94,8 @@ int main(int argc, char** argv)
         }
         if (a == QLatin1String("--full")) {
             full = true;
-        } else if ((a == QLatin1String("--out") || a == QLatin1String("--size") || a == QLatin1String("--lang"))
-                   && i + 1 < args.size()) {
+        } else if ((a == QLatin1String("--out") || a == QLatin1String("--size") || a == QLatin1String("--lang")) &&
+                   i + 1 < args.size()) {
             const QString v = args[++i];
             if (a == QLatin1String("--out")) {
                 out = v;
@@ -155,10 +153,8 @@ int main(int argc, char** argv)
                     dialog->show();
                     settle();
                 }
-                const QString file = QStringLiteral("%1/%2-%3-%4x%5.png")
-                                         .arg(out, name, lang)
-                                         .arg(size.width())
-                                         .arg(size.height());
+                const QString file =
+                    QStringLiteral("%1/%2-%3-%4x%5.png").arg(out, name, lang).arg(size.width()).arg(size.height());
                 if (!composite(host, dialog).save(file)) {
                     std::fprintf(stderr, "snapshots: could not write %s\n", qPrintable(file));
                     ++failures;

@@ -1,0 +1,331 @@
+#include "app/Theme.h"
+#include "i18n/I18n.h"
+#include "widgets/Common.h"
+#include "widgets/FlowLayout.h"
+#include "widgets/Gallery.h"
+#include "widgets/PageList.h"
+#include "widgets/TextLabel.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <cmath>
+#include <gtest/gtest.h>
+#include <limits>
+
+namespace {
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kInf = std::numeric_limits<double>::infinity();
+
+void settle()
+{
+    for (int i = 0; i < 6; ++i) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+    }
+}
+
+QWidget* tile(QWidget* parent = nullptr)
+{
+    auto* w = new QWidget(parent);
+    w->setMinimumHeight(40);
+    return w;
+}
+
+class PaintCounter final : public QObject
+{
+public:
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+};
+
+// Every widget a layout places (through nested layouts too).
+void managed(QLayout* layout, QList<QWidget*>& out)
+{
+    for (int i = 0; i < layout->count(); ++i) {
+        QLayoutItem* item = layout->itemAt(i);
+        if (QWidget* w = item->widget())
+            out << w;
+        else if (QLayout* inner = item->layout())
+            managed(inner, out);
+    }
+}
+
+// Layout-placed widgets that leave their parent or overlap a sibling.
+void findOverflow(QWidget* w, QStringList& problems)
+{
+    if (QLayout* layout = w->layout()) {
+        QList<QWidget*> kids;
+        managed(layout, kids);
+        kids.removeIf([](QWidget* k) { return k->isHidden(); });
+        for (qsizetype i = 0; i < kids.size(); ++i) {
+            const QRect r = kids[i]->geometry();
+            if (!w->rect().contains(r))
+                problems << QStringLiteral("%1 leaves %2: %3,%4 %5x%6 in %7x%8")
+                                .arg(QString::fromLatin1(kids[i]->metaObject()->className()),
+                                     QString::fromLatin1(w->metaObject()->className()))
+                                .arg(r.x())
+                                .arg(r.y())
+                                .arg(r.width())
+                                .arg(r.height())
+                                .arg(w->width())
+                                .arg(w->height());
+            for (qsizetype j = i + 1; j < kids.size(); ++j)
+                if (r.intersects(kids[j]->geometry()))
+                    problems << QStringLiteral("%1 overlaps %2 in %3")
+                                    .arg(QString::fromLatin1(kids[i]->metaObject()->className()),
+                                         QString::fromLatin1(kids[j]->metaObject()->className()),
+                                         QString::fromLatin1(w->metaObject()->className()));
+        }
+    }
+    for (QWidget* child : w->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (!child->isHidden())
+            findOverflow(child, problems);
+}
+
+} // namespace
+
+TEST(ResponsiveGrid, ColumnsFollowTheWidth)
+{
+    struct Case
+    {
+        qreal width, minTile;
+        int columns;
+    } cases[] = {{500, 150, 3}, {100, 150, 1}, {2000, 150, 4}, {300, 150, 2}, {299, 150, 1},
+                 {0, 150, 1},   {800, 0, 4},   {800, kNaN, 4}, {kNaN, 150, 1}};
+    for (const Case& c : cases)
+        EXPECT_EQ(ResponsiveGridLayout::columnsFor(c.width, c.minTile), c.columns) << c.width << " / " << c.minTile;
+}
+
+TEST(ResponsiveGrid, LastRowKeepsTheColumnWidthsAndRowsTakeTheTallestTile)
+{
+    QList<QWidget*> tiles;
+    for (int i = 0; i < 5; ++i)
+        tiles << tile();
+    tiles[1]->setMinimumHeight(90);
+    ResponsiveGrid grid(150, tiles);
+    grid.resize(500, 400);
+    grid.show();
+    settle();
+    EXPECT_EQ(grid.columns(), 3);
+    // Row one: three equal cells with gaps of 12, all as tall as the tallest.
+    EXPECT_EQ(tiles[0]->geometry(), QRect(0, 0, 159, 90));
+    EXPECT_EQ(tiles[1]->x(), 171);
+    EXPECT_EQ(tiles[2]->x() + tiles[2]->width(), 500);
+    EXPECT_EQ(tiles[2]->height(), 90);
+    // Row two: two tiles in the first two columns; the third cell stays empty.
+    EXPECT_EQ(tiles[3]->geometry(), QRect(0, 102, 159, 40));
+    EXPECT_EQ(tiles[4]->x(), tiles[1]->x());
+    EXPECT_EQ(tiles[4]->width(), tiles[1]->width());
+    EXPECT_EQ(grid.layout()->heightForWidth(500), 142);
+
+    grid.resize(100, 400);
+    settle();
+    EXPECT_EQ(grid.columns(), 1);
+    EXPECT_EQ(tiles[4]->geometry().width(), 100);
+    grid.resize(2000, 400);
+    settle();
+    EXPECT_EQ(grid.columns(), 4);
+    // Four in the first row, the fifth alone below in the first column.
+    EXPECT_EQ(tiles[3]->y(), 0);
+    EXPECT_EQ(tiles[4]->geometry(), QRect(0, 102, tiles[0]->width(), 40));
+}
+
+TEST(ProgressRow, ClampsAndTreatsNanAsNothing)
+{
+    struct Case
+    {
+        double value, share;
+    } cases[] = {{1.7, 1}, {-0.2, 0}, {kNaN, 0}, {0.5, 0.5}, {kInf, 1}, {-kInf, 0}, {0, 0}, {1, 1}};
+    for (const Case& c : cases)
+        EXPECT_DOUBLE_EQ(ProgressRow::share(c.value), c.share) << c.value;
+
+    ProgressRow row(0.25);
+    row.resize(200, 8);
+    EXPECT_EQ(row.height(), 8);
+    EXPECT_DOUBLE_EQ(row.filledRect().width(), 50);
+    row.setValue(kNaN);
+    EXPECT_DOUBLE_EQ(row.filledRect().width(), 0);
+    row.setValue(1.7);
+    EXPECT_DOUBLE_EQ(row.filledRect().width(), 200);
+    row.resize(0, 8);
+    (void)row.grab();
+}
+
+TEST(Sparkline, PlacesValuesWithMarginsAndBand)
+{
+    const QSizeF size(212, 56);
+    // All equal and no band: a flat line on the bottom margin.
+    auto flat = Sparkline::layout({3, 3, 3}, std::nullopt, size);
+    ASSERT_EQ(flat.points.size(), 3);
+    for (const QPointF& p : flat.points)
+        EXPECT_DOUBLE_EQ(p.y(), 50);
+    EXPECT_DOUBLE_EQ(flat.points.first().x(), 6);
+    EXPECT_DOUBLE_EQ(flat.points.last().x(), 206);
+
+    // A band wider than the values sets the scale; the values sit inside it.
+    auto banded = Sparkline::layout({65, 70}, SparkBand{60, 80}, size);
+    ASSERT_TRUE(banded.band);
+    EXPECT_DOUBLE_EQ(banded.band->top(), 6);
+    EXPECT_DOUBLE_EQ(banded.band->bottom(), 50);
+    EXPECT_DOUBLE_EQ(banded.band->left(), 0);
+    EXPECT_DOUBLE_EQ(banded.band->right(), 212);
+    EXPECT_DOUBLE_EQ(banded.points[0].y(), 50 - 5.0 / 20 * 44);
+    EXPECT_DOUBLE_EQ(banded.points[1].y(), 50 - 10.0 / 20 * 44);
+
+    // Too little to draw, numbers that are not finite, and no room at all.
+    EXPECT_TRUE(Sparkline::layout({}, std::nullopt, size).points.isEmpty());
+    EXPECT_TRUE(Sparkline::layout({4}, SparkBand{1, 9}, size).points.isEmpty());
+    EXPECT_TRUE(Sparkline::layout({kNaN, 2, kInf}, std::nullopt, size).points.isEmpty());
+    EXPECT_EQ(Sparkline::layout({1, kNaN, 3}, std::nullopt, size).points.size(), 2);
+    EXPECT_TRUE(Sparkline::layout({1, 2}, std::nullopt, QSizeF(0, 0)).points.isEmpty());
+    EXPECT_FALSE(Sparkline::layout({1, 2}, SparkBand{kNaN, 3}, size).band.has_value());
+    EXPECT_FALSE(Sparkline::layout({1e308, -1e308}, std::nullopt, size).points.isEmpty());
+}
+
+TEST(Sparkline, HugeSeriesIsThinnedToThePixels)
+{
+    QList<double> values;
+    for (int i = 0; i < 1'000'000; ++i)
+        values << std::sin(i / 1000.0) * 50 + (i % 7);
+    const auto l = Sparkline::layout(values, std::nullopt, QSizeF(300, 90));
+    EXPECT_TRUE(l.thinned);
+    EXPECT_LE(l.points.size(), 2 * 300 + 2);
+    EXPECT_DOUBLE_EQ(l.points.last().x(), 294);
+    for (const QPointF& p : l.points) {
+        EXPECT_GE(p.y(), 6 - 1e-9);
+        EXPECT_LE(p.y(), 84 + 1e-9);
+    }
+    Sparkline chart(values, QColor(Qt::green), 90);
+    chart.resize(300, 90);
+    (void)chart.grab();
+}
+
+TEST(Sparkline, RepaintsOnEveryChangeOfItsInput)
+{
+    Sparkline chart({1, 2, 3});
+    chart.resize(200, 56);
+    PaintCounter counter;
+    chart.installEventFilter(&counter);
+    chart.show();
+    settle();
+    auto repaintsAfter = [&](auto change) {
+        const int before = counter.paints;
+        change();
+        settle();
+        return counter.paints > before;
+    };
+    EXPECT_TRUE(repaintsAfter([&] { chart.setBand(SparkBand{0, 4}); }));
+    EXPECT_TRUE(repaintsAfter([&] { chart.setBand(SparkBand{0, 5}); }));
+    EXPECT_TRUE(repaintsAfter([&] { chart.setColor(QColor(Qt::red)); }));
+    EXPECT_TRUE(repaintsAfter([&] { chart.setValues({1, 2, 3}); }));
+}
+
+TEST(Components, TitlesAndLabelsInUpperCaseAndTextsNeverOverflow)
+{
+    SectionCard card(QStringLiteral("Daily needs"));
+    EXPECT_EQ(card.title(), QStringLiteral("DAILY NEEDS"));
+    card.setTitle(QStringLiteral("वज़न"));
+    EXPECT_EQ(card.title(), QStringLiteral("वज़न"));
+
+    TextLabel label(QStringLiteral("a ") + QString(400, QLatin1Char('x')) + QStringLiteral(" end"));
+    const QStringList lines = label.linesFor(120);
+    EXPECT_GT(lines.size(), 3);
+    const QFontMetrics fm(label.font());
+    for (const QString& line : lines)
+        EXPECT_LE(fm.horizontalAdvance(line), 120) << line.toStdString();
+    label.setMaxLines(2);
+    EXPECT_EQ(label.linesFor(120).size(), 2);
+    EXPECT_TRUE(label.linesFor(120).last().endsWith(QChar(0x2026)));
+    label.setMaxLines(1);
+    EXPECT_EQ(label.linesFor(120).size(), 1);
+    EXPECT_LE(fm.horizontalAdvance(label.linesFor(120).first()), 120);
+    EXPECT_EQ(label.linesFor(0).size(), 1);
+    EXPECT_TRUE(TextLabel().linesFor(100).isEmpty());
+    EXPECT_EQ(TextLabel(QStringLiteral("one\ntwo")).linesFor(500),
+              (QStringList{QStringLiteral("one"), QStringLiteral("two")}));
+}
+
+TEST(Components, GalleryFitsItsWindowInEnglishAndHindi)
+{
+    auto* app = static_cast<QApplication*>(QCoreApplication::instance());
+    applyHudTheme(*app, buildHudTheme(Brightness::Dark));
+    for (const QString& lang : {QStringLiteral("en"), QStringLiteral("hi")}) {
+        AppLang::instance().set(lang);
+        for (const QSize& size : {QSize(1280, 800), QSize(700, 900), QSize(360, 640)}) {
+            HudBackground window(gallery::everything());
+            window.resize(size);
+            window.show();
+            settle();
+            auto* list = window.findChild<PageList*>();
+            ASSERT_NE(list, nullptr);
+            EXPECT_LE(list->widget()->width(), list->viewport()->width()) << "no sideways scrolling";
+            QStringList problems;
+            findOverflow(list->widget(), problems);
+            EXPECT_TRUE(problems.isEmpty()) << lang.toStdString() << " " << size.width() << "x" << size.height() << ": "
+                                            << problems.join(QStringLiteral("\n")).toStdString();
+        }
+    }
+    AppLang::instance().set(QStringLiteral("en"));
+}
+
+TEST(Components, PageListKeepsSectionsCentredAndAtMost900Wide)
+{
+    auto* a = tile();
+    auto* b = tile();
+    PageList list({a, b});
+    list.resize(1400, 600);
+    list.show();
+    settle();
+    EXPECT_EQ(a->width(), 900);
+    EXPECT_EQ(a->x(), (1400 - 900) / 2);
+    EXPECT_EQ(a->y(), 16);
+    EXPECT_EQ(b->y(), 16 + 40 + 12);
+    EXPECT_EQ(list.widget()->layout()->heightForWidth(1400), 16 + 40 + 12 + 40 + 96);
+    list.resize(500, 600);
+    settle();
+    EXPECT_EQ(a->geometry(), QRect(16, 16, 468, 40));
+}
+
+TEST(Components, FlowLayoutWrapsChips)
+{
+    QWidget box;
+    auto* flow = new FlowLayout(&box, 8, 8);
+    QList<QPushButton*> chips;
+    for (int i = 0; i < 6; ++i) {
+        chips << makeChip(QStringLiteral("Chip %1").arg(i));
+        chips.last()->setFixedSize(100, 30);
+        flow->addWidget(chips.last());
+    }
+    box.resize(330, 200);
+    box.show();
+    settle();
+    EXPECT_EQ(flow->itemAt(2)->geometry().left(), flow->itemAt(1)->geometry().right() + 1 + 8);
+    EXPECT_EQ(flow->itemAt(3)->geometry().left(), flow->itemAt(0)->geometry().left()) << "the fourth starts a new row";
+    EXPECT_GT(flow->itemAt(3)->geometry().top(), flow->itemAt(2)->geometry().bottom());
+    const int rowHeight = flow->itemAt(0)->geometry().height();
+    EXPECT_EQ(flow->heightForWidth(330), 2 * rowHeight + 8);
+    EXPECT_EQ(flow->heightForWidth(60), 6 * rowHeight + 5 * 8) << "one chip a row, narrowed";
+    EXPECT_TRUE(chips[0]->isCheckable());
+}
+
+TEST(Components, PercentColours)
+{
+    struct Case
+    {
+        std::optional<double> pct;
+        QRgb colour;
+    } cases[] = {{std::nullopt, 0xFF34D399}, {49.9, 0xFFFF4D6D},  {50, 0xFFFFB23F},  {85, 0xFF2BF0A0},
+                 {150, 0xFF2BF0A0},          {150.1, 0xFFFFB23F}, {kNaN, 0xFFFFB23F}};
+    for (const Case& c : cases)
+        EXPECT_EQ(pctQColor(c.pct).rgba(), c.colour);
+}

@@ -1,0 +1,158 @@
+#include "widgets/Hud.h"
+
+#include "app/Theme.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QPainter>
+#include <gtest/gtest.h>
+
+namespace {
+
+void settle()
+{
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+}
+
+// Red channel minus the backdrop's at a point; the tint of the tests is pure red.
+int redAt(const QImage& img, int x, int y)
+{
+    return qRed(img.pixel(x, y));
+}
+
+} // namespace
+
+TEST(HudDecorations, GlowAndPanelShadows)
+{
+    const QList<BoxShadow> glow = neonGlow(QColor(0xFF34D399), 1.0);
+    ASSERT_EQ(glow.size(), 2);
+    EXPECT_NEAR(glow[0].color.alphaF(), 0.28, 0.005);
+    EXPECT_DOUBLE_EQ(glow[0].blur, 18);
+    EXPECT_DOUBLE_EQ(glow[0].spread, -2);
+    EXPECT_DOUBLE_EQ(glow[1].blur, 36);
+    EXPECT_DOUBLE_EQ(glow[1].spread, -4);
+
+    const BoxDecoration dark = hudPanel(buildHudTheme(Brightness::Dark));
+    ASSERT_EQ(dark.shadows.size(), 2);
+    EXPECT_EQ(dark.shadows[0].color.rgb(), QColor(0xFF34D399).rgb());
+    EXPECT_NEAR(dark.shadows[0].color.alphaF(), 0.168, 0.005);
+    EXPECT_NEAR(dark.shadows[1].color.alphaF(), 0.072, 0.005);
+    EXPECT_NEAR(dark.shadows[0].blur, 10.8, 1e-9);
+    EXPECT_NEAR(dark.shadows[1].blur, 21.6, 1e-9);
+    EXPECT_DOUBLE_EQ(dark.radius, 16);
+    EXPECT_NEAR(dark.border.alphaF(), 0.38, 0.005);
+
+    const BoxDecoration light = hudPanel(buildHudTheme(Brightness::Light), 0.6, QColor(Qt::red));
+    ASSERT_EQ(light.shadows.size(), 1);
+    EXPECT_EQ(light.shadows[0].color.rgb(), QColor(Qt::red).rgb());
+    EXPECT_NEAR(light.shadows[0].color.alphaF(), 0.10, 0.005);
+    EXPECT_DOUBLE_EQ(light.shadows[0].blur, 14);
+    EXPECT_NEAR(light.border.alphaF(), 0.30, 0.005);
+
+    const GlowTextStyle text = glowText(QColor(Qt::white));
+    EXPECT_DOUBLE_EQ(text.text.size, 22);
+    EXPECT_EQ(text.text.weight, 800);
+    EXPECT_NEAR(text.shadowColor.alphaF(), 0.55, 0.005);
+}
+
+TEST(HudDecorations, BackdropGeometry)
+{
+    // A tall narrow area sizes both glows by its height, a wide one by its width.
+    const auto tall = HudBackground::geometry(QSize(400, 1000));
+    EXPECT_DOUBLE_EQ(tall.accentRadius, 550);
+    EXPECT_DOUBLE_EQ(tall.secondaryRadius, 495);
+    EXPECT_EQ(tall.accentCenter, QPointF(32, 20));
+    EXPECT_EQ(tall.secondaryCenter, QPointF(380, 920));
+    EXPECT_DOUBLE_EQ(HudBackground::geometry(QSize(1000, 400)).accentRadius, 550);
+
+    const auto narrow = HudBackground::geometry(QSize(72, 73));
+    EXPECT_EQ(narrow.gridX, (QList<int>{0, 36}));
+    EXPECT_EQ(narrow.gridY, (QList<int>{0, 36, 72}));
+    EXPECT_TRUE(HudBackground::geometry(QSize(0, 0)).gridX.isEmpty());
+}
+
+TEST(HudDecorations, BackdropIsRenderedOnlyWhenSizeOrThemeChange)
+{
+    HudBackground bg;
+    bg.resize(320, 200);
+    (void)bg.grab();
+    (void)bg.grab();
+    EXPECT_EQ(bg.renderCount(), 1);
+    bg.resize(330, 200);
+    (void)bg.grab();
+    (void)bg.grab();
+    EXPECT_EQ(bg.renderCount(), 2);
+
+    auto* app = static_cast<QApplication*>(QCoreApplication::instance());
+    applyHudTheme(*app, buildHudTheme(Brightness::Light));
+    (void)bg.grab();
+    EXPECT_EQ(bg.renderCount(), 3);
+    applyHudTheme(*app, buildHudTheme(Brightness::Dark));
+    (void)bg.grab();
+    EXPECT_EQ(bg.renderCount(), 4);
+}
+
+TEST(HudDecorations, GlowSpillsOutsideThePanelAndIsNotBlurredAgain)
+{
+    QWidget root;
+    root.setAutoFillBackground(true);
+    QPalette pal = root.palette();
+    pal.setColor(QPalette::Window, Qt::black);
+    root.setPalette(pal);
+    root.resize(320, 220);
+    auto* panel = new HudPanel(1.0, QColor(255, 0, 0), &root);
+    panel->setGeometry(110, 70, 100, 80);
+    root.show();
+    settle();
+
+    const int before = blurRenderCount();
+    const QImage img = root.grab().toImage();
+    const int afterFirst = blurRenderCount();
+    EXPECT_GT(redAt(img, 104, 110), 8) << "glow left of the panel";
+    EXPECT_GT(redAt(img, 160, 156), 8) << "glow below the panel";
+    EXPECT_EQ(redAt(img, 10, 10), 0) << "far away stays black";
+
+    const QImage again = root.grab().toImage();
+    EXPECT_EQ(blurRenderCount(), afterFirst) << "a repaint must reuse the blurred pixmaps";
+    EXPECT_EQ(img, again);
+    EXPECT_GE(afterFirst, before);
+}
+
+TEST(HudDecorations, NestedGlowIsPaintedByTheSurfaceNotClippedByPlainContainers)
+{
+    HudPanel outer(0, QColor(Qt::black));
+    outer.resize(400, 300);
+    // A plain container flush with its tile, as layouts make them.
+    auto* container = new QWidget(&outer);
+    container->setGeometry(40, 40, 300, 200);
+    auto* tile = new HudPanel(1.0, QColor(255, 0, 0), container);
+    tile->setGeometry(0, 0, 120, 90);
+    outer.show();
+    settle();
+    EXPECT_EQ(tile->findChild<GlowSpill*>()->host(), &outer);
+    const QImage img = outer.grab().toImage();
+    // Just outside the container, left of the tile: only a glow painted by the outer panel reaches here.
+    const int outside = redAt(img, 34, 80);
+    HudPanel plain(0, QColor(Qt::black));
+    plain.resize(400, 300);
+    const int base = redAt(plain.grab().toImage(), 34, 80);
+    EXPECT_GT(outside, base + 6);
+}
+
+TEST(HudDecorations, ZeroSizedDecorationsPaintNothing)
+{
+    QImage img(10, 10, QImage::Format_ARGB32_Premultiplied);
+    img.fill(Qt::transparent);
+    QPainter p(&img);
+    paintDecoration(p, QRectF(5, 5, 0, 0), hudPanel());
+    paintDecoration(p, QRectF(5, 5, -3, 4), hudPanel());
+    p.end();
+    HudPanel empty;
+    empty.resize(0, 0);
+    (void)empty.grab();
+    GlowLabel label(QStringLiteral("123"));
+    label.resize(0, 0);
+    (void)label.grab();
+    SUCCEED();
+}
