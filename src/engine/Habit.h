@@ -124,7 +124,8 @@ public:
     // A fixed empty log when the habit has no entry.
     const DayLog& of(const QString& id) const;
     bool contains(const QString& id) const { return m_pos.contains(id); }
-    // The habit's log, made empty at the end when it has none.
+    // The habit's log, made empty at the end when it has none. The reference lasts until the next entry()
+    // or remove().
     DayLog& entry(const QString& id);
     void remove(const QString& id);
     QStringList ids() const;

@@ -282,8 +282,8 @@ TEST(DayLog, ItsTextIsTheCompactJsonOfItsEntries)
     EXPECT_EQ(log.jsonText(), json::dump(log.toJson()));
     log.set(QStringLiteral("2024-03-05"), QStringLiteral("held")); // a changed log writes its new text
     log.remove(QStringLiteral("2024-03-04"));
-    logs.entry(QStringLiteral("h2"));
     EXPECT_EQ(log.jsonText(), json::dump(log.toJson()));
+    logs.entry(QStringLiteral("h2")); // may move the first log: `log` is not used after this
     EXPECT_EQ(logs.jsonText(), json::dump(logs.toJson()));
     EXPECT_EQ(HabitLogs().jsonText(), QStringLiteral("{}"));
 }
