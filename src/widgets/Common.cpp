@@ -1,7 +1,6 @@
 #include "widgets/Common.h"
 
 #include "utils/Fmt.h"
-
 #include "widgets/Icons.h"
 #include "widgets/TextLabel.h"
 

@@ -110,6 +110,9 @@ QString text(const char* english)
         {QStringLiteral("Minutes"), QStringLiteral("मिनट")},
         {QStringLiteral("Start"), QStringLiteral("शुरू करें")},
         {QStringLiteral("Add"), QStringLiteral("जोड़ें")},
+        {QStringLiteral("Drinks"), QStringLiteral("पेय")},
+        {QStringLiteral("Buttermilk"), QStringLiteral("छाछ")},
+        {QStringLiteral("Green tea"), QStringLiteral("ग्रीन टी")},
     };
     const QString en = QString::fromUtf8(english);
     if (appLang() == QLatin1String("hi"))
