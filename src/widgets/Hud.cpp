@@ -3,6 +3,7 @@
 #include "widgets/Icons.h"
 
 #include <QCache>
+#include <QCoreApplication>
 #include <QEvent>
 #include <QHash>
 #include <QImage>
@@ -127,6 +128,12 @@ int padFor(qreal blur)
 QCache<QString, QPixmap>& pixmapCache()
 {
     static QCache<QString, QPixmap> cache(48 * 1024 * 1024);
+    static const bool cleared = [] {
+        // Pixmaps must go before the application object does, not with the static data after it.
+        qAddPostRoutine([] { pixmapCache().clear(); });
+        return true;
+    }();
+    Q_UNUSED(cleared);
     return cache;
 }
 
