@@ -224,12 +224,12 @@ QUrl Api::uri(const QString& path, const Fields& query) const
     QUrl url(address);
     Fields entries;
     const QByteArray own = url.query(QUrl::FullyEncoded).toLatin1();
-    for (const QByteArray& piece : own.split('&')) {
-        if (piece.isEmpty())
+    for (const QByteArray& item : own.split('&')) {
+        if (item.isEmpty())
             continue;
-        const qsizetype eq = piece.indexOf('=');
-        entries.set(decodeQueryComponent(eq < 0 ? piece : piece.left(eq)),
-                    decodeQueryComponent(eq < 0 ? QByteArray() : piece.mid(eq + 1)));
+        const qsizetype eq = item.indexOf('=');
+        entries.set(decodeQueryComponent(eq < 0 ? item : item.left(eq)),
+                    decodeQueryComponent(eq < 0 ? QByteArray() : item.mid(eq + 1)));
     }
     entries.merge(query);
     FormPairs kept;

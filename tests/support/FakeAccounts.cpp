@@ -112,8 +112,8 @@ FakeResponse FakeAccounts::signedIn(const QString& username)
 
 QString FakeAccounts::tokenOf(const RecordedRequest& r)
 {
-    for (const QByteArray& piece : r.header("Cookie").split(';')) {
-        const QByteArray cookie = piece.trimmed();
+    for (const QByteArray& item : r.header("Cookie").split(';')) {
+        const QByteArray cookie = item.trimmed();
         if (cookie.startsWith("vexo_session="))
             return QString::fromLatin1(cookie.mid(13));
     }

@@ -28,12 +28,12 @@ QList<QPair<QString, QString>> decodePairs(const QByteArray& text)
     QList<QPair<QString, QString>> out;
     if (text.isEmpty())
         return out;
-    for (const QByteArray& piece : text.split('&')) {
-        if (piece.isEmpty())
+    for (const QByteArray& item : text.split('&')) {
+        if (item.isEmpty())
             continue;
-        const qsizetype eq = piece.indexOf('=');
-        const QByteArray key = eq < 0 ? piece : piece.left(eq);
-        const QByteArray value = eq < 0 ? QByteArray() : piece.mid(eq + 1);
+        const qsizetype eq = item.indexOf('=');
+        const QByteArray key = eq < 0 ? item : item.left(eq);
+        const QByteArray value = eq < 0 ? QByteArray() : item.mid(eq + 1);
         out.append({decodeComponent(key, true), decodeComponent(value, true)});
     }
     return out;
