@@ -42,12 +42,11 @@ QCoro::Task<> startSession(Session* session, RecordsStore* records)
     co_await records->refresh();
 }
 
+// Rescheduling the daily-routine reminders needs the Ayurveda knowledge base, which this build does not
+// have yet; until then the reminders scheduled in an earlier run stay as they were.
 QCoro::Task<> startAyurveda(AyurStore* ayur)
 {
     co_await ayur->init();
-    // The reminders of the daily routine are scheduled anew only while they are switched on.
-    if (!ayur->remindersOn())
-        co_return;
 }
 
 } // namespace

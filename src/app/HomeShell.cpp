@@ -21,6 +21,14 @@ namespace {
 const QColor kGreen(0xFF34D399u);
 const QColor kBarIcon(0xFFE6F1EEu);
 
+// Keeps the names of the unmarked languages aligned with the marked one.
+QIcon blankIcon()
+{
+    QPixmap pm(16, 16);
+    pm.fill(Qt::transparent);
+    return QIcon(pm);
+}
+
 QToolButton* appBarButton(QWidget* parent, const QString& iconName)
 {
     auto* b = new QToolButton(parent);
@@ -191,9 +199,8 @@ void HomeShell::fillLanguageMenu()
     m_langMenu->clear();
     const QString current = appLang();
     for (const auto& lang : languages()) {
-        QAction* a = m_langMenu->addAction(lang.code == current ? icon(QStringLiteral("check"), kGreen, 16)
-                                                                : icon(QStringLiteral("blank"), Qt::transparent, 16),
-                                           lang.name);
+        QAction* a = m_langMenu->addAction(
+            lang.code == current ? icon(QStringLiteral("check"), kGreen, 16) : blankIcon(), lang.name);
         const QString code = lang.code;
         connect(a, &QAction::triggered, this, [this, code] {
             if (m_ctx.prefs)
