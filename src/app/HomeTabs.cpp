@@ -5,6 +5,10 @@
 #include "screens/LoginScreen.h"
 #include "screens/PlaceholderScreen.h"
 #include "screens/RecordsScreen.h"
+#include "screens/habits/HabitsScreen.h"
+#include "screens/nutrition/FoodsScreen.h"
+#include "screens/nutrition/NutritionScreen.h"
+#include "screens/yoga/YogaScreen.h"
 #include "store/RecordsStore.h"
 #include "store/Session.h"
 #include "widgets/Icons.h"
@@ -38,8 +42,21 @@ QCoro::Task<> signOutThenRefresh(Session* session, RecordsStore* records)
 
 QWidget* makeTabBody(HomeTab tab, AppContext& ctx, QWidget* parent)
 {
-    if (tab == HomeTab::Records)
+    switch (tab) {
+    case HomeTab::Records:
         return new RecordsScreen(ctx, parent);
+    case HomeTab::Nutrition:
+        return new NutritionScreen(ctx, parent);
+    case HomeTab::Foods:
+        return new FoodsScreen(ctx, parent);
+    case HomeTab::Yoga:
+        return new YogaScreen(ctx, parent);
+    case HomeTab::Habits:
+        return new HabitsScreen(ctx, parent);
+    case HomeTab::Diet:
+    case HomeTab::Ayurveda:
+        break;
+    }
     for (const auto& info : homeTabs())
         if (info.kind == tab)
             return new PlaceholderScreen(info.icon, QString::fromUtf8(info.title), parent);

@@ -221,8 +221,9 @@ const std::vector<Scene>& scenes()
     };
     static const std::vector<Scene> all = [] {
         std::vector<Scene> v = list;
-        for (auto& s : shellScenes())
-            v.push_back(std::move(s));
+        for (auto more : {shellScenes(), yogaScenes(), habitScenes(), nutritionScenes()})
+            for (auto& s : more)
+                v.push_back(std::move(s));
         return v;
     }();
     return all;

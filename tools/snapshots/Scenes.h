@@ -4,6 +4,7 @@
 #include <functional>
 #include <vector>
 
+class HealthApp;
 class PageHost;
 class QWidget;
 
@@ -17,5 +18,13 @@ struct Scene
 };
 
 const std::vector<Scene>& scenes();
+// One application, signed out, over a throw-away data folder, shared by every scene; it lives until the
+// tool exits.
+HealthApp& sceneApp();
+
 // The home shell on each tab, and the sign-in page.
 std::vector<Scene> shellScenes();
+// Each area's screens, sheets and players.
+std::vector<Scene> yogaScenes();
+std::vector<Scene> habitScenes();
+std::vector<Scene> nutritionScenes();

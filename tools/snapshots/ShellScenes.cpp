@@ -17,8 +17,9 @@ public:
     QCoro::Task<bool> remove(QString) override { co_return true; }
 };
 
-// One application, signed out, over a throw-away data folder; it lives until the tool exits.
-HealthApp& app()
+} // namespace
+
+HealthApp& sceneApp()
 {
     static QTemporaryDir dir;
     static HealthApp* instance = [] {
@@ -32,12 +33,14 @@ HealthApp& app()
     return *instance;
 }
 
+namespace {
+
 Scene shellScene(int tab)
 {
     const auto& info = homeTabs()[static_cast<size_t>(tab)];
     return {QStringLiteral("shell-") + QString::number(tab),
             QStringLiteral("the home shell on ") + QString::fromUtf8(info.title), [tab](PageHost& host) -> QWidget* {
-                AppContext& ctx = app().context();
+                AppContext& ctx = sceneApp().context();
                 ctx.pages = &host;
                 auto* shell = new HomeShell(ctx);
                 shell->setCurrentTab(tab);
@@ -55,7 +58,7 @@ std::vector<Scene> shellScenes()
         out.push_back(shellScene(i));
     out.push_back(
         {QStringLiteral("signin"), QStringLiteral("the sign-in page, password step"), [](PageHost& host) -> QWidget* {
-             AppContext& ctx = app().context();
+             AppContext& ctx = sceneApp().context();
              ctx.pages = &host;
              host.setHome(new HomeShell(ctx));
              host.push(new LoginScreen(*ctx.session));

@@ -1,0 +1,6 @@
+#include "Scenes.h"
+
+std::vector<Scene> nutritionScenes()
+{
+    return {};
+}
