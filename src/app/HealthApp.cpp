@@ -7,6 +7,8 @@
 #include "platform/Clock.h"
 #include "platform/DesktopReminderScheduler.h"
 #include "platform/KeychainCredentialStore.h"
+#include "platform/gui/DesktopDocumentPicker.h"
+#include "platform/gui/DesktopPracticeCues.h"
 #include "platform/gui/TrayNotifier.h"
 #include "store/AyurStore.h"
 #include "store/ClientStore.h"
@@ -26,6 +28,8 @@ struct HealthApp::Owned
     std::unique_ptr<TrayNotifier> tray;
     std::unique_ptr<DesktopReminderScheduler> scheduler;
     std::unique_ptr<DinaReminders> reminders;
+    std::unique_ptr<DesktopDocumentPicker> documents;
+    std::unique_ptr<DesktopPracticeCues> cues;
     std::unique_ptr<PracticeStore> practice;
     std::unique_ptr<HabitStore> habits;
     std::unique_ptr<AyurStore> ayur;
@@ -73,6 +77,8 @@ HealthApp::HealthApp(Options options, QObject* parent)
             owned->tray->show(title, body);
         });
     o.reminders = std::make_unique<DinaReminders>(*o.scheduler, *o.clock);
+    o.documents = std::make_unique<DesktopDocumentPicker>();
+    o.cues = std::make_unique<DesktopPracticeCues>();
 
     // The local stores, in their order; each is empty until its init completes.
     o.practice = std::make_unique<PracticeStore>(*o.clock);
@@ -93,6 +99,8 @@ HealthApp::HealthApp(Options options, QObject* parent)
     m_ctx.ayur = o.ayur.get();
     m_ctx.reminders = o.reminders.get();
     m_ctx.clients = o.clients.get();
+    m_ctx.documents = o.documents.get();
+    m_ctx.cues = o.cues.get();
 }
 
 HealthApp::~HealthApp()
