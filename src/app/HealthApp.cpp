@@ -4,6 +4,7 @@
 #include "app/MainWindow.h"
 #include "i18n/I18n.h"
 #include "link/VexoContent.h"
+#include "link/VexoProfile.h"
 #include "platform/Clock.h"
 #include "platform/DesktopReminderScheduler.h"
 #include "platform/KeychainCredentialStore.h"
@@ -138,4 +139,5 @@ void HealthApp::startUp()
     o.habits->init();
     o.clients->init();
     startAyurveda(o.ayur.get());
+    hookUpVexo(*o.records);
 }
