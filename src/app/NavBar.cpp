@@ -4,10 +4,44 @@
 
 #include <QBoxLayout>
 #include <QToolButton>
+#include <algorithm>
 
 namespace {
 const QColor kAccent(0xFF34D399u);
 const QColor kIdle(0xFF9FB3AEu);
+
+// A destination of the bottom bar. All destinations share the bar's width equally; a label longer than its
+// share is cut with an ellipsis (the tooltip keeps the whole title), so long titles never widen the window.
+class BarButton final : public QToolButton
+{
+public:
+    using QToolButton::QToolButton;
+
+    void setLabel(const QString& label)
+    {
+        m_label = label;
+        fitLabel();
+    }
+    QSize sizeHint() const override { return {iconSize().width() + 12, QToolButton::sizeHint().height()}; }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void resizeEvent(QResizeEvent* e) override
+    {
+        QToolButton::resizeEvent(e);
+        fitLabel();
+    }
+
+private:
+    void fitLabel()
+    {
+        // A single "&" would be taken as a shortcut marker.
+        const QString shown = fontMetrics().elidedText(m_label, Qt::ElideRight, std::max(0, width() - 10));
+        setText(QString(shown).replace(QLatin1Char('&'), QStringLiteral("&&")));
+    }
+
+    QString m_label;
+};
 } // namespace
 
 NavBar::NavBar(Qt::Orientation orientation, QWidget* parent)
@@ -30,7 +64,7 @@ void NavBar::setItems(const std::vector<Item>& items)
     while (m_layout->count() > 0)
         delete m_layout->takeAt(0);
     for (size_t i = 0; i < items.size(); ++i) {
-        auto* b = new QToolButton(this);
+        auto* b = m_orientation == Qt::Vertical ? new QToolButton(this) : new BarButton(this);
         b->setObjectName(QStringLiteral("navItem"));
         b->setCheckable(true);
         b->setAutoRaise(true);
@@ -80,8 +114,11 @@ void NavBar::update()
         b->setChecked(selected);
         b->setIcon(icon(m_items[i].icon, selected ? kAccent : kIdle, 24));
         const bool label = m_labelsForAll || selected;
-        // A single "&" would be taken as a shortcut marker.
-        b->setText(label ? QString(m_items[i].title).replace(QLatin1Char('&'), QStringLiteral("&&")) : QString());
+        const QString title = label ? m_items[i].title : QString();
+        if (m_orientation == Qt::Horizontal)
+            static_cast<BarButton*>(b)->setLabel(title);
+        else // a single "&" would be taken as a shortcut marker
+            b->setText(QString(title).replace(QLatin1Char('&'), QStringLiteral("&&")));
         b->setToolTip(m_items[i].title);
         b->setToolButtonStyle(label ? Qt::ToolButtonTextUnderIcon : Qt::ToolButtonIconOnly);
     }

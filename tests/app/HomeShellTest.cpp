@@ -89,6 +89,21 @@ TEST(HomeShell, LayoutFollowsTheWindowWidth)
     }
 }
 
+TEST(HomeShell, LongTitlesNeverWidenTheNarrowWindow)
+{
+    // Some languages' tab titles are far wider than the English ones; the bottom bar must still fit 520 px
+    // with every label shown, cut where needed.
+    AppFixture f;
+    QCoro::waitFor(f.app->loadTranslations());
+    f.app->window()->show();
+    for (const auto& lang : languages()) {
+        AppLang::instance().set(lang.code);
+        f.app->window()->resize(520, 700);
+        QCoreApplication::processEvents();
+        EXPECT_LE(f.app->window()->minimumSizeHint().width(), 520) << lang.code.toStdString();
+    }
+}
+
 TEST(HomeShell, TabBodiesKeepTheirStateAcrossTheBreakpoint)
 {
     AppFixture f;

@@ -3,8 +3,14 @@
 #include "app/HomeShell.h"
 #include "app/HomeTabs.h"
 #include "screens/LoginScreen.h"
+#include "store/Preferences.h"
+#include "store/Session.h"
+#include "support/FakeAccounts.h"
+#include "support/FakeSite.h"
 #include "widgets/PageHost.h"
 
+#include <QDeadlineTimer>
+#include <QLineEdit>
 #include <QTemporaryDir>
 
 namespace {
@@ -35,6 +41,19 @@ HealthApp& sceneApp()
 
 namespace {
 
+// A session over the fixture accounts of the fake site, in process, so the sign-in page can be drawn on its
+// second step.
+Session& fakeSiteSession()
+{
+    static QTemporaryDir dir;
+    static FakeSite site;
+    static FakeAccounts accounts(site, QStringLiteral(HEALTH_FAKE_SITE_DATA));
+    static Preferences prefs(dir.path() + QStringLiteral("/preferences.sqlite"));
+    static NoCredentials credentials;
+    static Session session(prefs, credentials, site.baseUrl());
+    return session;
+}
+
 Scene shellScene(int tab)
 {
     const auto& info = homeTabs()[static_cast<size_t>(tab)];
@@ -64,5 +83,20 @@ std::vector<Scene> shellScenes()
              host.push(new LoginScreen(*ctx.session));
              return nullptr;
          }});
+    out.push_back({QStringLiteral("signin-code"), QStringLiteral("the sign-in page, code step of a two-step account"),
+                   [](PageHost& host) -> QWidget* {
+                       AppContext& ctx = sceneApp().context();
+                       ctx.pages = &host;
+                       host.setHome(new HomeShell(ctx));
+                       auto* page = new LoginScreen(fakeSiteSession());
+                       host.push(page);
+                       page->findChild<QLineEdit*>(QStringLiteral("username"))->setText(QStringLiteral("ravi"));
+                       page->findChild<QLineEdit*>(QStringLiteral("password"))->setText(QStringLiteral("ravi-demo-2"));
+                       page->submit();
+                       const QDeadlineTimer deadline(5000);
+                       while (!page->onCodeStep() && !deadline.hasExpired())
+                           QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+                       return nullptr;
+                   }});
     return out;
 }
