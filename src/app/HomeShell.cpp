@@ -107,6 +107,7 @@ void HomeShell::buildAppBar(QWidget* bar)
     m_title->setTextFormat(Qt::PlainText);
     m_title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     row->addWidget(m_title, 1);
+    m_title->installEventFilter(this); // the elision follows the label's own width, known after layout
 
     m_clientsButton = appBarButton(bar, QStringLiteral("group"));
     connect(m_clientsButton, &QToolButton::clicked, this, &HomeShell::openClients);
@@ -170,10 +171,19 @@ void HomeShell::applyWidth(int width)
     if (wide != m_wide) {
         m_wide = wide;
         retranslate();
-    } else if (m_title) {
-        // Only the elision changes with the width.
-        m_title->setText(m_title->fontMetrics().elidedText(m_fullTitle, Qt::ElideRight, m_title->width()));
     }
+}
+
+bool HomeShell::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_title && event->type() == QEvent::Resize)
+        elideTitle();
+    return QWidget::eventFilter(watched, event);
+}
+
+void HomeShell::elideTitle()
+{
+    m_title->setText(m_title->fontMetrics().elidedText(m_fullTitle, Qt::ElideRight, qMax(0, m_title->width())));
 }
 
 void HomeShell::retranslate()
@@ -185,7 +195,7 @@ void HomeShell::retranslate()
     m_rail->setTitles(titles);
     m_bar->setTitles(titles);
     m_fullTitle = m_wide ? t("Health") + QStringLiteral(" · ") + titles[m_tab] : t("Health");
-    m_title->setText(m_title->fontMetrics().elidedText(m_fullTitle, Qt::ElideRight, qMax(0, m_title->width())));
+    elideTitle();
     m_title->setToolTip(m_fullTitle);
     m_clientsButton->setToolTip(t("My clients"));
     m_langButton->setToolTip(t("Language"));

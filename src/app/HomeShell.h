@@ -35,12 +35,14 @@ Q_SIGNALS:
     void openClients();
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
     void buildAppBar(QWidget* bar);
     void applyWidth(int width);
     void retranslate();
+    void elideTitle();
     void refreshAccount();
     void fillLanguageMenu();
     void signIn();

@@ -10,6 +10,7 @@
 #include "support/FakeSite.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -77,6 +78,8 @@ TEST(HomeShell, LayoutFollowsTheWindowWidth)
         ASSERT_EQ(shell.width(), c.width);
         EXPECT_EQ(shell.isWide(), c.wide) << c.width;
         EXPECT_EQ(shell.appBarTitle(), c.title) << c.width;
+        // The app bar has room for the whole title at every one of these widths.
+        EXPECT_EQ(shell.findChild<QLabel*>(QStringLiteral("appBarTitle"))->text(), c.title) << c.width;
         EXPECT_EQ(shell.currentTab(), 2) << "the selected tab survives the resize";
         if (c.labels >= 0) {
             NavBar* bar = nullptr;
