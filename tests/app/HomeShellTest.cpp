@@ -10,6 +10,7 @@
 #include "support/FakeSite.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRegularExpression>
@@ -26,10 +27,10 @@ struct AppFixture
     FakeSite site;
     std::unique_ptr<HealthApp> app;
 
-    AppFixture()
+    explicit AppFixture(QString prefsPath = {})
     {
         HealthApp::Options o;
-        o.prefsPath = dir.path() + QStringLiteral("/preferences.sqlite");
+        o.prefsPath = prefsPath.isEmpty() ? dir.path() + QStringLiteral("/preferences.sqlite") : prefsPath;
         o.contentFolder = dir.path() + QStringLiteral("/vexo_content");
         o.siteUrl = site.baseUrl();
         o.credentials = std::make_unique<FakeCredentialStore>();
@@ -147,4 +148,25 @@ TEST(HealthApp, StartUpWithoutAStoredUserSendsNothing)
     QTest::qWait(200);
     EXPECT_TRUE(f.site.requests().isEmpty());
     EXPECT_FALSE(f.app->context().session->signedIn());
+}
+
+TEST(HealthApp, StartsAndWorksForTheRunWhenItsDataFolderCannotBeWritten)
+{
+    // The data folder lies below a plain file, so neither it nor the database can ever be created.
+    QTemporaryDir blocker;
+    QFile file(blocker.path() + QStringLiteral("/file"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    AppFixture f(blocker.path() + QStringLiteral("/file/data/preferences.sqlite"));
+    QCoro::waitFor(f.app->loadTranslations());
+    f.app->show();
+    QTest::qWait(100);
+    EXPECT_TRUE(f.app->window()->isVisible());
+
+    QCoro::waitFor(setLang(*f.app->context().prefs, QStringLiteral("ta")));
+    EXPECT_EQ(appLang(), QStringLiteral("ta"));
+    EXPECT_EQ(QCoro::waitFor(f.app->context().prefs->getString(QStringLiteral("app_lang"))),
+              std::optional<QString>(QStringLiteral("ta")))
+        << "the choice is kept for the rest of the run";
+    EXPECT_EQ(f.shell().appBarTitle().left(t("Health").size()), t("Health"));
 }
