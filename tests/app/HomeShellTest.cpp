@@ -4,12 +4,14 @@
 #include "app/MainWindow.h"
 #include "app/NavBar.h"
 #include "i18n/I18n.h"
+#include "store/AyurStore.h"
 #include "store/Preferences.h"
 #include "store/Session.h"
 #include "support/FakeCredentialStore.h"
 #include "support/FakeSite.h"
 
 #include <QApplication>
+#include <QDateTime>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -169,4 +171,30 @@ TEST(HealthApp, StartsAndWorksForTheRunWhenItsDataFolderCannotBeWritten)
               std::optional<QString>(QStringLiteral("ta")))
         << "the choice is kept for the rest of the run";
     EXPECT_EQ(f.shell().appBarTitle().left(t("Health").size()), t("Health"));
+}
+
+TEST(HealthApp, StartUpLeavesEarlierRemindersAsTheyWere)
+{
+    // Rescheduling at start-up needs the daily-routine document; whether the switch is off or on, the
+    // schedule of an earlier run is neither cancelled nor replaced.
+    const QString schedule = QStringLiteral(R"([{"id":1,"at_ms":%1,"title":"Dinacharya","body":"Wake"}])")
+                                 .arg(QDateTime::currentDateTimeUtc().addDays(30).toMSecsSinceEpoch());
+    for (const char* switchValue : {R"({"on":false})", R"({"on":true,"times":{}})"}) {
+        QTemporaryDir dir;
+        const QString path = dir.path() + QStringLiteral("/preferences.sqlite");
+        {
+            Preferences seed(path);
+            ASSERT_TRUE(seed.commit(PrefBatch()
+                                        .setString(QStringLiteral("reminders.schedule"), schedule)
+                                        .setString(QStringLiteral("ay.reminders"), QString::fromUtf8(switchValue))));
+        }
+        AppFixture f(path);
+        QCoro::waitFor(f.app->loadTranslations());
+        f.app->show();
+        QTest::qWait(200);
+        EXPECT_EQ(f.app->context().ayur->remindersOn(), QByteArray(switchValue).contains("true"));
+        EXPECT_EQ(QCoro::waitFor(f.app->context().prefs->getString(QStringLiteral("reminders.schedule"))),
+                  std::optional<QString>(schedule))
+            << switchValue;
+    }
 }
