@@ -127,8 +127,9 @@ Result<HabitData> HabitData::fromContent(const QString& text)
 QCoro::Task<Result<HabitData>> HabitData::load(ContentFiles& content)
 {
     static std::optional<HabitData> loaded;
+    // A copy: co_return of an lvalue would move the kept document out into the first caller's answer.
     if (loaded)
-        co_return *loaded;
+        co_return Result<HabitData>(*loaded);
     const QString text =
         co_await vexoContent(content, QStringLiteral("habits.json"), QStringLiteral("assets/data/habits.json"));
     auto data = fromContent(text);

@@ -135,7 +135,10 @@ TEST(HabitData, LoadReadsTheNewerDownloadOnceForTheProcess)
     // A later copy is read at the next run, not in this one.
     doc["urge_minutes"] = 3;
     write(doc);
-    auto second = await(HabitData::load(content));
-    ASSERT_TRUE(second);
-    EXPECT_EQ(second->urgeMinutes(), 7);
+    // Every later load answers the kept document, not one that an earlier answer took away.
+    for (int i = 0; i < 3; ++i) {
+        auto later = await(HabitData::load(content));
+        ASSERT_TRUE(later);
+        EXPECT_EQ(later->urgeMinutes(), 7);
+    }
 }

@@ -1,0 +1,287 @@
+#include "screens/habits/TodayTab.h"
+
+#include "app/AppContext.h"
+#include "engine/DayKey.h"
+#include "engine/HabitViews.h"
+#include "i18n/I18n.h"
+#include "platform/Clock.h"
+#include "screens/habits/HabitWidgets.h"
+#include "screens/habits/UrgeSurfer.h"
+#include "store/HabitStore.h"
+#include "widgets/Common.h"
+#include "widgets/FlowLayout.h"
+#include "widgets/Icons.h"
+#include "widgets/PageHost.h"
+#include "widgets/PageList.h"
+#include "widgets/TextLabel.h"
+
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+HabitCard::HabitCard(AppContext& ctx, HabitData doc, const Habit& habit, QWidget* parent)
+    : HudPanel(0.3, std::nullopt, parent)
+    , m_ctx(ctx)
+    , m_data(std::move(doc))
+    , m_habit(habit)
+{
+    setObjectName(QStringLiteral("habitCard"));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(16, 12, 12, 12);
+    column->setSpacing(8);
+
+    auto* top = new QHBoxLayout;
+    top->setSpacing(10);
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    m_name = habitui::boldLabel({}, this);
+    m_stack = habitui::smallLabel({}, this);
+    texts->addWidget(m_name);
+    texts->addWidget(m_stack);
+    top->addLayout(texts, 1);
+
+    m_flame = new QWidget(this);
+    m_flame->setObjectName(QStringLiteral("flame"));
+    auto* flameRow = new QHBoxLayout(m_flame);
+    flameRow->setContentsMargins(0, 0, 0, 0);
+    flameRow->setSpacing(2);
+    auto* fire = new QLabel(m_flame);
+    fire->setPixmap(iconPixmap(QStringLiteral("local_fire_department"), argb(hud::Gold), 20, devicePixelRatioF()));
+    fire->setFixedSize(20, 20);
+    flameRow->addWidget(fire);
+    HudTextStyle flameStyle = hudTheme().text.titleMedium;
+    flameStyle.weight = 800;
+    m_flameCount = new TextLabel({}, flameStyle, m_flame);
+    m_flameCount->setColor(argb(hud::Gold));
+    m_flameCount->setMaxLines(1);
+    flameRow->addWidget(m_flameCount);
+    top->addWidget(m_flame, 0, Qt::AlignTop);
+
+    if (!habit.isBreak()) {
+        m_check = new QCheckBox(this);
+        m_check->setCursor(Qt::PointingHandCursor);
+        top->addWidget(m_check, 0, Qt::AlignTop);
+        connect(m_check, &QCheckBox::clicked, this, [this](bool on) {
+            const CardOutcome out = cardToggle(CardControl::Done, on);
+            markDay(out.status, out.celebrate, out.slipHelp);
+        });
+    }
+    column->addLayout(top);
+
+    if (habit.isBreak()) {
+        auto* chips = new QWidget(this);
+        auto* flow = new FlowLayout(chips, 8, 8);
+        const QColor iconColor = QColor::fromRgba(hudTheme().palette.onSurface);
+        auto chip = [&](const QString& iconName, bool checkable) {
+            QPushButton* c = makeChip({}, checkable, chips);
+            c->setIcon(icon(iconName, iconColor, 18));
+            c->setIconSize(QSize(18, 18));
+            flow->addWidget(c);
+            return c;
+        };
+        m_held = chip(QStringLiteral("shield"), true);
+        m_slipped = chip(QStringLiteral("undo"), true);
+        m_urge = chip(QStringLiteral("waves"), false);
+        connect(m_held, &QPushButton::clicked, this, [this](bool on) {
+            if (on)
+                m_slipped->setChecked(false);
+            const CardOutcome out = cardToggle(CardControl::Held, on);
+            markDay(out.status, out.celebrate, out.slipHelp);
+        });
+        connect(m_slipped, &QPushButton::clicked, this, [this](bool on) {
+            if (on)
+                m_held->setChecked(false);
+            const CardOutcome out = cardToggle(CardControl::Slipped, on);
+            markDay(out.status, out.celebrate, out.slipHelp);
+        });
+        connect(m_urge, &QPushButton::clicked, this, [this] {
+            if (m_ctx.pages)
+                m_ctx.pages->push(new UrgeSurfer(m_ctx, m_data, m_habit));
+        });
+        column->addWidget(chips);
+    }
+
+    m_alert = habitui::smallLabel({}, this);
+    m_alert->setColor(argb(hud::Warning));
+    column->addWidget(m_alert);
+    m_note = habitui::smallLabel({}, this);
+    m_note->setColor(argb(hud::Warning));
+    column->addWidget(m_note);
+    redraw(habit);
+}
+
+void HabitCard::redraw(const Habit& habit)
+{
+    m_habit = habit;
+    m_day = m_ctx.clock->now().date();
+    const HabitCardView v = habitCardView(m_habit, m_ctx.habits->logOf(m_habit.id()), m_day);
+    m_name->setText(t(m_habit.name()));
+    m_stack->setText(stackLine(m_habit));
+    m_flame->setVisible(v.streak > 0);
+    m_flameCount->setText(QString::number(v.streak));
+    m_flame->setToolTip(flameText());
+    if (m_check)
+        m_check->setChecked(v.checked);
+    if (m_held) {
+        m_held->setText(t("Held today"));
+        m_held->setChecked(v.held);
+        m_slipped->setText(t("Slipped"));
+        m_slipped->setChecked(v.slipped);
+        m_urge->setText(t("Urge? Surf it"));
+    }
+    m_alert->setText(QStringLiteral("\u26A0 ") + t(m_data.neverMissTwice()) + QLatin1Char(' ') +
+                     t("Do the 2-minute version today."));
+    m_alert->setVisible(v.alert);
+    m_note->setText(QStringLiteral("\u24D8 ") + t(m_habit.note()));
+    m_note->setVisible(v.note);
+}
+
+QString HabitCard::flameText() const
+{
+    return QStringLiteral("\U0001F525 ") + m_flameCount->text();
+}
+
+void HabitCard::markDay(const std::optional<QString>& status, bool celebrate, bool slipHelp)
+{
+    // Not awaited: the card is drawn again when the store has saved and notified.
+    m_ctx.habits->mark(m_habit.id(), m_day, status);
+    if (celebrate)
+        habitui::celebrate(m_ctx);
+    if (slipHelp)
+        habitui::showSlipHelp(m_ctx, m_data);
+}
+
+// ---------------------------------------------------------------------------------------------------------
+
+TodayTab::TodayTab(AppContext& ctx, HabitData doc, QWidget* parent)
+    : QWidget(parent)
+    , m_ctx(ctx)
+    , m_data(std::move(doc))
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_stack = new QStackedWidget(this);
+    layout->addWidget(m_stack);
+
+    auto* emptyView = new QWidget(m_stack);
+    auto* emptyLayout = new QVBoxLayout(emptyView);
+    emptyLayout->addStretch(1);
+    m_empty = new EmptyState(QStringLiteral("track_changes"), {}, emptyView);
+    emptyLayout->addWidget(m_empty);
+    m_first = new QPushButton(emptyView);
+    m_first->setObjectName(QStringLiteral("chooseFirstHabit"));
+    m_first->setIcon(icon(QStringLiteral("add"), QColor::fromRgba(hudTheme().palette.onAccent), 20));
+    emptyLayout->addWidget(m_first, 0, Qt::AlignHCenter);
+    emptyLayout->addStretch(2);
+    m_stack->addWidget(emptyView);
+    connect(m_first, &QPushButton::clicked, this, &TodayTab::chooseFirstHabit);
+
+    m_page = habitui::makePage(m_stack);
+    m_stack->addWidget(m_page);
+
+    m_midnight.setSingleShot(true);
+    m_midnight.setObjectName(QStringLiteral("midnight"));
+    connect(&m_midnight, &QTimer::timeout, this, &TodayTab::dayTurned);
+    connect(m_ctx.habits, &HabitStore::changed, this, &TodayTab::refresh);
+    connect(&AppLang::instance(), &AppLang::changed, this, [this] {
+        m_shape.clear();
+        refresh();
+    });
+    armMidnight();
+    refresh();
+}
+
+void TodayTab::armMidnight()
+{
+    m_midnight.start(static_cast<int>(std::min<qint64>(msUntilNextMidnight(m_ctx.clock->now()), 24LL * 3600 * 1000)));
+}
+
+void TodayTab::dayTurned()
+{
+    refresh();
+    armMidnight();
+}
+
+QString TodayTab::countText() const
+{
+    return m_count ? m_count->text() : QString();
+}
+
+void TodayTab::refresh()
+{
+    const QList<Habit> active = m_ctx.habits->active();
+    m_empty->setText(t("No habits yet. Start with one small habit."));
+    m_first->setText(t("Choose your first habit"));
+    if (active.isEmpty()) {
+        m_stack->setCurrentIndex(0);
+        if (!m_shape.isEmpty()) {
+            m_shape.clear();
+            m_cards.clear();
+            m_count = nullptr;
+            m_bar = nullptr;
+            habitui::setPageChildren(m_page, {});
+        }
+        return;
+    }
+    m_stack->setCurrentIndex(1);
+
+    QStringList shape;
+    for (const TimeSection& section : todaySections(m_data.times(), active)) {
+        shape << QLatin1Char('#') + section.time;
+        for (const Habit& h : section.habits)
+            shape << h.id() + QLatin1Char(':') + h.kind();
+    }
+    if (shape != m_shape || !m_count) {
+        m_shape = shape;
+        rebuild();
+    }
+
+    const QDate today = m_ctx.clock->now().date();
+    const TodayCount count = todayCount(active, m_ctx.habits->logs(), today);
+    m_count->setText(todayCountText(count));
+    m_bar->setValue(count.total > 0 ? double(count.done) / count.total : 0.0);
+    for (HabitCard* card : std::as_const(m_cards))
+        if (const auto h = m_ctx.habits->habit(card->habit().id()))
+            card->redraw(*h);
+}
+
+void TodayTab::rebuild()
+{
+    QList<QWidget*> children;
+    auto* head = new QWidget;
+    auto* headRow = new QHBoxLayout(head);
+    headRow->setContentsMargins(0, 0, 0, 0);
+    HudTextStyle big = hudTheme().text.headlineSmall;
+    big.weight = 800;
+    headRow->addWidget(habitui::label(t("Today"), big, head), 1);
+    HudTextStyle countStyle = hudTheme().text.titleSmall;
+    countStyle.weight = 700;
+    m_count = habitui::label({}, countStyle, head);
+    m_count->setObjectName(QStringLiteral("todayCount"));
+    m_count->setColor(argb(hud::Good));
+    m_count->setMaxLines(1);
+    headRow->addWidget(m_count, 0, Qt::AlignVCenter);
+    children << head;
+    m_bar = new ProgressRow(0, argb(hud::Accent));
+    children << m_bar;
+
+    m_cards.clear();
+    for (const TimeSection& section : todaySections(m_data.times(), m_ctx.habits->active())) {
+        HudTextStyle s = hudTheme().text.labelLarge;
+        s.weight = 800;
+        s.letterSpacing = 1.6;
+        auto* header = habitui::label(t(section.time).toUpper(), s);
+        header->setColor(argb(hud::Accent));
+        children << header;
+        for (const Habit& h : section.habits) {
+            auto* card = new HabitCard(m_ctx, m_data, h);
+            m_cards << card;
+            children << card;
+        }
+    }
+    children << habitui::disclaimer(t(m_data.disclaimer()));
+    habitui::setPageChildren(m_page, children);
+}

@@ -1,0 +1,372 @@
+#include "engine/DayKey.h"
+#include "engine/HabitViews.h"
+#include "engine/UrgeCountdown.h"
+#include "habits/HabitFixtures.h"
+#include "habits_ui/HabitUi.h"
+#include "screens/habits/HabitEditor.h"
+#include "screens/habits/HabitWidgets.h"
+#include "screens/habits/LearnTab.h"
+#include "screens/habits/MyHabitsTab.h"
+#include "screens/habits/ProgressTab.h"
+#include "screens/habits/TodayTab.h"
+#include "screens/habits/UrgeSurfer.h"
+#include "widgets/TextLabel.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+namespace {
+
+Habit habitOf(const char* id, const char* name, const char* kind, const char* time, const QDate& start,
+              const char* tiny = "Take a short walk", const char* note = "")
+{
+    return Habit(QString::fromLatin1(id), QString::fromLatin1(name), QStringLiteral("Health"),
+                 QString::fromLatin1(kind), QString::fromLatin1(time), QString::fromLatin1(tiny),
+                 QStringLiteral("I wake up"), QString(), QString::fromLatin1(note), dayKey(start), false);
+}
+
+void put(HabitUi& ui, const Habit& h)
+{
+    await(ui.store->upsert(h));
+    HabitUi::settle();
+}
+
+HabitCard* cardFor(HabitUi& ui, const QString& id)
+{
+    for (HabitCard* card : ui.screen->today()->cards())
+        if (card->habit().id() == id)
+            return card;
+    return nullptr;
+}
+
+QDate today(HabitUi& ui)
+{
+    return ui.clock.now().date();
+}
+
+} // namespace
+
+TEST(HabitTodayTab, TickingAndUntickingABuildHabitRestoresCountAndStreak)
+{
+    HabitUi ui;
+    put(ui, habitOf("h1", "Walk every day", "build", "Evening", today(ui).addDays(-10)));
+    for (int d = 1; d <= 2; ++d)
+        await(ui.store->mark(QStringLiteral("h1"), today(ui).addDays(-d), QStringLiteral("done")));
+    HabitUi::settle();
+    HabitCard* card = cardFor(ui, QStringLiteral("h1"));
+    ASSERT_TRUE(card);
+    EXPECT_EQ(card->flameText(), QStringLiteral("\U0001F525 2"));
+    EXPECT_FALSE(card->alertLine()->isVisibleTo(card));
+    EXPECT_FALSE(card->noteLine()->isVisibleTo(card));
+
+    card->checkbox()->click();
+    EXPECT_EQ(ui.screen->today()->countText(), QStringLiteral("1 of 1 done"));
+    EXPECT_EQ(card->flameText(), QStringLiteral("\U0001F525 3"));
+    EXPECT_EQ(ui.host->currentMessage(), QStringLiteral("Well done! Celebrate this small win."));
+
+    card->checkbox()->click();
+    EXPECT_EQ(ui.screen->today()->countText(), QStringLiteral("0 of 1 done"));
+    EXPECT_EQ(card->flameText(), QStringLiteral("\U0001F525 2"));
+    EXPECT_TRUE(ui.store->logOf(QStringLiteral("h1")).value(today(ui)).isEmpty());
+}
+
+TEST(HabitTodayTab, HeldThenSlippedReplacesTheStatusAndOpensTheSlipHelp)
+{
+    HabitUi ui;
+    put(ui, habitOf("h1", "Quit smoking", "break", "Any time", today(ui).addDays(-10)));
+    HabitCard* card = cardFor(ui, QStringLiteral("h1"));
+    ASSERT_TRUE(card && card->heldChip() && !card->checkbox());
+
+    ui.cues.take();
+    card->heldChip()->click();
+    EXPECT_EQ(ui.store->logOf(QStringLiteral("h1")).value(today(ui)), QStringLiteral("held"));
+    EXPECT_EQ(ui.cues.take(), QStringList{QStringLiteral("medium")});
+    EXPECT_FALSE(ui.host->topSheet());
+
+    card->slippedChip()->click();
+    EXPECT_EQ(ui.store->logOf(QStringLiteral("h1")).value(today(ui)), QStringLiteral("slip"));
+    EXPECT_FALSE(card->heldChip()->isChecked());
+    EXPECT_TRUE(card->slippedChip()->isChecked());
+    EXPECT_TRUE(ui.cues.take().isEmpty());
+    ASSERT_TRUE(ui.host->topSheet());
+    EXPECT_EQ(ui.host->topSheet()->content()->objectName(), QStringLiteral("slipHelp"));
+    EXPECT_EQ(ui.screen->today()->countText(), QStringLiteral("0 of 1 done"));
+
+    // A slip yesterday and nothing yet today: the never-miss-twice line.
+    await(ui.store->mark(QStringLiteral("h1"), today(ui), std::nullopt));
+    await(ui.store->mark(QStringLiteral("h1"), today(ui).addDays(-1), QStringLiteral("slip")));
+    HabitUi::settle();
+    EXPECT_TRUE(cardFor(ui, QStringLiteral("h1"))->alertLine()->isVisibleTo(card));
+}
+
+TEST(HabitTodayTab, ACardDrawnBeforeMidnightMarksItsOwnDayAndMidnightDrawsTheNextDay)
+{
+    HabitUi ui;
+    ui.clock.setNow(QDateTime(QDate(2024, 3, 5), QTime(23, 59, 30)));
+    put(ui, habitOf("h1", "Walk every day", "build", "Evening", QDate(2024, 3, 1)));
+    const QTimer& midnight = ui.screen->today()->midnightTimer();
+    EXPECT_TRUE(midnight.isActive());
+
+    ui.clock.advanceMs(60 * 1000); // 00:00:30 on the 6th, the tab not yet redrawn
+    cardFor(ui, QStringLiteral("h1"))->checkbox()->click();
+    EXPECT_EQ(ui.store->logOf(QStringLiteral("h1")).value(QDate(2024, 3, 5)), QStringLiteral("done"));
+    EXPECT_TRUE(ui.store->logOf(QStringLiteral("h1")).value(QDate(2024, 3, 6)).isEmpty());
+
+    ui.screen->today()->dayTurned();
+    HabitCard* card = cardFor(ui, QStringLiteral("h1"));
+    EXPECT_EQ(card->day(), QDate(2024, 3, 6));
+    EXPECT_FALSE(card->checkbox()->isChecked());
+    EXPECT_EQ(ui.screen->today()->countText(), QStringLiteral("0 of 1 done"));
+    EXPECT_EQ(card->flameText(), QStringLiteral("\U0001F525 1"));
+    EXPECT_NEAR(midnight.interval(), 24 * 3600 * 1000 - 30 * 1000, 1000);
+}
+
+TEST(HabitTodayTab, SectionsFollowTheDocumentTimesAndAnUnknownTimeStillCounts)
+{
+    HabitUi ui;
+    put(ui, habitOf("h1", "Walk every day", "build", "Evening", today(ui)));
+    put(ui, habitOf("h2", "Drink water after waking", "build", "Morning", today(ui)));
+    put(ui, habitOf("h3", "Stretch", "build", "Teatime", today(ui)));
+    Json stored = habitOf("h4", "Old habit", "build", "Morning", today(ui)).toJson();
+    stored["archived"] = true;
+    put(ui, Habit::fromJson(stored));
+
+    QStringList order;
+    for (HabitCard* card : ui.screen->today()->cards())
+        order << card->habit().id();
+    EXPECT_EQ(order, (QStringList{QStringLiteral("h2"), QStringLiteral("h1")}));
+    EXPECT_EQ(ui.screen->today()->countText(), QStringLiteral("0 of 3 done"));
+    await(ui.store->mark(QStringLiteral("h3"), today(ui), QStringLiteral("done")));
+    EXPECT_EQ(ui.screen->today()->countText(), QStringLiteral("1 of 3 done"));
+}
+
+TEST(HabitEditorSheet, ANewHabitTakesTheDefaultsAndABlankNameKeepsTheSheetOpen)
+{
+    HabitUi ui;
+    const HabitData data = habitfixtures::installed();
+    ui.screen->setCurrentTab(HabitsScreen::MyHabits);
+    ui.find<QPushButton>(QStringLiteral("addOwn"))->click();
+    auto* editor = ui.sheetContent<HabitEditor>();
+    ASSERT_TRUE(editor);
+    EXPECT_FALSE(editor->deleteButton());
+    EXPECT_FALSE(editor->restartBox());
+    EXPECT_EQ(editor->areaChoice()->value(), data.areas().first());
+    EXPECT_EQ(editor->timeChoice()->value(), data.times().last());
+    EXPECT_EQ(editor->kindChoice()->value(), QStringLiteral("build"));
+
+    editor->nameField()->setText(QStringLiteral("   "));
+    editor->saveButton()->click();
+    HabitUi::settle();
+    EXPECT_EQ(ui.sheetContent<HabitEditor>(), editor);
+    EXPECT_TRUE(ui.store->habits().isEmpty());
+
+    // Switching to a habit to break relabels the fields and keeps what was typed.
+    editor->cueField()->setText(QStringLiteral("I feel bored"));
+    EXPECT_EQ(editor->cueLabel(), QStringLiteral("Something you already do, e.g. I wake up"));
+    editor->kindChoice()->button(QStringLiteral("break"))->click();
+    EXPECT_EQ(editor->cueLabel(), QStringLiteral("When does it happen? (the trigger)"));
+    EXPECT_EQ(editor->tinyLabel(), QStringLiteral("What will you do instead?"));
+    EXPECT_EQ(editor->cueField()->text(), QStringLiteral("I feel bored"));
+
+    editor->nameField()->setText(QStringLiteral("  Late snacks "));
+    editor->saveButton()->click();
+    HabitUi::settle();
+    EXPECT_FALSE(ui.host->topSheet());
+    ASSERT_EQ(ui.store->habits().size(), 1);
+    const Habit& h = ui.store->habits().first();
+    EXPECT_EQ(h.name(), QStringLiteral("Late snacks"));
+    EXPECT_EQ(h.kind(), QStringLiteral("break"));
+    EXPECT_EQ(h.cue(), QStringLiteral("I feel bored"));
+    EXPECT_EQ(h.area(), data.areas().first());
+    EXPECT_EQ(h.time(), data.times().last());
+    EXPECT_EQ(h.start(), dayKey(today(ui)));
+}
+
+TEST(HabitEditorSheet, AChangedNameIsStoredTrimmedAndDeleteDropsTheHabitAndItsMarks)
+{
+    HabitUi ui;
+    ui.screen->setCurrentTab(HabitsScreen::MyHabits);
+    ui.find<QPushButton>(QStringLiteral("add:Walk every day"))->click();
+    HabitUi::settle();
+    const QString id = ui.store->habits().first().id();
+    await(ui.store->mark(id, today(ui), QStringLiteral("done")));
+    HabitUi::settle();
+
+    // A trailing blank is a change even though it is trimmed away: the library offers the template again.
+    ui.find<QToolButton>(QStringLiteral("edit:") + id)->click();
+    auto* editor = ui.sheetContent<HabitEditor>();
+    ASSERT_TRUE(editor);
+    editor->nameField()->setText(QStringLiteral("Walk every day "));
+    editor->saveButton()->click();
+    HabitUi::settle();
+    EXPECT_EQ(ui.store->habit(id)->name(), QStringLiteral("Walk every day"));
+    editor = nullptr;
+
+    ui.find<QToolButton>(QStringLiteral("edit:") + id)->click();
+    editor = ui.sheetContent<HabitEditor>();
+    editor->nameField()->setText(QStringLiteral("Walk after dinner "));
+    editor->saveButton()->click();
+    HabitUi::settle();
+    EXPECT_EQ(ui.store->habit(id)->name(), QStringLiteral("Walk after dinner"));
+    EXPECT_TRUE(ui.find<QPushButton>(QStringLiteral("add:Walk every day")));
+
+    ui.find<QToolButton>(QStringLiteral("edit:") + id)->click();
+    ui.sheetContent<HabitEditor>()->deleteButton()->click();
+    HabitUi::settle();
+    EXPECT_FALSE(ui.host->topSheet());
+    EXPECT_TRUE(ui.store->habits().isEmpty());
+    EXPECT_FALSE(ui.store->logs().contains(id));
+}
+
+TEST(HabitLibrary, TheAreaFilterKeepsOnlyItsTemplates)
+{
+    HabitUi ui;
+    MyHabitsTab* tab = ui.screen->myHabits();
+    const auto count = [&] {
+        return tab->findChildren<QPushButton*>(QRegularExpression(QStringLiteral("^add:"))).size();
+    };
+    const qsizetype all = count();
+    EXPECT_EQ(all, qsizetype(habitfixtures::installed().templates().size()));
+    tab->setAreaFilter(QStringLiteral("Sleep"));
+    HabitUi::settle();
+    EXPECT_EQ(count(), 3);
+    tab->setAreaFilter(QStringLiteral("No such area"));
+    HabitUi::settle();
+    EXPECT_EQ(count(), 0);
+    tab->setAreaFilter(std::nullopt);
+    HabitUi::settle();
+    EXPECT_EQ(count(), all);
+}
+
+TEST(HabitUrgeSurfer, CountsDownOnTheMonotonicClockAndMarksOnlyWhenThePersonSaysSo)
+{
+    HabitUi ui;
+    const HabitData data = habitfixtures::installed();
+    const Habit smoking = habitOf("h1", "Quit smoking", "break", "Any time", today(ui));
+    put(ui, smoking);
+
+    auto* surfer = new UrgeSurfer(ui.ctx, data, smoking);
+    ui.host->push(surfer);
+    HabitUi::settle();
+    EXPECT_EQ(surfer->disc()->text(), QStringLiteral("10:00"));
+    EXPECT_TRUE(surfer->countdown().isRunning());
+    ui.clock.advanceMs(1000);
+    surfer->countdown().tick();
+    EXPECT_EQ(surfer->disc()->text(), QStringLiteral("9:59"));
+    // Setting the wall clock back or forward changes nothing.
+    ui.clock.jumpWallMs(-3600 * 1000);
+    surfer->countdown().tick();
+    EXPECT_EQ(surfer->disc()->text(), QStringLiteral("9:59"));
+    ASSERT_TRUE(surfer->insteadLine());
+    EXPECT_EQ(surfer->insteadLine()->text(), QStringLiteral("Instead: Take a short walk"));
+
+    // Back marks nothing.
+    ui.host->back();
+    HabitUi::settle();
+    EXPECT_TRUE(ui.store->logOf(QStringLiteral("h1")).isEmpty());
+
+    // Reopened: a new full countdown; "The urge passed" before the end still marks the day held.
+    surfer = new UrgeSurfer(ui.ctx, data, smoking);
+    ui.host->push(surfer);
+    HabitUi::settle();
+    EXPECT_EQ(surfer->disc()->text(), QStringLiteral("10:00"));
+    surfer->passedButton()->click();
+    HabitUi::settle();
+    EXPECT_EQ(ui.host->depth(), 0);
+    EXPECT_EQ(ui.store->logOf(QStringLiteral("h1")).value(today(ui)), QStringLiteral("held"));
+    EXPECT_EQ(ui.host->currentMessage(), QStringLiteral("Well done! Celebrate this small win."));
+}
+
+TEST(HabitUrgeSurfer, AZeroLengthUrgeHasPassedAtOnceAndAnEmptyTinyShowsNoInsteadLine)
+{
+    HabitUi ui;
+    const auto data = habitfixtures::dataWith([](Json& doc) { doc["urge_minutes"] = 0; });
+    ASSERT_TRUE(data.ok());
+    auto* surfer = new UrgeSurfer(ui.ctx, *data, habitOf("h1", "Quit smoking", "break", "Any time", today(ui), ""));
+    ui.host->push(surfer);
+    HabitUi::settle();
+    EXPECT_EQ(surfer->disc()->text(), QStringLiteral("Passed"));
+    EXPECT_FALSE(surfer->insteadLine());
+    // The first tick (the page's own ticker may already have given it) ends the countdown, once.
+    surfer->countdown().tick();
+    surfer->countdown().tick();
+    EXPECT_FALSE(surfer->countdown().isRunning());
+    EXPECT_EQ(ui.cues.take(), QStringList{QStringLiteral("heavy")});
+}
+
+TEST(HabitProgressTab, ShowsTheChallengeDayKeptDaysRateAndStrip)
+{
+    HabitUi ui;
+    put(ui, habitOf("h1", "Quit smoking", "break", "Any time", today(ui).addDays(-7)));
+    for (int d = 1; d <= 7; ++d)
+        await(ui.store->mark(QStringLiteral("h1"), today(ui).addDays(-d),
+                             d == 2   ? QStringLiteral("slip")
+                             : d == 3 ? QStringLiteral("done")
+                                      : QStringLiteral("held")));
+    HabitUi::settle();
+    auto* card = ui.screen->progress()->findChild<QWidget*>(QStringLiteral("progress:h1"));
+    ASSERT_TRUE(card);
+    EXPECT_EQ(card->findChild<TextLabel*>(QStringLiteral("dayLine"))->text(),
+              QStringLiteral("Day 8 of 66 · kept on 5 days"));
+    EXPECT_EQ(card->findChild<TextLabel*>(QStringLiteral("rateLine"))->text(), QStringLiteral("Last 7 days: 57%"));
+    EXPECT_EQ(card->findChild<TextLabel*>(QStringLiteral("milestone"))->text(),
+              QStringLiteral("\u2605 One week! The habit is finding its place."));
+    EXPECT_EQ(card->findChild<ProgressRing*>()->text(), QStringLiteral("8"));
+
+    const QList<StripSquare*> strip = card->findChildren<StripSquare*>();
+    ASSERT_EQ(strip.size(), 14);
+    EXPECT_EQ(strip.last()->shade(), StripDay::Neutral); // today, unmarked
+    EXPECT_EQ(strip[12]->shade(), StripDay::Good);       // yesterday, held
+    EXPECT_EQ(strip[11]->shade(), StripDay::Slip);
+    EXPECT_EQ(strip[10]->shade(), StripDay::Neutral); // "done" is not good for a habit to break
+    EXPECT_EQ(strip.last()->toolTip(), QStringLiteral("5/3"));
+}
+
+TEST(HabitLearnTab, TheScorecardAddsTrimmedEntriesMarksAndDeletesInPlace)
+{
+    HabitUi ui;
+    LearnTab* learn = ui.screen->learn();
+    learn->entryField()->setText(QStringLiteral("   "));
+    learn->addButton()->click();
+    EXPECT_TRUE(ui.store->scorecard().empty());
+    for (const char* text : {"  Check phone on waking ", "Morning walk", "Tea at four"}) {
+        learn->entryField()->setText(QString::fromUtf8(text));
+        learn->addButton()->click();
+        EXPECT_TRUE(learn->entryField()->text().isEmpty());
+    }
+    HabitUi::settle();
+    ASSERT_EQ(ui.store->scorecard().size(), 3u);
+    EXPECT_EQ(json::dump(ui.store->scorecard()[0]), QStringLiteral(R"({"text":"Check phone on waking","mark":"="})"));
+
+    auto marksOf = [&](int row) { return learn->scoreRows().at(row)->findChild<habitui::Segmented*>(); };
+    marksOf(0)->button(QStringLiteral("-"))->click();
+    HabitUi::settle();
+    EXPECT_EQ(json::text(ui.store->scorecard()[0], "mark"), QStringLiteral("-"));
+    EXPECT_EQ(marksOf(0)->value(), QStringLiteral("-"));
+    EXPECT_TRUE(marksOf(0)->button(QStringLiteral("-"))->isChecked());
+    EXPECT_EQ(marksOf(0)->button(QStringLiteral("-"))->text(), QStringLiteral("\u2212"));
+
+    learn->scoreRows().at(1)->findChild<QToolButton*>()->click();
+    HabitUi::settle();
+    ASSERT_EQ(ui.store->scorecard().size(), 2u);
+    EXPECT_EQ(json::text(ui.store->scorecard()[0], "text"), QStringLiteral("Check phone on waking"));
+    EXPECT_EQ(json::text(ui.store->scorecard()[1], "text"), QStringLiteral("Tea at four"));
+    EXPECT_EQ(learn->scoreRows().size(), 2);
+}
+
+TEST(HabitLearnTab, ALoopOfOneEntryHasNoArrow)
+{
+    HabitUi ui;
+    const auto one = habitfixtures::dataWith([](Json& doc) { doc["loop"] = Json::array({"Cue"}); });
+    ASSERT_TRUE(one.ok());
+    LearnTab tab(ui.ctx, *one);
+    EXPECT_EQ(tab.findChildren<QPushButton*>(QStringLiteral("loopChip")).size(), 1);
+    EXPECT_TRUE(tab.findChildren<QLabel*>(QStringLiteral("loopArrow")).isEmpty());
+    LearnTab four(ui.ctx, habitfixtures::installed());
+    EXPECT_EQ(four.findChildren<QLabel*>(QStringLiteral("loopArrow")).size(), 3);
+}
