@@ -90,6 +90,7 @@ TEST(HabitScreens, AddTickEditRestartSurfAndFindItAllAfterARestart)
     {
         habitfixtures::LangScope hindi(QStringLiteral("hi"));
         HabitUi::settle();
+        EXPECT_EQ(ui.screen->tabBar()->tabText(HabitsScreen::MyHabits), QStringLiteral("मेरी आदतें"));
         ui.screen->setCurrentTab(HabitsScreen::MyHabits);
         auto* edit = ui.find<QToolButton>(QStringLiteral("edit:") + walk);
         ASSERT_TRUE(edit);

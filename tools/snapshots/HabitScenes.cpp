@@ -8,9 +8,11 @@
 #include "screens/habits/HabitsScreen.h"
 #include "screens/habits/UrgeSurfer.h"
 #include "store/HabitStore.h"
+#include "store/Preferences.h"
 #include "widgets/PageHost.h"
 
 #include <QCoro/QCoroTask>
+#include <QTemporaryDir>
 #include <optional>
 
 namespace {
@@ -115,6 +117,28 @@ Scene overScene(const char* name, const char* about, std::function<void(AppConte
             }};
 }
 
+// The Habits tab of a first run: a store of its own with nothing in it.
+Scene emptyScene()
+{
+    return {QStringLiteral("habits-empty"), QStringLiteral("Habits: the Today tab before the first habit"),
+            [](PageHost& host) -> QWidget* {
+                // Made once and kept until the tool exits, like the shared application.
+                static AppContext ctx = [] {
+                    static QTemporaryDir dir;
+                    auto* prefs = new Preferences(dir.path() + QStringLiteral("/preferences.sqlite"));
+                    auto* store = new HabitStore(*prefs, *sceneApp().context().clock);
+                    QCoro::waitFor(store->init());
+                    AppContext c = sceneApp().context();
+                    c.habits = store;
+                    return c;
+                }();
+                ctx.pages = &host;
+                habitData();
+                host.setHome(new HabitsScreen(ctx));
+                return nullptr;
+            }};
+}
+
 Habit habitNamed(const char* name)
 {
     for (const Habit& h : sceneApp().context().habits->habits())
@@ -128,6 +152,7 @@ Habit habitNamed(const char* name)
 std::vector<Scene> habitScenes()
 {
     return {
+        emptyScene(),
         tabScene("habits-today", "Habits: the Today tab", HabitsScreen::Today),
         tabScene("habits-mine", "Habits: My habits and the library", HabitsScreen::MyHabits),
         tabScene("habits-progress", "Habits: the Progress tab", HabitsScreen::Progress),
