@@ -47,8 +47,14 @@ QPixmap composite(PageHost& host, QWidget* dialog)
 // Grows the window to the full height of its scrolling list, so one picture shows everything.
 void growToContent(PageHost& host)
 {
-    auto* list = host.findChild<PageList*>();
-    if (!list || !list->widget())
+    // The list on screen: tabs kept alive in stacks hold hidden lists too.
+    PageList* list = nullptr;
+    for (auto* candidate : host.findChildren<PageList*>())
+        if (candidate->isVisible() && candidate->widget()) {
+            list = candidate;
+            break;
+        }
+    if (!list)
         return;
     const int content = list->widget()->heightForWidth(list->viewport()->width());
     const int extra = content - list->viewport()->height();
