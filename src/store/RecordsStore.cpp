@@ -48,6 +48,7 @@ QCoro::Task<> RecordsStore::refresh()
         // A summary read before a sign-out (or for another account) is not put back.
         if (m_session.epoch() == epoch) {
             m_summary = std::move(answer);
+            ++m_summaryVersion;
             if (const Json* s = json::member(*m_summary, "subject"); s && s->is_string())
                 m_subject = json::toQString(*s);
         }

@@ -27,6 +27,8 @@ public:
     HealthService& svc();
     const QString& subject() const { return m_subject; }
     const std::optional<Json>& summary() const { return m_summary; }
+    // Counts the summaries read so far, so a listener can tell a newly read summary from the one it saw.
+    quint64 summaryVersion() const { return m_summaryVersion; }
     bool loading() const { return m_loading; }
     const std::optional<QString>& error() const { return m_error; }
 
@@ -58,5 +60,6 @@ private:
     std::optional<Json> m_summary;
     bool m_loading = false;
     std::optional<QString> m_error;
+    quint64 m_summaryVersion = 0;
     quint64 m_refreshes = 0; // refreshes started; only the latest applies its answer
 };

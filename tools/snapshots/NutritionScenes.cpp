@@ -1,6 +1,80 @@
 #include "Scenes.h"
+#include "app/HealthApp.h"
+#include "app/HomeShell.h"
+#include "screens/nutrition/FoodSheet.h"
+#include "screens/nutrition/FoodsScreen.h"
+#include "store/NutritionInputs.h"
+#include "store/Preferences.h"
+#include "widgets/PageHost.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+
+namespace {
+
+constexpr int kNutritionTab = 2;
+constexpr int kFoodsTab = 3;
+
+// The home shell on a tab, with the Nutrition inputs saved as given (empty: nothing saved).
+HomeShell* shellOn(PageHost& host, int tab, const QString& savedInputs)
+{
+    AppContext& ctx = sceneApp().context();
+    ctx.pages = &host;
+    PrefBatch batch;
+    if (savedInputs.isEmpty())
+        batch.remove(NutritionInputs::prefKey());
+    else
+        batch.setString(NutritionInputs::prefKey(), savedInputs);
+    ctx.prefs->commit(batch);
+    auto* shell = new HomeShell(ctx);
+    shell->setCurrentTab(tab);
+    host.setHome(shell);
+    return shell;
+}
+
+FoodsScreen* readyFoods(HomeShell* shell)
+{
+    auto* foods = qobject_cast<FoodsScreen*>(shell->tabBody(kFoodsTab));
+    QElapsedTimer waited;
+    waited.start();
+    while (foods && foods->state() == FoodsScreen::State::Loading && waited.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return foods;
+}
+
+} // namespace
 
 std::vector<Scene> nutritionScenes()
 {
-    return {};
+    return {
+        {QStringLiteral("nutrition"), QStringLiteral("the Nutrition tab with the default inputs"),
+         [](PageHost& host) -> QWidget* {
+             shellOn(host, kNutritionTab, {});
+             return nullptr;
+         }},
+        {QStringLiteral("nutrition-pregnancy"),
+         QStringLiteral("the Nutrition tab for a woman in her second trimester, with two conditions chosen"),
+         [](PageHost& host) -> QWidget* {
+             shellOn(host, kNutritionTab,
+                     QStringLiteral(R"({"gender":"f","activity":"light","goal":"maintain","stage":"preg_t2",)"
+                                    R"("environment":"hot_humid","stress":"moderate","age":"28","weight":"62",)"
+                                    R"("height":"158","conds":["anaemia","acidity"]})"));
+             return nullptr;
+         }},
+        {QStringLiteral("foods"), QStringLiteral("the Foods tab"),
+         [](PageHost& host) -> QWidget* {
+             readyFoods(shellOn(host, kFoodsTab, {}));
+             return nullptr;
+         }},
+        {QStringLiteral("food-sheet"), QStringLiteral("a food's sheet at a portion of 250 g"),
+         [](PageHost& host) -> QWidget* {
+             FoodsScreen* foods = readyFoods(shellOn(host, kFoodsTab, {}));
+             if (!foods)
+                 return nullptr;
+             foods->setSearch(QStringLiteral("paneer"));
+             if (FoodSheet* sheet = foods->openRow(0))
+                 sheet->setPortion(250);
+             return nullptr;
+         }},
+    };
 }

@@ -1,10 +1,26 @@
 #pragma once
 
+#include "engine/Foods.h"
+
 #include <QWidget>
+#include <memory>
+#include <optional>
+#include <vector>
 
 struct AppContext;
+class EmptyState;
+class FoodListModel;
+class FoodSheet;
+class HealthData;
+class QLineEdit;
+class QListView;
+class QPushButton;
+class QScrollArea;
+class QStackedWidget;
+class TextLabel;
 
-// The Foods tab.
+// The Foods tab: the foods of the reference documents with a search, category chips and a list of each
+// food's energy and macronutrients per 100 g; a food opens a sheet that scales it to a portion.
 class FoodsScreen final : public QWidget
 {
     Q_OBJECT
@@ -12,4 +28,43 @@ class FoodsScreen final : public QWidget
 
 public:
     explicit FoodsScreen(AppContext& ctx, QWidget* parent = nullptr);
+    ~FoodsScreen() override;
+
+    enum class State { Loading, Failed, Ready };
+    State state() const;
+    // The listed foods as indices into the reference's foods, in their shown order.
+    const std::vector<int>& listed() const { return m_listed; }
+    const HealthData* data() const { return m_data.get(); }
+    void setSearch(const QString& text);
+    void setCategory(const QString& category); // "" = every category
+    // Opens the sheet of a listed food (its row in the list).
+    FoodSheet* openRow(int row);
+    void retry();
+
+private:
+    void load();
+    void build();
+    void refilter();
+    void syncChips();
+
+    AppContext& m_ctx;
+    std::shared_ptr<const HealthData> m_data;
+    std::optional<FoodIndex> m_index;
+    bool m_failed = false;
+    QString m_search;
+    QString m_category;
+    std::vector<int> m_listed;
+
+    QStackedWidget* m_stack;
+    TextLabel* m_errorText;
+    QPushButton* m_retry;
+    QWidget* m_view = nullptr;
+    QLineEdit* m_searchEdit = nullptr;
+    QScrollArea* m_chipScroll = nullptr;
+    QWidget* m_chips = nullptr;
+    TextLabel* m_count = nullptr;
+    QStackedWidget* m_results = nullptr;
+    QListView* m_list = nullptr;
+    FoodListModel* m_model = nullptr;
+    EmptyState* m_empty = nullptr;
 };
