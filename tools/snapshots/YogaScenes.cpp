@@ -1,6 +1,181 @@
 #include "Scenes.h"
+#include "app/HealthApp.h"
+#include "engine/PracticeSessions.h"
+#include "engine/PracticeSteps.h"
+#include "engine/StepRunner.h"
+#include "engine/YogaData.h"
+#include "platform/Clock.h"
+#include "screens/yoga/BreatheTab.h"
+#include "screens/yoga/MeditateTab.h"
+#include "screens/yoga/Players.h"
+#include "screens/yoga/YogaScreen.h"
+#include "store/PracticeStore.h"
+#include "widgets/PageHost.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+
+namespace {
+
+// Time that moves only when a scene moves it, so a player can be shown at a chosen moment.
+class SceneClock final : public Clock
+{
+public:
+    QDateTime now() const override { return m_start.addMSecs(m_ms); }
+    qint64 monotonicMs() const override { return m_ms; }
+    void advance(qint64 ms) { m_ms += ms; }
+
+private:
+    QDateTime m_start = QDateTime(QDate(2026, 3, 12), QTime(7, 30));
+    qint64 m_ms = 0;
+};
+
+SceneClock& sceneClock()
+{
+    static SceneClock clock;
+    return clock;
+}
+
+// A practice store with two weeks of practice behind it, kept in memory only.
+PracticeStore& sceneStore()
+{
+    static PracticeStore* store = [] {
+        auto* s = new PracticeStore(sceneClock());
+        const struct
+        {
+            int daysAgo;
+            const char* kind;
+            const char* key;
+            int secs;
+        } log[] = {{13, "breath", "box", 300},     {12, "yoga", "morning", 600},      {9, "meditate", "breath", 600},
+                   {8, "breath", "box", 240},      {5, "yoga", "morning", 720},       {4, "breath", "box", 300},
+                   {3, "meditate", "breath", 900}, {2, "breath", "long_exhale", 180}, {1, "yoga", "back_care", 540},
+                   {1, "meditate", "breath", 600}};
+        for (const auto& e : log) {
+            sceneClock().advance(-qint64(e.daysAgo) * 86'400'000);
+            s->addSession(QString::fromLatin1(e.kind), QString::fromLatin1(e.key), e.secs);
+            sceneClock().advance(qint64(e.daysAgo) * 86'400'000);
+        }
+        s->addSession(QStringLiteral("breath"), QStringLiteral("box"), 300);
+        return s;
+    }();
+    return *store;
+}
+
+AppContext& sceneContext(PageHost& host)
+{
+    static AppContext ctx;
+    ctx = sceneApp().context();
+    ctx.clock = &sceneClock();
+    ctx.practice = &sceneStore();
+    ctx.pages = &host;
+    return ctx;
+}
+
+YogaData::Ptr sceneData()
+{
+    if (!YogaData::held()) {
+        bool done = false;
+        QCoro::connect(YogaData::load(*sceneApp().context().content), QCoreApplication::instance(),
+                       [&done](const YogaData::Loaded&) { done = true; });
+        QElapsedTimer t;
+        t.start();
+        while (!done && t.elapsed() < 5000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    return YogaData::held();
+}
+
+YogaScreen* screenOn(PageHost& host, int tab)
+{
+    sceneData();
+    auto* screen = new YogaScreen(sceneContext(host));
+    QElapsedTimer t;
+    t.start();
+    while (screen->state() == YogaScreen::State::Loading && t.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    screen->setCurrentTab(tab);
+    host.setHome(screen);
+    return screen;
+}
+
+int breathIndex(const char* key)
+{
+    const Json& all = sceneData()->breaths();
+    for (int i = 0; i < int(all.size()); ++i)
+        if (json::text(all[size_t(i)], "key") == QLatin1String(key))
+            return i;
+    return 0;
+}
+
+void play(PlayerPage* page, qint64 ms)
+{
+    for (; ms > 0; ms -= 50) {
+        sceneClock().advance(std::min<qint64>(50, ms));
+        page->session().runner().tick();
+    }
+}
+
+Scene tabScene(int tab, const char* name, const char* about)
+{
+    return {QString::fromLatin1(name), QString::fromLatin1(about), [tab](PageHost& host) -> QWidget* {
+                screenOn(host, tab);
+                return nullptr;
+            }};
+}
+
+} // namespace
 
 std::vector<Scene> yogaScenes()
 {
-    return {};
+    std::vector<Scene> out;
+    out.push_back(tabScene(0, "yoga-breathe", "Yoga & Breath: the Breathe tab"));
+    out.push_back(tabScene(1, "yoga-yoga", "Yoga & Breath: the Yoga tab"));
+    out.push_back(tabScene(2, "yoga-meditate", "Yoga & Breath: the Meditate tab with the japa counter"));
+    out.push_back(tabScene(3, "yoga-sadhana", "Yoga & Breath: the Sadhana tab with two weeks of practice"));
+    out.push_back({QStringLiteral("yoga-setup"), QStringLiteral("the set-up sheet of a breathing pattern"),
+                   [](PageHost& host) -> QWidget* {
+                       YogaScreen* screen = screenOn(host, 0);
+                       screen->breathe()->setUp(breathIndex("nadi_shodhana"));
+                       return nullptr;
+                   }});
+    out.push_back({QStringLiteral("yoga-gate"), QStringLiteral("the safety gate before an energising pattern"),
+                   [](PageHost& host) -> QWidget* {
+                       screenOn(host, 0);
+                       auto* dialog = new GateDialog(*sceneData(), QStringLiteral("energiser"));
+                       dialog->resize(440, std::min(560, host.height() - 80));
+                       return dialog;
+                   }});
+    out.push_back({QStringLiteral("yoga-breath-player"), QStringLiteral("the breath player in the middle of an inhale"),
+                   [](PageHost& host) -> QWidget* {
+                       screenOn(host, 0);
+                       const Json& breath = sceneData()->breaths()[size_t(breathIndex("nadi_shodhana"))];
+                       auto* page = new BreathPlayer(sceneContext(host), breath, breathTimeline(breath, 5));
+                       host.push(page);
+                       play(page, 2000);
+                       return nullptr;
+                   }});
+    out.push_back({QStringLiteral("yoga-yoga-player"), QStringLiteral("the yoga player on its first pose"),
+                   [](PageHost& host) -> QWidget* {
+                       screenOn(host, 1);
+                       const YogaData::Ptr data = sceneData();
+                       const Json& routine = data->routines()[0];
+                       const Json* note = json::member(routine, "note");
+                       auto* page = new YogaPlayer(sceneContext(host), routine, routineSteps(*data, routine),
+                                                   note ? json::textForm(*note) : QString());
+                       host.push(page);
+                       play(page, 9000);
+                       return nullptr;
+                   }});
+    out.push_back({QStringLiteral("yoga-meditation-player"),
+                   QStringLiteral("the meditation player, 15 minutes with a bell every 5"),
+                   [](PageHost& host) -> QWidget* {
+                       screenOn(host, 2);
+                       const Json& meditation = sceneData()->meditations()[0];
+                       auto* page = new MeditationPlayer(sceneContext(host), meditation, 15, 5);
+                       host.push(page);
+                       play(page, 4 * 60'000 + 12'000);
+                       return nullptr;
+                   }});
+    return out;
 }

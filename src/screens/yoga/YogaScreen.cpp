@@ -1,15 +1,162 @@
 #include "screens/yoga/YogaScreen.h"
 
 #include "app/AppContext.h"
-#include "screens/PlaceholderScreen.h"
+#include "i18n/I18n.h"
+#include "screens/yoga/BreatheTab.h"
+#include "screens/yoga/MeditateTab.h"
+#include "screens/yoga/SadhanaTab.h"
+#include "screens/yoga/YogaKit.h"
+#include "screens/yoga/YogaTab.h"
+#include "widgets/Icons.h"
+#include "widgets/Progress.h"
+#include "widgets/TextLabel.h"
 
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTabBar>
 #include <QVBoxLayout>
 
-YogaScreen::YogaScreen(AppContext& ctx, QWidget* parent)
-    : QWidget(parent)
+namespace {
+
+struct TabInfo
 {
-    Q_UNUSED(ctx);
+    const char* label;
+    const char* icon;
+};
+constexpr TabInfo kTabs[] = {{"Breathe", "air"},
+                             {"Yoga", "accessibility_new"},
+                             {"Meditate", "self_improvement"},
+                             {"Sadhana", "event_available"}};
+
+} // namespace
+
+YogaScreen::YogaScreen(AppContext& ctx, QWidget* parent, Loader loader)
+    : QWidget(parent)
+    , m_ctx(ctx)
+    , m_loader(std::move(loader))
+{
+    if (!m_loader && ctx.content) {
+        ContentFiles* content = ctx.content;
+        m_loader = [content] { return YogaData::load(*content); };
+    }
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new PlaceholderScreen(QStringLiteral("self_improvement"), QStringLiteral("Yoga & Breath"), this));
+    m_stack = new QStackedWidget(this);
+    layout->addWidget(m_stack);
+
+    auto* loading = new QWidget(m_stack);
+    auto* loadingLayout = new QVBoxLayout(loading);
+    loadingLayout->addWidget(new Spinner(36, 4, QColor(yogakit::Green), loading), 0, Qt::AlignCenter);
+    m_stack->addWidget(loading);
+
+    auto* errorView = new QWidget(m_stack);
+    auto* errorLayout = new QVBoxLayout(errorView);
+    errorLayout->addStretch(1);
+    m_errorText = new TextLabel(QString(), errorView);
+    m_errorText->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    m_errorText->setMaximumWidth(560);
+    errorLayout->addWidget(m_errorText, 0, Qt::AlignHCenter);
+    m_retry = new QPushButton(errorView);
+    m_retry->setIcon(icon(QStringLiteral("refresh"), QColor::fromRgba(hudTheme().palette.onAccent), 20));
+    m_retry->setCursor(Qt::PointingHandCursor);
+    errorLayout->addWidget(m_retry, 0, Qt::AlignCenter);
+    errorLayout->addStretch(2);
+    m_stack->addWidget(errorView);
+    connect(m_retry, &QPushButton::clicked, this, &YogaScreen::load);
+
+    m_ready = new QWidget(m_stack);
+    m_stack->addWidget(m_ready);
+
+    connect(&AppLang::instance(), &AppLang::changed, this, &YogaScreen::retranslate);
+    retranslate();
+    load();
+}
+
+void YogaScreen::load()
+{
+    if (m_loading || m_state == State::Ready || !m_loader)
+        return;
+    m_loading = true;
+    m_state = State::Loading;
+    m_stack->setCurrentIndex(0);
+    QCoro::connect(m_loader(), this, [this](const YogaData::Loaded& result) { loaded(result); });
+}
+
+void YogaScreen::loaded(const YogaData::Loaded& result)
+{
+    m_loading = false;
+    if (!result.ok()) {
+        m_state = State::Error;
+        m_error = result.error;
+        retranslate();
+        m_stack->setCurrentIndex(1);
+        return;
+    }
+    showData(result.data);
+}
+
+void YogaScreen::showData(YogaData::Ptr doc)
+{
+    m_state = State::Ready;
+    auto* layout = new QVBoxLayout(m_ready);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    m_tabs = new QTabBar(m_ready);
+    m_tabs->setExpanding(false);
+    m_tabs->setUsesScrollButtons(true);
+    m_tabs->setDrawBase(false);
+    m_tabs->setIconSize(QSize(18, 18));
+    const HudTheme& theme = hudTheme();
+    m_tabs->setStyleSheet(
+        QStringLiteral("QTabBar { background: transparent; }"
+                       "QTabBar::tab { background: transparent; color: %1; padding: 10px 16px; border: none; "
+                       "border-bottom: 2px solid transparent; font-weight: 600; }"
+                       "QTabBar::tab:selected { color: %2; border-bottom: 2px solid %2; }"
+                       "QTabBar::tab:hover { color: %3; }")
+            .arg(QColor::fromRgba(theme.palette.muted).name(), QColor(yogakit::Green).name(),
+                 QColor::fromRgba(theme.palette.onSurface).name()));
+    for (size_t i = 0; i < std::size(kTabs); ++i)
+        m_tabs->addTab(QString());
+    layout->addWidget(m_tabs);
+
+    m_bodies = new QStackedWidget(m_ready);
+    m_breathe = new BreatheTab(m_ctx, doc, m_bodies);
+    m_yoga = new YogaTab(m_ctx, doc, m_bodies);
+    m_meditate = new MeditateTab(m_ctx, doc, m_bodies);
+    m_sadhana = new SadhanaTab(m_ctx, doc, m_bodies);
+    for (QWidget* body : {static_cast<QWidget*>(m_breathe), static_cast<QWidget*>(m_yoga),
+                          static_cast<QWidget*>(m_meditate), static_cast<QWidget*>(m_sadhana)})
+        m_bodies->addWidget(body);
+    layout->addWidget(m_bodies, 1);
+    connect(m_tabs, &QTabBar::currentChanged, m_bodies, &QStackedWidget::setCurrentIndex);
+    connect(m_tabs, &QTabBar::currentChanged, this, &YogaScreen::retranslate);
+    m_tabs->setCurrentIndex(0);
+    retranslate();
+    m_stack->setCurrentIndex(2);
+}
+
+void YogaScreen::retranslate()
+{
+    m_retry->setText(t("Try again"));
+    if (m_state == State::Error)
+        m_errorText->setText(t("The yoga and breathing guide could not be loaded.") + QLatin1Char('\n') + m_error);
+    if (m_tabs) {
+        for (int i = 0; i < m_tabs->count(); ++i) {
+            const bool on = i == m_tabs->currentIndex();
+            m_tabs->setTabText(i, t(kTabs[i].label));
+            m_tabs->setTabIcon(i, icon(QString::fromLatin1(kTabs[i].icon),
+                                       on ? QColor(yogakit::Green) : QColor::fromRgba(hudTheme().palette.muted), 18));
+        }
+    }
+}
+
+int YogaScreen::currentTab() const
+{
+    return m_tabs ? m_tabs->currentIndex() : -1;
+}
+
+void YogaScreen::setCurrentTab(int index)
+{
+    if (m_tabs)
+        m_tabs->setCurrentIndex(index);
 }

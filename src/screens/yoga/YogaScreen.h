@@ -1,15 +1,66 @@
 #pragma once
 
+#include "engine/YogaData.h"
+
 #include <QWidget>
+#include <functional>
 
 struct AppContext;
+class BreatheTab;
+class MeditateTab;
+class QPushButton;
+class QStackedWidget;
+class QTabBar;
+class SadhanaTab;
+class TextLabel;
+class YogaTab;
 
-// The Yoga & Breath tab.
+// The Yoga & Breath tab: loads the yoga document, then shows the Breathe, Yoga, Meditate and Sadhana tabs.
+// A document that cannot be loaded shows the reason and a way to try again.
 class YogaScreen final : public QWidget
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(YogaScreen)
 
 public:
-    explicit YogaScreen(AppContext& ctx, QWidget* parent = nullptr);
+    enum class State { Loading, Error, Ready };
+    using Loader = std::function<QCoro::Task<YogaData::Loaded>()>;
+    // loader: where the document comes from; by default the content files (a downloaded copy, else the
+    // installed one).
+    explicit YogaScreen(AppContext& ctx, QWidget* parent = nullptr, Loader loader = {});
+
+    State state() const { return m_state; }
+    const QString& error() const { return m_error; }
+    QTabBar* tabBar() const { return m_tabs; }
+    QPushButton* retryButton() const { return m_retry; }
+    int currentTab() const;
+    void setCurrentTab(int index);
+    BreatheTab* breathe() const { return m_breathe; }
+    YogaTab* yoga() const { return m_yoga; }
+    MeditateTab* meditate() const { return m_meditate; }
+    SadhanaTab* sadhana() const { return m_sadhana; }
+
+    // Loads the document (again); a load already under way is left to finish.
+    void load();
+
+private:
+    void loaded(const YogaData::Loaded& result);
+    void showData(YogaData::Ptr doc);
+    void retranslate();
+
+    AppContext& m_ctx;
+    Loader m_loader;
+    State m_state = State::Loading;
+    QString m_error;
+    bool m_loading = false;
+    QStackedWidget* m_stack;
+    TextLabel* m_errorText;
+    QPushButton* m_retry;
+    QWidget* m_ready;
+    QTabBar* m_tabs = nullptr;
+    QStackedWidget* m_bodies = nullptr;
+    BreatheTab* m_breathe = nullptr;
+    YogaTab* m_yoga = nullptr;
+    MeditateTab* m_meditate = nullptr;
+    SadhanaTab* m_sadhana = nullptr;
 };

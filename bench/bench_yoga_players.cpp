@@ -1,0 +1,95 @@
+#include "app/AppContext.h"
+#include "app/Theme.h"
+#include "engine/PracticeSessions.h"
+#include "engine/PracticeSteps.h"
+#include "engine/YogaData.h"
+#include "platform/Clock.h"
+#include "screens/yoga/Players.h"
+#include "store/PracticeStore.h"
+#include "widgets/PageHost.h"
+
+#include <QApplication>
+#include <QFile>
+#include <benchmark/benchmark.h>
+
+namespace {
+
+// Time the benchmark moves by hand: each iteration is one tick later.
+class StepClock final : public Clock
+{
+public:
+    QDateTime now() const override { return QDateTime(QDate(2024, 3, 5), QTime(9, 0)).addMSecs(m_ms); }
+    qint64 monotonicMs() const override { return m_ms; }
+    void advance(qint64 ms) { m_ms += ms; }
+
+private:
+    qint64 m_ms = 0;
+};
+
+YogaData::Ptr installed()
+{
+    QFile f(QStringLiteral(":/assets/data/yoga.json"));
+    if (!f.open(QIODevice::ReadOnly))
+        return nullptr;
+    auto parsed = YogaData::parse(QString::fromUtf8(f.readAll()));
+    return parsed.ok() ? parsed.value() : nullptr;
+}
+
+// One 50 ms tick of a shown player page: the runner's step and the page setting what it shows (texts, circle or
+// rings, progress); with the second argument 1 also the repaint of what changed, as the event loop does it.
+// First argument 0: the breath player; 1: the yoga player.
+void BM_PlayerTick(benchmark::State& state)
+{
+    const YogaData::Ptr data = installed();
+    if (!data) {
+        state.SkipWithError("no yoga document");
+        return;
+    }
+    StepClock clock;
+    PracticeStore store(clock);
+    PageHost host;
+    host.resize(1000, 800);
+    AppContext ctx;
+    ctx.clock = &clock;
+    ctx.practice = &store;
+    ctx.pages = &host;
+    PlayerPage* page = nullptr;
+    if (state.range(0) == 0) {
+        const Json& breath = data->breaths()[0];
+        page = new BreathPlayer(ctx, breath, breathTimeline(breath, 15));
+    } else {
+        const Json& routine = data->routines()[0];
+        page = new YogaPlayer(ctx, routine, routineSteps(*data, routine), {});
+    }
+    host.push(page);
+    host.show();
+    QApplication::processEvents();
+    StepRunner& runner = page->session().runner();
+    for (auto _ : state) {
+        clock.advance(StepRunner::tickMs);
+        runner.tick();
+        if (state.range(1) == 1)
+            QApplication::processEvents();
+    }
+    state.counters["finished"] = runner.finished() ? 1 : 0;
+}
+BENCHMARK(BM_PlayerTick)
+    ->ArgsProduct({{0, 1}, {0, 1}})
+    ->Iterations(4000)
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    applyHudTheme(app, buildHudTheme(Brightness::Dark));
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

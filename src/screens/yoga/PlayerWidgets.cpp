@@ -1,0 +1,216 @@
+#include "screens/yoga/PlayerWidgets.h"
+
+#include "app/Theme.h"
+#include "screens/yoga/YogaKit.h"
+#include "widgets/Hud.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QRadialGradient>
+#include <cmath>
+
+namespace {
+
+void drawCentred(QPainter& p, const QRectF& rect, const QString& text, const HudTextStyle& style, const QColor& c)
+{
+    if (text.isEmpty())
+        return;
+    p.setFont(fontForText(style.font(), text));
+    p.setPen(c);
+    p.drawText(rect, Qt::AlignCenter | Qt::TextWordWrap, text);
+}
+
+} // namespace
+
+BreathCircle::BreathCircle(QWidget* parent)
+    : QWidget(parent)
+{
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    setAttribute(Qt::WA_OpaquePaintEvent, false);
+}
+
+void BreathCircle::setScale(double scale)
+{
+    if (scale == m_scale)
+        return;
+    m_scale = scale;
+    updateCircle();
+}
+
+void BreathCircle::setTexts(const QString& label, const QString& side, const QString& counter)
+{
+    if (label == m_label && side == m_side && counter == m_counter)
+        return;
+    m_label = label;
+    m_side = side;
+    m_counter = counter;
+    updateCircle();
+}
+
+void BreathCircle::updateCircle()
+{
+    // Only the ring and its glow change; the rest of the page stays as it was painted.
+    const qreal reach = diameter() / 2 * 1.2 + 0.7 * 36 + 2;
+    const QPointF c(width() / 2.0, height() / 2.0);
+    update(QRectF(c.x() - reach, c.y() - reach, 2 * reach, 2 * reach).toAlignedRect());
+}
+
+qreal BreathCircle::diameter() const
+{
+    const QWidget* body = parentWidget() ? parentWidget() : this;
+    return std::max<qreal>(0, std::min<qreal>({qreal(width()), 0.55 * body->height(), qreal(height())}) * 0.82);
+}
+
+void BreathCircle::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const qreal d = diameter();
+    if (d < 8)
+        return;
+    const QPointF c(width() / 2.0, height() / 2.0);
+
+    // The glow is a soft radial halo in the shape neonGlow gives (two blurred shadows, 0.28 and 0.12 of the
+    // colour at strength 0.7): a blurred shadow would be rendered afresh at every new size of the circle.
+    const QColor green(yogakit::Green);
+    const qreal r = d / 2 * std::clamp(m_scale, 0.0, 1.2);
+    const qreal reach = 0.7 * 36;
+    if (r > 1) {
+        const qreal outer = r + reach;
+        QRadialGradient halo(c, outer);
+        halo.setColorAt(std::max(0.0, (r - 4) / outer), withAlpha(green, 0.7 * 0.40));
+        halo.setColorAt((r + 0.7 * 9) / outer, withAlpha(green, 0.7 * 0.16));
+        halo.setColorAt((r + 0.7 * 20) / outer, withAlpha(green, 0.7 * 0.05));
+        halo.setColorAt(1, withAlpha(green, 0));
+        p.setPen(Qt::NoPen);
+        p.setBrush(halo);
+        p.drawEllipse(c, outer, outer);
+        QRadialGradient body(c, r);
+        body.setColorAt(0, withAlpha(green, 0.85));
+        body.setColorAt(1, QColor(0xFF064E3Bu));
+        p.setBrush(body);
+        p.drawEllipse(c, r, r);
+    }
+
+    p.setBrush(Qt::NoBrush);
+    p.setPen(QPen(withAlpha(QColor(yogakit::Green), 0.25), 2));
+    p.drawEllipse(c, d / 2, d / 2);
+
+    const HudTheme& theme = hudTheme();
+    HudTextStyle big = theme.text.headlineMedium;
+    big.weight = 700;
+    const qreal w = d * 0.9;
+    const qreal top = c.y() - 52;
+    drawCentred(p, QRectF(c.x() - w / 2, top - 30, w, 44), m_label, big, Qt::white);
+    drawCentred(p, QRectF(c.x() - w / 2, top + 14, w, 24), m_side, theme.text.titleSmall, QColor(0xFFD1FAE5u));
+    HudTextStyle counter = theme.text.displaySmall;
+    counter.weight = 700;
+    drawCentred(p, QRectF(c.x() - w / 2, top + 40, w, 56), m_counter, counter, Qt::white);
+}
+
+PracticeRing::PracticeRing(int diameter, qreal textSize, QWidget* parent)
+    : QWidget(parent)
+    , m_diameter(diameter)
+    , m_textSize(textSize)
+{
+    setFixedSize(diameter, diameter);
+}
+
+void PracticeRing::setValue(double value)
+{
+    value = std::isfinite(value) ? std::clamp(value, 0.0, 1.0) : 0.0;
+    if (value == m_value)
+        return;
+    m_value = value;
+    update();
+}
+
+void PracticeRing::setText(const QString& text)
+{
+    if (text == m_text)
+        return;
+    m_text = text;
+    update();
+}
+
+void PracticeRing::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const qreal stroke = std::max(6.0, m_diameter / 22.0);
+    const QRectF r = QRectF(rect()).adjusted(stroke / 2 + 1, stroke / 2 + 1, -stroke / 2 - 1, -stroke / 2 - 1);
+    const HudTheme& theme = hudTheme();
+    p.setPen(QPen(QColor::fromRgba(theme.palette.raised), stroke, Qt::SolidLine, Qt::RoundCap));
+    p.drawEllipse(r);
+    if (m_value > 0) {
+        p.setPen(QPen(QColor(yogakit::Green), stroke, Qt::SolidLine, Qt::RoundCap));
+        p.drawArc(r, 90 * 16, -int(std::lround(m_value * 360 * 16)));
+    }
+    HudTextStyle style = theme.text.displaySmall;
+    style.size = m_textSize;
+    style.weight = 700;
+    drawCentred(p, r, m_text, style, QColor::fromRgba(theme.palette.onSurface));
+}
+
+BeadButton::BeadButton(QWidget* parent)
+    : QWidget(parent)
+{
+    setFixedSize(sizeHint());
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::StrongFocus);
+}
+
+void BeadButton::setCount(int count, int mala)
+{
+    m_count = count;
+    m_mala = mala;
+    update();
+}
+
+QRectF BeadButton::circle() const
+{
+    return QRectF((width() - 190) / 2.0, (height() - 190) / 2.0, 190, 190);
+}
+
+void BeadButton::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF c = circle();
+    QRadialGradient glow(c.center(), width() / 2.0);
+    glow.setColorAt(0, withAlpha(QColor(yogakit::Green), 0.35));
+    glow.setColorAt(0.75, withAlpha(QColor(yogakit::Green), 0.12));
+    glow.setColorAt(1, Qt::transparent);
+    p.setPen(Qt::NoPen);
+    p.setBrush(glow);
+    p.drawEllipse(rect());
+    p.setBrush(withAlpha(QColor::fromRgba(hudTheme().palette.surface), 0.85));
+    p.setPen(QPen(QColor(yogakit::Green), hasFocus() ? 3 : 2));
+    p.drawEllipse(c);
+
+    const HudTheme& theme = hudTheme();
+    HudTextStyle big = theme.text.displayMedium;
+    big.weight = 800;
+    drawCentred(p, c.adjusted(0, -20, 0, -20), QString::number(m_count), big,
+                QColor::fromRgba(theme.palette.onSurface));
+    drawCentred(p, QRectF(c.left(), c.center().y() + 26, c.width(), 24), QStringLiteral("/ ") + QString::number(m_mala),
+                theme.text.titleSmall, QColor::fromRgba(theme.palette.muted));
+}
+
+void BeadButton::mousePressEvent(QMouseEvent* event)
+{
+    const QPointF d = event->position() - circle().center();
+    if (event->button() == Qt::LeftButton && std::hypot(d.x(), d.y()) <= 95)
+        Q_EMIT clicked();
+}
+
+void BeadButton::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Space || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        Q_EMIT clicked();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}

@@ -1,0 +1,448 @@
+#include "screens/yoga/Players.h"
+
+#include "app/AppContext.h"
+#include "engine/PracticeSessions.h"
+#include "i18n/I18n.h"
+#include "screens/yoga/PlayerWidgets.h"
+#include "screens/yoga/YogaKit.h"
+#include "widgets/Common.h"
+#include "widgets/Hud.h"
+#include "widgets/Icons.h"
+#include "widgets/Progress.h"
+#include "widgets/TextLabel.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+using namespace yogakit;
+
+namespace {
+
+QColor onSurface()
+{
+    return QColor::fromRgba(hudTheme().palette.onSurface);
+}
+
+QString sideSuffix(const PracticeStep& step)
+{
+    if (!step.hasSide())
+        return {};
+    return QStringLiteral(" — ") + (step.side == QLatin1String("left") ? t("left side") : t("right side"));
+}
+
+QToolButton* outlinedIcon(const QString& name, QWidget* parent)
+{
+    auto* b = makeIconButton(name, QString(), QColor(Green), parent);
+    b->setAutoRaise(false);
+    b->setStyleSheet(QStringLiteral("QToolButton { border: 1px solid %1; border-radius: 20px; padding: 8px; }"
+                                    "QToolButton:disabled { border-color: %2; }")
+                         .arg(withAlpha(QColor(Green), 0.6).name(QColor::HexArgb),
+                              withAlpha(onSurface(), 0.15).name(QColor::HexArgb)));
+    return b;
+}
+
+} // namespace
+
+PlayerPage::PlayerPage(AppContext& ctx, std::unique_ptr<PracticeSession> session, QWidget* parent)
+    : Page(QString(), parent)
+    , m_session(std::move(session))
+{
+    Q_UNUSED(ctx);
+    m_cueSwitch = makeIconButton(QStringLiteral("vibration"), QString(), QColor(Green), this);
+    connect(m_cueSwitch, &QToolButton::clicked, this,
+            [this] { m_session->runner().setCuesOn(!m_session->runner().cuesOn()); });
+    setActions({m_cueSwitch});
+}
+
+PlayerPage::~PlayerPage()
+{
+    // However the page goes, the practice counts once.
+    m_session->runner().leave();
+}
+
+bool PlayerPage::showsDoneView() const
+{
+    return m_stack && m_stack->currentIndex() == 1;
+}
+
+void PlayerPage::setUp(QWidget* content)
+{
+    m_stack = new QStackedWidget;
+    m_stack->addWidget(content);
+    m_stack->addWidget(buildDoneView());
+    setBody(m_stack);
+    connect(&m_session->runner(), &StepRunner::changed, this, &PlayerPage::refresh);
+    connect(&AppLang::instance(), &AppLang::changed, this, &PlayerPage::retranslate);
+    retranslate();
+    m_session->runner().start();
+    refresh();
+}
+
+QPushButton* PlayerPage::makePauseButton(QWidget* parent)
+{
+    m_pause = new QPushButton(parent);
+    m_pause->setCursor(Qt::PointingHandCursor);
+    m_pause->setMinimumWidth(130);
+    connect(m_pause, &QPushButton::clicked, this, [this] { m_session->runner().togglePause(); });
+    return m_pause;
+}
+
+QPushButton* PlayerPage::makeStopButton(bool outlined, QWidget* parent)
+{
+    auto* stop = new QPushButton(parent);
+    stop->setIcon(icon(QStringLiteral("stop"), outlined ? QColor(Green) : onSurface(), 20));
+    stop->setCursor(Qt::PointingHandCursor);
+    setHudRole(stop, outlined ? HudRole::Outlined : HudRole::Text);
+    connect(stop, &QPushButton::clicked, this, &Page::goBack);
+    m_stops << stop;
+    return stop;
+}
+
+QWidget* PlayerPage::buildDoneView()
+{
+    const HudTheme& theme = hudTheme();
+    auto* view = new QWidget;
+    auto* column = new QVBoxLayout(view);
+    column->setContentsMargins(24, 24, 24, 24);
+    column->setSpacing(14);
+    column->addStretch(1);
+    column->addWidget(new GlowIcon(QStringLiteral("verified"), QColor(Green), 84, QColor(Green), 22, view), 0,
+                      Qt::AlignHCenter);
+    m_doneHeading = label(QString(), theme.text.headlineMedium, QColor(), view);
+    m_doneText = label(QString(), theme.text.bodyLarge, QColor(), view);
+    m_donePractised = label(QString(), theme.text.titleMedium, QColor(Green), view);
+    for (TextLabel* l : {m_doneHeading, m_doneText, m_donePractised}) {
+        l->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+        l->setMaximumWidth(520);
+        column->addWidget(l, 0, Qt::AlignHCenter);
+    }
+    m_doneBack = new QPushButton(view);
+    m_doneBack->setIcon(icon(QStringLiteral("arrow_back"), QColor::fromRgba(theme.palette.onAccent), 20));
+    m_doneBack->setCursor(Qt::PointingHandCursor);
+    connect(m_doneBack, &QPushButton::clicked, this, &Page::goBack);
+    column->addSpacing(6);
+    column->addWidget(m_doneBack, 0, Qt::AlignHCenter);
+    column->addStretch(2);
+    return view;
+}
+
+void PlayerPage::retranslate()
+{
+    setTitle(t(m_session->title()));
+    m_cueSwitch->setToolTip(m_session->runner().cuesOn() ? t("Cues on") : t("Cues off"));
+    m_doneHeading->setText(t("Well done"));
+    m_doneText->setText(t(m_session->closingText()));
+    m_doneBack->setText(t("Back"));
+    for (QPushButton* stop : m_stops)
+        stop->setText(t("Stop"));
+    retranslateContent();
+    refresh();
+}
+
+void PlayerPage::refresh()
+{
+    const StepRunner& runner = m_session->runner();
+    const bool on = runner.cuesOn();
+    const QString tip = on ? t("Cues on") : t("Cues off");
+    if (m_cueSwitch->toolTip() != tip) {
+        m_cueSwitch->setIcon(icon(on ? QStringLiteral("vibration") : QStringLiteral("do_not_disturb_on"),
+                                  on ? QColor(Green) : QColor::fromRgba(hudTheme().palette.muted), 22));
+        m_cueSwitch->setToolTip(tip);
+        m_cueSwitch->setAccessibleName(tip);
+    }
+    if (m_pause) {
+        const bool running = runner.running();
+        const QString text = running ? t("Pause") : t("Resume");
+        if (m_pause->text() != text) {
+            m_pause->setText(text);
+            m_pause->setIcon(icon(running ? QStringLiteral("pause") : QStringLiteral("play_arrow"),
+                                  QColor::fromRgba(hudTheme().palette.onAccent), 20));
+        }
+    }
+    // An empty practice is never started; it shows the finished view with nothing practised and records nothing.
+    const bool done = runner.finished() || !runner.canStart();
+    if (done) {
+        m_donePractised->setText(t("Practised") + QStringLiteral(": ") + practiceClock(runner.doneMs()));
+        m_stack->setCurrentIndex(1);
+        return;
+    }
+    m_stack->setCurrentIndex(0);
+    refreshContent();
+}
+
+// --- breath -------------------------------------------------------------------------------------------------
+
+BreathPlayer::BreathPlayer(AppContext& ctx, Json breath, QList<PracticeStep> steps, QWidget* parent)
+    : PlayerPage(
+          ctx, std::make_unique<BreathSession>(std::move(breath), std::move(steps), *ctx.clock, ctx.cues, ctx.practice),
+          parent)
+{
+    const HudTheme& theme = hudTheme();
+    auto* content = new QWidget;
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(20, 12, 20, 20);
+    column->setSpacing(10);
+    m_circle = new BreathCircle(content);
+    column->addWidget(m_circle, 1);
+
+    auto* block = new QWidget(content);
+    block->setMaximumWidth(560);
+    auto* blockLayout = new QVBoxLayout(block);
+    blockLayout->setContentsMargins(0, 0, 0, 0);
+    blockLayout->setSpacing(8);
+    m_progress = new LinearProgress(6, block);
+    blockLayout->addWidget(m_progress);
+    m_time = label(QString(), theme.text.labelLarge, QColor(), block);
+    m_time->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    blockLayout->addWidget(m_time);
+    m_warning = label(QString(), theme.text.bodySmall, QColor(Amber), block);
+    m_warning->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    blockLayout->addWidget(m_warning);
+    column->addWidget(block);
+    column->setAlignment(block, Qt::AlignHCenter);
+
+    auto* controls = new QHBoxLayout;
+    controls->setSpacing(12);
+    controls->addStretch(1);
+    controls->addWidget(makePauseButton(content));
+    controls->addWidget(makeStopButton(true, content));
+    controls->addStretch(1);
+    column->addLayout(controls);
+    setUp(content);
+}
+
+BreathSession& BreathPlayer::breath() const
+{
+    return static_cast<BreathSession&>(session());
+}
+
+void BreathPlayer::retranslateContent()
+{
+    m_warning->setText(t("Stop if you feel dizzy, breathless or agitated, and breathe normally."));
+}
+
+void BreathPlayer::refreshContent()
+{
+    const BreathSession& s = breath();
+    const PracticeStep* step = s.runner().currentStep();
+    if (!step)
+        return;
+    m_circle->setScale(s.circleScale());
+    m_circle->setTexts(t(step->label), step->hasSide() ? t(s.sideText()) : QString(), s.counterText());
+    m_progress->setValue(s.runner().progress());
+    m_time->setText(s.progressText());
+}
+
+// --- yoga ---------------------------------------------------------------------------------------------------
+
+YogaPlayer::YogaPlayer(AppContext& ctx, Json routine, QList<PracticeStep> steps, QString note, QWidget* parent)
+    : PlayerPage(ctx,
+                 std::make_unique<YogaSession>(std::move(routine), std::move(steps), std::move(note), *ctx.clock,
+                                               ctx.cues, ctx.practice),
+                 parent)
+{
+    const HudTheme& theme = hudTheme();
+    auto* page = new TabPage(640);
+    QVBoxLayout* column = page->column();
+    column->setSpacing(12);
+
+    m_noteBox = new DecoratedBox;
+    BoxDecoration d;
+    d.fill = withAlpha(QColor(Amber), 0.12);
+    d.radius = 12;
+    static_cast<DecoratedBox*>(m_noteBox)->setDecoration(d);
+    auto* noteLayout = new QVBoxLayout(m_noteBox);
+    noteLayout->setContentsMargins(14, 10, 14, 10);
+    m_note = label(QString(), theme.text.bodyMedium, QColor(Amber), m_noteBox);
+    noteLayout->addWidget(m_note);
+    column->addWidget(m_noteBox);
+
+    m_stepLine = label(QString(), theme.text.labelSmall, QColor::fromRgba(theme.palette.muted));
+    m_heading = label(QString(), theme.text.headlineSmall);
+    m_nextLine = label(QString(), theme.text.titleSmall, QColor(Green));
+    m_sanskrit = label(QString(), theme.text.bodyMedium, QColor::fromRgba(theme.palette.muted));
+    for (TextLabel* l : {m_stepLine, m_heading, m_nextLine, m_sanskrit}) {
+        l->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+        column->addWidget(l);
+    }
+    m_ring = new PracticeRing(150, 30);
+    column->addWidget(m_ring, 0, Qt::AlignHCenter);
+    m_poseSlot = new QVBoxLayout;
+    m_poseSlot->setContentsMargins(0, 0, 0, 0);
+    column->addLayout(m_poseSlot);
+
+    m_progress = new LinearProgress(6);
+    column->addWidget(m_progress);
+    m_time = label(QString(), theme.text.labelLarge);
+    m_time->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    column->addWidget(m_time);
+
+    auto* controls = new QHBoxLayout;
+    controls->setSpacing(14);
+    controls->addStretch(1);
+    m_previous = outlinedIcon(QStringLiteral("skip_previous"), page);
+    connect(m_previous, &QToolButton::clicked, this, [this] { yoga().previous(); });
+    controls->addWidget(m_previous);
+    controls->addWidget(makePauseButton(page));
+    m_next = outlinedIcon(QStringLiteral("skip_next"), page);
+    connect(m_next, &QToolButton::clicked, this, [this] { yoga().next(); });
+    controls->addWidget(m_next);
+    controls->addStretch(1);
+    column->addLayout(controls);
+    column->addWidget(makeStopButton(false, page), 0, Qt::AlignHCenter);
+    setUp(page);
+}
+
+YogaSession& YogaPlayer::yoga() const
+{
+    return static_cast<YogaSession&>(session());
+}
+
+void YogaPlayer::retranslateContent()
+{
+    m_previous->setToolTip(t("Previous"));
+    m_previous->setAccessibleName(t("Previous"));
+    m_next->setToolTip(t("Next"));
+    m_next->setAccessibleName(t("Next"));
+    m_note->setText(QStringLiteral("⚠ ") + t(yoga().note()));
+    m_poseShown = nullptr; // the pose's texts are drawn again in the new language
+    if (m_poseView) {
+        m_poseView->hide();
+        m_poseView->deleteLater();
+        m_poseView = nullptr;
+    }
+}
+
+void YogaPlayer::rebuildPose()
+{
+    const Json* pose = yoga().shownPose();
+    if (pose == m_poseShown && (m_poseView || !pose))
+        return;
+    m_poseShown = pose;
+    if (m_poseView) {
+        m_poseView->hide();
+        m_poseView->deleteLater();
+        m_poseView = nullptr;
+    }
+    if (!pose)
+        return;
+    const HudTheme& theme = hudTheme();
+    m_poseView = new QWidget;
+    auto* column = new QVBoxLayout(m_poseView);
+    column->setContentsMargins(0, 6, 0, 6);
+    column->setSpacing(8);
+    int n = 0;
+    for (const QString& line : json::stringList(*pose, "steps")) {
+        auto* row = new QHBoxLayout;
+        row->setSpacing(10);
+        auto* number = new QLabel(QString::number(++n), m_poseView);
+        number->setFixedSize(24, 24);
+        number->setAlignment(Qt::AlignCenter);
+        number->setStyleSheet(QStringLiteral("QLabel { border-radius: 12px; background: %1; color: %2; "
+                                             "font-weight: 700; font-size: 12px; }")
+                                  .arg(withAlpha(QColor(Green), 0.2).name(QColor::HexArgb), QColor(Green).name()));
+        row->addWidget(number, 0, Qt::AlignTop);
+        row->addWidget(label(t(line), theme.text.bodyMedium, QColor(), m_poseView), 1);
+        column->addLayout(row);
+    }
+    const QString caution = json::text(*pose, "caution");
+    if (!caution.isEmpty())
+        column->addWidget(label(QStringLiteral("⚠ ") + t(caution), theme.text.bodySmall, QColor(Amber), m_poseView));
+    m_poseSlot->addWidget(m_poseView);
+}
+
+void YogaPlayer::refreshContent()
+{
+    const YogaSession& s = yoga();
+    const StepRunner& r = s.runner();
+    const PracticeStep* step = r.currentStep();
+    if (!step)
+        return;
+    m_noteBox->setVisible(r.stepIndex() == 0 && !s.note().isEmpty());
+    m_stepLine->setText(t("Step") + QLatin1Char(' ') + QString::number(r.stepIndex() + 1) + QStringLiteral(" / ") +
+                        QString::number(r.steps().size()));
+    m_heading->setText(step->rest ? t("Change pose") : t(step->label) + sideSuffix(*step));
+    const PracticeStep* coming = step->rest ? s.nextPoseStep() : nullptr;
+    m_nextLine->setVisible(coming != nullptr);
+    if (coming)
+        m_nextLine->setText(t("Next") + QStringLiteral(": ") + t(coming->label) + sideSuffix(*coming));
+    const QString sanskrit = !step->rest && step->pose ? json::text(*step->pose, "sanskrit") : QString();
+    m_sanskrit->setVisible(!sanskrit.isEmpty());
+    m_sanskrit->setText(sanskrit);
+    m_ring->setValue(s.stepRing());
+    m_ring->setText(practiceClock(r.stepLeftMs()));
+    rebuildPose();
+    m_progress->setValue(r.progress());
+    m_time->setText(s.progressText());
+    m_previous->setEnabled(s.canPrevious());
+    m_next->setEnabled(s.canNext());
+}
+
+// --- meditation ---------------------------------------------------------------------------------------------
+
+MeditationPlayer::MeditationPlayer(AppContext& ctx, Json meditation, int minutes, int bell, QWidget* parent)
+    : PlayerPage(
+          ctx,
+          std::make_unique<MeditationSession>(std::move(meditation), minutes, bell, *ctx.clock, ctx.cues, ctx.practice),
+          parent)
+{
+    const HudTheme& theme = hudTheme();
+    auto* page = new TabPage(560);
+    QVBoxLayout* column = page->column();
+    column->setSpacing(14);
+    column->addSpacing(24);
+    m_ring = new PracticeRing(210, 44);
+    column->addWidget(m_ring, 0, Qt::AlignHCenter);
+    m_howSlot = new QVBoxLayout;
+    column->addLayout(m_howSlot);
+    m_bell = label(QString(), theme.text.bodySmall, QColor::fromRgba(theme.palette.muted));
+    m_bell->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    column->addWidget(m_bell);
+    auto* controls = new QHBoxLayout;
+    controls->setSpacing(12);
+    controls->addStretch(1);
+    controls->addWidget(makePauseButton(page));
+    controls->addWidget(makeStopButton(true, page));
+    controls->addStretch(1);
+    column->addLayout(controls);
+    setUp(page);
+}
+
+MeditationSession& MeditationPlayer::meditation() const
+{
+    return static_cast<MeditationSession&>(session());
+}
+
+void MeditationPlayer::retranslateContent()
+{
+    const HudTheme& theme = hudTheme();
+    if (m_how) {
+        m_how->hide();
+        m_how->deleteLater();
+    }
+    m_how = new QWidget;
+    auto* column = new QVBoxLayout(m_how);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(6);
+    for (const QString& line : json::stringList(meditation().subject(), "how")) {
+        auto* l = label(QStringLiteral("• ") + t(line), theme.text.bodyMedium, QColor(), m_how);
+        l->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+        column->addWidget(l);
+    }
+    m_howSlot->addWidget(m_how);
+    const int bell = meditation().bell();
+    m_bell->setVisible(bell > 0);
+    m_bell->setText(tf("A soft cue every {n} min.", {{QStringLiteral("n"), QString::number(bell)}}));
+}
+
+void MeditationPlayer::refreshContent()
+{
+    const MeditationSession& s = meditation();
+    const StepRunner& r = s.runner();
+    m_ring->setValue(r.totalMs() > 0 ? 1 - double(r.elapsedMs()) / double(r.totalMs()) : 0);
+    m_ring->setText(s.leftText());
+}

@@ -1,0 +1,119 @@
+#pragma once
+
+#include "app/Theme.h"
+#include "utils/Json.h"
+#include "widgets/Hud.h"
+
+#include <QColor>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+#include <functional>
+
+class QPushButton;
+class QScrollArea;
+class QVBoxLayout;
+class TextLabel;
+
+// Building blocks shared by the four Yoga & Breath tabs and the players.
+namespace yogakit {
+
+inline constexpr QRgb Green = 0xFF34D399;
+inline constexpr QRgb Amber = 0xFFFFB23F;
+inline constexpr QRgb Red = 0xFFFF4D6D;
+inline constexpr QRgb Gold = 0xFFFFC857;
+
+// A tab's page: a vertically scrolling column, 16 left and right, 14 on top and 32 below, at most `maxWidth`
+// wide and centred. Widgets are added to column().
+class TabPage final : public QWidget
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(TabPage)
+
+public:
+    explicit TabPage(int maxWidth = 820, QWidget* parent = nullptr);
+    QVBoxLayout* column() const { return m_column; }
+    QScrollArea* scroll() const { return m_scroll; }
+    // Replaces everything in the column (the old widgets are deleted once the current event is done).
+    void clear();
+
+private:
+    QScrollArea* m_scroll;
+    QWidget* m_holder = nullptr;
+    QWidget* m_content = nullptr;
+    QVBoxLayout* m_column = nullptr;
+};
+
+// One row per line: a 16-unit icon and the translated line in the small body style, wrapping.
+QWidget* bullets(const QStringList& lines, const QColor& color = QColor(Green),
+                 const QString& icon = QStringLiteral("check_circle_outline"), QWidget* parent = nullptr);
+// An amber box: the health-and-safety icon and a bold title, then the lines with amber chevrons.
+QWidget* safetyBox(const QString& title, const QStringList& lines, QWidget* parent = nullptr);
+// The one-line timing of a breathing pattern: "At your own pace" for a single still phase, else
+// "4 · 7 · 8 s" with "30× / 30" for a pulsed phase. Untranslated apart from the own-pace text.
+QString patternTiming(const Json& breath);
+// A small italic text, for the document's disclaimer under a tab.
+TextLabel* smallNote(const QString& text, QWidget* parent = nullptr);
+// A text in a theme style with an optional colour.
+TextLabel* label(const QString& text, const HudTextStyle& style, const QColor& color = QColor(),
+                 QWidget* parent = nullptr);
+
+// A wrapping row of single-choice chips; `pick` is told the index tapped (also when it is already chosen).
+class ChipRow final : public QWidget
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(ChipRow)
+
+public:
+    explicit ChipRow(const QStringList& labels, QWidget* parent = nullptr);
+    // The chip shown selected; -1 for none.
+    void setSelected(int index);
+    int selected() const { return m_selected; }
+    QPushButton* chip(int index) const { return m_chips.value(index); }
+    int count() const { return int(m_chips.size()); }
+
+Q_SIGNALS:
+    void picked(int index);
+
+private:
+    QList<QPushButton*> m_chips;
+    int m_selected = -1;
+};
+
+// A card that answers a tap anywhere on it (for list rows that open something).
+class TapCard : public HudPanel
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(TapCard)
+
+public:
+    explicit TapCard(QWidget* parent = nullptr);
+
+Q_SIGNALS:
+    void tapped();
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* event) override;
+};
+
+// A plain area that answers a click (the head of a row that opens in place).
+class ClickArea final : public QWidget
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(ClickArea)
+
+public:
+    explicit ClickArea(QWidget* parent = nullptr);
+
+Q_SIGNALS:
+    void tapped();
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* event) override;
+};
+
+// The index of `value` among `values`, or -1.
+int indexOf(const QList<double>& values, double value);
+
+} // namespace yogakit
