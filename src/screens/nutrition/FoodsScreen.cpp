@@ -19,6 +19,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStackedWidget>
+#include <QStyle>
 #include <QVBoxLayout>
 
 namespace {
@@ -107,7 +108,11 @@ FoodsScreen::FoodsScreen(AppContext& ctx, QWidget* parent)
     m_model = new FoodListModel(m_list);
     m_list->setModel(m_model);
     m_list->setItemDelegate(new FoodCardDelegate(m_list));
-    connect(m_list, &QListView::clicked, this, [this](const QModelIndex& index) { openRow(index.row()); });
+    // Enter opens a food too; where the style activates on a single click, that click is the activation.
+    connect(m_list, &QListView::clicked, this, [this](const QModelIndex& index) {
+        if (!m_list->style()->styleHint(QStyle::SH_ItemView_ActivateItemOnSingleClick, nullptr, m_list))
+            openRow(index.row());
+    });
     connect(m_list, &QListView::activated, this, [this](const QModelIndex& index) { openRow(index.row()); });
     m_results->addWidget(m_list);
     m_empty = new EmptyState(QStringLiteral("no_food"), QString(), m_results);

@@ -97,11 +97,6 @@ NutritionScreen::NutritionScreen(AppContext& ctx, QWidget* parent)
     loadData();
 }
 
-void NutritionScreen::retryData()
-{
-    loadData();
-}
-
 void NutritionScreen::loadData()
 {
     if (m_data || m_loading)

@@ -34,8 +34,6 @@ public:
     const NutritionInputs& inputs() const { return *m_inputs; }
     // The reference documents, once loaded.
     const HealthData* data() const { return m_data.get(); }
-    // Loads the reference documents again after a failed load.
-    void retryData();
 
 private:
     void build();
