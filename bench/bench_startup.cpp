@@ -5,6 +5,7 @@
 // its first frame offscreen, prints the monotonic time of that frame and its peak resident memory, and exits.
 #include "app/HealthApp.h"
 #include "app/MainWindow.h"
+#include "app/Theme.h"
 #include "platform/CredentialStore.h"
 
 #include <QApplication>
@@ -87,6 +88,7 @@ int runChild(const char* mode, int argc, char** argv)
     }
     QApplication::setOrganizationName(QStringLiteral("VexoBench"));
     QApplication::setApplicationName(QStringLiteral("HealthBench"));
+    applyHudTheme(app, hudTheme()); // as main does
     QTemporaryDir dir;
     HealthApp::Options options;
     options.prefsPath = dir.path() + QStringLiteral("/preferences.sqlite");

@@ -14,7 +14,9 @@
 #include <QMenu>
 #include <QResizeEvent>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -77,8 +79,13 @@ HomeShell::HomeShell(AppContext& ctx, QWidget* parent)
     std::vector<NavBar::Item> items;
     for (const auto& tab : homeTabs()) {
         items.push_back({tab.icon, t(tab.title)});
-        m_stack->addWidget(makeTabBody(tab.kind, m_ctx, m_stack));
+        auto* slot = new QWidget(m_stack);
+        slot->setObjectName(QStringLiteral("transparent"));
+        auto* slotLayout = new QVBoxLayout(slot);
+        slotLayout->setContentsMargins(0, 0, 0, 0);
+        m_slots[static_cast<size_t>(m_stack->addWidget(slot))] = slot;
     }
+    tabBody(m_tab);
     m_rail->setItems(items);
     m_bar->setItems(items);
     connect(m_rail, &NavBar::chosen, this, &HomeShell::setCurrentTab);
@@ -139,15 +146,43 @@ void HomeShell::setCurrentTab(int index)
     if (index < 0 || index >= kTabCount)
         return;
     m_tab = index;
+    tabBody(index);
     m_stack->setCurrentIndex(index);
     m_rail->setCurrent(index);
     m_bar->setCurrent(index);
     retranslate();
 }
 
-QWidget* HomeShell::tabBody(int index) const
+QWidget* HomeShell::tabBody(int index)
 {
-    return m_stack->widget(index);
+    if (index < 0 || index >= kTabCount)
+        return nullptr;
+    const auto i = static_cast<size_t>(index);
+    if (!m_bodies[i]) {
+        m_bodies[i] = makeTabBody(homeTabs()[i].kind, m_ctx, m_slots[i]);
+        m_slots[i]->layout()->addWidget(m_bodies[i]);
+    }
+    return m_bodies[i];
+}
+
+void HomeShell::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    // The other bodies wait for the window's first frame, watched on the window itself.
+    if (!m_buildingRest)
+        window()->installEventFilter(this);
+}
+
+void HomeShell::buildNextBody()
+{
+    for (int i = 0; i < kTabCount; ++i) {
+        if (!m_bodies[static_cast<size_t>(i)]) {
+            tabBody(i);
+            // One body per turn, so input and painting go on in between.
+            QTimer::singleShot(0, this, &HomeShell::buildNextBody);
+            return;
+        }
+    }
 }
 
 QString HomeShell::appBarTitle() const
@@ -178,6 +213,12 @@ bool HomeShell::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_title && event->type() == QEvent::Resize)
         elideTitle();
+    if (!m_buildingRest && watched == window() && event->type() == QEvent::UpdateRequest) {
+        // This request draws the first frame; the building starts once it is on screen.
+        m_buildingRest = true;
+        window()->removeEventFilter(this);
+        QTimer::singleShot(10, this, &HomeShell::buildNextBody);
+    }
     return QWidget::eventFilter(watched, event);
 }
 

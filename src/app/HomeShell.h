@@ -12,7 +12,8 @@ class QMenu;
 
 // The home page: an app bar and seven tabs whose bodies all stay alive in one stack. At 900 logical pixels
 // and wider the destinations stand in a side rail, below that in a bottom bar (every label from 520 on, only
-// the selected one below).
+// the selected one below). The selected tab's body is built with the shell; the others follow one per turn
+// of the event loop once the shell is shown, so the first frame pays only for what it shows.
 class HomeShell final : public QWidget
 {
     Q_OBJECT
@@ -29,7 +30,8 @@ public:
     void setCurrentTab(int index);
     bool isWide() const { return m_wide; }
     QString appBarTitle() const;
-    QWidget* tabBody(int index) const;
+    // The tab's body, built now when it was not yet.
+    QWidget* tabBody(int index);
 
 Q_SIGNALS:
     void openClients();
@@ -37,6 +39,7 @@ Q_SIGNALS:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void buildAppBar(QWidget* bar);
@@ -47,6 +50,7 @@ private:
     void fillLanguageMenu();
     void signIn();
     void signOut();
+    void buildNextBody();
 
     AppContext& m_ctx;
     int m_tab = 0;
@@ -62,4 +66,7 @@ private:
     NavBar* m_bar = nullptr;
     QWidget* m_railDivider = nullptr;
     QString m_fullTitle;
+    std::array<QWidget*, kTabCount> m_slots{};  // the stack's pages, each holding one body
+    std::array<QWidget*, kTabCount> m_bodies{}; // null until built
+    bool m_buildingRest = false;
 };

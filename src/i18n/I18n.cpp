@@ -5,13 +5,51 @@
 #include "utils/Json.h"
 
 #include <QHash>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 
 namespace {
 
-QHash<QString, QHash<QString, QString>>& catalogue()
+// The parsed document is kept whole and each language's lookup table is built the first time that language
+// is asked for, so start-up in English (or in one language) does not pay for all sixteen.
+struct Catalogue
 {
-    static QHash<QString, QHash<QString, QString>> c;
+    QJsonObject document;
+    QHash<QString, QHash<QString, QString>> tables;
+};
+
+Catalogue& catalogue()
+{
+    static Catalogue c;
     return c;
+}
+
+// A translation that is not a text is taken in its text form, as everywhere else in the application.
+QString textFormOf(const QJsonValue& value)
+{
+    if (value.isString())
+        return value.toString();
+    const QByteArray wrapped = QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact);
+    const auto parsed = json::parse(wrapped);
+    return parsed.ok() && parsed->is_array() && !parsed->empty() ? json::textForm((*parsed)[0]) : QString();
+}
+
+const QHash<QString, QString>* tableFor(const QString& code)
+{
+    auto& c = catalogue();
+    auto it = c.tables.find(code);
+    if (it != c.tables.end())
+        return &*it;
+    const auto entry = c.document.constFind(code);
+    if (entry == c.document.constEnd())
+        return nullptr;
+    const QJsonObject entries = entry->toObject();
+    QHash<QString, QString> table;
+    table.reserve(entries.size());
+    for (auto e = entries.constBegin(); e != entries.constEnd(); ++e)
+        table.insert(e.key(), textFormOf(e.value()));
+    return &*c.tables.insert(code, std::move(table));
 }
 
 } // namespace
@@ -113,12 +151,11 @@ QString t(const QString& text)
     const QString& lang = appLang();
     if (lang == QLatin1String("en") || text.isEmpty())
         return text;
-    const auto& c = catalogue();
-    auto langIt = c.constFind(lang);
-    if (langIt == c.constEnd())
+    const QHash<QString, QString>* table = tableFor(lang);
+    if (!table)
         return text;
-    auto it = langIt->constFind(text);
-    return it == langIt->constEnd() ? text : *it;
+    auto it = table->constFind(text);
+    return it == table->constEnd() ? text : *it;
 }
 
 QString t(const char* text)
@@ -166,28 +203,23 @@ QString tf(const char* text, std::initializer_list<std::pair<QString, QString>> 
 void loadCatalogue(const QString& documentText)
 {
     auto& c = catalogue();
-    c.clear();
-    const auto doc = json::parse(documentText);
-    if (!doc.ok() || !doc->is_object())
+    c = Catalogue();
+    QJsonParseError error{};
+    const QJsonDocument doc = QJsonDocument::fromJson(documentText.toUtf8(), &error);
+    if (error.error != QJsonParseError::NoError || !doc.isObject())
         return;
-    QHash<QString, QHash<QString, QString>> next;
-    for (const auto& [lang, entries] : doc->items()) {
-        if (!entries.is_object())
+    const QJsonObject languages = doc.object();
+    for (auto it = languages.constBegin(); it != languages.constEnd(); ++it)
+        if (!it.value().isObject())
             return; // one malformed language leaves every language untranslated
-        auto& map = next[QString::fromStdString(lang)];
-        map.reserve(static_cast<qsizetype>(entries.size()));
-        for (const auto& [en, tr] : entries.items())
-            map.insert(QString::fromStdString(en), json::textForm(tr));
-    }
-    c = std::move(next);
+    c.document = languages;
 }
 
 const QHash<QString, QString>& catalogueFor(const QString& code)
 {
     static const QHash<QString, QString> none;
-    const auto& c = catalogue();
-    auto it = c.constFind(code);
-    return it == c.constEnd() ? none : *it;
+    const QHash<QString, QString>* table = tableFor(code);
+    return table ? *table : none;
 }
 
 QCoro::Task<> initI18n(Preferences& prefs, ContentFiles& content)

@@ -14,8 +14,10 @@
 #include <QDateTime>
 #include <QFile>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QRegularExpression>
+#include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -108,6 +110,25 @@ TEST(HomeShell, LongTitlesNeverWidenTheNarrowWindow)
         QCoreApplication::processEvents();
         EXPECT_LE(f.app->window()->minimumSizeHint().width(), 520) << lang.code.toStdString();
     }
+}
+
+TEST(HomeShell, OtherTabBodiesAreBuiltOnceTheFirstFrameIsDrawn)
+{
+    AppFixture f;
+    HomeShell& shell = f.shell();
+    auto* stack = shell.findChild<QStackedWidget*>(QStringLiteral("tabStack"));
+    ASSERT_NE(stack, nullptr);
+    auto built = [stack] {
+        int n = 0;
+        for (int i = 0; i < stack->count(); ++i)
+            n += stack->widget(i)->layout()->count();
+        return n;
+    };
+    EXPECT_EQ(built(), 1) << "only the selected tab is built before the first frame";
+    f.app->window()->show();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return built() == HomeShell::kTabCount; }, 3000));
+    shell.setCurrentTab(5);
+    EXPECT_EQ(stack->currentWidget()->layout()->itemAt(0)->widget(), shell.tabBody(5));
 }
 
 TEST(HomeShell, TabBodiesKeepTheirStateAcrossTheBreakpoint)
