@@ -142,9 +142,7 @@ std::vector<Scene> yogaScenes()
     out.push_back({QStringLiteral("yoga-gate"), QStringLiteral("the safety gate before an energising pattern"),
                    [](PageHost& host) -> QWidget* {
                        screenOn(host, 0);
-                       auto* dialog = new GateDialog(*sceneData(), QStringLiteral("energiser"));
-                       dialog->resize(440, std::min(560, host.height() - 80));
-                       return dialog;
+                       return new GateDialog(*sceneData(), QStringLiteral("energiser"));
                    }});
     out.push_back({QStringLiteral("yoga-breath-player"), QStringLiteral("the breath player in the middle of an inhale"),
                    [](PageHost& host) -> QWidget* {
