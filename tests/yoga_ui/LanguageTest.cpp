@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QPushButton>
 #include <QTabBar>
+#include <QToolButton>
 
 namespace {
 
@@ -43,6 +44,7 @@ TEST_F(Language, SwitchingKeepsTheOpenPlayerAndTheTabChoices)
     EXPECT_EQ(page->pauseButton()->text(), t("Pause"));
     EXPECT_NE(page->pauseButton()->text(), u"Pause"_s) << "the catalogue has the Hindi text";
     EXPECT_EQ(page->title(), t(json::text(box, "name")));
+    EXPECT_EQ(page->cueSwitch()->accessibleName(), t("Cues on"));
     EXPECT_EQ(page->session().runner().elapsedMs(), 5000) << "the practice goes on where it was";
     EXPECT_EQ(host.top(), page);
     EXPECT_EQ(screen->tabBar()->tabText(0), t("Breathe"));

@@ -133,7 +133,7 @@ QWidget* PlayerPage::buildDoneView()
 void PlayerPage::retranslate()
 {
     setTitle(t(m_session->title()));
-    m_cueSwitch->setToolTip(m_session->runner().cuesOn() ? t("Cues on") : t("Cues off"));
+    m_cueSwitch->setToolTip(QString()); // drawn again, in the new language, by refresh()
     m_doneHeading->setText(t("Well done"));
     m_doneText->setText(t(m_session->closingText()));
     m_doneBack->setText(t("Back"));
