@@ -35,8 +35,9 @@ protected:
 private:
     void fitLabel()
     {
+        // Inside the padding and the style's own margins, so the style never cuts the label a second time.
         // A single "&" would be taken as a shortcut marker.
-        const QString shown = fontMetrics().elidedText(m_label, Qt::ElideRight, std::max(0, width() - 10));
+        const QString shown = fontMetrics().elidedText(m_label, Qt::ElideRight, std::max(0, width() - 20));
         setText(QString(shown).replace(QLatin1Char('&'), QStringLiteral("&&")));
     }
 
