@@ -7,8 +7,8 @@
 #include "screens/nutrition/FoodSheet.h"
 #include "widgets/Common.h"
 #include "widgets/Icons.h"
+#include "widgets/LoadStates.h"
 #include "widgets/PageHost.h"
-#include "widgets/Progress.h"
 #include "widgets/TextLabel.h"
 
 #include <QAction>
@@ -37,24 +37,10 @@ FoodsScreen::FoodsScreen(AppContext& ctx, QWidget* parent)
     m_stack = new QStackedWidget(this);
     layout->addWidget(m_stack);
 
-    auto* loading = new QWidget(m_stack);
-    auto* loadingLayout = new QVBoxLayout(loading);
-    loadingLayout->addWidget(new Spinner(36, 4, argb(hud::Accent), loading), 0, Qt::AlignCenter);
-    m_stack->addWidget(loading);
-
-    auto* failed = new QWidget(m_stack);
-    auto* failedLayout = new QVBoxLayout(failed);
-    failedLayout->addStretch(1);
-    m_errorText = new TextLabel(QString(), hudTheme().text.bodyLarge, failed);
-    m_errorText->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    failedLayout->addWidget(m_errorText);
-    m_retry = new QPushButton(failed);
-    m_retry->setObjectName(QStringLiteral("retry"));
-    m_retry->setIcon(icon(QStringLiteral("refresh"), QColor::fromRgba(hudTheme().palette.onAccent), 20));
-    failedLayout->addWidget(m_retry, 0, Qt::AlignCenter);
-    failedLayout->addStretch(2);
-    m_stack->addWidget(failed);
-    connect(m_retry, &QPushButton::clicked, this, &FoodsScreen::retry);
+    m_stack->addWidget(new LoadingView(argb(hud::Accent), m_stack));
+    m_failedView = new RetryView(m_stack);
+    m_stack->addWidget(m_failedView);
+    connect(m_failedView, &RetryView::retry, this, &FoodsScreen::retry);
 
     m_view = new QWidget(m_stack);
     m_stack->addWidget(m_view);
@@ -157,8 +143,7 @@ void FoodsScreen::load()
 
 void FoodsScreen::build()
 {
-    m_retry->setText(t("Try again"));
-    m_errorText->setText(t("Could not load the foods."));
+    m_failedView->setTexts(t("Could not load the foods."), t("Try again"));
     if (!m_data) {
         m_stack->setCurrentIndex(m_failed ? FailedPage : LoadingPage);
         return;

@@ -17,6 +17,7 @@ class QListView;
 class QPushButton;
 class QScrollArea;
 class QStackedWidget;
+class RetryView;
 class TextLabel;
 
 // The Foods tab: the foods of the reference documents with a search, category chips and a list of each
@@ -56,8 +57,7 @@ private:
     std::vector<int> m_listed;
 
     QStackedWidget* m_stack;
-    TextLabel* m_errorText;
-    QPushButton* m_retry;
+    RetryView* m_failedView;
     QWidget* m_view = nullptr;
     QLineEdit* m_searchEdit = nullptr;
     QScrollArea* m_chipScroll = nullptr;

@@ -8,8 +8,7 @@
 #include "screens/yoga/YogaKit.h"
 #include "screens/yoga/YogaTab.h"
 #include "widgets/Icons.h"
-#include "widgets/Progress.h"
-#include "widgets/TextLabel.h"
+#include "widgets/LoadStates.h"
 
 #include <QPushButton>
 #include <QStackedWidget>
@@ -44,25 +43,10 @@ YogaScreen::YogaScreen(AppContext& ctx, QWidget* parent, Loader loader)
     m_stack = new QStackedWidget(this);
     layout->addWidget(m_stack);
 
-    auto* loading = new QWidget(m_stack);
-    auto* loadingLayout = new QVBoxLayout(loading);
-    loadingLayout->addWidget(new Spinner(36, 4, QColor(yogakit::Green), loading), 0, Qt::AlignCenter);
-    m_stack->addWidget(loading);
-
-    auto* errorView = new QWidget(m_stack);
-    auto* errorLayout = new QVBoxLayout(errorView);
-    errorLayout->addStretch(1);
-    m_errorText = new TextLabel(QString(), errorView);
-    m_errorText->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    m_errorText->setMaximumWidth(560);
-    errorLayout->addWidget(m_errorText, 0, Qt::AlignHCenter);
-    m_retry = new QPushButton(errorView);
-    m_retry->setIcon(icon(QStringLiteral("refresh"), QColor::fromRgba(hudTheme().palette.onAccent), 20));
-    m_retry->setCursor(Qt::PointingHandCursor);
-    errorLayout->addWidget(m_retry, 0, Qt::AlignCenter);
-    errorLayout->addStretch(2);
-    m_stack->addWidget(errorView);
-    connect(m_retry, &QPushButton::clicked, this, &YogaScreen::load);
+    m_stack->addWidget(new LoadingView(QColor(yogakit::Green), m_stack));
+    m_failedView = new RetryView(m_stack);
+    m_stack->addWidget(m_failedView);
+    connect(m_failedView, &RetryView::retry, this, &YogaScreen::load);
 
     m_ready = new QWidget(m_stack);
     m_stack->addWidget(m_ready);
@@ -137,9 +121,10 @@ void YogaScreen::showData(YogaData::Ptr doc)
 
 void YogaScreen::retranslate()
 {
-    m_retry->setText(t("Try again"));
-    if (m_state == State::Error)
-        m_errorText->setText(t("The yoga and breathing guide could not be loaded.") + QLatin1Char('\n') + m_error);
+    m_failedView->setTexts(m_state == State::Error
+                               ? t("The yoga and breathing guide could not be loaded.") + QLatin1Char('\n') + m_error
+                               : QString(),
+                           t("Try again"));
     if (m_tabs) {
         for (int i = 0; i < m_tabs->count(); ++i) {
             const bool on = i == m_tabs->currentIndex();
@@ -159,4 +144,9 @@ void YogaScreen::setCurrentTab(int index)
 {
     if (m_tabs)
         m_tabs->setCurrentIndex(index);
+}
+
+QPushButton* YogaScreen::retryButton() const
+{
+    return m_failedView->button();
 }

@@ -11,8 +11,8 @@ class MeditateTab;
 class QPushButton;
 class QStackedWidget;
 class QTabBar;
+class RetryView;
 class SadhanaTab;
-class TextLabel;
 class YogaTab;
 
 // The Yoga & Breath tab: loads the yoga document, then shows the Breathe, Yoga, Meditate and Sadhana tabs.
@@ -32,7 +32,7 @@ public:
     State state() const { return m_state; }
     const QString& error() const { return m_error; }
     QTabBar* tabBar() const { return m_tabs; }
-    QPushButton* retryButton() const { return m_retry; }
+    QPushButton* retryButton() const;
     int currentTab() const;
     void setCurrentTab(int index);
     BreatheTab* breathe() const { return m_breathe; }
@@ -54,8 +54,7 @@ private:
     QString m_error;
     bool m_loading = false;
     QStackedWidget* m_stack;
-    TextLabel* m_errorText;
-    QPushButton* m_retry;
+    RetryView* m_failedView;
     QWidget* m_ready;
     QTabBar* m_tabs = nullptr;
     QStackedWidget* m_bodies = nullptr;
