@@ -8,8 +8,7 @@
 #include "store/Session.h"
 #include "widgets/Common.h"
 #include "widgets/FlowLayout.h"
-#include "widgets/Icons.h"
-#include "widgets/Progress.h"
+#include "widgets/LoadStates.h"
 #include "widgets/TextLabel.h"
 
 #include <QPushButton>
@@ -29,24 +28,10 @@ RecordsScreen::RecordsScreen(AppContext& ctx, QWidget* parent)
     m_card = new SignInCard(ctx, m_stack);
     m_stack->addWidget(m_card);
 
-    auto* loading = new QWidget(m_stack);
-    auto* loadingLayout = new QVBoxLayout(loading);
-    m_spinner = new Spinner(36, 4, QColor(0xFF34D399u), loading);
-    loadingLayout->addWidget(m_spinner, 0, Qt::AlignCenter);
-    m_stack->addWidget(loading);
-
-    m_errorView = new QWidget(m_stack);
-    auto* errorLayout = new QVBoxLayout(m_errorView);
-    errorLayout->addStretch(1);
-    m_errorText = new TextLabel(QString(), m_errorView);
-    m_errorText->setAlignment(Qt::AlignCenter);
-    errorLayout->addWidget(m_errorText);
-    m_retry = new QPushButton(m_errorView);
-    m_retry->setIcon(icon(QStringLiteral("refresh"), QColor(0xFF34D399u), 20));
-    errorLayout->addWidget(m_retry, 0, Qt::AlignCenter);
-    errorLayout->addStretch(2);
+    m_stack->addWidget(new LoadingView(QColor(0xFF34D399u), m_stack));
+    m_errorView = new RetryView(m_stack);
     m_stack->addWidget(m_errorView);
-    connect(m_retry, &QPushButton::clicked, this, [this] { m_ctx.records->refresh(); });
+    connect(m_errorView, &RetryView::retry, this, [this] { m_ctx.records->refresh(); });
 
     m_dataView = new QWidget(m_stack);
     auto* dataLayout = new QVBoxLayout(m_dataView);
@@ -68,7 +53,6 @@ RecordsScreen::RecordsScreen(AppContext& ctx, QWidget* parent)
 
 void RecordsScreen::retranslate()
 {
-    m_retry->setText(t("Try again"));
     refresh();
 }
 
@@ -86,7 +70,7 @@ void RecordsScreen::refresh()
 
     m_stack->setCurrentIndex(static_cast<int>(m_state));
     if (m_state == State::Error)
-        m_errorText->setText(t(*records.error()));
+        m_errorView->setTexts(t(*records.error()), t("Try again"));
     if (m_state == State::Data)
         rebuildSubjects();
 }
