@@ -1,9 +1,7 @@
-#include "app/Theme.h"
 #include "i18n/I18n.h"
 #include "widgets/Gallery.h"
 #include "widgets/Hud.h"
 
-#include <QApplication>
 #include <QImage>
 #include <QPainter>
 #include <benchmark/benchmark.h>
@@ -43,15 +41,3 @@ void BM_PaintGallery(benchmark::State& state)
 BENCHMARK(BM_PaintGallery)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 } // namespace
-
-int main(int argc, char** argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    applyHudTheme(app, buildHudTheme(Brightness::Dark));
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -5,7 +5,6 @@
 #include "platform/Clock.h"
 #include "store/HabitStore.h"
 
-#include <QCoreApplication>
 #include <QCoro/QCoroTask>
 #include <QFile>
 #include <QTemporaryDir>
@@ -116,12 +115,3 @@ void BM_LoadHabitStore(benchmark::State& state)
 }
 BENCHMARK(BM_LoadHabitStore)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 } // namespace
-
-int main(int argc, char** argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

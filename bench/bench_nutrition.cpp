@@ -2,7 +2,6 @@
 #include "engine/HealthData.h"
 #include "engine/Nutrition.h"
 
-#include <QCoreApplication>
 #include <QFile>
 #include <benchmark/benchmark.h>
 
@@ -63,12 +62,3 @@ void BM_FilterFoods(benchmark::State& state)
 BENCHMARK(BM_FilterFoods)->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-int main(int argc, char** argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -5,7 +5,6 @@
 #include "store/PracticeStore.h"
 #include "store/Preferences.h"
 
-#include <QCoreApplication>
 #include <QCoro/QCoroTask>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
@@ -85,12 +84,3 @@ void BM_BreathPlayerTick(benchmark::State& state)
 BENCHMARK(BM_BreathPlayerTick)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 } // namespace
-
-int main(int argc, char** argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -1,8 +1,6 @@
 #include "store/Preferences.h"
 
-#include <QCoreApplication>
 #include <QTemporaryDir>
-
 #include <benchmark/benchmark.h>
 
 namespace {
@@ -40,12 +38,3 @@ void BM_SaveFourKeyBatch(benchmark::State& state)
 BENCHMARK(BM_SaveFourKeyBatch)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 } // namespace
-
-int main(int argc, char** argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -1,5 +1,4 @@
 #include "app/AppContext.h"
-#include "app/Theme.h"
 #include "engine/PracticeSessions.h"
 #include "engine/PracticeSteps.h"
 #include "engine/YogaData.h"
@@ -81,15 +80,3 @@ BENCHMARK(BM_PlayerTick)
     ->ReportAggregatesOnly(true);
 
 } // namespace
-
-int main(int argc, char** argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    applyHudTheme(app, buildHudTheme(Brightness::Dark));
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -8,6 +8,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <map>
 
 namespace {
 
@@ -16,7 +17,8 @@ namespace {
 struct Catalogue
 {
     QJsonObject document;
-    QHash<QString, QHash<QString, QString>> tables;
+    // A map, not a QHash: a table handed out by catalogueFor must stay where it is when another is added.
+    std::map<QString, QHash<QString, QString>> tables;
 };
 
 Catalogue& catalogue()
@@ -40,7 +42,7 @@ const QHash<QString, QString>* tableFor(const QString& code)
     auto& c = catalogue();
     auto it = c.tables.find(code);
     if (it != c.tables.end())
-        return &*it;
+        return &it->second;
     const auto entry = c.document.constFind(code);
     if (entry == c.document.constEnd())
         return nullptr;
@@ -49,7 +51,7 @@ const QHash<QString, QString>* tableFor(const QString& code)
     table.reserve(entries.size());
     for (auto e = entries.constBegin(); e != entries.constEnd(); ++e)
         table.insert(e.key(), textFormOf(e.value()));
-    return &*c.tables.insert(code, std::move(table));
+    return &c.tables.emplace(code, std::move(table)).first->second;
 }
 
 } // namespace

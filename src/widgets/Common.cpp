@@ -15,6 +15,17 @@
 #include <algorithm>
 #include <cmath>
 
+QWidget* columnOf(const QList<QWidget*>& items, int spacing)
+{
+    auto* box = new QWidget;
+    auto* layout = new QVBoxLayout(box);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(spacing);
+    for (QWidget* w : items)
+        layout->addWidget(w);
+    return box;
+}
+
 QColor pctQColor(std::optional<double> percent)
 {
     return argb(pctColor(percent));

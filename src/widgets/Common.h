@@ -25,6 +25,9 @@ inline QColor argb(quint32 value)
 // The colour of a share of a daily need, in percent (none: the accent).
 QColor pctQColor(std::optional<double> percent);
 
+// The widgets stacked top to bottom in a new, margin-free widget that takes them over.
+QWidget* columnOf(const QList<QWidget*>& items, int spacing = 8);
+
 // A titled panel holding one section of a screen: accent bar, icon, upper-case title, optional trailing
 // widget, then the child below.
 class SectionCard final : public HudPanel

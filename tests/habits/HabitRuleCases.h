@@ -5,8 +5,11 @@
 
 #include "engine/DayKey.h"
 #include "engine/Habit.h"
+#include "engine/HabitRules.h"
 
 #include <QDate>
+#include <QDateTime>
+#include <gtest/gtest.h>
 #include <vector>
 
 namespace habitcases {
@@ -114,6 +117,21 @@ inline DayLog logOf(const RuleCase& c, const QDate& today)
         for (int d = m.from; d <= m.to; ++d)
             log.set(dayKey(today.addDays(d)), QString::fromLatin1(m.status));
     return log;
+}
+
+// Every case of the table, checked against every rule as seen at `now` (its date is the cases' today).
+inline void expectRuleTable(const QDateTime& now)
+{
+    for (const RuleCase& c : ruleCases()) {
+        SCOPED_TRACE(c.what);
+        const Habit habit = habitOf(c, now.date());
+        const DayLog log = logOf(c, now.date());
+        EXPECT_EQ(habitStreak(habit, log, now), c.streak);
+        EXPECT_EQ(neverMissTwiceAlert(habit, log, now), c.alert);
+        EXPECT_EQ(recentRate(habit, log, now), c.rate);
+        EXPECT_EQ(challengeDay(habit, now, 66), c.day);
+        EXPECT_EQ(challengeDone(habit, log, now, 66), c.kept);
+    }
 }
 
 } // namespace habitcases

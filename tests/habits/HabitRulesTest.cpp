@@ -15,17 +15,7 @@ const QDate today(2024, 6, 12);
 
 TEST(HabitRules, RuleTable)
 {
-    const QDateTime now(today, QTime(18, 30));
-    for (const RuleCase& c : ruleCases()) {
-        SCOPED_TRACE(c.what);
-        const Habit habit = habitOf(c, today);
-        const DayLog log = logOf(c, today);
-        EXPECT_EQ(habitStreak(habit, log, now), c.streak);
-        EXPECT_EQ(neverMissTwiceAlert(habit, log, now), c.alert);
-        EXPECT_EQ(recentRate(habit, log, now), c.rate);
-        EXPECT_EQ(challengeDay(habit, now, 66), c.day);
-        EXPECT_EQ(challengeDone(habit, log, now, 66), c.kept);
-    }
+    expectRuleTable(QDateTime(today, QTime(18, 30)));
 }
 
 TEST(HabitRules, MarkingTodayExtendsTheStreakAndUnmarkingRestoresIt)

@@ -25,17 +25,7 @@ TEST(HabitClockChange, TheRuleTableGivesTheSameAnswersAroundTheChanges)
     };
     for (const QDateTime& now : moments) {
         SCOPED_TRACE(now.toString(Qt::ISODate).toStdString());
-        const QDate today = now.date();
-        for (const RuleCase& c : ruleCases()) {
-            SCOPED_TRACE(c.what);
-            const Habit habit = habitOf(c, today);
-            const DayLog log = logOf(c, today);
-            EXPECT_EQ(habitStreak(habit, log, now), c.streak);
-            EXPECT_EQ(neverMissTwiceAlert(habit, log, now), c.alert);
-            EXPECT_EQ(recentRate(habit, log, now), c.rate);
-            EXPECT_EQ(challengeDay(habit, now, 66), c.day);
-            EXPECT_EQ(challengeDone(habit, log, now, 66), c.kept);
-        }
+        expectRuleTable(now);
     }
 }
 

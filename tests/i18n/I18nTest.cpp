@@ -57,6 +57,20 @@ TEST_F(I18nFixture, LookupAnswersTranslationOrTheTextItself)
     EXPECT_EQ(t("Diet"), u("Diet"));
 }
 
+TEST_F(I18nFixture, ALanguageTableStaysValidWhileOthersAreBuilt)
+{
+    // Tables are built on first use; one already handed out must survive the building of the others.
+    QString doc = u("{");
+    for (int i = 0; i < 40; ++i)
+        doc += QStringLiteral(R"("l%1":{"Diet":"d%1"},)").arg(i);
+    doc += u(R"("hi":{"Diet":"आहार"}})");
+    loadCatalogue(doc);
+    const QHash<QString, QString>& hindi = catalogueFor(u("hi"));
+    for (int i = 0; i < 40; ++i)
+        EXPECT_EQ(catalogueFor(QStringLiteral("l%1").arg(i)).value(u("Diet")), QStringLiteral("d%1").arg(i));
+    EXPECT_EQ(hindi.value(u("Diet")), u("आहार"));
+}
+
 TEST_F(I18nFixture, MalformedCatalogueLeavesEveryLanguageEnglish)
 {
     for (const char* doc : {R"({"ta":{"Diet":"உணவு"},"hi":"आहार"})", R"({"ta":{"Diet":"உணவு"},"hi":[1]})",

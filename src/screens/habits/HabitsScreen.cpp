@@ -8,7 +8,7 @@
 #include "screens/habits/ProgressTab.h"
 #include "screens/habits/TodayTab.h"
 #include "widgets/Icons.h"
-#include "widgets/Progress.h"
+#include "widgets/LoadStates.h"
 
 #include <QCoro/QCoroTask>
 #include <QStackedWidget>
@@ -39,10 +39,7 @@ HabitsScreen::HabitsScreen(AppContext& ctx, QWidget* parent)
     layout->setContentsMargins(0, 0, 0, 0);
     m_stack = new QStackedWidget(this);
     layout->addWidget(m_stack);
-    auto* loading = new QWidget(m_stack);
-    auto* loadingLayout = new QVBoxLayout(loading);
-    loadingLayout->addWidget(new Spinner(36, 4, QColor(0xFF34D399u), loading), 0, Qt::AlignCenter);
-    m_stack->addWidget(loading);
+    m_stack->addWidget(new LoadingView(QColor(0xFF34D399u), m_stack));
 
     // An unreadable document keeps the spinner; the load is tried again on the next start.
     if (m_ctx.content)

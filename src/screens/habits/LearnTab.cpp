@@ -69,19 +69,6 @@ QWidget* loopChips(const QStringList& loop)
     return box;
 }
 
-QWidget* column(const QList<QWidget*>& items, int spacing)
-{
-    auto* box = new QWidget;
-    auto* layout = new QVBoxLayout(box);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(spacing);
-    for (QWidget* w : items) {
-        w->setParent(box);
-        layout->addWidget(w);
-    }
-    return box;
-}
-
 } // namespace
 
 LearnTab::LearnTab(AppContext& ctx, HabitData doc, QWidget* parent)
@@ -107,7 +94,7 @@ void LearnTab::rebuild()
     children << new SectionCard(t("To break a habit"), laws(m_data.lawsBreak()), nullptr, QStringLiteral("block"));
     children << new SectionCard(
         t("When you slip"),
-        column({habitui::boldLabel(t(m_data.neverMissTwice())), habitui::stepLines(m_data.slipSteps())}, 10), nullptr,
+        columnOf({habitui::boldLabel(t(m_data.neverMissTwice())), habitui::stepLines(m_data.slipSteps())}, 10), nullptr,
         QStringLiteral("healing"));
 
     m_entry = new QLineEdit(typed);
@@ -134,8 +121,8 @@ void LearnTab::rebuild()
     rowsLayout->setContentsMargins(0, 0, 0, 0);
     rowsLayout->setSpacing(6);
     children << new SectionCard(t("Habit scorecard"),
-                                column({habitui::smallLabel(t(m_data.scorecardHelp())), entryRow, m_rows}, 12), nullptr,
-                                QStringLiteral("checklist"));
+                                columnOf({habitui::smallLabel(t(m_data.scorecardHelp())), entryRow, m_rows}, 12),
+                                nullptr, QStringLiteral("checklist"));
     children << habitui::disclaimer(t(m_data.disclaimer()));
     habitui::setPageChildren(m_page, children);
     refreshScorecard();

@@ -43,19 +43,6 @@ QWidget* listRow(bool isBreak, const QString& title, const QString& subtitle, QW
     return row;
 }
 
-QWidget* column(const QList<QWidget*>& items, int spacing)
-{
-    auto* box = new QWidget;
-    auto* layout = new QVBoxLayout(box);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(spacing);
-    for (QWidget* w : items) {
-        w->setParent(box);
-        layout->addWidget(w);
-    }
-    return box;
-}
-
 } // namespace
 
 MyHabitsTab::MyHabitsTab(AppContext& ctx, HabitData doc, QWidget* parent)
@@ -102,7 +89,7 @@ QWidget* MyHabitsTab::habitsList()
     }
     if (rows.isEmpty())
         rows << habitui::smallLabel(t("Pick one from the library below — one small habit is the best start."));
-    auto* card = new SectionCard(t("Your habits"), column(rows, 4), add, QStringLiteral("track_changes"));
+    auto* card = new SectionCard(t("Your habits"), columnOf(rows, 4), add, QStringLiteral("track_changes"));
     card->setObjectName(QStringLiteral("yourHabits"));
     return card;
 }
@@ -148,7 +135,7 @@ QWidget* MyHabitsTab::library()
                             QStringLiteral(": ") + t(json::text(tpl, "tiny")),
                         trailing);
     }
-    auto* card = new SectionCard(t("Habit library"), column(rows, 4), nullptr, QStringLiteral("menu_book"));
+    auto* card = new SectionCard(t("Habit library"), columnOf(rows, 4), nullptr, QStringLiteral("menu_book"));
     card->setObjectName(QStringLiteral("habitLibrary"));
     return card;
 }

@@ -25,17 +25,6 @@ namespace {
 using Field = NutritionInputs::Field;
 using Options = std::vector<std::pair<QString, QString>>; // key -> shown text
 
-QWidget* column(const QList<QWidget*>& widgets, int spacing = 8)
-{
-    auto* w = new QWidget;
-    auto* l = new QVBoxLayout(w);
-    l->setContentsMargins(0, 0, 0, 0);
-    l->setSpacing(spacing);
-    for (QWidget* x : widgets)
-        l->addWidget(x);
-    return w;
-}
-
 TextLabel* caption(const QString& text)
 {
     auto* label = new TextLabel(text, hudTheme().text.labelMedium);
@@ -137,7 +126,7 @@ QWidget* NutritionScreen::pick(const QString& label, Field field, const QString&
         m_inputs->set(field, key);
     });
     m_choices.push_back({combo, field, keys});
-    return column({caption(label), combo}, 4);
+    return columnOf({caption(label), combo}, 4);
 }
 
 QWidget* NutritionScreen::box(const QString& label, Field field, const QString& name)
@@ -148,7 +137,7 @@ QWidget* NutritionScreen::box(const QString& label, Field field, const QString& 
     // Only the user's typing counts as a change; texts filled from the records are not saved until then.
     connect(edit, &QLineEdit::textEdited, this, [this, field](const QString& text) { m_inputs->set(field, text); });
     m_boxes.push_back({edit, field});
-    return column({caption(label), edit}, 4);
+    return columnOf({caption(label), edit}, 4);
 }
 
 void NutritionScreen::build()
@@ -188,7 +177,7 @@ void NutritionScreen::build()
     m_filledNote = new TextLabel(t("Filled in from your health records."), hudTheme().text.bodySmall);
     m_filledNote->setColor(QColor::fromRgba(hudTheme().palette.muted));
     m_filledNote->setObjectName(QStringLiteral("filledNote"));
-    sections << new SectionCard(t("Your details"), column({m_filledNote, fields}, 10), nullptr,
+    sections << new SectionCard(t("Your details"), columnOf({m_filledNote, fields}, 10), nullptr,
                                 QStringLiteral("person"));
 
     // The targets.
@@ -224,9 +213,9 @@ void NutritionScreen::build()
         line->setObjectName(QStringLiteral("macro%1").arg(i));
         auto* bar = new ProgressRow(0, macroColor(i));
         m_macros.push_back({line, bar});
-        macroWidgets << column({line, bar}, 6);
+        macroWidgets << columnOf({line, bar}, 6);
     }
-    sections << new SectionCard(t("Macros"), column(macroWidgets, 12), nullptr, QStringLiteral("bar_chart"));
+    sections << new SectionCard(t("Macros"), columnOf(macroWidgets, 12), nullptr, QStringLiteral("bar_chart"));
 
     // The intakes: one chip per table row, in table order; the values follow the inputs.
     const NutritionResult now = computeNutrition(m_inputs->calculatorInput());
@@ -257,7 +246,7 @@ void NutritionScreen::build()
     panels->setContentsMargins(0, 0, 0, 0);
     panels->setSpacing(10);
     m_conditionsCard =
-        new SectionCard(t("Diet for a health condition"), column({m_conditionChips, m_conditionPanels}, 12), nullptr,
+        new SectionCard(t("Diet for a health condition"), columnOf({m_conditionChips, m_conditionPanels}, 12), nullptr,
                         QStringLiteral("medication"));
     sections << m_conditionsCard;
 
