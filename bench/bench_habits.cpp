@@ -1,7 +1,7 @@
 #include "engine/DayKey.h"
-#include "engine/HabitData.h"
-#include "engine/HabitRules.h"
-#include "engine/HabitViews.h"
+#include "engine/habits/HabitData.h"
+#include "engine/habits/HabitRules.h"
+#include "engine/habits/HabitViews.h"
 #include "platform/Clock.h"
 #include "store/HabitStore.h"
 

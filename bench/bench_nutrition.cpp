@@ -1,6 +1,6 @@
-#include "engine/Foods.h"
-#include "engine/HealthData.h"
-#include "engine/Nutrition.h"
+#include "engine/nutrition/Foods.h"
+#include "engine/nutrition/HealthData.h"
+#include "engine/nutrition/Nutrition.h"
 
 #include <QFile>
 #include <benchmark/benchmark.h>

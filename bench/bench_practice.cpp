@@ -1,6 +1,6 @@
 #include "engine/DayKey.h"
-#include "engine/PracticeSessions.h"
-#include "engine/PracticeSteps.h"
+#include "engine/yoga/PracticeSessions.h"
+#include "engine/yoga/PracticeSteps.h"
 #include "platform/Clock.h"
 #include "store/PracticeStore.h"
 #include "store/Preferences.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/Habit.h"
+#include "engine/habits/Habit.h"
 #include "store/Preferences.h"
 
 #include <QCoro/QCoroTask>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/NutritionForm.h"
+#include "engine/nutrition/NutritionForm.h"
 
 #include <QCoro/QCoroTask>
 #include <QDate>

@@ -4,8 +4,8 @@
 // change: every day is given relative to "today", so the answers are the same in every zone.
 
 #include "engine/DayKey.h"
-#include "engine/Habit.h"
-#include "engine/HabitRules.h"
+#include "engine/habits/Habit.h"
+#include "engine/habits/HabitRules.h"
 
 #include <QDate>
 #include <QDateTime>

@@ -1,4 +1,4 @@
-#include "engine/HabitRules.h"
+#include "engine/habits/HabitRules.h"
 
 #include "habits/HabitFixtures.h"
 #include "habits/HabitRuleCases.h"

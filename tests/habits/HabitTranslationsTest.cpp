@@ -1,5 +1,5 @@
-#include "engine/HabitData.h"
-#include "engine/HabitViews.h"
+#include "engine/habits/HabitData.h"
+#include "engine/habits/HabitViews.h"
 #include "habits/HabitFixtures.h"
 #include "habits/HabitLang.h"
 #include "i18n/I18n.h"

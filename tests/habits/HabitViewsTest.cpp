@@ -1,7 +1,7 @@
-#include "engine/HabitViews.h"
+#include "engine/habits/HabitViews.h"
 
 #include "engine/DayKey.h"
-#include "engine/HabitRules.h"
+#include "engine/habits/HabitRules.h"
 #include "habits/HabitFixtures.h"
 #include "habits/HabitLang.h"
 

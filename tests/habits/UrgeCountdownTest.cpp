@@ -1,4 +1,4 @@
-#include "engine/UrgeCountdown.h"
+#include "engine/habits/UrgeCountdown.h"
 
 #include "support/FakeClock.h"
 #include "support/FakePracticeCues.h"

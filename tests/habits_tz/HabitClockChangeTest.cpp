@@ -1,6 +1,6 @@
 #include "engine/DayKey.h"
-#include "engine/HabitRules.h"
-#include "engine/HabitViews.h"
+#include "engine/habits/HabitRules.h"
+#include "engine/habits/HabitViews.h"
 #include "habits/HabitFixtures.h"
 #include "habits/HabitRuleCases.h"
 

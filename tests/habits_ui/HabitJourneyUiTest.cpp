@@ -1,5 +1,5 @@
 #include "engine/DayKey.h"
-#include "engine/UrgeCountdown.h"
+#include "engine/habits/UrgeCountdown.h"
 #include "habits/HabitLang.h"
 #include "habits_ui/HabitUi.h"
 #include "screens/habits/HabitEditor.h"

@@ -1,6 +1,6 @@
 #include "engine/DayKey.h"
-#include "engine/HabitViews.h"
-#include "engine/UrgeCountdown.h"
+#include "engine/habits/HabitViews.h"
+#include "engine/habits/UrgeCountdown.h"
 #include "habits/HabitFixtures.h"
 #include "habits_ui/HabitUi.h"
 #include "screens/habits/HabitEditor.h"

@@ -1,4 +1,4 @@
-#include "engine/Foods.h"
+#include "engine/nutrition/Foods.h"
 
 #include "i18n/I18n.h"
 

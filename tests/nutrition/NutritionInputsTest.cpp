@@ -1,6 +1,6 @@
 #include "store/NutritionInputs.h"
 
-#include "engine/NutritionForm.h"
+#include "engine/nutrition/NutritionForm.h"
 #include "store/Preferences.h"
 #include "support/TempPrefs.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/AppContext.h"
-#include "engine/HealthData.h"
+#include "engine/nutrition/HealthData.h"
 #include "i18n/I18n.h"
 #include "link/VexoContent.h"
 #include "store/RecordsStore.h"

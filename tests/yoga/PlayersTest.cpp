@@ -1,5 +1,5 @@
 #include "YogaFixture.h"
-#include "engine/PracticeSessions.h"
+#include "engine/yoga/PracticeSessions.h"
 #include "store/PracticeStore.h"
 #include "support/FakeClock.h"
 #include "support/FakePracticeCues.h"

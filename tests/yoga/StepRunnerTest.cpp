@@ -1,4 +1,4 @@
-#include "engine/StepRunner.h"
+#include "engine/yoga/StepRunner.h"
 
 #include "support/FakeClock.h"
 #include "support/FakePracticeCues.h"

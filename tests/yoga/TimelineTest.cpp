@@ -1,5 +1,5 @@
 #include "YogaFixture.h"
-#include "engine/PracticeSteps.h"
+#include "engine/yoga/PracticeSteps.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "engine/PracticeSteps.h"
-#include "engine/YogaData.h"
+#include "engine/yoga/PracticeSteps.h"
+#include "engine/yoga/YogaData.h"
 
 #include <QFile>
 #include <gtest/gtest.h>

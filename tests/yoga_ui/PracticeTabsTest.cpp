@@ -1,5 +1,5 @@
 #include "YogaUiFixture.h"
-#include "engine/JapaCounter.h"
+#include "engine/yoga/JapaCounter.h"
 #include "screens/yoga/MeditateTab.h"
 #include "screens/yoga/PlayerWidgets.h"
 #include "screens/yoga/SadhanaTab.h"

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "app/AppContext.h"
-#include "engine/PracticeSessions.h"
-#include "engine/YogaData.h"
+#include "engine/yoga/PracticeSessions.h"
+#include "engine/yoga/YogaData.h"
 #include "screens/yoga/Players.h"
 #include "screens/yoga/YogaScreen.h"
 #include "store/PracticeStore.h"

@@ -1,7 +1,7 @@
 #include "Scenes.h"
 #include "app/HealthApp.h"
 #include "app/HomeShell.h"
-#include "engine/HabitData.h"
+#include "engine/habits/HabitData.h"
 #include "platform/Clock.h"
 #include "screens/habits/HabitEditor.h"
 #include "screens/habits/HabitWidgets.h"

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "engine/Habit.h"
-#include "engine/HabitData.h"
-#include "engine/HabitViews.h"
+#include "engine/habits/Habit.h"
+#include "engine/habits/HabitData.h"
+#include "engine/habits/HabitViews.h"
 
 #include <QWidget>
 #include <optional>

@@ -2,7 +2,7 @@
 
 #include "app/AppContext.h"
 #include "app/Theme.h"
-#include "engine/HabitData.h"
+#include "engine/habits/HabitData.h"
 #include "i18n/I18n.h"
 #include "platform/PracticeCues.h"
 #include "widgets/Common.h"

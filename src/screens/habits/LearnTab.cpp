@@ -1,7 +1,7 @@
 #include "screens/habits/LearnTab.h"
 
 #include "app/AppContext.h"
-#include "engine/HabitViews.h"
+#include "engine/habits/HabitViews.h"
 #include "i18n/I18n.h"
 #include "screens/habits/HabitWidgets.h"
 #include "store/HabitStore.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/HabitData.h"
+#include "engine/habits/HabitData.h"
 
 #include <QWidget>
 

@@ -1,7 +1,7 @@
 #include "screens/habits/MyHabitsTab.h"
 
 #include "app/AppContext.h"
-#include "engine/HabitViews.h"
+#include "engine/habits/HabitViews.h"
 #include "i18n/I18n.h"
 #include "platform/Clock.h"
 #include "screens/habits/HabitEditor.h"

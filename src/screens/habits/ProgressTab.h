@@ -1,7 +1,7 @@
 #pragma once
 
-#include "engine/HabitData.h"
-#include "engine/HabitViews.h"
+#include "engine/habits/HabitData.h"
+#include "engine/habits/HabitViews.h"
 
 #include <QWidget>
 

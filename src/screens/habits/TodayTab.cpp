@@ -2,7 +2,7 @@
 
 #include "app/AppContext.h"
 #include "engine/DayKey.h"
-#include "engine/HabitViews.h"
+#include "engine/habits/HabitViews.h"
 #include "i18n/I18n.h"
 #include "platform/Clock.h"
 #include "screens/habits/HabitWidgets.h"

@@ -1,7 +1,7 @@
 #include "screens/habits/UrgeSurfer.h"
 
 #include "app/AppContext.h"
-#include "engine/UrgeCountdown.h"
+#include "engine/habits/UrgeCountdown.h"
 #include "i18n/I18n.h"
 #include "platform/Clock.h"
 #include "screens/habits/HabitWidgets.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "engine/Habit.h"
-#include "engine/HabitData.h"
+#include "engine/habits/Habit.h"
+#include "engine/habits/HabitData.h"
 #include "widgets/PageHost.h"
 
 class PageList;

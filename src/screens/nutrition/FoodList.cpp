@@ -1,8 +1,8 @@
 #include "screens/nutrition/FoodList.h"
 
 #include "app/Theme.h"
-#include "engine/Foods.h"
-#include "engine/HealthData.h"
+#include "engine/nutrition/Foods.h"
+#include "engine/nutrition/HealthData.h"
 #include "i18n/I18n.h"
 
 #include <QPainter>

@@ -1,7 +1,7 @@
 #include "screens/nutrition/FoodSheet.h"
 
-#include "engine/Foods.h"
-#include "engine/HealthData.h"
+#include "engine/nutrition/Foods.h"
+#include "engine/nutrition/HealthData.h"
 #include "i18n/I18n.h"
 #include "widgets/Common.h"
 #include "widgets/FlowLayout.h"

@@ -1,7 +1,7 @@
 #include "screens/nutrition/FoodsScreen.h"
 
 #include "app/AppContext.h"
-#include "engine/HealthData.h"
+#include "engine/nutrition/HealthData.h"
 #include "i18n/I18n.h"
 #include "screens/nutrition/FoodList.h"
 #include "screens/nutrition/FoodSheet.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/Foods.h"
+#include "engine/nutrition/Foods.h"
 
 #include <QWidget>
 #include <memory>

@@ -1,6 +1,6 @@
 #include "screens/nutrition/NutrientGuide.h"
 
-#include "engine/HealthData.h"
+#include "engine/nutrition/HealthData.h"
 #include "i18n/I18n.h"
 #include "widgets/Common.h"
 #include "widgets/Icons.h"

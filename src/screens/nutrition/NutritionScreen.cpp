@@ -1,8 +1,8 @@
 #include "screens/nutrition/NutritionScreen.h"
 
 #include "app/AppContext.h"
-#include "engine/HealthData.h"
-#include "engine/Nutrition.h"
+#include "engine/nutrition/HealthData.h"
+#include "engine/nutrition/Nutrition.h"
 #include "i18n/I18n.h"
 #include "platform/Clock.h"
 #include "screens/nutrition/NutrientGuide.h"

@@ -1,7 +1,7 @@
 #include "screens/yoga/MeditateTab.h"
 
 #include "app/AppContext.h"
-#include "engine/JapaCounter.h"
+#include "engine/yoga/JapaCounter.h"
 #include "i18n/I18n.h"
 #include "screens/yoga/PlayerWidgets.h"
 #include "screens/yoga/Players.h"

@@ -1,7 +1,7 @@
 #include "screens/yoga/Players.h"
 
 #include "app/AppContext.h"
-#include "engine/PracticeSessions.h"
+#include "engine/yoga/PracticeSessions.h"
 #include "i18n/I18n.h"
 #include "screens/yoga/PlayerWidgets.h"
 #include "screens/yoga/YogaKit.h"

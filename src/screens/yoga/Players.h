@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/PracticeSteps.h"
+#include "engine/yoga/PracticeSteps.h"
 #include "utils/Json.h"
 #include "widgets/PageHost.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "engine/SadhanaDay.h"
-#include "engine/YogaData.h"
+#include "engine/yoga/YogaData.h"
+#include "store/SadhanaDay.h"
 
 #include <QList>
 #include <QTimer>

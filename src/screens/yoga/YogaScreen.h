@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/YogaData.h"
+#include "engine/yoga/YogaData.h"
 
 #include <QWidget>
 #include <functional>

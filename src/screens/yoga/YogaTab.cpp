@@ -1,7 +1,7 @@
 #include "screens/yoga/YogaTab.h"
 
 #include "app/AppContext.h"
-#include "engine/PracticeSteps.h"
+#include "engine/yoga/PracticeSteps.h"
 #include "i18n/I18n.h"
 #include "screens/yoga/Players.h"
 #include "screens/yoga/YogaKit.h"

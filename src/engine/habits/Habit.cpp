@@ -1,4 +1,4 @@
-#include "engine/Habit.h"
+#include "engine/habits/Habit.h"
 
 #include "engine/DayKey.h"
 

@@ -1,4 +1,4 @@
-#include "engine/YogaData.h"
+#include "engine/yoga/YogaData.h"
 
 #include "link/VexoContent.h"
 

@@ -1,4 +1,4 @@
-#include "engine/HabitData.h"
+#include "engine/habits/HabitData.h"
 
 #include "link/VexoContent.h"
 

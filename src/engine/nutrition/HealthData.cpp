@@ -1,4 +1,4 @@
-#include "engine/HealthData.h"
+#include "engine/nutrition/HealthData.h"
 
 #include "link/VexoContent.h"
 

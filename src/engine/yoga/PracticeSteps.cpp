@@ -1,6 +1,6 @@
-#include "engine/PracticeSteps.h"
+#include "engine/yoga/PracticeSteps.h"
 
-#include "engine/YogaData.h"
+#include "engine/yoga/YogaData.h"
 
 #include <algorithm>
 #include <cmath>

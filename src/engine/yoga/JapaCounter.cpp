@@ -1,4 +1,4 @@
-#include "engine/JapaCounter.h"
+#include "engine/yoga/JapaCounter.h"
 
 #include "platform/Clock.h"
 #include "platform/PracticeCues.h"

@@ -1,4 +1,4 @@
-#include "engine/Nutrition.h"
+#include "engine/nutrition/Nutrition.h"
 
 #include "engine/PyRound.h"
 

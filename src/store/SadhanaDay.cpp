@@ -1,7 +1,7 @@
-#include "engine/SadhanaDay.h"
+#include "store/SadhanaDay.h"
 
 #include "engine/DayKey.h"
-#include "engine/YogaData.h"
+#include "engine/yoga/YogaData.h"
 #include "store/PracticeStore.h"
 
 namespace {

@@ -1,7 +1,7 @@
-#include "engine/HabitRules.h"
+#include "engine/habits/HabitRules.h"
 
 #include "engine/DayKey.h"
-#include "engine/HabitData.h"
+#include "engine/habits/HabitData.h"
 
 #include <algorithm>
 

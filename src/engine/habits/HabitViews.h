@@ -3,8 +3,8 @@
 // What the habit screens decide, apart from drawing: counts, sections, card states, the editor's answer,
 // progress figures and scorecard edits. Texts answered here are already translated.
 
-#include "engine/Habit.h"
-#include "engine/HabitData.h"
+#include "engine/habits/Habit.h"
+#include "engine/habits/HabitData.h"
 
 #include <QDate>
 #include <QDateTime>

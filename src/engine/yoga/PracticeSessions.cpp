@@ -1,4 +1,4 @@
-#include "engine/PracticeSessions.h"
+#include "engine/yoga/PracticeSessions.h"
 
 #include "store/PracticeStore.h"
 

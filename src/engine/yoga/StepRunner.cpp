@@ -1,4 +1,4 @@
-#include "engine/StepRunner.h"
+#include "engine/yoga/StepRunner.h"
 
 #include "platform/Clock.h"
 #include "platform/PracticeCues.h"

@@ -1,4 +1,4 @@
-#include "engine/UrgeCountdown.h"
+#include "engine/habits/UrgeCountdown.h"
 
 #include "i18n/I18n.h"
 #include "platform/Clock.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/HealthData.h"
+#include "engine/nutrition/HealthData.h"
 
 #include <QString>
 #include <functional>

@@ -1,4 +1,4 @@
-#include "engine/NutritionForm.h"
+#include "engine/nutrition/NutritionForm.h"
 
 #include <QDateTime>
 #include <QRegularExpression>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/StepRunner.h"
+#include "engine/yoga/StepRunner.h"
 #include "utils/Json.h"
 
 #include <QObject>

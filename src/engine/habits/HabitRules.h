@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/Habit.h"
+#include "engine/habits/Habit.h"
 
 #include <QDate>
 #include <QDateTime>

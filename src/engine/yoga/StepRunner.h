@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/PracticeSteps.h"
+#include "engine/yoga/PracticeSteps.h"
 
 #include <QList>
 #include <QObject>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/Nutrition.h"
+#include "engine/nutrition/Nutrition.h"
 #include "utils/Json.h"
 
 #include <QDate>
