@@ -68,7 +68,7 @@ void BM_BreathPlayerTick(benchmark::State& state)
                                                  Json{{"do", "Inhale"}, {"secs", 4}},
                                                  {{"do", "Hold"}, {"secs", 4}},
                                                  Json{{"do", "Exhale"}, {"secs", 6}}})}};
-    BreathSession session(breath, breathTimeline(breath, 6000), clock, nullptr, nullptr);
+    BreathSession session(breath, breathTimeline(breath, 6000), clock, nullptr, {});
     session.runner().start();
     double sink = 0;
     for (auto _ : state) {

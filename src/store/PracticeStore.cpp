@@ -4,6 +4,7 @@
 #include "platform/Clock.h"
 #include "store/Preferences.h"
 
+#include <QPointer>
 #include <limits>
 
 namespace {
@@ -217,6 +218,19 @@ QCoro::Task<> PracticeStore::confirmGate(QString kind)
         appendOnce(m_earlyGates, kind);
     co_await save();
     Q_EMIT changed();
+}
+
+PracticeRecorder PracticeStore::recorder()
+{
+    QPointer<PracticeStore> self(this);
+    return {[self](const QString& kind, const QString& key, qint64 secs) {
+                if (self)
+                    self->addSession(kind, key, secs);
+            },
+            [self](qint64 count) {
+                if (self)
+                    self->addJapa(count);
+            }};
 }
 
 QMap<QString, qint64> PracticeStore::weekMinutes(const QDateTime& now) const

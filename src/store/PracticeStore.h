@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/yoga/PracticeRecorder.h"
 #include "utils/Json.h"
 
 #include <QCoro/QCoroTask>
@@ -41,6 +42,8 @@ public:
     // Stores `record` as today's sadhana record, replacing any record of today.
     QCoro::Task<> setSadhana(Json record);
     QCoro::Task<> confirmGate(QString kind);
+    // Records what the players and the japa counter hand over into this store, for as long as it lives.
+    PracticeRecorder recorder();
 
     // Whole minutes per kind over the seven calendar days ending on `now`'s day; kinds without sessions absent.
     QMap<QString, qint64> weekMinutes(const QDateTime& now) const;

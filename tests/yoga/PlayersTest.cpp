@@ -85,7 +85,7 @@ TEST_F(PlayersTest, BreathPlayerRecordsOneSessionOfItsPattern)
 {
     const Json* box = YogaData::byKey(data->breaths(), QStringLiteral("nadi_shodhana"));
     ASSERT_TRUE(box);
-    auto session = std::make_unique<BreathSession>(*box, breathTimeline(*box, 1), clock, &cues, &store);
+    auto session = std::make_unique<BreathSession>(*box, breathTimeline(*box, 1), clock, &cues, store.recorder());
     StepRunner& runner = session->runner();
     ASSERT_TRUE(runner.canStart());
     runner.start();
@@ -106,7 +106,7 @@ TEST_F(PlayersTest, PulsedStepsCountTheirPulses)
 {
     const Json* pump = YogaData::byKey(data->breaths(), QStringLiteral("kapalabhati"));
     ASSERT_TRUE(pump);
-    BreathSession session(*pump, breathTimeline(*pump, 1), clock, &cues, &store);
+    BreathSession session(*pump, breathTimeline(*pump, 1), clock, &cues, store.recorder());
     session.runner().start();
     play(session.runner(), 12100);
     EXPECT_EQ(session.counterText(), QStringLiteral("12 / 30"));
@@ -117,7 +117,7 @@ TEST_F(PlayersTest, YogaPlayerMovesBetweenStepsAndShowsTheComingPose)
     const Json* morning = YogaData::byKey(data->routines(), QStringLiteral("morning"));
     ASSERT_TRUE(morning);
     const auto steps = routineSteps(*data, *morning);
-    YogaSession session(*morning, steps, QStringLiteral("Careful"), clock, &cues, &store);
+    YogaSession session(*morning, steps, QStringLiteral("Careful"), clock, &cues, store.recorder());
     session.runner().start();
     EXPECT_FALSE(session.canPrevious());
     EXPECT_TRUE(session.canNext());
@@ -141,7 +141,7 @@ TEST_F(PlayersTest, MeditationGivesASoftCueAtEachBell)
 {
     const Json* breath = YogaData::byKey(data->meditations(), QStringLiteral("breath"));
     ASSERT_TRUE(breath);
-    MeditationSession session(*breath, 15, 2, clock, &cues, &store);
+    MeditationSession session(*breath, 15, 2, clock, &cues, store.recorder());
     EXPECT_EQ(session.runner().steps().size(), 8);
     session.runner().start();
     cues.take();
@@ -153,7 +153,7 @@ TEST_F(PlayersTest, MeditationGivesASoftCueAtEachBell)
     EXPECT_EQ(store.log().back(),
               (Json{{"day", "2024-03-05"}, {"kind", "meditate"}, {"key", "breath"}, {"secs", 900}}));
 
-    MeditationSession quiet(*breath, 5, 2, clock, &cues, &store);
+    MeditationSession quiet(*breath, 5, 2, clock, &cues, store.recorder());
     quiet.runner().start();
     quiet.runner().setCuesOn(false);
     cues.take();
@@ -166,7 +166,7 @@ TEST_F(PlayersTest, ClosingThePageOrTheWindowRecordsOnce)
 {
     const Json* box = YogaData::byKey(data->breaths(), QStringLiteral("box"));
     {
-        BreathSession session(*box, breathTimeline(*box, 5), clock, &cues, &store);
+        BreathSession session(*box, breathTimeline(*box, 5), clock, &cues, store.recorder());
         session.runner().start();
         play(session.runner(), 45000);
         QMetaObject::invokeMethod(QCoreApplication::instance(), "aboutToQuit", Qt::DirectConnection);
@@ -184,13 +184,13 @@ TEST_F(PlayersTest, LeavingBeforeThirtySecondsLogsNothing)
 {
     const Json* box = YogaData::byKey(data->breaths(), QStringLiteral("box"));
     {
-        BreathSession session(*box, breathTimeline(*box, 5), clock, &cues, &store);
+        BreathSession session(*box, breathTimeline(*box, 5), clock, &cues, store.recorder());
         session.runner().start();
         play(session.runner(), 25400);
     }
     EXPECT_TRUE(store.log().empty()) << "25 s is handed over and dropped";
     {
-        BreathSession session(*box, breathTimeline(*box, 5), clock, &cues, &store);
+        BreathSession session(*box, breathTimeline(*box, 5), clock, &cues, store.recorder());
         session.runner().start();
         play(session.runner(), 94500);
     }
@@ -202,9 +202,10 @@ TEST_F(PlayersTest, PlayersWithNothingToPlayCannotStart)
 {
     Json routine = {
         {"key", "empty"}, {"name", "Empty"}, {"items", Json::array({Json{{"pose", "nope"}, {"secs", 30}}})}};
-    YogaSession yoga(routine, routineSteps(*data, routine), {}, clock, &cues, &store);
+    YogaSession yoga(routine, routineSteps(*data, routine), {}, clock, &cues, store.recorder());
     EXPECT_FALSE(yoga.runner().canStart());
     EXPECT_EQ(yoga.shownPose(), nullptr);
-    MeditationSession none(*YogaData::byKey(data->meditations(), QStringLiteral("breath")), 0, 0, clock, &cues, &store);
+    MeditationSession none(*YogaData::byKey(data->meditations(), QStringLiteral("breath")), 0, 0, clock, &cues,
+                           store.recorder());
     EXPECT_FALSE(none.runner().canStart());
 }

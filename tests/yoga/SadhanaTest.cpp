@@ -127,7 +127,7 @@ TEST_F(SadhanaTest, ATickAfterMidnightLandsOnTheNewDay)
 
 TEST_F(SadhanaTest, JapaCounterRecordsAFullMala)
 {
-    JapaCounter counter(data->mala(), clock, &cues, &store);
+    JapaCounter counter(data->mala(), clock, &cues, store.recorder());
     for (int i = 1; i < 108; ++i) {
         counter.bead();
         clock.advanceMs(500);

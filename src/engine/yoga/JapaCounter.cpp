@@ -2,14 +2,13 @@
 
 #include "platform/Clock.h"
 #include "platform/PracticeCues.h"
-#include "store/PracticeStore.h"
 
-JapaCounter::JapaCounter(int mala, const Clock& clock, PracticeCues* cues, PracticeStore* store, QObject* parent)
+JapaCounter::JapaCounter(int mala, const Clock& clock, PracticeCues* cues, PracticeRecorder recorder, QObject* parent)
     : QObject(parent)
     , m_mala(std::max(1, mala))
     , m_clock(clock)
     , m_cues(cues)
-    , m_store(store)
+    , m_recorder(std::move(recorder))
 {}
 
 void JapaCounter::bead()
@@ -29,10 +28,10 @@ void JapaCounter::bead()
         m_cues->sound(PracticeCues::Sound::Alert);
     }
     const qint64 secs = std::max<qint64>(0, now - *m_firstBeadMs) / 1000;
-    if (m_store) {
-        m_store->addJapa(m_mala);
-        m_store->addSession(QStringLiteral("japa"), m_key, secs);
-    }
+    if (m_recorder.japa)
+        m_recorder.japa(m_mala);
+    if (m_recorder.session)
+        m_recorder.session(QStringLiteral("japa"), m_key, secs);
     ++m_malas;
     m_count = 0;
     m_firstBeadMs.reset();

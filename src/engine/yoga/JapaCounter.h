@@ -1,22 +1,23 @@
 #pragma once
 
+#include "engine/yoga/PracticeRecorder.h"
+
 #include <QObject>
 #include <QString>
 #include <optional>
 
 class Clock;
 class PracticeCues;
-class PracticeStore;
 
 // The japa counter: one bead per repetition of a mantra. A full mala adds its repetitions to the all-time
-// total and logs a "japa" session of the time since its first bead (the store drops one under 30 seconds).
+// total and records a "japa" session of the time since its first bead (the log drops one under 30 seconds).
 class JapaCounter final : public QObject
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(JapaCounter)
 
 public:
-    JapaCounter(int mala, const Clock& clock, PracticeCues* cues, PracticeStore* store, QObject* parent = nullptr);
+    JapaCounter(int mala, const Clock& clock, PracticeCues* cues, PracticeRecorder recorder, QObject* parent = nullptr);
 
     int mala() const { return m_mala; }
     int count() const { return m_count; }
@@ -35,7 +36,7 @@ private:
     int m_mala;
     const Clock& m_clock;
     PracticeCues* m_cues;
-    PracticeStore* m_store;
+    PracticeRecorder m_recorder;
     QString m_key = QStringLiteral("breath");
     int m_count = 0;
     int m_malas = 0;

@@ -1,8 +1,5 @@
 #include "engine/yoga/PracticeSessions.h"
 
-#include "store/PracticeStore.h"
-
-#include <QPointer>
 #include <cmath>
 
 double easeInOutBezier(double x)
@@ -58,18 +55,18 @@ std::optional<int> pulseCount(const PracticeStep& step, qint64 stepMs)
 }
 
 PracticeSession::PracticeSession(QString kind, Json subject, QList<PracticeStep> steps, const Clock& clock,
-                                 PracticeCues* cues, PracticeStore* store, QObject* parent)
+                                 PracticeCues* cues, PracticeRecorder recorder, QObject* parent)
     : QObject(parent)
     , m_kind(std::move(kind))
     , m_subject(std::move(subject))
 {
     const QString key = logKey();
     const QString what = m_kind;
-    QPointer<PracticeStore> target(store);
-    m_runner = std::make_unique<StepRunner>(std::move(steps), clock, cues, [target, what, key](qint64 secs) {
-        // Handed over without waiting for the save; the store drops what is too short to count.
-        if (target)
-            target->addSession(what, key, secs);
+    auto record = std::move(recorder.session);
+    m_runner = std::make_unique<StepRunner>(std::move(steps), clock, cues, [record, what, key](qint64 secs) {
+        // Handed over without waiting for the save; the log drops what is too short to count.
+        if (record)
+            record(what, key, secs);
     });
 }
 
@@ -94,8 +91,9 @@ QString PracticeSession::progressText() const
 }
 
 BreathSession::BreathSession(Json breath, QList<PracticeStep> steps, const Clock& clock, PracticeCues* cues,
-                             PracticeStore* store, QObject* parent)
-    : PracticeSession(QStringLiteral("breath"), std::move(breath), std::move(steps), clock, cues, store, parent)
+                             PracticeRecorder recorder, QObject* parent)
+    : PracticeSession(QStringLiteral("breath"), std::move(breath), std::move(steps), clock, cues, std::move(recorder),
+                      parent)
 {}
 
 double BreathSession::circleScale() const
@@ -127,8 +125,9 @@ const char* BreathSession::closingText() const
 }
 
 YogaSession::YogaSession(Json routine, QList<PracticeStep> steps, QString note, const Clock& clock, PracticeCues* cues,
-                         PracticeStore* store, QObject* parent)
-    : PracticeSession(QStringLiteral("yoga"), std::move(routine), std::move(steps), clock, cues, store, parent)
+                         PracticeRecorder recorder, QObject* parent)
+    : PracticeSession(QStringLiteral("yoga"), std::move(routine), std::move(steps), clock, cues, std::move(recorder),
+                      parent)
     , m_note(std::move(note))
 {}
 
@@ -187,9 +186,9 @@ const char* YogaSession::closingText() const
 }
 
 MeditationSession::MeditationSession(Json meditation, int minutes, int bell, const Clock& clock, PracticeCues* cues,
-                                     PracticeStore* store, QObject* parent)
+                                     PracticeRecorder recorder, QObject* parent)
     : PracticeSession(QStringLiteral("meditate"), std::move(meditation), meditationSteps(minutes, bell), clock, cues,
-                      store, parent)
+                      std::move(recorder), parent)
     , m_minutes(minutes)
     , m_bell(bell)
 {}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/yoga/PracticeRecorder.h"
 #include "engine/yoga/StepRunner.h"
 #include "utils/Json.h"
 
@@ -9,7 +10,6 @@
 
 class Clock;
 class PracticeCues;
-class PracticeStore;
 
 // The standard ease-in-out timing curve: the cubic Bézier through (0, 0), (0.42, 0), (0.58, 1), (1, 1), at x
 // in 0..1.
@@ -22,7 +22,7 @@ double breathCircleScale(const QList<PracticeStep>& steps, int index, qint64 ste
 // Pulses counted so far in a pulsed step; nullopt for a step without pulses.
 std::optional<int> pulseCount(const PracticeStep& step, qint64 stepMs);
 
-// One played practice: its steps on a StepRunner, recorded once in the practice store under its kind and the
+// One played practice: its steps on a StepRunner, recorded once under its kind and the
 // key of what is played ("breath", "yoga" or "meditate"). What a player page draws is read from here.
 class PracticeSession : public QObject
 {
@@ -43,7 +43,7 @@ public:
 
 protected:
     PracticeSession(QString kind, Json subject, QList<PracticeStep> steps, const Clock& clock, PracticeCues* cues,
-                    PracticeStore* store, QObject* parent);
+                    PracticeRecorder recorder, QObject* parent);
 
 private:
     QString m_kind;
@@ -57,8 +57,8 @@ class BreathSession final : public PracticeSession
     Q_DISABLE_COPY_MOVE(BreathSession)
 
 public:
-    BreathSession(Json breath, QList<PracticeStep> steps, const Clock& clock, PracticeCues* cues, PracticeStore* store,
-                  QObject* parent = nullptr);
+    BreathSession(Json breath, QList<PracticeStep> steps, const Clock& clock, PracticeCues* cues,
+                  PracticeRecorder recorder, QObject* parent = nullptr);
 
     double circleScale() const;
     // "Left nostril" or "Right nostril" for a sided step, else empty; untranslated.
@@ -75,7 +75,7 @@ class YogaSession final : public PracticeSession
 
 public:
     YogaSession(Json routine, QList<PracticeStep> steps, QString note, const Clock& clock, PracticeCues* cues,
-                PracticeStore* store, QObject* parent = nullptr);
+                PracticeRecorder recorder, QObject* parent = nullptr);
 
     const QString& note() const { return m_note; } // shown on the first step only; empty for none
     bool canPrevious() const;
@@ -101,7 +101,7 @@ class MeditationSession final : public PracticeSession
 
 public:
     MeditationSession(Json meditation, int minutes, int bell, const Clock& clock, PracticeCues* cues,
-                      PracticeStore* store, QObject* parent = nullptr);
+                      PracticeRecorder recorder, QObject* parent = nullptr);
 
     int minutes() const { return m_minutes; }
     int bell() const { return m_bell; }

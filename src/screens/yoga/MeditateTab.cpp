@@ -44,7 +44,7 @@ MeditateTab::MeditateTab(AppContext& ctx, YogaData::Ptr doc, QWidget* parent)
     : QWidget(parent)
     , m_ctx(ctx)
     , m_data(std::move(doc))
-    , m_japa(new JapaCounter(m_data->mala(), *ctx.clock, ctx.cues, ctx.practice, this))
+    , m_japa(new JapaCounter(m_data->mala(), *ctx.clock, ctx.cues, ctx.practice->recorder(), this))
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

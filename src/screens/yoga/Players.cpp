@@ -5,6 +5,7 @@
 #include "i18n/I18n.h"
 #include "screens/yoga/PlayerWidgets.h"
 #include "screens/yoga/YogaKit.h"
+#include "store/PracticeStore.h"
 #include "widgets/Common.h"
 #include "widgets/Hud.h"
 #include "widgets/Icons.h"
@@ -177,9 +178,10 @@ void PlayerPage::refresh()
 // --- breath -------------------------------------------------------------------------------------------------
 
 BreathPlayer::BreathPlayer(AppContext& ctx, Json breath, QList<PracticeStep> steps, QWidget* parent)
-    : PlayerPage(
-          ctx, std::make_unique<BreathSession>(std::move(breath), std::move(steps), *ctx.clock, ctx.cues, ctx.practice),
-          parent)
+    : PlayerPage(ctx,
+                 std::make_unique<BreathSession>(std::move(breath), std::move(steps), *ctx.clock, ctx.cues,
+                                                 ctx.practice->recorder()),
+                 parent)
 {
     const HudTheme& theme = hudTheme();
     auto* content = new QWidget;
@@ -242,7 +244,7 @@ void BreathPlayer::refreshContent()
 YogaPlayer::YogaPlayer(AppContext& ctx, Json routine, QList<PracticeStep> steps, QString note, QWidget* parent)
     : PlayerPage(ctx,
                  std::make_unique<YogaSession>(std::move(routine), std::move(steps), std::move(note), *ctx.clock,
-                                               ctx.cues, ctx.practice),
+                                               ctx.cues, ctx.practice->recorder()),
                  parent)
 {
     const HudTheme& theme = hudTheme();
@@ -385,10 +387,10 @@ void YogaPlayer::refreshContent()
 // --- meditation ---------------------------------------------------------------------------------------------
 
 MeditationPlayer::MeditationPlayer(AppContext& ctx, Json meditation, int minutes, int bell, QWidget* parent)
-    : PlayerPage(
-          ctx,
-          std::make_unique<MeditationSession>(std::move(meditation), minutes, bell, *ctx.clock, ctx.cues, ctx.practice),
-          parent)
+    : PlayerPage(ctx,
+                 std::make_unique<MeditationSession>(std::move(meditation), minutes, bell, *ctx.clock, ctx.cues,
+                                                     ctx.practice->recorder()),
+                 parent)
 {
     const HudTheme& theme = hudTheme();
     auto* page = new TabPage(560);
