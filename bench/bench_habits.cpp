@@ -1,9 +1,9 @@
-#include "engine/DayKey.h"
 #include "engine/habits/HabitData.h"
 #include "engine/habits/HabitRules.h"
 #include "engine/habits/HabitViews.h"
 #include "platform/Clock.h"
 #include "store/HabitStore.h"
+#include "utils/DayKey.h"
 
 #include <QCoro/QCoroTask>
 #include <QFile>

@@ -1,9 +1,9 @@
-#include "engine/DayKey.h"
 #include "engine/yoga/PracticeSessions.h"
 #include "engine/yoga/PracticeSteps.h"
 #include "platform/Clock.h"
+#include "platform/Preferences.h"
 #include "store/PracticeStore.h"
-#include "store/Preferences.h"
+#include "utils/DayKey.h"
 
 #include <QCoro/QCoroTask>
 #include <QTemporaryDir>

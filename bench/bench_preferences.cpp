@@ -1,4 +1,4 @@
-#include "store/Preferences.h"
+#include "platform/Preferences.h"
 
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>

@@ -4,7 +4,7 @@
 #include "app/HomeTabs.h"
 #include "app/NavBar.h"
 #include "i18n/I18n.h"
-#include "store/Preferences.h"
+#include "platform/Preferences.h"
 #include "store/Session.h"
 #include "widgets/Hud.h"
 #include "widgets/Icons.h"

@@ -1,7 +1,7 @@
 #include "link/VexoContent.h"
 
 #include "api/SiteConfig.h"
-#include "store/Preferences.h"
+#include "platform/Preferences.h"
 
 #include <QCoro/QCoroNetworkReply>
 #include <QCoro/QCoroSignal>

@@ -1,7 +1,7 @@
 #include "platform/DesktopReminderScheduler.h"
 
 #include "platform/Clock.h"
-#include "store/Preferences.h"
+#include "platform/Preferences.h"
 #include "utils/Json.h"
 
 #include <algorithm>

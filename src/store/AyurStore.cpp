@@ -1,6 +1,6 @@
 #include "store/AyurStore.h"
 
-#include "store/Preferences.h"
+#include "platform/Preferences.h"
 
 namespace {
 

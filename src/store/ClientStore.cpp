@@ -1,6 +1,6 @@
 #include "store/ClientStore.h"
 
-#include "store/Preferences.h"
+#include "platform/Preferences.h"
 
 ClientStore::ClientStore(Preferences& prefs, QObject* parent)
     : QObject(parent)

@@ -1,7 +1,7 @@
 #include "store/HabitStore.h"
 
-#include "engine/DayKey.h"
 #include "platform/Clock.h"
+#include "utils/DayKey.h"
 
 namespace {
 

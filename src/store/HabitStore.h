@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/habits/Habit.h"
-#include "store/Preferences.h"
+#include "platform/Preferences.h"
 
 #include <QCoro/QCoroTask>
 #include <QDate>

@@ -1,8 +1,8 @@
 #include "store/PracticeStore.h"
 
-#include "engine/DayKey.h"
 #include "platform/Clock.h"
-#include "store/Preferences.h"
+#include "platform/Preferences.h"
+#include "utils/DayKey.h"
 
 #include <QPointer>
 #include <limits>

@@ -1,8 +1,8 @@
 #include "store/SadhanaDay.h"
 
-#include "engine/DayKey.h"
 #include "engine/yoga/YogaData.h"
 #include "store/PracticeStore.h"
+#include "utils/DayKey.h"
 
 namespace {
 

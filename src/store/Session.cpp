@@ -1,7 +1,7 @@
 #include "store/Session.h"
 
 #include "platform/CredentialStore.h"
-#include "store/Preferences.h"
+#include "platform/Preferences.h"
 
 namespace {
 

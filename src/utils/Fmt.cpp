@@ -1,8 +1,8 @@
 #include "utils/Fmt.h"
 
-#include "engine/BigUInt.h"
 #include "i18n/I18n.h"
 #include "platform/Clock.h"
+#include "utils/BigUInt.h"
 
 #include <QDateTime>
 #include <algorithm>

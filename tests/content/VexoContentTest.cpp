@@ -1,6 +1,6 @@
 #include "link/VexoContent.h"
 
-#include "store/Preferences.h"
+#include "platform/Preferences.h"
 #include "support/FakeSite.h"
 #include "support/TempPrefs.h"
 

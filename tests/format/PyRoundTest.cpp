@@ -1,4 +1,4 @@
-#include "engine/PyRound.h"
+#include "utils/PyRound.h"
 
 #include <QFile>
 #include <QString>

@@ -1,4 +1,3 @@
-#include "engine/DayKey.h"
 #include "engine/habits/HabitRules.h"
 #include "engine/habits/HabitViews.h"
 #include "engine/habits/UrgeCountdown.h"
@@ -8,6 +7,7 @@
 #include "support/FakeClock.h"
 #include "support/FakePracticeCues.h"
 #include "support/TempPrefs.h"
+#include "utils/DayKey.h"
 
 #include <gtest/gtest.h>
 #include <memory>

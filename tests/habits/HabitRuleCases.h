@@ -3,9 +3,9 @@
 // The habit rules as one table, shared by the habit tests and the tests that run in a zone whose clocks
 // change: every day is given relative to "today", so the answers are the same in every zone.
 
-#include "engine/DayKey.h"
 #include "engine/habits/Habit.h"
 #include "engine/habits/HabitRules.h"
+#include "utils/DayKey.h"
 
 #include <QDate>
 #include <QDateTime>

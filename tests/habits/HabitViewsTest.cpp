@@ -1,9 +1,9 @@
 #include "engine/habits/HabitViews.h"
 
-#include "engine/DayKey.h"
 #include "engine/habits/HabitRules.h"
 #include "habits/HabitFixtures.h"
 #include "habits/HabitLang.h"
+#include "utils/DayKey.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "engine/DayKey.h"
 #include "engine/habits/HabitRules.h"
 #include "engine/habits/HabitViews.h"
 #include "habits/HabitFixtures.h"
 #include "habits/HabitRuleCases.h"
+#include "utils/DayKey.h"
 
 #include <gtest/gtest.h>
 

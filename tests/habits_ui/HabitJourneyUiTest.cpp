@@ -1,4 +1,3 @@
-#include "engine/DayKey.h"
 #include "engine/habits/UrgeCountdown.h"
 #include "habits/HabitLang.h"
 #include "habits_ui/HabitUi.h"
@@ -8,6 +7,7 @@
 #include "screens/habits/ProgressTab.h"
 #include "screens/habits/TodayTab.h"
 #include "screens/habits/UrgeSurfer.h"
+#include "utils/DayKey.h"
 #include "widgets/TextLabel.h"
 
 #include <QCheckBox>

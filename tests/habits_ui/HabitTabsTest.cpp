@@ -1,4 +1,3 @@
-#include "engine/DayKey.h"
 #include "engine/habits/HabitViews.h"
 #include "engine/habits/UrgeCountdown.h"
 #include "habits/HabitFixtures.h"
@@ -10,6 +9,7 @@
 #include "screens/habits/ProgressTab.h"
 #include "screens/habits/TodayTab.h"
 #include "screens/habits/UrgeSurfer.h"
+#include "utils/DayKey.h"
 #include "widgets/TextLabel.h"
 
 #include <QCheckBox>

@@ -1,7 +1,7 @@
 #include "i18n/I18n.h"
 
 #include "link/VexoContent.h"
-#include "store/Preferences.h"
+#include "platform/Preferences.h"
 #include "support/TempPrefs.h"
 
 #include <QDir>

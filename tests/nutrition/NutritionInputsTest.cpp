@@ -1,7 +1,7 @@
 #include "store/NutritionInputs.h"
 
 #include "engine/nutrition/NutritionForm.h"
-#include "store/Preferences.h"
+#include "platform/Preferences.h"
 #include "support/TempPrefs.h"
 
 #include <QCoro/QCoroTask>

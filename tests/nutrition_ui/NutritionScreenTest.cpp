@@ -1,9 +1,9 @@
 #include "screens/nutrition/NutritionScreen.h"
 
 #include "ScreenFixture.h"
+#include "platform/Preferences.h"
 #include "screens/nutrition/NutrientGuide.h"
 #include "store/NutritionInputs.h"
-#include "store/Preferences.h"
 #include "widgets/Common.h"
 #include "widgets/TextLabel.h"
 

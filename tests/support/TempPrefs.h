@@ -1,6 +1,6 @@
 #pragma once
 
-#include "store/Preferences.h"
+#include "platform/Preferences.h"
 
 #include <QTemporaryDir>
 

@@ -1,8 +1,8 @@
 #include "store/PracticeStore.h"
 
-#include "engine/DayKey.h"
 #include "support/FakeClock.h"
 #include "support/TempPrefs.h"
+#include "utils/DayKey.h"
 
 #include <QSignalSpy>
 #include <gtest/gtest.h>

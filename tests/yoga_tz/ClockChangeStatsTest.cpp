@@ -1,7 +1,7 @@
-#include "engine/DayKey.h"
 #include "store/PracticeStore.h"
 #include "support/FakeClock.h"
 #include "support/TempPrefs.h"
+#include "utils/DayKey.h"
 
 #include <QCoro/QCoroTask>
 #include <gtest/gtest.h>

@@ -3,12 +3,12 @@
 #include "app/HomeShell.h"
 #include "engine/habits/HabitData.h"
 #include "platform/Clock.h"
+#include "platform/Preferences.h"
 #include "screens/habits/HabitEditor.h"
 #include "screens/habits/HabitWidgets.h"
 #include "screens/habits/HabitsScreen.h"
 #include "screens/habits/UrgeSurfer.h"
 #include "store/HabitStore.h"
-#include "store/Preferences.h"
 #include "widgets/PageHost.h"
 
 #include <QCoro/QCoroTask>

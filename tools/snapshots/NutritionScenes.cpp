@@ -1,10 +1,10 @@
 #include "Scenes.h"
 #include "app/HealthApp.h"
 #include "app/HomeShell.h"
+#include "platform/Preferences.h"
 #include "screens/nutrition/FoodSheet.h"
 #include "screens/nutrition/FoodsScreen.h"
 #include "store/NutritionInputs.h"
-#include "store/Preferences.h"
 #include "widgets/PageHost.h"
 
 #include <QCoreApplication>

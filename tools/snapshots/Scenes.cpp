@@ -5,7 +5,7 @@
 #include "app/Theme.h"
 #include "i18n/I18n.h"
 #include "platform/CredentialStore.h"
-#include "store/Preferences.h"
+#include "platform/Preferences.h"
 #include "store/RecordsStore.h"
 #include "store/Session.h"
 #include "widgets/Common.h"

@@ -1,6 +1,6 @@
 #include "engine/habits/Habit.h"
 
-#include "engine/DayKey.h"
+#include "utils/DayKey.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "engine/habits/HabitRules.h"
 
-#include "engine/DayKey.h"
 #include "engine/habits/HabitData.h"
+#include "utils/DayKey.h"
 
 #include <algorithm>
 

@@ -1,8 +1,8 @@
 #include "engine/habits/HabitViews.h"
 
-#include "engine/DayKey.h"
 #include "engine/habits/HabitRules.h"
 #include "i18n/I18n.h"
+#include "utils/DayKey.h"
 
 #include <QTimeZone>
 

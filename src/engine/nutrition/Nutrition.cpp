@@ -1,6 +1,6 @@
 #include "engine/nutrition/Nutrition.h"
 
-#include "engine/PyRound.h"
+#include "utils/PyRound.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
-#include "engine/PyRound.h"
+#include "utils/PyRound.h"
 
-#include "engine/BigUInt.h"
+#include "utils/BigUInt.h"
 
 #include <charconv>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "engine/BigUInt.h"
+#include "utils/BigUInt.h"
 
 #include <algorithm>
 #include <bit>

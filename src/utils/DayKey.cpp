@@ -1,4 +1,4 @@
-#include "engine/DayKey.h"
+#include "utils/DayKey.h"
 
 #include <QRegularExpression>
 
