@@ -4,7 +4,6 @@
 #include "app/MainWindow.h"
 #include "i18n/I18n.h"
 #include "link/VexoContent.h"
-#include "link/VexoProfile.h"
 #include "platform/Clock.h"
 #include "platform/DesktopReminderScheduler.h"
 #include "platform/KeychainCredentialStore.h"
@@ -18,6 +17,7 @@
 #include "store/PracticeStore.h"
 #include "store/RecordsStore.h"
 #include "store/Session.h"
+#include "store/VexoHookUp.h"
 #include "utils/Reminders.h"
 
 struct HealthApp::Owned

@@ -2,6 +2,7 @@
 
 #include "store/RecordsStore.h"
 #include "store/Session.h"
+#include "store/VexoHookUp.h"
 #include "support/Await.h"
 #include "support/FakeCredentialStore.h"
 #include "support/FakeSite.h"
