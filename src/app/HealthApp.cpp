@@ -8,6 +8,7 @@
 #include "platform/DesktopReminderScheduler.h"
 #include "platform/KeychainCredentialStore.h"
 #include "platform/Preferences.h"
+#include "platform/Reminders.h"
 #include "platform/gui/DesktopDocumentPicker.h"
 #include "platform/gui/DesktopPracticeCues.h"
 #include "platform/gui/TrayNotifier.h"
@@ -18,7 +19,6 @@
 #include "store/RecordsStore.h"
 #include "store/Session.h"
 #include "store/VexoHookUp.h"
-#include "utils/Reminders.h"
 
 struct HealthApp::Owned
 {

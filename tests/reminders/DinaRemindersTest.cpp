@@ -1,6 +1,6 @@
+#include "platform/Reminders.h"
 #include "support/FakeClock.h"
 #include "support/FakeReminderScheduler.h"
-#include "utils/Reminders.h"
 
 #include <QCoro/QCoroTask>
 #include <gtest/gtest.h>

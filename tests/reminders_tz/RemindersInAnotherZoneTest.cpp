@@ -1,8 +1,8 @@
 #include "platform/DesktopReminderScheduler.h"
+#include "platform/Reminders.h"
 #include "support/FakeClock.h"
 #include "support/FakeReminderScheduler.h"
 #include "support/TempPrefs.h"
-#include "utils/Reminders.h"
 
 #include <QCoro/QCoroTask>
 #include <gtest/gtest.h>

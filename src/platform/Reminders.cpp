@@ -1,4 +1,4 @@
-#include "utils/Reminders.h"
+#include "platform/Reminders.h"
 
 #include "platform/Clock.h"
 
