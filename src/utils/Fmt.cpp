@@ -1,7 +1,6 @@
 #include "utils/Fmt.h"
 
 #include "i18n/I18n.h"
-#include "platform/Clock.h"
 #include "utils/BigUInt.h"
 
 #include <QDateTime>
@@ -183,9 +182,9 @@ QString fmtDateTime(const Json& v)
     return dt ? formatDateTime(*dt) : QString();
 }
 
-QString isoToday(const Clock& clock)
+QString isoToday(const QDateTime& now)
 {
-    const QDate d = clock.now().date();
+    const QDate d = now.date();
     return QStringLiteral("%1-%2-%3")
         .arg(d.year(), 4, 10, QLatin1Char('0'))
         .arg(d.month(), 2, 10, QLatin1Char('0'))
@@ -194,7 +193,7 @@ QString isoToday(const Clock& clock)
 
 QString isoToday()
 {
-    return isoToday(SystemClock());
+    return isoToday(QDateTime::currentDateTime());
 }
 
 quint32 pctColor(std::optional<double> pct)

@@ -7,7 +7,6 @@
 #include <QTime>
 #include <optional>
 
-class Clock;
 
 // Display text for server values, which arrive as decoded JSON: a number, a text or nothing. None of these
 // fails on an absent or odd value.
@@ -28,7 +27,7 @@ QString fmtDateTime(const Json& v);
 QString fmtDateTime(const QString& text);
 
 // Today's local date as YYYY-MM-DD.
-QString isoToday(const Clock& clock);
+QString isoToday(const QDateTime& now);
 QString isoToday();
 
 // The colour of a share of a daily need in percent, as 0xAARRGGBB: none accent, below 50 alarm, below 85

@@ -179,11 +179,11 @@ TEST(FmtDate, MonthsAreTranslated)
 TEST(IsoToday, TheLocalDateZeroPadded)
 {
     FakeClock clock(QDateTime(QDate(2024, 3, 5), QTime(23, 59, 59)));
-    EXPECT_EQ(isoToday(clock), u"2024-03-05"_s);
+    EXPECT_EQ(isoToday(clock.now()), u"2024-03-05"_s);
     clock.advanceMs(1000);
-    EXPECT_EQ(isoToday(clock), u"2024-03-06"_s);
+    EXPECT_EQ(isoToday(clock.now()), u"2024-03-06"_s);
     clock.setNow(QDateTime(QDate(987, 11, 20), QTime(0, 0)));
-    EXPECT_EQ(isoToday(clock), u"0987-11-20"_s);
+    EXPECT_EQ(isoToday(clock.now()), u"0987-11-20"_s);
     EXPECT_EQ(isoToday(), QDate::currentDate().toString(u"yyyy-MM-dd"_s));
 }
 
