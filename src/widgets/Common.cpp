@@ -1,6 +1,6 @@
 #include "widgets/Common.h"
 
-#include "utils/Fmt.h"
+#include "i18n/Fmt.h"
 #include "widgets/Icons.h"
 #include "widgets/TextLabel.h"
 

@@ -1,7 +1,7 @@
-#include "utils/Fmt.h"
+#include "i18n/Fmt.h"
 
-#include "support/FakeClock.h"
 #include "i18n/I18n.h"
+#include "support/FakeClock.h"
 
 #include <cmath>
 #include <gtest/gtest.h>

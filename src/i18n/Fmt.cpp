@@ -1,4 +1,4 @@
-#include "utils/Fmt.h"
+#include "i18n/Fmt.h"
 
 #include "i18n/I18n.h"
 #include "utils/BigUInt.h"
