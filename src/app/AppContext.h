@@ -13,6 +13,10 @@ class DinaReminders;
 class CredentialStore;
 class DocumentPicker;
 class PracticeCues;
+class Clipboard;
+class ShareSheet;
+class FileOpener;
+class UrlOpener;
 class PageHost;
 
 // What screens are given: the process-wide stores and services, created once by HealthApp (tests build
@@ -32,5 +36,9 @@ struct AppContext
     DinaReminders* reminders = nullptr;
     DocumentPicker* documents = nullptr;
     PracticeCues* cues = nullptr;
+    Clipboard* clipboard = nullptr;
+    ShareSheet* share = nullptr;
+    FileOpener* files = nullptr;
+    UrlOpener* urls = nullptr;
     PageHost* pages = nullptr; // pushes pages over the home shell, shows transient messages
 };

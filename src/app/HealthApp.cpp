@@ -11,6 +11,7 @@
 #include "platform/Reminders.h"
 #include "platform/gui/DesktopDocumentPicker.h"
 #include "platform/gui/DesktopPracticeCues.h"
+#include "platform/gui/DesktopServices.h"
 #include "platform/gui/TrayNotifier.h"
 #include "store/AyurStore.h"
 #include "store/ClientStore.h"
@@ -31,6 +32,7 @@ struct HealthApp::Owned
     std::unique_ptr<DinaReminders> reminders;
     std::unique_ptr<DesktopDocumentPicker> documents;
     std::unique_ptr<DesktopPracticeCues> cues;
+    std::unique_ptr<DesktopServices> desktop;
     std::unique_ptr<PracticeStore> practice;
     std::unique_ptr<HabitStore> habits;
     std::unique_ptr<AyurStore> ayur;
@@ -80,6 +82,7 @@ HealthApp::HealthApp(Options options, QObject* parent)
     o.reminders = std::make_unique<DinaReminders>(*o.scheduler, *o.clock);
     o.documents = std::make_unique<DesktopDocumentPicker>();
     o.cues = std::make_unique<DesktopPracticeCues>();
+    o.desktop = std::make_unique<DesktopServices>();
 
     // The local stores, in their order; each is empty until its init completes.
     o.practice = std::make_unique<PracticeStore>(*o.clock);
@@ -102,6 +105,10 @@ HealthApp::HealthApp(Options options, QObject* parent)
     m_ctx.clients = o.clients.get();
     m_ctx.documents = o.documents.get();
     m_ctx.cues = o.cues.get();
+    m_ctx.clipboard = o.desktop.get();
+    m_ctx.share = o.desktop.get();
+    m_ctx.files = o.desktop.get();
+    m_ctx.urls = o.desktop.get();
 }
 
 HealthApp::~HealthApp()

@@ -18,6 +18,8 @@ public:
     FakeAccounts(FakeSite& site, QString dataDir);
 
     const QString& dataDir() const { return m_dataDir; }
+    // The user name whose session cookie the request carries; empty when it carries none that is signed in.
+    QString userOf(const RecordedRequest& r) const;
 
 private:
     Json accounts() const;
@@ -28,7 +30,6 @@ private:
     FakeResponse summary(const RecordedRequest& r) const;
     FakeResponse signedIn(const QString& username);
     static QString tokenOf(const RecordedRequest& r);
-    QString userOf(const RecordedRequest& r) const;
 
     QString m_dataDir;
     QHash<QString, QString> m_sessions; // token -> user name

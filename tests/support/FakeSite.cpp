@@ -166,6 +166,9 @@ struct Route
     QByteArray method;
     QString path;
     FakeSite::Handler handler;
+    bool prefix = false; // matches every path that starts with `path`
+
+    bool matches(const QString& p) const { return prefix ? p.startsWith(path) : p == path; }
 };
 
 // Where a request stands while its bytes arrive.
@@ -428,7 +431,7 @@ struct FakeSite::Impl
     {
         const Route* any = nullptr;
         for (auto it = routes.crbegin(); it != routes.crend(); ++it) {
-            if (it->path != req.path)
+            if (!it->matches(req.path))
                 continue;
             if (it->method == req.method)
                 return it->handler(req);
@@ -513,6 +516,11 @@ void FakeSite::route(const QByteArray& method, const QString& path, Handler hand
 {
     // Later routes are searched first, so a new one for the same method and path replaces the old.
     d->routes.append({method, path, std::move(handler)});
+}
+
+void FakeSite::routePrefix(const QByteArray& method, const QString& prefix, Handler handler)
+{
+    d->routes.append({method, prefix, std::move(handler), true});
 }
 
 void FakeSite::route(const QByteArray& method, const QString& path, FakeResponse fixed)

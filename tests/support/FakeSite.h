@@ -95,6 +95,9 @@ public:
     // replaces the earlier one. Unmatched requests answer 404 with {"detail":"Not found"}.
     void route(const QByteArray& method, const QString& path, Handler handler);
     void route(const QByteArray& method, const QString& path, FakeResponse fixed);
+    // Every path that starts with `prefix` (for routes that carry an id in the path); searched in the same
+    // order as the exact routes, so a later exact route for one such path still wins over an earlier prefix.
+    void routePrefix(const QByteArray& method, const QString& prefix, Handler handler);
 
     const QList<RecordedRequest>& requests() const;
     int count(const QByteArray& method, const QString& path) const;

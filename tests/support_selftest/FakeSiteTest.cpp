@@ -170,6 +170,17 @@ TEST_F(FakeSiteTest, HandlerSeesTheRequestAndLaterRouteReplacesEarlier)
     EXPECT_EQ(del->readAll(), "any");
 }
 
+TEST_F(FakeSiteTest, PrefixRouteTakesEveryPathUnderItAndALaterExactRouteWins)
+{
+    site.routePrefix("GET", QStringLiteral("/items/"), [](const RecordedRequest& r) {
+        return FakeResponse::bytes(r.path.mid(7).toUtf8(), "text/plain");
+    });
+    site.route("GET", QStringLiteral("/items/special"), FakeResponse::json("{}"));
+    EXPECT_EQ(get(QStringLiteral("/items/42/edit"))->readAll(), "42/edit");
+    EXPECT_EQ(get(QStringLiteral("/items/special"))->readAll(), "{}");
+    EXPECT_EQ(statusOf(get(QStringLiteral("/item")).get()), 404);
+}
+
 TEST_F(FakeSiteTest, TruncatedAnswerEndsInAnError)
 {
     const QByteArray body = R"({"items":[1,2,3,4,5,6,7,8,9]})";
