@@ -3,7 +3,7 @@
 #include "app/Theme.h"
 #include "i18n/I18n.h"
 #include "store/Session.h"
-#include "widgets/Hud.h"
+#include "widgets/BoxDecoration.h"
 #include "widgets/Icons.h"
 #include "widgets/Progress.h"
 #include "widgets/TextLabel.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/Theme.h"
-#include "widgets/Hud.h"
+#include "widgets/BoxDecoration.h"
 
 #include <QColor>
 #include <QLayout>

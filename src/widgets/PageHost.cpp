@@ -2,8 +2,8 @@
 
 #include "app/Theme.h"
 #include "i18n/I18n.h"
+#include "widgets/BoxDecoration.h"
 #include "widgets/Common.h"
-#include "widgets/Hud.h"
 #include "widgets/Progress.h"
 #include "widgets/TextLabel.h"
 

@@ -1,6 +1,5 @@
-#include "widgets/Hud.h"
-
 #include "app/Theme.h"
+#include "widgets/BoxDecoration.h"
 
 #include <QApplication>
 #include <QImage>

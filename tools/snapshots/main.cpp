@@ -1,7 +1,7 @@
 #include "Scenes.h"
 #include "app/Theme.h"
 #include "i18n/I18n.h"
-#include "widgets/Hud.h"
+#include "widgets/BoxDecoration.h"
 #include "widgets/PageHost.h"
 #include "widgets/PageList.h"
 

@@ -2,7 +2,7 @@
 
 #include "engine/habits/Habit.h"
 #include "engine/habits/HabitData.h"
-#include "widgets/Hud.h"
+#include "widgets/BoxDecoration.h"
 
 #include <QDate>
 #include <QList>

@@ -2,7 +2,7 @@
 
 #include "app/Theme.h"
 #include "screens/yoga/YogaKit.h"
-#include "widgets/Hud.h"
+#include "widgets/BoxDecoration.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>

@@ -1,9 +1,9 @@
 #include "screens/yoga/YogaKit.h"
 
 #include "i18n/I18n.h"
+#include "widgets/BoxDecoration.h"
 #include "widgets/Common.h"
 #include "widgets/FlowLayout.h"
-#include "widgets/Hud.h"
 #include "widgets/Icons.h"
 #include "widgets/TextLabel.h"
 

@@ -2,7 +2,7 @@
 
 #include "app/Theme.h"
 #include "utils/Json.h"
-#include "widgets/Hud.h"
+#include "widgets/BoxDecoration.h"
 
 #include <QColor>
 #include <QList>

@@ -1,4 +1,4 @@
-#include "widgets/Hud.h"
+#include "widgets/BoxDecoration.h"
 
 #include "widgets/Icons.h"
 
