@@ -1,6 +1,6 @@
 #include "i18n/I18n.h"
-#include "widgets/BoxDecoration.h"
 #include "widgets/Gallery.h"
+#include "widgets/HudBackground.h"
 
 #include <QImage>
 #include <QPainter>

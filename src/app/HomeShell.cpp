@@ -6,7 +6,7 @@
 #include "i18n/I18n.h"
 #include "platform/Preferences.h"
 #include "store/Session.h"
-#include "widgets/BoxDecoration.h"
+#include "widgets/HudBackground.h"
 #include "widgets/Icons.h"
 
 #include <QBoxLayout>

@@ -12,6 +12,7 @@
 #include "store/RecordsStore.h"
 #include "store/Session.h"
 #include "widgets/Icons.h"
+#include "widgets/Page.h"
 #include "widgets/PageHost.h"
 
 #include <QToolButton>

@@ -3,8 +3,9 @@
 #include "app/Theme.h"
 #include "i18n/I18n.h"
 #include "store/Session.h"
-#include "widgets/BoxDecoration.h"
+#include "widgets/HudPanel.h"
 #include "widgets/Icons.h"
+#include "widgets/Page.h"
 #include "widgets/Progress.h"
 #include "widgets/TextLabel.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "widgets/PageHost.h"
+#include "widgets/Page.h"
 
 #include <optional>
 

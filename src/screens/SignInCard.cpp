@@ -4,7 +4,7 @@
 #include "app/HomeTabs.h"
 #include "app/Theme.h"
 #include "i18n/I18n.h"
-#include "widgets/BoxDecoration.h"
+#include "widgets/HudPanel.h"
 #include "widgets/Icons.h"
 #include "widgets/TextLabel.h"
 

@@ -3,11 +3,17 @@
 #include "app/Theme.h"
 #include "i18n/I18n.h"
 #include "widgets/Common.h"
+#include "widgets/EmptyState.h"
 #include "widgets/FlowLayout.h"
 #include "widgets/Icons.h"
-#include "widgets/PageHost.h"
+#include "widgets/Page.h"
 #include "widgets/PageList.h"
 #include "widgets/Progress.h"
+#include "widgets/ProgressRow.h"
+#include "widgets/ResponsiveGrid.h"
+#include "widgets/SectionCard.h"
+#include "widgets/Sparkline.h"
+#include "widgets/StatCard.h"
 #include "widgets/TextLabel.h"
 
 #include <QCheckBox>

@@ -1,7 +1,6 @@
 #include "widgets/Pickers.h"
 
 #include "app/Theme.h"
-#include "widgets/Common.h"
 
 #include <QCalendarWidget>
 #include <QHBoxLayout>

@@ -5,8 +5,9 @@
 #include "app/Theme.h"
 #include "i18n/I18n.h"
 #include "store/RecordsStore.h"
-#include "widgets/Common.h"
 #include "widgets/Icons.h"
+#include "widgets/Page.h"
+#include "widgets/PageHost.h"
 #include "widgets/Progress.h"
 #include "widgets/TextLabel.h"
 

@@ -3,7 +3,7 @@
 #include "api/Fields.h"
 #include "api/HealthService.h"
 #include "utils/Json.h"
-#include "widgets/PageHost.h"
+#include "widgets/Page.h"
 
 #include <QCoro/QCoroTask>
 #include <QPointer>

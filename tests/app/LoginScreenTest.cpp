@@ -4,6 +4,7 @@
 #include "support/FakeCredentialStore.h"
 #include "support/FakeSite.h"
 #include "support/TempPrefs.h"
+#include "widgets/PageHost.h"
 
 #include <QLineEdit>
 #include <QSignalSpy>

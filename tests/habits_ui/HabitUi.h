@@ -8,6 +8,7 @@
 #include "support/FakeClock.h"
 #include "support/FakePracticeCues.h"
 #include "support/TempPrefs.h"
+#include "widgets/BottomSheet.h"
 #include "widgets/PageHost.h"
 
 #include <QCoreApplication>

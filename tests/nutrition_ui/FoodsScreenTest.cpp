@@ -2,7 +2,8 @@
 
 #include "ScreenFixture.h"
 #include "screens/nutrition/FoodSheet.h"
-#include "widgets/Common.h"
+#include "widgets/BottomSheet.h"
+#include "widgets/EmptyState.h"
 #include "widgets/TextLabel.h"
 
 #include <QAbstractItemModel>

@@ -4,7 +4,8 @@
 #include "platform/Preferences.h"
 #include "screens/nutrition/NutrientGuide.h"
 #include "store/NutritionInputs.h"
-#include "widgets/Common.h"
+#include "widgets/HudPanel.h"
+#include "widgets/StatCard.h"
 #include "widgets/TextLabel.h"
 
 #include <QComboBox>

@@ -3,7 +3,12 @@
 #include "widgets/Common.h"
 #include "widgets/FlowLayout.h"
 #include "widgets/Gallery.h"
+#include "widgets/HudBackground.h"
 #include "widgets/PageList.h"
+#include "widgets/ProgressRow.h"
+#include "widgets/ResponsiveGrid.h"
+#include "widgets/SectionCard.h"
+#include "widgets/Sparkline.h"
 #include "widgets/TextLabel.h"
 
 #include <QApplication>

@@ -1,5 +1,8 @@
 #include "widgets/PageHost.h"
 
+#include "widgets/BottomSheet.h"
+#include "widgets/Page.h"
+
 #include <QAction>
 #include <QLabel>
 #include <QPushButton>

@@ -5,7 +5,7 @@
 #include "screens/yoga/SadhanaTab.h"
 #include "screens/yoga/YogaKit.h"
 #include "screens/yoga/YogaTab.h"
-#include "widgets/Common.h"
+#include "widgets/StatCard.h"
 #include "widgets/TextLabel.h"
 
 #include <QCheckBox>

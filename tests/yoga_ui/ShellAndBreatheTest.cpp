@@ -2,6 +2,7 @@
 #include "screens/yoga/BreatheTab.h"
 #include "screens/yoga/PlayerWidgets.h"
 #include "screens/yoga/YogaKit.h"
+#include "widgets/BottomSheet.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -6,7 +6,7 @@
 #include "platform/Clock.h"
 #include "screens/habits/HabitWidgets.h"
 #include "store/HabitStore.h"
-#include "widgets/Common.h"
+#include "widgets/BottomSheet.h"
 #include "widgets/Icons.h"
 #include "widgets/PageHost.h"
 #include "widgets/TextLabel.h"

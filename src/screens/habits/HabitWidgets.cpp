@@ -5,6 +5,7 @@
 #include "engine/habits/HabitData.h"
 #include "i18n/I18n.h"
 #include "platform/PracticeCues.h"
+#include "widgets/BottomSheet.h"
 #include "widgets/Common.h"
 #include "widgets/FlowLayout.h"
 #include "widgets/Icons.h"

@@ -12,6 +12,7 @@
 #include "widgets/Icons.h"
 #include "widgets/PageHost.h"
 #include "widgets/PageList.h"
+#include "widgets/SectionCard.h"
 #include "widgets/TextLabel.h"
 
 #include <QCoro/QCoroTask>

@@ -6,7 +6,9 @@
 #include "screens/habits/HabitWidgets.h"
 #include "store/HabitStore.h"
 #include "widgets/Common.h"
+#include "widgets/EmptyState.h"
 #include "widgets/FlowLayout.h"
+#include "widgets/HudPanel.h"
 #include "widgets/PageList.h"
 #include "widgets/TextLabel.h"
 

@@ -9,10 +9,13 @@
 #include "store/HabitStore.h"
 #include "utils/DayKey.h"
 #include "widgets/Common.h"
+#include "widgets/EmptyState.h"
 #include "widgets/FlowLayout.h"
+#include "widgets/HudPanel.h"
 #include "widgets/Icons.h"
 #include "widgets/PageHost.h"
 #include "widgets/PageList.h"
+#include "widgets/ProgressRow.h"
 #include "widgets/TextLabel.h"
 
 #include <QCheckBox>

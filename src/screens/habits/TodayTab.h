@@ -2,7 +2,7 @@
 
 #include "engine/habits/Habit.h"
 #include "engine/habits/HabitData.h"
-#include "widgets/BoxDecoration.h"
+#include "widgets/HudPanel.h"
 
 #include <QDate>
 #include <QList>

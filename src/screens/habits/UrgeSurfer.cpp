@@ -9,6 +9,8 @@
 #include "widgets/BoxDecoration.h"
 #include "widgets/Common.h"
 #include "widgets/Icons.h"
+#include "widgets/Page.h"
+#include "widgets/PageHost.h"
 #include "widgets/PageList.h"
 #include "widgets/TextLabel.h"
 

@@ -2,7 +2,7 @@
 
 #include "engine/habits/Habit.h"
 #include "engine/habits/HabitData.h"
-#include "widgets/PageHost.h"
+#include "widgets/Page.h"
 
 class PageList;
 class QPushButton;

@@ -3,9 +3,9 @@
 #include "engine/nutrition/Foods.h"
 #include "engine/nutrition/HealthData.h"
 #include "i18n/I18n.h"
+#include "widgets/BottomSheet.h"
 #include "widgets/Common.h"
 #include "widgets/FlowLayout.h"
-#include "widgets/PageHost.h"
 #include "widgets/TextLabel.h"
 
 #include <QFrame>

@@ -6,8 +6,10 @@
 #include "screens/nutrition/FoodList.h"
 #include "screens/nutrition/FoodSheet.h"
 #include "widgets/Common.h"
+#include "widgets/EmptyState.h"
 #include "widgets/Icons.h"
 #include "widgets/LoadStates.h"
+#include "widgets/Page.h"
 #include "widgets/PageHost.h"
 #include "widgets/TextLabel.h"
 

@@ -4,6 +4,7 @@
 #include "i18n/I18n.h"
 #include "widgets/Common.h"
 #include "widgets/Icons.h"
+#include "widgets/SectionCard.h"
 #include "widgets/TextLabel.h"
 
 #include <QEvent>

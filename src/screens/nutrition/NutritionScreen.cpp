@@ -10,7 +10,12 @@
 #include "store/RecordsStore.h"
 #include "widgets/Common.h"
 #include "widgets/FlowLayout.h"
+#include "widgets/HudPanel.h"
 #include "widgets/PageList.h"
+#include "widgets/ProgressRow.h"
+#include "widgets/ResponsiveGrid.h"
+#include "widgets/SectionCard.h"
+#include "widgets/StatCard.h"
 #include "widgets/TextLabel.h"
 
 #include <QComboBox>

@@ -6,6 +6,7 @@
 #include "screens/yoga/Players.h"
 #include "screens/yoga/YogaKit.h"
 #include "store/PracticeStore.h"
+#include "widgets/BottomSheet.h"
 #include "widgets/Common.h"
 #include "widgets/Icons.h"
 #include "widgets/PageHost.h"

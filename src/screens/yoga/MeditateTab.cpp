@@ -7,9 +7,9 @@
 #include "screens/yoga/Players.h"
 #include "screens/yoga/YogaKit.h"
 #include "store/PracticeStore.h"
-#include "widgets/Common.h"
 #include "widgets/Icons.h"
 #include "widgets/PageHost.h"
+#include "widgets/SectionCard.h"
 #include "widgets/TextLabel.h"
 
 #include <QHBoxLayout>

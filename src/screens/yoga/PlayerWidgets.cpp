@@ -2,7 +2,6 @@
 
 #include "app/Theme.h"
 #include "screens/yoga/YogaKit.h"
-#include "widgets/BoxDecoration.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>

@@ -8,7 +8,10 @@
 #include "store/PracticeStore.h"
 #include "widgets/BoxDecoration.h"
 #include "widgets/Common.h"
+#include "widgets/DecoratedBox.h"
+#include "widgets/GlowIcon.h"
 #include "widgets/Icons.h"
+#include "widgets/Page.h"
 #include "widgets/Progress.h"
 #include "widgets/TextLabel.h"
 

@@ -2,7 +2,7 @@
 
 #include "engine/yoga/PracticeSteps.h"
 #include "utils/Json.h"
-#include "widgets/PageHost.h"
+#include "widgets/Page.h"
 
 #include <QList>
 #include <memory>

@@ -7,6 +7,9 @@
 #include "store/PracticeStore.h"
 #include "widgets/Common.h"
 #include "widgets/FlowLayout.h"
+#include "widgets/ResponsiveGrid.h"
+#include "widgets/SectionCard.h"
+#include "widgets/StatCard.h"
 #include "widgets/TextLabel.h"
 
 #include <QCheckBox>

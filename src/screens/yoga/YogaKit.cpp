@@ -3,7 +3,9 @@
 #include "i18n/I18n.h"
 #include "widgets/BoxDecoration.h"
 #include "widgets/Common.h"
+#include "widgets/DecoratedBox.h"
 #include "widgets/FlowLayout.h"
+#include "widgets/HudPanel.h"
 #include "widgets/Icons.h"
 #include "widgets/TextLabel.h"
 

@@ -2,7 +2,7 @@
 
 #include "app/Theme.h"
 #include "utils/Json.h"
-#include "widgets/BoxDecoration.h"
+#include "widgets/HudPanel.h"
 
 #include <QColor>
 #include <QList>

@@ -9,6 +9,7 @@
 #include "widgets/FlowLayout.h"
 #include "widgets/Icons.h"
 #include "widgets/PageHost.h"
+#include "widgets/SectionCard.h"
 #include "widgets/TextLabel.h"
 
 #include <QHBoxLayout>

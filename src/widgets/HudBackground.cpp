@@ -1,0 +1,107 @@
+#include "widgets/HudBackground.h"
+
+#include "widgets/GlowSpill.h"
+
+#include <QLinearGradient>
+#include <QPainter>
+#include <QRadialGradient>
+#include <QVBoxLayout>
+#include <algorithm>
+
+HudBackground::HudBackground(QWidget* child, QWidget* parent)
+    : QWidget(parent)
+{
+    GlowSpill::markSurface(this);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    setChild(child);
+}
+
+void HudBackground::setChild(QWidget* child)
+{
+    if (child == m_child)
+        return;
+    if (m_child)
+        m_child->deleteLater();
+    m_child = child;
+    if (child)
+        layout()->addWidget(child);
+}
+
+HudBackground::Geometry HudBackground::geometry(const QSize& size)
+{
+    Geometry g;
+    const qreal w = size.width(), h = size.height();
+    const qreal r = 0.55 * std::max(w, h);
+    g.accentCenter = QPointF(0.08 * w, 0.02 * h);
+    g.accentRadius = r;
+    g.secondaryCenter = QPointF(0.95 * w, 0.92 * h);
+    g.secondaryRadius = 0.9 * r;
+    for (int x = 0; x < size.width(); x += 36)
+        g.gridX << x;
+    for (int y = 0; y < size.height(); y += 36)
+        g.gridY << y;
+    return g;
+}
+
+void HudBackground::paintBackdrop(QPainter& p, const QSize& size, const HudTheme& theme)
+{
+    if (size.isEmpty())
+        return;
+    const bool dark = theme.isDark();
+    const QColor accent = QColor::fromRgba(theme.palette.accent);
+    const QColor secondary = QColor::fromRgba(theme.palette.secondary);
+    const QColor ground = QColor::fromRgba(theme.palette.scaffold);
+    const qreal w = size.width(), h = size.height();
+    const Geometry g = geometry(size);
+
+    p.save();
+    QLinearGradient wash(w / 2, 0, w / 2, h);
+    wash.setColorAt(0, ground);
+    wash.setColorAt(1, alphaBlend(withAlpha(accent, dark ? 0.05 : 0.04), ground));
+    p.fillRect(QRectF(0, 0, w, h), wash);
+
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    auto glow = [&p](const QPointF& c, qreal r, const QColor& color, qreal strength) {
+        if (r <= 0)
+            return;
+        QRadialGradient rg(c, r);
+        rg.setColorAt(0, withAlpha(color, strength));
+        rg.setColorAt(1, withAlpha(color, 0));
+        p.setBrush(rg);
+        p.drawEllipse(c, r, r);
+    };
+    glow(g.accentCenter, g.accentRadius, accent, dark ? 0.16 : 0.07);
+    glow(g.secondaryCenter, g.secondaryRadius, secondary, dark ? 0.12 : 0.05);
+
+    p.setRenderHint(QPainter::Antialiasing, false);
+    const QColor line = dark ? withAlpha(Qt::white, 0.035) : withAlpha(accent, 0.05);
+    for (int x : g.gridX)
+        p.fillRect(QRectF(x, 0, 1, h), line);
+    for (int y : g.gridY)
+        p.fillRect(QRectF(0, y, w, 1), line);
+    p.restore();
+}
+
+void HudBackground::paintEvent(QPaintEvent*)
+{
+    const HudTheme& theme = hudTheme();
+    const QRgb key[4] = {theme.palette.accent, theme.palette.secondary, theme.palette.scaffold,
+                         theme.isDark() ? 1u : 0u};
+    const qreal dpr = devicePixelRatioF();
+    const QSize px = (QSizeF(size()) * dpr).toSize();
+    if (m_cache.size() != px || m_cache.devicePixelRatio() != dpr || !std::equal(key, key + 4, m_cacheKey)) {
+        m_cache = QPixmap(px);
+        m_cache.setDevicePixelRatio(dpr);
+        QPainter cp(&m_cache);
+        paintBackdrop(cp, size(), theme);
+        std::copy(key, key + 4, m_cacheKey);
+        ++m_renders;
+    }
+    QPainter p(this);
+    p.drawPixmap(0, 0, m_cache);
+    GlowSpill::paintHosted(this, p);
+}

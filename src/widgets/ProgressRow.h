@@ -1,0 +1,36 @@
+#pragma once
+
+#include "app/Theme.h"
+#include "widgets/Common.h"
+
+#include <QColor>
+#include <QRectF>
+#include <QWidget>
+
+class GlowSpill;
+
+// A glowing progress bar for a share from 0 to 1 (clamped; NaN counts as 0).
+class ProgressRow final : public QWidget
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(ProgressRow)
+
+public:
+    explicit ProgressRow(double value = 0, const QColor& color = argb(hud::Accent), int height = 8,
+                         QWidget* parent = nullptr);
+    void setValue(double value);
+    double value() const { return m_value; }
+    void setColor(const QColor& color);
+    // The share of the width that is filled.
+    static double share(double value);
+    QRectF filledRect() const;
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    double m_value;
+    QColor m_color;
+    GlowSpill* m_spill;
+};

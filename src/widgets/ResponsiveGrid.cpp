@@ -1,0 +1,151 @@
+#include "widgets/ResponsiveGrid.h"
+
+#include <algorithm>
+#include <cmath>
+
+ResponsiveGridLayout::ResponsiveGridLayout(qreal minTileWidth, int spacing, QWidget* parent)
+    : QLayout(parent)
+    , m_minTile(minTileWidth)
+    , m_spacing(spacing)
+{
+    setContentsMargins(0, 0, 0, 0);
+}
+
+ResponsiveGridLayout::~ResponsiveGridLayout()
+{
+    while (QLayoutItem* item = takeAt(0))
+        delete item;
+}
+
+int ResponsiveGridLayout::columnsFor(qreal width, qreal minTileWidth)
+{
+    if (!(width > 0))
+        return 1;
+    if (!(minTileWidth > 0))
+        return 4;
+    const double n = std::floor(width / minTileWidth);
+    return static_cast<int>(std::clamp(n, 1.0, 4.0));
+}
+
+void ResponsiveGridLayout::setMinTileWidth(qreal width)
+{
+    m_minTile = width;
+    invalidate();
+}
+
+void ResponsiveGridLayout::addItem(QLayoutItem* item)
+{
+    m_items.append(item);
+    invalidate();
+}
+
+int ResponsiveGridLayout::count() const
+{
+    return static_cast<int>(m_items.size());
+}
+
+QLayoutItem* ResponsiveGridLayout::itemAt(int index) const
+{
+    return index >= 0 && index < m_items.size() ? m_items.at(index) : nullptr;
+}
+
+QLayoutItem* ResponsiveGridLayout::takeAt(int index)
+{
+    if (index < 0 || index >= m_items.size())
+        return nullptr;
+    QLayoutItem* item = m_items.takeAt(index);
+    invalidate();
+    return item;
+}
+
+QSize ResponsiveGridLayout::sizeHint() const
+{
+    int w = 0;
+    for (QLayoutItem* item : m_items)
+        w = std::max(w, item->sizeHint().width());
+    const int cols = std::clamp(static_cast<int>(m_items.size()), 1, 4);
+    const int width = std::max(w, qCeil(m_minTile)) * cols + m_spacing * (cols - 1);
+    return QSize(width, heightForWidth(width));
+}
+
+QSize ResponsiveGridLayout::minimumSize() const
+{
+    int w = 0;
+    for (QLayoutItem* item : m_items)
+        w = std::max(w, item->minimumSize().width());
+    const QMargins m = contentsMargins();
+    return QSize(w + m.left() + m.right(), 0);
+}
+
+int ResponsiveGridLayout::heightForWidth(int width) const
+{
+    return doLayout(QRect(0, 0, width, 0), false);
+}
+
+void ResponsiveGridLayout::setGeometry(const QRect& rect)
+{
+    QLayout::setGeometry(rect);
+    doLayout(rect, true);
+}
+
+int ResponsiveGridLayout::doLayout(const QRect& rect, bool apply) const
+{
+    const QRect area = rect.marginsRemoved(contentsMargins());
+    QList<QLayoutItem*> items;
+    for (QLayoutItem* item : m_items)
+        if (!item->isEmpty())
+            items << item;
+    const int cols = columnsFor(area.width(), m_minTile);
+    if (apply)
+        m_columns = cols;
+    const qreal cell = std::max<qreal>(0, (area.width() - m_spacing * (cols - 1)) / qreal(cols));
+    int y = area.top();
+    for (int start = 0; start < items.size(); start += cols) {
+        if (start > 0)
+            y += m_spacing;
+        int rowHeight = 0;
+        const int end = std::min<int>(start + cols, static_cast<int>(items.size()));
+        for (int i = start; i < end; ++i) {
+            QLayoutItem* item = items[i];
+            const int w = qRound(cell);
+            const int h = item->hasHeightForWidth() ? item->heightForWidth(w) : item->sizeHint().height();
+            rowHeight = std::max({rowHeight, h, item->minimumSize().height()});
+        }
+        if (apply) {
+            for (int i = start; i < end; ++i) {
+                const int c = i - start;
+                const int x0 = area.left() + qRound(c * (cell + m_spacing));
+                const int x1 = area.left() + qRound(c * (cell + m_spacing) + cell);
+                items[i]->setGeometry(QRect(x0, y, x1 - x0, rowHeight));
+            }
+        }
+        y += rowHeight;
+    }
+    return y - area.top() + contentsMargins().top() + contentsMargins().bottom();
+}
+
+ResponsiveGrid::ResponsiveGrid(qreal minTileWidth, const QList<QWidget*>& children, int spacing, QWidget* parent)
+    : QWidget(parent)
+{
+    m_layout = new ResponsiveGridLayout(minTileWidth, spacing, this);
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+    setChildren(children);
+}
+
+void ResponsiveGrid::addWidget(QWidget* child)
+{
+    m_layout->addWidget(child);
+}
+
+void ResponsiveGrid::setChildren(const QList<QWidget*>& children)
+{
+    while (QLayoutItem* item = m_layout->takeAt(0)) {
+        if (QWidget* w = item->widget(); w && !children.contains(w))
+            w->deleteLater();
+        delete item;
+    }
+    for (QWidget* child : children)
+        m_layout->addWidget(child);
+}
