@@ -5,8 +5,8 @@
 // its first frame offscreen, prints the monotonic time of that frame and its peak resident memory, and exits.
 #include "app/HealthApp.h"
 #include "app/MainWindow.h"
-#include "app/Theme.h"
 #include "platform/CredentialStore.h"
+#include "widgets/Theme.h"
 
 #include <QApplication>
 #include <QCoreApplication>

@@ -1,5 +1,5 @@
 #include "app/HealthApp.h"
-#include "app/Theme.h"
+#include "widgets/Theme.h"
 
 #include <QApplication>
 

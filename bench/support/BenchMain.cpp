@@ -1,6 +1,6 @@
 // The main of every benchmark program but the start-up one: an offscreen application in the HUD theme
 // (widget benchmarks paint what the application paints), then the registered benchmarks.
-#include "app/Theme.h"
+#include "widgets/Theme.h"
 
 #include <QApplication>
 #include <benchmark/benchmark.h>

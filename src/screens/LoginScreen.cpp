@@ -1,6 +1,5 @@
 #include "screens/LoginScreen.h"
 
-#include "app/Theme.h"
 #include "i18n/I18n.h"
 #include "store/Session.h"
 #include "widgets/HudPanel.h"
@@ -8,6 +7,7 @@
 #include "widgets/Page.h"
 #include "widgets/Progress.h"
 #include "widgets/TextLabel.h"
+#include "widgets/Theme.h"
 
 #include <QAction>
 #include <QGraphicsDropShadowEffect>

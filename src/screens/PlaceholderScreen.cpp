@@ -1,8 +1,8 @@
 #include "screens/PlaceholderScreen.h"
 
-#include "app/Theme.h"
 #include "i18n/I18n.h"
 #include "widgets/Icons.h"
+#include "widgets/Theme.h"
 
 #include <QLabel>
 #include <QVBoxLayout>

@@ -1,7 +1,6 @@
 #include "screens/RecordsScreen.h"
 
 #include "app/AppContext.h"
-#include "app/Theme.h"
 #include "i18n/I18n.h"
 #include "screens/SignInCard.h"
 #include "store/RecordsStore.h"
@@ -10,6 +9,7 @@
 #include "widgets/FlowLayout.h"
 #include "widgets/LoadStates.h"
 #include "widgets/TextLabel.h"
+#include "widgets/Theme.h"
 
 #include <QPushButton>
 #include <QStackedWidget>

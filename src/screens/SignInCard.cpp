@@ -2,11 +2,11 @@
 
 #include "app/AppContext.h"
 #include "app/HomeTabs.h"
-#include "app/Theme.h"
 #include "i18n/I18n.h"
 #include "widgets/HudPanel.h"
 #include "widgets/Icons.h"
 #include "widgets/TextLabel.h"
+#include "widgets/Theme.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,9 +1,9 @@
 #include "widgets/BottomSheet.h"
 
-#include "app/Theme.h"
 #include "widgets/DecoratedBox.h"
 #include "widgets/Internal.h"
 #include "widgets/PageHost.h"
+#include "widgets/Theme.h"
 
 #include <QMouseEvent>
 #include <QPainter>

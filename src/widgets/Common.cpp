@@ -1,8 +1,8 @@
 #include "widgets/Common.h"
 
-#include "app/Theme.h"
 #include "i18n/Fmt.h"
 #include "widgets/Icons.h"
+#include "widgets/Theme.h"
 
 #include <QPushButton>
 #include <QToolButton>

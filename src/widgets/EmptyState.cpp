@@ -1,9 +1,9 @@
 #include "widgets/EmptyState.h"
 
-#include "app/Theme.h"
 #include "widgets/Common.h"
 #include "widgets/GlowIcon.h"
 #include "widgets/TextLabel.h"
+#include "widgets/Theme.h"
 
 #include <QVBoxLayout>
 

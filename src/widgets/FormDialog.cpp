@@ -1,9 +1,9 @@
 #include "widgets/FormDialog.h"
 
-#include "app/Theme.h"
 #include "i18n/I18n.h"
 #include "widgets/Common.h"
 #include "widgets/TextLabel.h"
+#include "widgets/Theme.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>

@@ -1,6 +1,5 @@
 #include "widgets/Gallery.h"
 
-#include "app/Theme.h"
 #include "i18n/I18n.h"
 #include "widgets/Common.h"
 #include "widgets/EmptyState.h"
@@ -15,6 +14,7 @@
 #include "widgets/Sparkline.h"
 #include "widgets/StatCard.h"
 #include "widgets/TextLabel.h"
+#include "widgets/Theme.h"
 
 #include <QCheckBox>
 #include <QComboBox>

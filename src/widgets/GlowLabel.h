@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/Theme.h"
 #include "widgets/BoxDecoration.h"
+#include "widgets/Theme.h"
 
 #include <QFont>
 #include <QStaticText>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/Theme.h"
+#include "widgets/Theme.h"
 
 #include <QList>
 #include <QPixmap>

@@ -1,9 +1,9 @@
 #include "widgets/LoadStates.h"
 
-#include "app/Theme.h"
 #include "widgets/Icons.h"
 #include "widgets/Progress.h"
 #include "widgets/TextLabel.h"
+#include "widgets/Theme.h"
 
 #include <QPushButton>
 #include <QVBoxLayout>

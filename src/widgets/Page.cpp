@@ -1,12 +1,12 @@
 #include "widgets/Page.h"
 
-#include "app/Theme.h"
 #include "i18n/I18n.h"
 #include "widgets/Common.h"
 #include "widgets/HudBackground.h"
 #include "widgets/PageHost.h"
 #include "widgets/Progress.h"
 #include "widgets/TextLabel.h"
+#include "widgets/Theme.h"
 
 #include <QAction>
 #include <QHBoxLayout>

@@ -1,11 +1,11 @@
 #include "widgets/PageHost.h"
 
-#include "app/Theme.h"
 #include "widgets/BottomSheet.h"
 #include "widgets/DecoratedBox.h"
 #include "widgets/Internal.h"
 #include "widgets/Page.h"
 #include "widgets/TextLabel.h"
+#include "widgets/Theme.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>

@@ -1,6 +1,6 @@
 #include "widgets/Pickers.h"
 
-#include "app/Theme.h"
+#include "widgets/Theme.h"
 
 #include <QCalendarWidget>
 #include <QHBoxLayout>

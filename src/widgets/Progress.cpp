@@ -1,6 +1,6 @@
 #include "widgets/Progress.h"
 
-#include "app/Theme.h"
+#include "widgets/Theme.h"
 
 #include <QPainter>
 #include <algorithm>

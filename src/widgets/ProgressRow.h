@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/Theme.h"
 #include "widgets/Common.h"
+#include "widgets/Theme.h"
 
 #include <QColor>
 #include <QRectF>

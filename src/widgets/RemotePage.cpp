@@ -2,7 +2,6 @@
 
 #include "api/Api.h"
 #include "app/AppContext.h"
-#include "app/Theme.h"
 #include "i18n/I18n.h"
 #include "store/RecordsStore.h"
 #include "widgets/Icons.h"
@@ -10,6 +9,7 @@
 #include "widgets/PageHost.h"
 #include "widgets/Progress.h"
 #include "widgets/TextLabel.h"
+#include "widgets/Theme.h"
 
 #include <QLabel>
 #include <QPushButton>

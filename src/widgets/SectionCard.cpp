@@ -1,9 +1,9 @@
 #include "widgets/SectionCard.h"
 
-#include "app/Theme.h"
 #include "widgets/Common.h"
 #include "widgets/Icons.h"
 #include "widgets/TextLabel.h"
+#include "widgets/Theme.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

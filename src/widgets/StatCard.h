@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/Theme.h"
 #include "widgets/Common.h"
 #include "widgets/HudPanel.h"
+#include "widgets/Theme.h"
 
 #include <QColor>
 #include <QString>

@@ -1,4 +1,3 @@
-#include "app/Theme.h"
 #include "i18n/I18n.h"
 #include "widgets/Common.h"
 #include "widgets/FlowLayout.h"
@@ -10,6 +9,7 @@
 #include "widgets/SectionCard.h"
 #include "widgets/Sparkline.h"
 #include "widgets/TextLabel.h"
+#include "widgets/Theme.h"
 
 #include <QApplication>
 #include <QEvent>

@@ -1,9 +1,9 @@
-#include "app/Theme.h"
 #include "widgets/BoxDecoration.h"
 #include "widgets/GlowLabel.h"
 #include "widgets/GlowSpill.h"
 #include "widgets/HudBackground.h"
 #include "widgets/HudPanel.h"
+#include "widgets/Theme.h"
 
 #include <QApplication>
 #include <QImage>

@@ -2,7 +2,6 @@
 
 #include "api/Api.h"
 #include "app/AppContext.h"
-#include "app/Theme.h"
 #include "i18n/I18n.h"
 #include "platform/CredentialStore.h"
 #include "platform/Preferences.h"
@@ -22,6 +21,7 @@
 #include "widgets/Sparkline.h"
 #include "widgets/StatCard.h"
 #include "widgets/TextLabel.h"
+#include "widgets/Theme.h"
 
 #include <QCoro/QCoroSignal>
 #include <QDir>

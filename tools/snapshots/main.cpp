@@ -1,9 +1,9 @@
 #include "Scenes.h"
-#include "app/Theme.h"
 #include "i18n/I18n.h"
 #include "widgets/BoxDecoration.h"
 #include "widgets/PageHost.h"
 #include "widgets/PageList.h"
+#include "widgets/Theme.h"
 
 #include <QApplication>
 #include <QDir>

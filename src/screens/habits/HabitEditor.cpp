@@ -1,7 +1,6 @@
 #include "screens/habits/HabitEditor.h"
 
 #include "app/AppContext.h"
-#include "app/Theme.h"
 #include "i18n/I18n.h"
 #include "platform/Clock.h"
 #include "screens/habits/HabitWidgets.h"
@@ -10,6 +9,7 @@
 #include "widgets/Icons.h"
 #include "widgets/PageHost.h"
 #include "widgets/TextLabel.h"
+#include "widgets/Theme.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>

@@ -1,7 +1,6 @@
 #include "screens/habits/HabitWidgets.h"
 
 #include "app/AppContext.h"
-#include "app/Theme.h"
 #include "engine/habits/HabitData.h"
 #include "i18n/I18n.h"
 #include "platform/PracticeCues.h"
@@ -12,6 +11,7 @@
 #include "widgets/PageHost.h"
 #include "widgets/PageList.h"
 #include "widgets/TextLabel.h"
+#include "widgets/Theme.h"
 
 #include <QButtonGroup>
 #include <QHBoxLayout>

@@ -1,7 +1,6 @@
 #include "screens/habits/HabitsScreen.h"
 
 #include "app/AppContext.h"
-#include "app/Theme.h"
 #include "i18n/I18n.h"
 #include "screens/habits/LearnTab.h"
 #include "screens/habits/MyHabitsTab.h"
@@ -9,6 +8,7 @@
 #include "screens/habits/TodayTab.h"
 #include "widgets/Icons.h"
 #include "widgets/LoadStates.h"
+#include "widgets/Theme.h"
 
 #include <QCoro/QCoroTask>
 #include <QStackedWidget>

@@ -1,9 +1,9 @@
 #include "screens/nutrition/FoodList.h"
 
-#include "app/Theme.h"
 #include "engine/nutrition/Foods.h"
 #include "engine/nutrition/HealthData.h"
 #include "i18n/I18n.h"
+#include "widgets/Theme.h"
 
 #include <QPainter>
 #include <QPainterPath>

@@ -1,7 +1,7 @@
 #include "screens/yoga/PlayerWidgets.h"
 
-#include "app/Theme.h"
 #include "screens/yoga/YogaKit.h"
+#include "widgets/Theme.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
