@@ -24,6 +24,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <functional>
 
@@ -207,6 +208,8 @@ void DietScreen::rebuildChips()
         delete item;
     }
     m_chipBox->setVisible(subjects.size() > 1);
+    // The chips move the grid, not its tiles: the tiles' glow is painted again where it is now.
+    QTimer::singleShot(0, m_hub, [hub = m_hub] { hub->update(); });
     if (subjects.size() <= 1)
         return;
     for (const Json& s : subjects) {

@@ -83,8 +83,12 @@ void ElidedButton::paintEvent(QPaintEvent*)
     QStylePainter p(this);
     QStyleOptionButton opt;
     initStyleOption(&opt);
-    const int chrome = sizeHint().width() - fontMetrics().horizontalAdvance(text());
-    opt.text = fontMetrics().elidedText(text(), Qt::ElideRight, std::max(0, width() - chrome));
+    // Only a button narrower than it asks for cuts its text.
+    const int full = sizeHint().width();
+    if (width() < full) {
+        const int chrome = full - fontMetrics().horizontalAdvance(text());
+        opt.text = fontMetrics().elidedText(text(), Qt::ElideRight, std::max(0, width() - chrome));
+    }
     p.drawControl(QStyle::CE_PushButton, opt);
 }
 

@@ -130,7 +130,7 @@ void IntakeScreen::fillBody()
     auto* plan = new TextLabel(planText, theme.text.bodyMedium);
     plan->setObjectName(QStringLiteral("plan"));
     planRow->addWidget(plan, 1);
-    auto* dayButton = new ElidedButton(fmtDate(day(), true));
+    auto* dayButton = new QPushButton(fmtDate(day(), true));
     dayButton->setObjectName(QStringLiteral("day"));
     dayButton->setIcon(icon(QStringLiteral("calendar_today"), argb(hud::Accent), 18));
     setHudRole(dayButton, HudRole::Outlined);
@@ -168,7 +168,7 @@ void IntakeScreen::fillBody()
     recordLayout->setContentsMargins(0, 0, 0, 0);
     recordLayout->addWidget(m_record, 0, Qt::AlignLeft);
     recordLayout->addStretch(1);
-    totalsChanged();
+    recordChanged();
 
     m_list->setChildren({planLine, eaten, m_totals, recordRow});
 }
@@ -235,6 +235,11 @@ void IntakeScreen::totalsChanged()
     const std::shared_ptr<const VexoFoods> table = foods();
     if (m_totals && m_answer)
         m_totals->setData(table ? intakeTotals(m_rows, *table) : NutrientAmounts(), m_answer->target);
+    recordChanged();
+}
+
+void IntakeScreen::recordChanged()
+{
     if (m_record) {
         bool any = false;
         for (const IntakeRow& r : m_rows)

@@ -59,6 +59,7 @@ private:
     QWidget* rowWidget(int row);
     void rowChanged(int row);
     void totalsChanged();
+    void recordChanged();
     QString today() const;
 
     struct RowView
