@@ -5,9 +5,9 @@
 #include "utils/PyRound.h"
 
 #include <QHash>
-#include <QRegularExpression>
 #include <QSet>
 #include <algorithm>
+#include <cctype>
 
 namespace {
 
@@ -66,10 +66,21 @@ Json text(const QString& s)
 // A condition's doshas: its "dosha" text split at "-" and white space.
 QStringList conditionDoshas(const Json& condition)
 {
-    static const QRegularExpression space(QStringLiteral("\\s+"));
-    QString d = json::str(condition, "dosha");
-    d.replace(QLatin1Char('-'), QLatin1Char(' '));
-    return d.split(space, Qt::SkipEmptyParts);
+    QStringList out;
+    const Json* d = json::member(condition, "dosha");
+    if (!d || !d->is_string())
+        return out;
+    const std::string& text = d->get_ref<const std::string&>();
+    size_t start = 0;
+    for (size_t i = 0; i <= text.size(); ++i) {
+        const bool cut = i == text.size() || text[i] == '-' || std::isspace(static_cast<unsigned char>(text[i]));
+        if (!cut)
+            continue;
+        if (i > start)
+            out << QString::fromUtf8(text.data() + start, qsizetype(i - start));
+        start = i + 1;
+    }
+    return out;
 }
 
 } // namespace
@@ -302,6 +313,7 @@ Json Ayurveda::proneDiseases(const QStringList& primary, const QStringList& rise
     struct Match
     {
         const Json* condition;
+        QString slug;
         QStringList match;
         bool flare;
     };
@@ -316,14 +328,14 @@ Json Ayurveda::proneDiseases(const QStringList& primary, const QStringList& rise
             continue;
         const bool flare = std::any_of(rise.begin(), rise.end(), [&own](const QString& r) { return own.contains(r); });
         match.sort();
-        found.push_back({&d, match, flare});
+        found.push_back({&d, json::str(d, "slug"), match, flare});
     }
     std::stable_sort(found.begin(), found.end(), [](const Match& a, const Match& b) {
         if (a.flare != b.flare)
             return a.flare;
         if (a.match.size() != b.match.size())
             return a.match.size() > b.match.size();
-        return json::str(*a.condition, "slug") < json::str(*b.condition, "slug");
+        return a.slug < b.slug;
     });
     Json out = Json::array();
     for (const Match& m : found) {
