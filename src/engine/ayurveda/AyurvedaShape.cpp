@@ -115,6 +115,21 @@ public:
         return true;
     }
 
+    // An object with one object for each of the three doshas and for nothing else, each checked by `each`.
+    bool perDosha(const Json& doc, const char* key, const std::function<bool(const Json&, const QString&)>& each)
+    {
+        if (!object(doc, {}, key, false, [this, &each](const std::string& name, const Json& d, const QString& at) {
+                if (!isDosha(QString::fromStdString(name)))
+                    return fail(at, "is not Vata, Pitta or Kapha");
+                return (d.is_object() || fail(at, "is not an object")) && each(d, at);
+            }))
+            return false;
+        for (const QString& d : doshaNames())
+            if (!json::member(doc.at(key), d))
+                return fail(QLatin1String(key) + QLatin1Char('.') + d, "is missing");
+        return true;
+    }
+
 private:
     QString m_error;
 };
@@ -125,21 +140,12 @@ const char* const conditionLists[] = {"causes", "dos", "donts", "diet_eat", "die
 
 bool checkDoshas(Check& c, const Json& doc)
 {
-    return c.object(doc, {}, "doshas", false, [&c](const std::string& key, const Json& d, const QString& at) {
-        if (!isDosha(QString::fromStdString(key)))
-            return c.fail(at, "is not Vata, Pitta or Kapha");
-        if (!d.is_object())
-            return c.fail(at, "is not an object");
+    return c.perDosha(doc, "doshas", [&c](const Json& d, const QString& at) {
         for (const char* member : doshaTexts)
             if (!c.text(d, at, member))
                 return false;
         return c.text(d, at, "colour", true);
-    }) && [&c, &doc] {
-        for (const QString& d : doshaNames())
-            if (!json::member(doc.at("doshas"), d))
-                return c.fail(QStringLiteral("doshas.") + d, "is missing");
-        return true;
-    }();
+    });
 }
 
 bool checkQuestion(Check& c, const Json& q, const QString& at)
@@ -288,17 +294,15 @@ bool checkVikriti(Check& c, const Json& doc)
     const bool signs = !json::array(doc, "vikriti_signs").empty();
     if (signs && levels.size() < 3)
         return c.fail(QStringLiteral("vikriti_levels"), "has fewer than three levels");
-    return c.object(doc, {}, "vikriti_note", !signs, [](const std::string&, const Json&, const QString&) {
-        return true;
-    }) && [&c, &doc] {
-        const Json* note = json::member(doc, "vikriti_note");
-        if (!note)
-            return true;
-        for (const char* relation : {"none", "same", "other", "unknown"})
-            if (!c.text(*note, QStringLiteral("vikriti_note"), relation))
-                return false;
-        return true;
-    }();
+    const Json* note = c.get(doc, {}, "vikriti_note", !signs);
+    if (!note)
+        return !c.failed();
+    if (!note->is_object())
+        return c.fail(QStringLiteral("vikriti_note"), "is not an object");
+    for (const char* relation : {"none", "same", "other", "unknown"})
+        if (!c.text(*note, QStringLiteral("vikriti_note"), relation))
+            return false;
+    return true;
 }
 
 bool checkAshtavidha(Check& c, const Json& doc)
@@ -329,20 +333,10 @@ QString checkAyurvedaShape(const Json& doc, const QString& name)
         c.objects(doc, {}, "diseases", false, each(checkCondition)) &&
         c.objects(doc, {}, "formulations", false, each(checkFormulation)) &&
         c.objects(doc, {}, "herbs", false, each(checkHerb)) &&
-        c.object(doc, {}, "dosha_foods", false,
-                 [&c](const std::string& key, const Json& f, const QString& at) {
-                     if (!isDosha(QString::fromStdString(key)))
-                         return c.fail(at, "is not Vata, Pitta or Kapha");
-                     if (!f.is_object())
-                         return c.fail(at, "is not an object");
-                     return c.text(f, at, "eat") && c.text(f, at, "avoid") && c.text(f, at, "do");
-                 }) &&
-        [&c, &doc] {
-            for (const QString& d : doshaNames())
-                if (!json::member(doc.at("dosha_foods"), d))
-                    return c.fail(QStringLiteral("dosha_foods.") + d, "is missing");
-            return true;
-        }() &&
+        c.perDosha(doc, "dosha_foods",
+                   [&c](const Json& f, const QString& at) {
+                       return c.text(f, at, "eat") && c.text(f, at, "avoid") && c.text(f, at, "do");
+                   }) &&
         checkSeasons(c, doc) && checkRoutine(c, doc) && checkKids(c, doc) && checkVikriti(c, doc) &&
         checkAshtavidha(c, doc);
     return c.failed() ? name + QStringLiteral(": ") + c.error() : QString();
