@@ -6,6 +6,8 @@
 #include <QCoro/QCoroTask>
 #include <QDir>
 #include <QFile>
+#include <QHash>
+#include <QSet>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <vector>
@@ -262,13 +264,21 @@ TEST(HealthData, InstalledDocuments)
         EXPECT_FALSE(c.avoid.isEmpty());
     }
 
-    // Every food of the tables, each with its energy and macronutrients; other keys only from the 28, labelled.
+    // Every food of the tables, each with its energy; a macronutrient is missing only where its whole table does
+    // not give it (the animal foods' carbohydrate and fibre, the oils' protein), never for one food alone. Other
+    // keys only from the 28, labelled.
     EXPECT_EQ(d.foods.size(), 542u);
     EXPECT_EQ(d.foodCategories().size(), 20);
     const char* macros[] = {"kcal", "protein_g", "carbs_g", "fat_g", "fibre_g"};
+    QHash<QString, QSet<QString>> macrosOf; // category -> the macro keys its first food has
     for (const Food& f : d.foods) {
+        QSet<QString> has;
         for (const char* m : macros)
-            EXPECT_TRUE(json::number(f.values, m).has_value()) << f.name.toStdString() << " " << m;
+            if (json::number(f.values, m))
+                has.insert(QString::fromLatin1(m));
+        if (!macrosOf.contains(f.category))
+            macrosOf.insert(f.category, has);
+        EXPECT_TRUE(macrosOf.value(f.category) == has) << f.name.toStdString();
         EXPECT_GT(json::num(f.values, "kcal", 0), 0) << f.name.toStdString();
         for (const auto& [k, v] : f.values.items()) {
             const QString key = QString::fromStdString(k);
@@ -279,4 +289,37 @@ TEST(HealthData, InstalledDocuments)
             EXPECT_TRUE(v.is_number()) << k;
         }
     }
+}
+
+// Every amount of the installed foods is within the highest credible amount of its nutrient that the converter
+// checks (tools/foods/ceilings.json), so a value read in the wrong unit cannot reach the food sheet.
+TEST(HealthData, InstalledFoodsAreWithinTheCeilings)
+{
+    QFile file(QStringLiteral(HEALTH_SOURCE_DIR "/tools/foods/ceilings.json"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const auto doc = json::parse(file.readAll());
+    ASSERT_TRUE(doc.ok());
+    const Json& ceilings = json::object(*doc, "ceilings");
+    ASSERT_FALSE(ceilings.empty());
+    for (const auto& [key, c] : ceilings.items()) {
+        EXPECT_GT(json::num(c, "max", 0), 0) << key;
+        EXPECT_FALSE(json::str(c, "source").isEmpty()) << key;
+    }
+
+    const Result<HealthData> r =
+        HealthData::parse(asset("foods.json"), asset("nutrients.json"), asset("conditions.json"));
+    ASSERT_TRUE(r.ok()) << r.error().toStdString();
+    int checked = 0;
+    for (const Food& f : r->foods) {
+        for (const auto& [key, value] : f.values.items()) {
+            const Json* ceiling = json::member(ceilings, key.c_str());
+            ASSERT_NE(ceiling, nullptr) << "no ceiling for " << key;
+            const std::optional<double> amount = json::asNumber(value);
+            ASSERT_TRUE(amount.has_value()) << f.name.toStdString() << " " << key;
+            EXPECT_GE(*amount, 0) << f.name.toStdString() << " " << key;
+            EXPECT_LE(*amount, json::num(*ceiling, "max", 0)) << f.name.toStdString() << " " << key;
+            ++checked;
+        }
+    }
+    EXPECT_GT(checked, 10000);
 }
