@@ -1,5 +1,7 @@
 #include "engine/nutrition/HealthData.h"
 
+#include "engine/nutrition/Foods.h"
+#include "engine/nutrition/Nutrition.h"
 #include "link/VexoContent.h"
 #include "support/TempPrefs.h"
 
@@ -322,4 +324,34 @@ TEST(HealthData, InstalledFoodsAreWithinTheCeilings)
         }
     }
     EXPECT_GT(checked, 10000);
+}
+
+// A nutrient has one name and one unit on every screen: the food sheet (labels of foods.json and the unit of the
+// key), the nutrient guide (labels of nutrients.json) and the Nutrition tab's targets (the calculator's tables).
+TEST(HealthData, EveryNutrientHasOneNameAndOneUnit)
+{
+    const Result<HealthData> r =
+        HealthData::parse(asset("foods.json"), asset("nutrients.json"), asset("conditions.json"));
+    ASSERT_TRUE(r.ok()) << r.error().toStdString();
+    const HealthData& d = *r;
+
+    QHash<QString, QString> keyOfName;
+    for (const auto& [key, effect] : d.effects) {
+        keyOfName.insert(effect.label, key);
+        const QString sheet = d.label(key);
+        if (!sheet.isEmpty()) {
+            EXPECT_EQ(sheet, effect.label) << key.toStdString();
+        }
+    }
+    for (const auto& [key, label] : d.labels)
+        EXPECT_NE(d.effect(key), nullptr) << key.toStdString() << " is on the food sheet but not in the guide";
+
+    for (const auto* table : {&vitaminRdi(), &mineralRdi(), &fatRdi()}) {
+        for (const RdiRow& row : *table) {
+            ASSERT_TRUE(keyOfName.contains(row.name)) << row.name.toStdString() << " is named otherwise in the guide";
+            // "µg RAE" and "µg DFE" are micrograms of the equivalents the foods are counted in.
+            const QString unit = row.rdi.unit.section(QLatin1Char(' '), 0, 0);
+            EXPECT_EQ(unit, nutrientUnit(keyOfName.value(row.name))) << row.name.toStdString();
+        }
+    }
 }
