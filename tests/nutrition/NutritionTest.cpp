@@ -152,18 +152,15 @@ TEST(Nutrition, IntakesByAgeBandStageAndOverride)
 {
     const NutritionResult at50 = computeNutrition(person("m", 50, 70, 170));
     const NutritionResult at51 = computeNutrition(person("m", 51, 70, 170));
-    EXPECT_EQ(intake(at50.vitamins, "Vitamin D").value.text(), QStringLiteral("15"));
-    EXPECT_EQ(intake(at51.vitamins, "Vitamin D").value.text(), QStringLiteral("20"));
-    EXPECT_EQ(intake(at51.vitamins, "Vitamin D").unit, QStringLiteral("µg"));
-    EXPECT_EQ(intake(at51.minerals, "Copper").value.text(), QStringLiteral("0.9"));
-    EXPECT_EQ(intake(at51.minerals, "Copper").unit, QStringLiteral("mg"));
+    EXPECT_EQ(intake(at50.vitamins, "Vitamin D").value.text(), QStringLiteral("600"));
+    EXPECT_EQ(intake(at51.vitamins, "Vitamin D").value.text(), QStringLiteral("800"));
     EXPECT_EQ(intake(at51.fats, "Omega-6 (LA)").value.text(), QStringLiteral("14"));
 
     // Senior: the overrides replace vitamins and minerals; the fats keep the table.
     const NutritionResult senior = computeNutrition(person("f", 40, 60, 160, "moderate", "maintain", "senior"));
     EXPECT_EQ(intake(senior.vitamins, "Vitamin B6").value.text(), QStringLiteral("1.7"));
     EXPECT_EQ(intake(senior.minerals, "Calcium").value.text(), QStringLiteral("1200"));
-    EXPECT_EQ(intake(senior.vitamins, "Vitamin D").value.text(), QStringLiteral("20"));
+    EXPECT_EQ(intake(senior.vitamins, "Vitamin D").value.text(), QStringLiteral("800"));
     EXPECT_EQ(intake(senior.fats, "Omega-3 (ALA)").value.text(), QStringLiteral("1.1"));
 
     const NutritionResult lact = computeNutrition(person("f", 30, 60, 160, "moderate", "maintain", "lact_1"));

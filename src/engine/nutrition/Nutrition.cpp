@@ -168,7 +168,7 @@ const std::vector<LifeStage>& lifeStages()
               0,
               1.0,
               {{QStringLiteral("Calcium"), I(1200)},
-               {QStringLiteral("Vitamin D"), I(20)},
+               {QStringLiteral("Vitamin D"), I(800)},
                {QStringLiteral("Iron"), I(8)}}}},
             {QStringLiteral("senior"),
              {QStringLiteral("Senior (65+)"),
@@ -177,7 +177,7 @@ const std::vector<LifeStage>& lifeStages()
               0,
               1.1,
               {{QStringLiteral("Calcium"), I(1200)},
-               {QStringLiteral("Vitamin D"), I(20)},
+               {QStringLiteral("Vitamin D"), I(800)},
                {QStringLiteral("Vitamin B6"), D(1.7)}}}},
             {QStringLiteral("muscle"), {QStringLiteral("Muscle gain / strength train"), any, none, 0, 1.8, {}}},
             {QStringLiteral("teen"),
@@ -186,7 +186,7 @@ const std::vector<LifeStage>& lifeStages()
               none,
               0,
               1.0,
-              {{QStringLiteral("Calcium"), I(1300)}, {QStringLiteral("Vitamin D"), I(15)}}}},
+              {{QStringLiteral("Calcium"), I(1300)}, {QStringLiteral("Vitamin D"), I(600)}}}},
         };
     }();
     return t;
@@ -200,8 +200,7 @@ const std::vector<RdiRow>& vitaminRdi()
         return std::vector<RdiRow>{
             row(QStringLiteral("Vitamin A"), QStringLiteral("µg RAE"), I(900), I(900), I(700), I(700), I(770), I(1300)),
             row(QStringLiteral("Vitamin C"), mg, I(90), I(90), I(75), I(75), I(85), I(120)),
-            // In the unit of the foods' key (vit_d_ug): 15 µg is the 600 IU of the intake reports.
-            row(QStringLiteral("Vitamin D"), ug, I(15), I(20), I(15), I(20), I(15), I(15)),
+            row(QStringLiteral("Vitamin D"), QStringLiteral("IU"), I(600), I(800), I(600), I(800), I(600), I(600)),
             row(QStringLiteral("Vitamin E"), mg, I(15), I(15), I(15), I(15), I(15), I(19)),
             row(QStringLiteral("Vitamin K"), ug, I(120), I(120), I(90), I(90), I(90), I(90)),
             row(QStringLiteral("Thiamin (B1)"), mg, D(1.2), D(1.2), D(1.1), D(1.1), D(1.4), D(1.4)),
@@ -231,8 +230,7 @@ const std::vector<RdiRow>& mineralRdi()
             row(QStringLiteral("Zinc"), mg, I(11), I(11), I(8), I(8), I(11), I(12)),
             row(QStringLiteral("Selenium"), ug, I(55), I(55), I(55), I(55), I(60), I(70)),
             row(QStringLiteral("Iodine"), ug, I(150), I(150), I(150), I(150), I(220), I(290)),
-            // In the unit of the foods' key (copper_mg), as the food sheet shows it.
-            row(QStringLiteral("Copper"), mg, D(0.9), D(0.9), D(0.9), D(0.9), D(1.0), D(1.3)),
+            row(QStringLiteral("Copper"), ug, I(900), I(900), I(900), I(900), I(1000), I(1300)),
             row(QStringLiteral("Manganese"), mg, D(2.3), D(2.3), D(1.8), D(1.8), D(2.0), D(2.6)),
             row(QStringLiteral("Chromium"), ug, I(35), I(30), I(25), I(20), I(30), I(45)),
             row(QStringLiteral("Molybdenum"), ug, I(45), I(45), I(45), I(45), I(50), I(50)),
