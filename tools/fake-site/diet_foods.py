@@ -46,8 +46,8 @@ def main() -> None:
     for place, food in enumerate(doc["foods"]):
         name, category, values = food["n"], food["c"], food["v"]
         keep = category in WHOLE or (category in SOME and SOME[category](name))
-        # Every food of the table has its energy and macronutrients; names are unique, as the menus name foods.
-        if not keep or name in seen or any(k not in values for k in MAIN[:4]):
+        # Every food of the table has its energy; names are unique, as the menus name foods.
+        if not keep or name in seen or "kcal" not in values:
             continue
         seen.add(name)
         foods.append({"id": 1000 + place, "name": name, "category": category,
