@@ -67,6 +67,15 @@ protected:
         AppLang::instance().set(QStringLiteral("hi"));
     }
 
+    // Time-outs short enough for a test to wait for one.
+    static Api::Limits shortLimits()
+    {
+        Api::Limits limits;
+        limits.requestTimeout = std::chrono::milliseconds(300);
+        limits.transferTimeout = std::chrono::milliseconds(300);
+        return limits;
+    }
+
     static bool waitUntil(const std::function<bool()>& done, int limitMs = 5000)
     {
         QElapsedTimer t;

@@ -135,7 +135,6 @@ TEST_F(IntakePageTest, RowsStayAcrossReloadsOfADayAndAreMadeAgainForAnother)
 TEST_F(IntakePageTest, AnswersThePageCannotUseShowTheErrorWithTryAgain)
 {
     signIn();
-    session.api().setLimits({std::chrono::milliseconds(300), std::chrono::milliseconds(300)});
     struct Case
     {
         const char* what;
@@ -158,6 +157,8 @@ TEST_F(IntakePageTest, AnswersThePageCannotUseShowTheErrorWithTryAgain)
         VexoFoods::dropCache();
         // Every case starts from the fake site's own routes and breaks one.
         restored.push_back(std::make_unique<FakeDiet>(site, accounts));
+        // Only the answer that never comes waits for the time-out.
+        session.api().setLimits(c.answer.mode == FakeResponse::Mode::Hang ? shortLimits() : Api::Limits{});
         site.route("GET", c.path, c.answer);
         auto* page = new IntakeScreen(ctx);
         host->push(page);

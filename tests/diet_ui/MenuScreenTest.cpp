@@ -195,7 +195,8 @@ TEST_F(MenuPageTest, ConditionsAreChosenOnTheSheet)
     sheet->findChild<QPushButton*>(u"apply"_s)->click();
     ASSERT_TRUE(waitAnswered(page));
     QStringList conds;
-    for (const auto& [k, v] : requestsTo(kMenu).back().query)
+    const RecordedRequest asked = requestsTo(kMenu).back();
+    for (const auto& [k, v] : asked.query)
         if (k == u"cond"_s)
             conds << v;
     EXPECT_EQ(conds, (QStringList{u"diabetes"_s, u"pcos"_s})) << "in the order of the sheet";
@@ -238,7 +239,6 @@ TEST_F(MenuPageTest, FoodsAddedToAMealScaleWithTheirPortion)
 TEST_F(MenuPageTest, AnswersThePageCannotUseShowTheErrorWithTryAgain)
 {
     signIn();
-    session.api().setLimits({std::chrono::milliseconds(300), std::chrono::milliseconds(300)});
     const Json good = served(u"Good"_s);
     auto without = [&good](const char* member) {
         Json a = good;
@@ -270,6 +270,9 @@ TEST_F(MenuPageTest, AnswersThePageCannotUseShowTheErrorWithTryAgain)
         {"no answer at all", FakeResponse::hang(), RecordsStore::networkText()},
     };
     for (const Case& c : cases) {
+        // Only the answer that never comes waits for the time-out; the rest keep the usual limits, so a slow
+        // machine does not turn them into time-outs.
+        session.api().setLimits(c.answer.mode == FakeResponse::Mode::Hang ? shortLimits() : Api::Limits{});
         site.route("GET", kMenu, c.answer);
         MenuScreen* page = open();
         ASSERT_TRUE(waitUntil([&] { return page->state() == MenuScreen::State::Failed; })) << c.what;
@@ -283,6 +286,7 @@ TEST_F(MenuPageTest, AnswersThePageCannotUseShowTheErrorWithTryAgain)
     }
 
     // Try again asks anew and shows the menu.
+    session.api().setLimits(Api::Limits{});
     site.route("GET", kMenu, FakeResponse::html("<h1>Busy</h1>", 503));
     MenuScreen* page = open();
     ASSERT_TRUE(waitUntil([&] { return page->state() == MenuScreen::State::Failed; }));
