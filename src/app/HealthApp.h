@@ -3,6 +3,7 @@
 #include "app/AppContext.h"
 #include "platform/Clock.h"
 #include "platform/CredentialStore.h"
+#include "platform/Preferences.h"
 
 #include <QCoro/QCoroTask>
 #include <QObject>
@@ -23,6 +24,7 @@ public:
     struct Options
     {
         QString prefsPath;                            // empty: the per-user default
+        Preferences::Options prefsOptions;            // how long opening waits for another program's lock
         QString contentFolder;                        // empty: the per-user default
         QString contentRoot;                          // empty: the site's content address
         QString siteUrl;                              // empty: the configured site address

@@ -3,6 +3,7 @@
 #include "app/AppContext.h"
 #include "app/HomeTabs.h"
 #include "app/NavBar.h"
+#include "app/SaveNotice.h"
 #include "i18n/I18n.h"
 #include "platform/Preferences.h"
 #include "store/Session.h"
@@ -57,6 +58,10 @@ HomeShell::HomeShell(AppContext& ctx, QWidget* parent)
     bar->setAttribute(Qt::WA_StyledBackground);
     buildAppBar(bar);
     outer->addWidget(bar);
+    if (m_ctx.prefs) {
+        outer->addWidget(new SaveNotice(*m_ctx.prefs, SaveNotice::Kind::CannotSave, this));
+        outer->addWidget(new SaveNotice(*m_ctx.prefs, SaveNotice::Kind::MovedAside, this));
+    }
 
     auto* middle = new QHBoxLayout;
     middle->setContentsMargins(0, 0, 0, 0);
