@@ -272,7 +272,9 @@ void HomeShell::refreshAccount()
     m_accountButton->setToolTip(t("Account"));
     m_accountMenu->clear();
     if (signedIn) {
-        QAction* who = m_accountMenu->addAction(*m_ctx.session->username());
+        // A user name is shown as it is: "&" would otherwise mark a shortcut and vanish.
+        QString name = *m_ctx.session->username();
+        QAction* who = m_accountMenu->addAction(name.replace(QLatin1Char('&'), QStringLiteral("&&")));
         who->setEnabled(false);
         connect(m_accountMenu->addAction(t("Sign out")), &QAction::triggered, this, &HomeShell::signOut);
     } else {
@@ -287,5 +289,7 @@ void HomeShell::signIn()
 
 void HomeShell::signOut()
 {
-    startSignOut(m_ctx);
+    // The menu may still be open from before the session ended.
+    if (m_ctx.session && m_ctx.session->signedIn())
+        startSignOut(m_ctx);
 }
