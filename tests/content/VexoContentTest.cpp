@@ -259,7 +259,8 @@ TEST_F(RefreshFixture, DownloadsOnlyEligibleWholeFilesIntoTheFolder)
     entry("yoga.json", B + 1, yoga);
     entry("habits.json", B, R"({})");
     entry("foods.json", B + 5, R"({})", {}, {}, B + 1);
-    for (const char* unsafe : {"../x.json", "a/b.json", "a\\b.json", "x:y.json", ".hidden.json"})
+    for (const char* unsafe :
+         {"../x.json", "a/b.json", "a\\b.json", "x:y.json", ".hidden.json", "nul.json", "COM1", "a."})
         entry(unsafe, B + 1, R"({"evil":1})");
     entry("short.json", B + 1, R"({"a":1})", {}, 8);
     entry("cut.json", B + 3, R"({"new":true})", FakeResponse::truncated(R"({"new":true})", 5));
@@ -288,8 +289,8 @@ TEST_F(RefreshFixture, DownloadsOnlyEligibleWholeFilesIntoTheFolder)
     EXPECT_FALSE(QFileInfo::exists(folder() + QStringLiteral("/a")));
 
     // Unsafe names and ineligible entries were never asked for; the rest once each.
-    for (const char* name :
-         {"habits.json", "foods.json", "../x.json", "a/b.json", "a\\b.json", "x:y.json", ".hidden.json"})
+    for (const char* name : {"habits.json", "foods.json", "../x.json", "a/b.json", "a\\b.json", "x:y.json",
+                             ".hidden.json", "nul.json", "COM1", "a."})
         EXPECT_EQ(requestsFor(name), 0) << name;
     for (const char* name : {"yoga.json", "short.json", "cut.json", "text.json", "latin1.json", "missing.json",
                              "slow.json", "nutrients.json"})
