@@ -319,9 +319,9 @@ Json Api::decode(int status, const QByteArray& body, Expect expect)
 }
 
 QCoro::Task<Api::Answer> Api::send(QNetworkRequest req, QByteArray verb, QByteArray body, QHttpMultiPart* multipart,
-                                   Transfer kind, std::optional<std::chrono::milliseconds> timeout)
+                                   Transfer kind)
 {
-    const auto limit = timeout ? *timeout : kind == Transfer::Call ? m_limits.requestTimeout : m_limits.transferTimeout;
+    const auto limit = kind == Transfer::Call ? m_limits.requestTimeout : m_limits.transferTimeout;
     const qint64 maxBytes = kind == Transfer::Download ? m_limits.maxDownloadBytes : m_limits.maxAnswerBytes;
     const QUrl origin = req.url();
     QElapsedTimer clock;
@@ -441,13 +441,21 @@ QCoro::Task<Json> Api::postJson(QString path, Json body, Expect expect)
     co_return decode(a.status, a.body, expect);
 }
 
-QCoro::Task<Json> Api::postJsonAs(QString path, Json body, std::optional<QString> token,
-                                  std::chrono::milliseconds timeout)
+void Api::postJsonAndForget(const QString& path, const Json& body, const std::optional<QString>& token,
+                            std::chrono::milliseconds timeout)
 {
     QNetworkRequest req = request(uri(path, {}), "application/json", token);
     req.setRawHeader("Content-Type", "application/json");
-    const Answer a = co_await send(req, "POST", json::dumpBytes(body), nullptr, Transfer::Call, timeout);
-    co_return decode(a.status, a.body);
+    req.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    // No coroutine waits on it, so none is left behind when the client goes first; the reply belongs to the
+    // network manager, which ends it with the client.
+    QNetworkReply* reply = m_nam->sendCustomRequest(req, "POST", json::dumpBytes(body));
+    m_pending.insert(reply);
+    QTimer::singleShot(timeout, reply, &QNetworkReply::abort);
+    connect(reply, &QNetworkReply::finished, this, [this, reply] {
+        m_pending.remove(reply);
+        reply->deleteLater();
+    });
 }
 
 QCoro::Task<Json> Api::postPairs(QString path, FormPairs pairs)

@@ -155,10 +155,11 @@ public:
     QCoro::Task<Json> postForm(QString path, Fields fields);
     QCoro::Task<Json> postPairs(QString path, FormPairs pairs);
     QCoro::Task<Json> postJson(QString path, Json body, Expect expect = Expect::AnyAnswer);
-    // As postJson, with the given session token (none: no cookie) in place of the current one and its own
-    // total time-out: for telling the site about a session already forgotten here.
-    QCoro::Task<Json> postJsonAs(QString path, Json body, std::optional<QString> token,
-                                 std::chrono::milliseconds timeout);
+    // Posts the body as postJson does, with the given session token (none: no cookie) in place of the current
+    // one, and forgets it: nobody waits for the answer, and the request is given up after `timeout`. For telling
+    // the site about a session already forgotten here.
+    void postJsonAndForget(const QString& path, const Json& body, const std::optional<QString>& token,
+                           std::chrono::milliseconds timeout);
     // GET of the menu page with pairs that may repeat and may be empty.
     QCoro::Task<Json> getPairs(FormPairs pairs);
     // Redirects are not followed: a 3xx means the session is gone (ApiException 401, "Sign in again."). The
@@ -188,7 +189,7 @@ private:
     QUrl uri(const QString& path, const Fields& query) const;
     // One request with its redirects: followed only on the origin it started from, within the limits.
     QCoro::Task<Answer> send(QNetworkRequest req, QByteArray verb, QByteArray body, QHttpMultiPart* multipart,
-                             Transfer kind, std::optional<std::chrono::milliseconds> timeout = std::nullopt);
+                             Transfer kind);
     // One request and its one answer, redirects not followed.
     QCoro::Task<Answer> exchange(QNetworkRequest req, QByteArray verb, QByteArray body, QHttpMultiPart* multipart,
                                  std::chrono::milliseconds timeout, qint64 maxBytes);

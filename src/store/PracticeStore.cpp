@@ -141,8 +141,11 @@ QCoro::Task<> PracticeStore::init(Preferences* prefs)
 
     // Nothing may overwrite a value that could not be kept aside: a copy that cannot be written now travels in
     // the same transaction as every later save, until one lands.
-    if (!asides.isEmpty() && !co_await prefs->write(asides))
-        m_asides = std::move(asides);
+    if (!asides.isEmpty()) {
+        const bool kept = co_await prefs->write(asides);
+        if (!kept)
+            m_asides = std::move(asides);
+    }
 
     // Merged in one step, after the last wait, so a change made meanwhile is either here or comes after.
     const bool early =
@@ -297,8 +300,9 @@ QCoro::Task<bool> PracticeStore::save()
     // Built when it is written, so the last write of every key carries the latest state.
     if (!m_prefs)
         co_return false;
-    if (!co_await m_prefs->write(batch()))
-        co_return false;
-    m_asides = PrefBatch();
-    co_return true;
+    PrefBatch all = batch();
+    const bool saved = co_await m_prefs->write(std::move(all));
+    if (saved)
+        m_asides = PrefBatch();
+    co_return saved;
 }

@@ -59,16 +59,6 @@ std::variant<Accepted, LoginResult> readAnswer(const Json& answer)
     return a;
 }
 
-// The site is told about a session already forgotten here; nobody waits for it, and it gives up soon.
-QCoro::Task<> tellSignedOut(Api* api, std::optional<QString> token, std::chrono::milliseconds timeout)
-{
-    try {
-        co_await api->postJsonAs(QStringLiteral("/api/v1/auth/logout"), Json::object(), std::move(token), timeout);
-    } catch (...) {
-        // Signed out here all the same.
-    }
-}
-
 } // namespace
 
 Session::Session(Preferences& prefs, CredentialStore& credentials, QString baseUrl, QObject* parent)
@@ -206,9 +196,10 @@ QCoro::Task<> Session::logout()
     if (!m_username)
         co_return;
     // Forgotten here first, so nothing waits for the site; the site is told with the token of the moment.
-    std::optional<QString> token = m_api->token();
+    const std::optional<QString> token = m_api->token();
     co_await clear();
-    tellSignedOut(m_api, std::move(token), m_signOutTimeout);
+    // Whatever the site answers, or if it never does, this device is signed out already.
+    m_api->postJsonAndForget(QStringLiteral("/api/v1/auth/logout"), Json::object(), token, m_signOutTimeout);
 }
 
 QCoro::Task<> Session::expired()

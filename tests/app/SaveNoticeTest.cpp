@@ -160,7 +160,7 @@ TEST(SaveNotice, ASaveThatFailsMidRunIsToldUntilOneWorks)
 TEST(SaveNotice, AnUnreadableFileIsMovedAsideOnceAndAnnounced)
 {
     for (const QByteArray& bytes : {QByteArray("<html>not a database</html>\n").repeated(100),
-                                    QByteArray("SQLite format 3\0\x10\0\x02\x02", 22)}) {
+                                    QByteArray("SQLite format 3\0\x10\0\x02\x02", 20)}) {
         QTemporaryDir dir;
         const QString path = dir.filePath(u"preferences.sqlite"_s);
         {
