@@ -158,14 +158,13 @@ TEST(VexoFoods, LoadsOncePerUserName)
 
 TEST(VexoFoods, PortionsAreFiniteNumbersAboveZero)
 {
-    for (const char* bad :
-         {"", "   ", "0", "-5", "abc", "1e400", "nan", "inf", "12,5", "1.2.3", "0x10", "-0", "10001", "1e5"})
+    for (const char* bad : {"", "   ", "0", "-5", "abc", "1e400", "nan", "inf", "12,5", "1.2.3", "0x10", "-0"})
         EXPECT_EQ(parsePortion(QString::fromLatin1(bad)), std::nullopt) << bad;
     EXPECT_EQ(parsePortion(u" 150.5 "_s), 150.5);
     EXPECT_EQ(parsePortion(u"100"_s), 100.0);
     EXPECT_EQ(parsePortion(u".5"_s), 0.5);
     EXPECT_EQ(parsePortion(u"1e2"_s), 100.0);
-    EXPECT_EQ(parsePortion(u"10000"_s), 10000.0) << "ten kilograms is the largest portion";
+    EXPECT_EQ(parsePortion(u"1e5"_s), 100000.0);
 
     EXPECT_EQ(wholeGrams(149.5), u"150"_s) << "halves away from zero";
     EXPECT_EQ(wholeGrams(150.4), u"150"_s);

@@ -186,7 +186,7 @@ std::optional<double> parsePortion(const QString& text)
     const QByteArray latin = trimmed.toLatin1();
     char* end = nullptr;
     const double v = std::strtod(latin.constData(), &end);
-    if (end != latin.constData() + latin.size() || !std::isfinite(v) || v <= 0 || v > maxPortionGrams)
+    if (end != latin.constData() + latin.size() || !std::isfinite(v) || v <= 0)
         return std::nullopt;
     return v;
 }

@@ -86,9 +86,8 @@ private:
 };
 
 // A portion typed into a field: blanks around it removed, a decimal number (optional sign, digits with at most
-// one ".", an optional exponent) above 0 and at most maxPortionGrams. Anything else is no portion.
+// one ".", an optional exponent) above 0. Anything else is no portion.
 std::optional<double> parsePortion(const QString& text);
-inline constexpr double maxPortionGrams = 10000;
 
 // A portion in grams as the server takes it: rounded to whole grams (halves away from zero), no decimals.
 QString wholeGrams(double grams);
