@@ -5,6 +5,7 @@
 #include "screens/LoginScreen.h"
 #include "screens/PlaceholderScreen.h"
 #include "screens/RecordsScreen.h"
+#include "screens/diet/DietScreen.h"
 #include "screens/habits/HabitsScreen.h"
 #include "screens/nutrition/FoodsScreen.h"
 #include "screens/nutrition/NutritionScreen.h"
@@ -47,6 +48,8 @@ QWidget* makeTabBody(HomeTab tab, AppContext& ctx, QWidget* parent)
     switch (tab) {
     case HomeTab::Records:
         return new RecordsScreen(ctx, parent);
+    case HomeTab::Diet:
+        return new DietScreen(ctx, parent);
     case HomeTab::Nutrition:
         return new NutritionScreen(ctx, parent);
     case HomeTab::Foods:
@@ -55,7 +58,6 @@ QWidget* makeTabBody(HomeTab tab, AppContext& ctx, QWidget* parent)
         return new YogaScreen(ctx, parent);
     case HomeTab::Habits:
         return new HabitsScreen(ctx, parent);
-    case HomeTab::Diet:
     case HomeTab::Ayurveda:
         break;
     }

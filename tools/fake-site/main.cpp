@@ -2,6 +2,7 @@
 // signed in: fake-site [--port 8765] [--data tools/fake-site/data]
 
 #include "support/FakeAccounts.h"
+#include "support/FakeDiet.h"
 #include "support/FakeSite.h"
 
 #include <QCommandLineParser>
@@ -17,7 +18,7 @@ int main(int argc, char** argv)
 
     QCommandLineParser parser;
     parser.setApplicationDescription(
-        QStringLiteral("Serves the site's sign-in and records summary routes from fixture files on 127.0.0.1.\n"
+        QStringLiteral("Serves the site's sign-in, records summary and diet routes from fixture files on 127.0.0.1.\n"
                        "Start the application with HEALTH_SITE_URL=http://127.0.0.1:<port> to use it."));
     parser.addHelpOption();
     const QCommandLineOption portOption({QStringLiteral("p"), QStringLiteral("port")},
@@ -48,6 +49,7 @@ int main(int argc, char** argv)
         return 1;
     }
     const FakeAccounts accounts(site, data);
+    FakeDiet diet(site, accounts);
     QObject::connect(&site, &FakeSite::requestReceived, &site,
                      [](const RecordedRequest& r) { QTextStream(stderr) << r.method << ' ' << r.path << '\n'; });
     QTextStream(stdout) << "fake site on " << site.baseUrl() << " with the fixtures in " << data << '\n'

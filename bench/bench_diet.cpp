@@ -1,0 +1,120 @@
+#include "app/AppContext.h"
+#include "engine/diet/Intake.h"
+#include "engine/diet/VexoFoods.h"
+#include "platform/CredentialStore.h"
+#include "platform/Preferences.h"
+#include "screens/diet/IntakeScreen.h"
+#include "store/RecordsStore.h"
+#include "store/Session.h"
+
+#include <QCoreApplication>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <memory>
+
+// What a person waits for on the intake page: the day totals after each tap (VexoFoods.total over 40 rows of a
+// 1,000-food table; target under 50 µs) and the page built for a day of 40 foods (target under 30 ms).
+
+namespace {
+
+constexpr int kFoods = 1000;
+constexpr int kRows = 40;
+
+// A table shaped as the site's: 33 nutrient keys, every value present.
+std::shared_ptr<const VexoFoods> bigTable()
+{
+    static const std::shared_ptr<const VexoFoods> table = [] {
+        Json answer = Json::object();
+        Json keys = Json::array();
+        for (const MainNutrient& m : mainNutrients())
+            keys.push_back(m.key);
+        for (const MicroLabel& m : microLabels())
+            keys.push_back(m.key);
+        Json foods = Json::array();
+        for (int i = 0; i < kFoods; ++i) {
+            Json n = Json::array();
+            for (size_t k = 0; k < keys.size(); ++k)
+                n.push_back(double((i * 7 + int(k) * 13) % 400) + 0.25);
+            foods.push_back({{"id", 1000 + i},
+                             {"name", "Food " + std::to_string(i)},
+                             {"category", "Cereals and Millets"},
+                             {"n", std::move(n)}});
+        }
+        answer["keys"] = std::move(keys);
+        answer["foods"] = std::move(foods);
+        return std::make_shared<const VexoFoods>(std::move(VexoFoods::fromAnswer(answer)).value());
+    }();
+    return table;
+}
+
+std::vector<FoodPortion> portions()
+{
+    std::vector<FoodPortion> rows;
+    for (int i = 0; i < kRows; ++i)
+        rows.push_back({1000 + (i * 37) % kFoods, 50.0 + i});
+    return rows;
+}
+
+void BM_FoodsTotal(benchmark::State& state)
+{
+    const auto table = bigTable();
+    const std::vector<FoodPortion> rows = portions();
+    for (auto _ : state) {
+        NutrientAmounts sum = table->total(rows);
+        benchmark::DoNotOptimize(sum);
+    }
+}
+BENCHMARK(BM_FoodsTotal)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+class NoCredentials final : public CredentialStore
+{
+public:
+    QCoro::Task<Result<std::optional<QString>>> read(QString) override { co_return std::optional<QString>(); }
+    QCoro::Task<bool> write(QString, QString) override { co_return false; }
+    QCoro::Task<bool> remove(QString) override { co_return true; }
+};
+
+void BM_BuildIntakePage(benchmark::State& state)
+{
+    QTemporaryDir dir;
+    Preferences prefs(dir.path() + QStringLiteral("/preferences.sqlite"));
+    NoCredentials credentials;
+    Session session(prefs, credentials, QStringLiteral("http://127.0.0.1:9"));
+    RecordsStore records(session);
+    AppContext ctx;
+    ctx.prefs = &prefs;
+    ctx.session = &session;
+    ctx.records = &records;
+
+    Json items = Json::array();
+    for (const FoodPortion& p : portions())
+        items.push_back({{"food_id", *p.foodId}, {"grams", p.grams}, {"title", "x"}, {"section", "Lunch"}});
+    Json target = Json::object();
+    for (const MainNutrient& m : mainNutrients())
+        target[m.key] = 100;
+    for (const MicroLabel& m : microLabels())
+        target[m.key] = 10;
+    int day = 0;
+    for (auto _ : state) {
+        // Each answer is for another day, so its rows are made again as a new day's are.
+        const Json answer = {{"date", "2026-01-" + std::to_string(1 + day++ % 28)},
+                             {"items", items},
+                             {"target", target},
+                             {"plan", {{"name", "Winter plan"}}}};
+        IntakeScreen page(ctx);
+        page.resize(1000, 800);
+        QWidget* body = page.bodyFor(answer, bigTable());
+        body->resize(1000, 740);
+        body->ensurePolished();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        benchmark::DoNotOptimize(body);
+        state.PauseTiming();
+        delete body;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        state.ResumeTiming();
+    }
+    state.counters["rows"] = kRows;
+}
+BENCHMARK(BM_BuildIntakePage)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+} // namespace

@@ -1,0 +1,167 @@
+#include "screens/diet/DietWidgets.h"
+
+#include "widgets/Common.h"
+#include "widgets/TextLabel.h"
+#include "widgets/Theme.h"
+
+#include <QAbstractItemView>
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QStyleOptionButton>
+#include <QStyleOptionComboBox>
+#include <QStylePainter>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <algorithm>
+
+namespace {
+
+constexpr int kChipPadX = 10;
+constexpr int kChipPadY = 4;
+
+QFont chipFont(const QString& text)
+{
+    return fontForText(hudTheme().text.labelMedium.font(), text);
+}
+
+} // namespace
+
+StatusChip::StatusChip(const QString& text, const QColor& outline, QWidget* parent)
+    : QWidget(parent)
+    , m_text(text)
+    , m_outline(outline)
+{
+    setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+    setAccessibleName(text);
+}
+
+QSize StatusChip::sizeHint() const
+{
+    const QFont f = chipFont(m_text);
+    return QSize(QFontMetrics(f).horizontalAdvance(m_text) + 2 * kChipPadX + 2,
+                 lineHeightFor(f, m_text) + 2 * kChipPadY + 2);
+}
+
+QSize StatusChip::minimumSizeHint() const
+{
+    return QSize(2 * kChipPadX + 24, sizeHint().height());
+}
+
+void StatusChip::paintEvent(QPaintEvent*)
+{
+    const HudTheme& theme = hudTheme();
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    p.setPen(QPen(m_outline, 1));
+    p.setBrush(QColor::fromRgba(theme.palette.chip));
+    p.drawRoundedRect(box, box.height() / 2, box.height() / 2);
+    const QFont f = chipFont(m_text);
+    p.setFont(f);
+    p.setPen(QColor::fromRgba(theme.palette.onSurface));
+    const QRect inner = rect().adjusted(kChipPadX, 0, -kChipPadX, 0);
+    p.drawText(inner, Qt::AlignCenter, QFontMetrics(f).elidedText(m_text, Qt::ElideRight, inner.width()));
+}
+
+ElidedButton::ElidedButton(const QString& text, QWidget* parent)
+    : QPushButton(text, parent)
+{
+    // A plain button will not shrink below its text; this one may, down to its minimum hint.
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    setToolTip(text);
+}
+
+QSize ElidedButton::minimumSizeHint() const
+{
+    // Room for the icon and a few letters; the row decides the rest.
+    const QSize full = QPushButton::minimumSizeHint();
+    return QSize(std::min(full.width(), iconSize().width() + 72), full.height());
+}
+
+void ElidedButton::paintEvent(QPaintEvent*)
+{
+    QStylePainter p(this);
+    QStyleOptionButton opt;
+    initStyleOption(&opt);
+    // Only a button narrower than it asks for cuts its text.
+    const int full = sizeHint().width();
+    if (width() < full) {
+        const int chrome = full - fontMetrics().horizontalAdvance(text());
+        opt.text = fontMetrics().elidedText(text(), Qt::ElideRight, std::max(0, width() - chrome));
+    }
+    p.drawControl(QStyle::CE_PushButton, opt);
+}
+
+void ElidedCombo::paintEvent(QPaintEvent*)
+{
+    QStylePainter p(this);
+    QStyleOptionComboBox opt;
+    initStyleOption(&opt);
+    p.drawComplexControl(QStyle::CC_ComboBox, opt);
+    const QRect text = style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, this);
+    opt.currentText = fontMetrics().elidedText(opt.currentText, Qt::ElideRight, text.width());
+    p.drawControl(QStyle::CE_ComboBoxLabel, opt);
+}
+
+QWidget* labelledDrop(const QString& label, const QString& value, const QList<QPair<QString, QString>>& options,
+                      std::function<void(const QString&)> chosen, QWidget* parent)
+{
+    const HudTheme& theme = hudTheme();
+    auto* box = new QWidget(parent);
+    box->setFixedWidth(200);
+    auto* column = new QVBoxLayout(box);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(4);
+    auto* caption = new TextLabel(label, theme.text.bodySmall, box);
+    caption->setColor(QColor::fromRgba(theme.palette.muted));
+    caption->setMaxLines(1);
+    column->addWidget(caption);
+    auto* combo = new ElidedCombo(box);
+    combo->setAccessibleName(label);
+    combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    combo->setMinimumContentsLength(4);
+    combo->setFixedWidth(200);
+    int current = 0;
+    for (qsizetype i = 0; i < options.size(); ++i) {
+        combo->addItem(options[i].second, options[i].first);
+        combo->setItemData(int(i), options[i].second, Qt::ToolTipRole);
+        if (options[i].first == value)
+            current = int(i);
+    }
+    combo->setEnabled(!options.isEmpty());
+    if (!options.isEmpty())
+        combo->setCurrentIndex(current);
+    combo->view()->setTextElideMode(Qt::ElideRight);
+    QObject::connect(combo, &QComboBox::activated, combo, [combo, chosen = std::move(chosen)](int i) {
+        if (i >= 0 && chosen)
+            chosen(combo->itemData(i).toString());
+    });
+    column->addWidget(combo);
+    return box;
+}
+
+QWidget* figureLine(const QString& label, const QString& figures, QWidget* parent)
+{
+    const HudTheme& theme = hudTheme();
+    auto* line = new QWidget(parent);
+    auto* row = new QHBoxLayout(line);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(8);
+    auto* name = new TextLabel(label, theme.text.bodyMedium, line);
+    name->setMaxLines(1);
+    auto* value = new TextLabel(figures, theme.text.bodyMedium, line);
+    value->setObjectName(QStringLiteral("figures"));
+    value->setColor(QColor::fromRgba(theme.palette.muted));
+    value->setAlignment(Qt::AlignRight | Qt::AlignTop);
+    value->setMaxLines(1);
+    row->addWidget(name, 1);
+    row->addWidget(value, 0);
+    return line;
+}
+
+QToolButton* stepButton(const QString& icon, const QString& tooltip, QWidget* parent)
+{
+    QToolButton* b = makeIconButton(icon, tooltip, QColor(), parent);
+    b->setIconSize(QSize(18, 18));
+    return b;
+}

@@ -1,0 +1,73 @@
+#pragma once
+
+#include <QColor>
+#include <QComboBox>
+#include <QList>
+#include <QPair>
+#include <QPushButton>
+#include <QString>
+#include <QWidget>
+#include <functional>
+
+class QToolButton;
+class TextLabel;
+
+// A compact chip with a coloured outline, for a share of a need; a text wider than the chip is cut with an
+// ellipsis.
+class StatusChip final : public QWidget
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(StatusChip)
+
+public:
+    StatusChip(const QString& text, const QColor& outline, QWidget* parent = nullptr);
+    const QString& text() const { return m_text; }
+    QColor outline() const { return m_outline; }
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QString m_text;
+    QColor m_outline;
+};
+
+// A push button whose text is cut with an ellipsis when a row gives it less room than the text needs.
+class ElidedButton final : public QPushButton
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(ElidedButton)
+
+public:
+    explicit ElidedButton(const QString& text, QWidget* parent = nullptr);
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+};
+
+// A drop-down whose shown choice is cut with an ellipsis when it is wider than the box.
+class ElidedCombo final : public QComboBox
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(ElidedCombo)
+
+public:
+    using QComboBox::QComboBox;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+};
+
+// A labelled drop-down 200 wide: the options (key, shown text) in order; a value that is none of the keys
+// shows the first option without changing the value. Choosing calls chosen with the option's key.
+QWidget* labelledDrop(const QString& label, const QString& value, const QList<QPair<QString, QString>>& options,
+                      std::function<void(const QString&)> chosen, QWidget* parent = nullptr);
+
+// A line of a nutrient: its label at the start, the figures at the end.
+QWidget* figureLine(const QString& label, const QString& figures, QWidget* parent = nullptr);
+
+// A small round button of a portion stepper or a removal.
+QToolButton* stepButton(const QString& icon, const QString& tooltip, QWidget* parent = nullptr);

@@ -1,0 +1,471 @@
+#include "support/FakeDiet.h"
+
+#include "engine/diet/Intake.h"
+#include "engine/nutrition/Nutrition.h"
+#include "support/FakeAccounts.h"
+#include "support/FakeSite.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSet>
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+Json readJsonFile(const QString& file)
+{
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly))
+        return Json::object();
+    Result<Json> parsed = json::parse(f.readAll());
+    return parsed.ok() ? std::move(parsed).value() : Json::object();
+}
+
+FakeResponse answer(const Json& body, int status = 200)
+{
+    return FakeResponse::json(json::dumpBytes(body), status);
+}
+
+FakeResponse detail(const char* text, int status)
+{
+    Json body = Json::object();
+    body["detail"] = text;
+    return answer(body, status);
+}
+
+// A form action that did not go through: answered as the site's forms answer, with "ok" false.
+FakeResponse notDone(const QString& text)
+{
+    Json body = Json::object();
+    body["ok"] = false;
+    body["error"] = json::fromString(text);
+    return answer(body);
+}
+
+FakeResponse done()
+{
+    return answer(Json::parse(R"({"ok":true})"));
+}
+
+double round2(double v)
+{
+    return std::round(v * 100) / 100;
+}
+
+std::optional<qint64> wholeNumber(const QString& text)
+{
+    bool ok = false;
+    const qint64 v = text.toLongLong(&ok);
+    return ok ? std::optional<qint64>(v) : std::nullopt;
+}
+
+// The calculator's intakes by the food table's key, with the unit the table uses.
+struct IntakeKey
+{
+    const char* name;
+    const char* key;
+    double factor;
+};
+constexpr IntakeKey kIntakeKeys[] = {
+    {"Vitamin A", "vit_a_ug", 1},        {"Vitamin C", "vit_c_mg", 1},
+    {"Vitamin D", "vit_d_ug", 1.0 / 40}, // IU
+    {"Vitamin E", "vit_e_mg", 1},        {"Vitamin K", "vit_k_ug", 1},
+    {"Thiamin (B1)", "vit_b1_mg", 1},    {"Riboflavin (B2)", "vit_b2_mg", 1},
+    {"Niacin (B3)", "vit_b3_mg", 1},     {"Vitamin B6", "vit_b6_mg", 1},
+    {"Vitamin B12", "vit_b12_ug", 1},    {"Folate", "vit_b9_ug", 1},
+    {"Biotin", "vit_b7_ug", 1},          {"Pantothenic (B5)", "vit_b5_mg", 1},
+    {"Calcium", "calcium_mg", 1},        {"Iron", "iron_mg", 1},
+    {"Magnesium", "magnesium_mg", 1},    {"Phosphorus", "phosphorus_mg", 1},
+    {"Potassium", "potassium_mg", 1},    {"Zinc", "zinc_mg", 1},
+    {"Selenium", "selenium_ug", 1},      {"Iodine", "iodine_ug", 1},
+    {"Copper", "copper_mg", 1.0 / 1000}, // µg
+    {"Manganese", "manganese_mg", 1},    {"Chromium", "chromium_ug", 1},
+    {"Molybdenum", "molybdenum_ug", 1},  {"Omega-3 (ALA)", "omega3_g", 1},
+    {"Omega-6 (LA)", "omega6_g", 1},
+};
+
+// The day's need of a person from the calculator: energy and macronutrients, then the intakes by key, and
+// the daily sodium limit.
+Json targetFor(const Json& subject, const QString& gender, const QString& goal, const QString& activity,
+               const QString& stage, const QDate& today)
+{
+    NutritionInput in;
+    in.gender = gender == u"m" ? QStringLiteral("m") : QStringLiteral("f");
+    in.goal = goal;
+    in.activity = activity;
+    in.stage = stage;
+    const Json& profile = json::object(subject, "profile");
+    const QDate dob = QDate::fromString(json::str(profile, "dob").left(10), Qt::ISODate);
+    if (dob.isValid())
+        in.age = dob.daysTo(today) / 365.25;
+    in.height = json::num(profile, "height_cm", defaultHeight);
+    for (const Json& v : json::array(subject, "vitals")) {
+        if (json::str(v, "kind") == u"weight") {
+            in.weight = json::num(v, "latest", defaultWeight);
+            break;
+        }
+    }
+    const NutritionResult r = computeNutrition(in);
+    Json t = Json::object();
+    t["kcal"] = r.target;
+    t["protein_g"] = r.proteinTargetG;
+    t["carbs_g"] = r.macros[0].grams;
+    t["fat_g"] = r.macros[2].grams;
+    t["fibre_g"] = r.fibreG;
+    for (const IntakeKey& k : kIntakeKeys) {
+        for (const auto* list : {&r.vitamins, &r.minerals, &r.fats}) {
+            for (const Intake& i : *list) {
+                if (i.name == QLatin1String(k.name))
+                    t[k.key] = round2(i.value.value * k.factor);
+            }
+        }
+    }
+    t["sodium_mg"] = 2000;
+    return t;
+}
+
+QString profileGender(const Json& subject)
+{
+    return json::str(json::object(subject, "profile"), "sex") == u"male" ? QStringLiteral("m") : QStringLiteral("f");
+}
+
+QString seasonOf(const Json& menu, const QDate& day)
+{
+    for (const auto& [season, months] : json::object(menu, "season_months").items()) {
+        for (const Json& m : months) {
+            if (m.is_number_integer() && m.get<int>() == day.month())
+                return QString::fromStdString(season);
+        }
+    }
+    return QStringLiteral("summer");
+}
+
+} // namespace
+
+FakeDiet::FakeDiet(FakeSite& site, const FakeAccounts& accounts)
+    : m_accounts(accounts)
+    , m_dataDir(accounts.dataDir())
+{
+    site.route("GET", QStringLiteral("/api/v1/health/foods"), [this](const RecordedRequest& r) { return foods(r); });
+    site.route("GET", QStringLiteral("/api/v1/health/menu"), [this](const RecordedRequest& r) { return menu(r); });
+    site.route("POST", QStringLiteral("/lms/health/menu/save"),
+               [this](const RecordedRequest& r) { return saveMenu(r); });
+    site.route("GET", QStringLiteral("/api/v1/health/intake"), [this](const RecordedRequest& r) { return intake(r); });
+    site.route("POST", QStringLiteral("/lms/health/intake/save"),
+               [this](const RecordedRequest& r) { return saveIntake(r); });
+    site.route("POST", QStringLiteral("/lms/health/intake-plan/schedule"),
+               [this](const RecordedRequest& r) { return schedule(r); });
+}
+
+Json FakeDiet::readFixture(const QString& name) const
+{
+    return readJsonFile(m_dataDir + QStringLiteral("/diet/") + name);
+}
+
+QDate FakeDiet::today() const
+{
+    return m_today.isValid() ? m_today : QDate::currentDate();
+}
+
+std::optional<FakeDiet::Who> FakeDiet::whoOf(const RecordedRequest& r, const QString& subject) const
+{
+    const QString user = m_accounts.userOf(r);
+    if (user.isEmpty())
+        return std::nullopt;
+    QString file;
+    const Json accounts = readJsonFile(m_dataDir + QStringLiteral("/accounts.json"));
+    for (const Json& account : json::array(accounts, "accounts")) {
+        if (json::str(account, "username") == user)
+            file = json::str(account, "summary");
+    }
+    if (file.isEmpty() || QFileInfo(file).fileName() != file)
+        return std::nullopt;
+    const Json doc = readJsonFile(m_dataDir + u'/' + file);
+    const QString key = subject.isEmpty() ? QStringLiteral("self") : subject;
+    for (const Json& s : json::array(doc, "subjects")) {
+        if (json::str(s, "key") == key)
+            return Who{user, key, json::object(json::object(doc, "summaries"), key.toUtf8().constData())};
+    }
+    return std::nullopt;
+}
+
+std::optional<FakeResponse> FakeDiet::refused(const RecordedRequest& r, const QString& subject,
+                                              std::optional<Who>& who) const
+{
+    if (m_accounts.userOf(r).isEmpty())
+        return detail("Not signed in.", 401);
+    who = whoOf(r, subject);
+    if (!who)
+        return detail("These records are not shared with you.", 403);
+    return std::nullopt;
+}
+
+FakeResponse FakeDiet::foods(const RecordedRequest& r) const
+{
+    if (m_accounts.userOf(r).isEmpty())
+        return detail("Not signed in.", 401);
+    return answer(readFixture(QStringLiteral("foods.json")));
+}
+
+FakeResponse FakeDiet::menu(const RecordedRequest& r) const
+{
+    std::optional<Who> who;
+    if (auto no = refused(r, r.queryValue(QStringLiteral("subject")), who))
+        return *no;
+    const Json doc = readFixture(QStringLiteral("menu.json"));
+    const Json table = readFixture(QStringLiteral("foods.json"));
+    const QStringList keys = json::stringList(table, "keys");
+    QHash<QString, const Json*> byName;
+    for (const Json& f : json::array(table, "foods"))
+        byName.insert(json::str(f, "name"), &f);
+
+    auto choice = [&r](const char* key, const char* fallback) {
+        const QString v = r.queryValue(QString::fromLatin1(key));
+        return v.isEmpty() ? QString::fromLatin1(fallback) : v;
+    };
+    const qint64 seed = wholeNumber(r.queryValue(QStringLiteral("seed"))).value_or(0);
+    QString season = r.queryValue(QStringLiteral("season"));
+    if (season.isEmpty())
+        season = seasonOf(doc, today());
+    const QString gender = choice("gender", "f");
+    const Json target = targetFor(who->profile, gender, choice("goal", "maintain"), choice("activity", "moderate"),
+                                  choice("stage", "none"), today());
+
+    QStringList known;
+    for (const Json& c : json::array(doc, "conditions"))
+        known << json::str(c, "key");
+    QStringList condKeys;
+    if (r.queryValue(QStringLiteral("cset")) == u"1") {
+        for (const auto& [k, v] : r.query) {
+            if (k == u"cond" && known.contains(v) && !condKeys.contains(v))
+                condKeys << v;
+        }
+    } else {
+        condKeys = json::stringList(json::object(json::object(doc, "profiles"), who->user.toUtf8().constData()),
+                                    who->subject.toUtf8().constData());
+    }
+
+    const Json& days = json::array(doc, "days");
+    const Json& day = days.empty()
+                          ? Json::object()
+                          : days[static_cast<size_t>(seed % qint64(days.size()) + qint64(days.size())) % days.size()];
+    // Portions are scaled to the day's energy; oils and spices stay as written.
+    auto kcalOf = [&](const Json& f, double grams) {
+        const Json& n = json::array(f, "n");
+        return n.empty() ? 0.0 : json::asNumber(n[0]).value_or(0) * grams / 100;
+    };
+    double base = 0;
+    for (const Json& meal : json::array(day, "meals")) {
+        for (const Json& item : json::array(meal, "items")) {
+            if (const Json* f = byName.value(json::str(item, "food")))
+                base += kcalOf(*f, json::num(item, "grams", 0));
+        }
+    }
+    const double factor = base > 0 ? std::clamp(json::num(target, "kcal", base) / base, 0.7, 1.6) : 1.0;
+    Json meals = Json::array();
+    for (const Json& meal : json::array(day, "meals")) {
+        Json items = Json::array();
+        for (const Json& item : json::array(meal, "items")) {
+            const Json* f = byName.value(json::str(item, "food"));
+            if (!f)
+                continue;
+            const QString category = json::str(*f, "category");
+            const bool fixed = category == u"Edible Oils and Fats" || category == u"Condiments and Spices";
+            double grams = json::num(item, "grams", 0);
+            if (!fixed)
+                grams = std::max(5.0, std::round(grams * factor / 5) * 5);
+            Json n = Json::object();
+            const Json& values = json::array(*f, "n");
+            for (qsizetype k = 0; k < keys.size() && size_t(k) < values.size(); ++k) {
+                if (const auto v = json::asNumber(values[size_t(k)]))
+                    n[keys[k].toStdString()] = round2(*v * grams / 100);
+            }
+            Json out = Json::object();
+            out["food"] = {{"id", json::integer(*f, "id", 0)}, {"name", json::str(*f, "name").toStdString()}};
+            out["grams"] = grams;
+            out["n"] = std::move(n);
+            const QString prep = json::str(item, "prep");
+            out["prep"] = prep.isEmpty() ? Json(nullptr) : Json{{"text", prep.toStdString()}};
+            items.push_back(std::move(out));
+        }
+        const Json* dish = json::member(meal, "dish");
+        meals.push_back({{"label", json::str(meal, "label").toStdString()},
+                         {"dish", dish ? *dish : Json(nullptr)},
+                         {"items", std::move(items)}});
+    }
+
+    Json stages = Json::array();
+    for (const LifeStage& s : lifeStages())
+        stages.push_back(
+            {{"key", s.key.toStdString()}, {"label", s.stage.label.toStdString()}, {"sex", s.stage.sex.toStdString()}});
+    Json guidance = Json::array();
+    Json avoid = Json::array();
+    for (const QString& key : condKeys) {
+        QString label = key;
+        for (const Json& c : json::array(doc, "conditions")) {
+            if (json::str(c, "key") == key)
+                label = json::str(c, "label");
+        }
+        guidance.push_back(
+            {{"label", label.toStdString()},
+             {"note", json::str(json::object(doc, "guidance"), key.toUtf8().constData()).toStdString()}});
+        for (const Json& a : json::array(json::object(doc, "avoid"), key.toUtf8().constData())) {
+            if (std::find(avoid.begin(), avoid.end(), a) == avoid.end())
+                avoid.push_back(a);
+        }
+    }
+    const Json& carry = json::object(json::object(json::object(doc, "carry"), who->user.toUtf8().constData()),
+                                     who->subject.toUtf8().constData());
+    Json carryLabel = Json::object();
+    for (const auto& [k, v] : carry.items())
+        carryLabel[k] = microLabel(QString::fromStdString(k)).toStdString();
+    Json condKeyList = Json::array();
+    for (const QString& k : condKeys)
+        condKeyList.push_back(k.toStdString());
+
+    Json out = Json::object();
+    out["season"] = season.toStdString();
+    out["seasons"] = json::array(doc, "seasons");
+    out["stages"] = std::move(stages);
+    out["cond_keys"] = std::move(condKeyList);
+    out["conditions"] = json::array(doc, "conditions");
+    out["target"] = target;
+    out["micro_label"] = json::object(doc, "micro_label");
+    out["cuisine"] = json::str(day, "cuisine").toStdString();
+    out["season_tip"] = json::str(json::object(doc, "season_tips"), season.toUtf8().constData()).toStdString();
+    out["guidance"] = std::move(guidance);
+    out["carry_add"] = carry;
+    out["carry_label"] = std::move(carryLabel);
+    out["avoid"] = std::move(avoid);
+    out["caution"] = !condKeys.isEmpty();
+    out["meals"] = std::move(meals);
+    return answer(out);
+}
+
+FakeResponse FakeDiet::saveMenu(const RecordedRequest& r)
+{
+    std::optional<Who> who;
+    if (auto no = refused(r, r.formValue(QStringLiteral("subject")), who))
+        return *no;
+    const QString name = r.formValue(QStringLiteral("name")).trimmed();
+    if (name.isEmpty())
+        return notDone(QStringLiteral("Give the plan a name."));
+    const Json table = readFixture(QStringLiteral("foods.json"));
+    QSet<qint64> ids;
+    for (const Json& f : json::array(table, "foods"))
+        ids.insert(json::integer(f, "id", -1));
+
+    Json items = Json::array();
+    QString section;
+    for (const auto& [k, v] : r.form) {
+        if (k == u"section") {
+            section = v;
+        } else if (k == u"food_id") {
+            const auto id = wholeNumber(v);
+            if (!id || !ids.contains(*id))
+                return notDone(QStringLiteral("A food of this menu is not known."));
+            items.push_back({{"food_id", *id}, {"grams", 0}, {"section", section.toStdString()}});
+        } else if (k == u"grams") {
+            const auto grams = wholeNumber(v);
+            if (items.empty() || !grams || *grams <= 0)
+                return notDone(QStringLiteral("A portion of this menu is not a number of grams."));
+            items.back()["grams"] = *grams;
+        }
+    }
+    Json plan = Json::object();
+    plan["name"] = name.toStdString();
+    for (const char* key : {"gender", "activity", "goal", "stage"})
+        plan[key] = r.formValue(QString::fromLatin1(key)).toStdString();
+    plan["items"] = std::move(items);
+    m_plans.insert(who->user + u'|' + who->subject, std::move(plan));
+    return done();
+}
+
+FakeResponse FakeDiet::intake(const RecordedRequest& r) const
+{
+    std::optional<Who> who;
+    if (auto no = refused(r, r.queryValue(QStringLiteral("subject")), who))
+        return *no;
+    QDate day = QDate::fromString(r.queryValue(QStringLiteral("d")), Qt::ISODate);
+    if (!day.isValid())
+        day = today();
+    const QString key = who->user + u'|' + who->subject;
+    const QString dayKey = key + u'|' + day.toString(Qt::ISODate);
+    const auto planIt = m_plans.constFind(key);
+    const Json* plan = planIt != m_plans.cend() ? &*planIt : nullptr;
+    const auto dayIt = m_days.constFind(dayKey);
+
+    const Json table = readFixture(QStringLiteral("foods.json"));
+    QHash<qint64, QString> names;
+    for (const Json& f : json::array(table, "foods"))
+        names.insert(json::integer(f, "id", -1), json::str(f, "name"));
+    // A day nothing was recorded on offers the diet plan's foods to tick.
+    const Json* source = dayIt != m_days.cend() ? &*dayIt : plan;
+    Json items = Json::array();
+    for (const Json& item : source ? json::array(*source, "items") : Json::array()) {
+        const qint64 id = json::integer(item, "food_id", -1);
+        items.push_back({{"food_id", id},
+                         {"grams", json::num(item, "grams", 0)},
+                         {"title", names.value(id).toStdString()},
+                         {"section", json::str(item, "section").toStdString()}});
+    }
+    auto planned = [plan](const char* k, const char* fallback) {
+        const QString v = plan ? json::str(*plan, k) : QString();
+        return v.isEmpty() ? QString::fromLatin1(fallback) : v;
+    };
+    Json out = Json::object();
+    out["date"] = day.toString(Qt::ISODate).toStdString();
+    out["items"] = std::move(items);
+    out["target"] =
+        targetFor(who->profile, plan ? planned("gender", "f") : profileGender(who->profile),
+                  planned("goal", "maintain"), planned("activity", "moderate"), planned("stage", "none"), today());
+    out["plan"] = plan ? Json{{"name", json::str(*plan, "name").toStdString()}} : Json(nullptr);
+    return answer(out);
+}
+
+FakeResponse FakeDiet::saveIntake(const RecordedRequest& r)
+{
+    std::optional<Who> who;
+    if (auto no = refused(r, r.formValue(QStringLiteral("subject")), who))
+        return *no;
+    const QDate day = QDate::fromString(r.formValue(QStringLiteral("log_date")), Qt::ISODate);
+    if (!day.isValid())
+        return notDone(QStringLiteral("Choose the day to record."));
+    const QString key = who->user + u'|' + who->subject;
+    QHash<qint64, QString> planned;
+    if (const auto plan = m_plans.constFind(key); plan != m_plans.cend()) {
+        for (const Json& item : json::array(*plan, "items"))
+            planned.insert(json::integer(item, "food_id", -1), json::str(item, "section"));
+    }
+    const Json table = readFixture(QStringLiteral("foods.json"));
+    QSet<qint64> ids;
+    for (const Json& f : json::array(table, "foods"))
+        ids.insert(json::integer(f, "id", -1));
+
+    Json items = Json::array();
+    for (const auto& [k, v] : r.form) {
+        if (k == u"food_id") {
+            const auto id = wholeNumber(v);
+            if (!id || !ids.contains(*id))
+                return notDone(QStringLiteral("A food of this day is not known."));
+            items.push_back({{"food_id", *id}, {"grams", 0}, {"section", planned.value(*id).toStdString()}});
+        } else if (k == u"grams") {
+            const auto grams = wholeNumber(v);
+            if (items.empty() || !grams || *grams <= 0)
+                return notDone(QStringLiteral("A portion of this day is not a number of grams."));
+            items.back()["grams"] = *grams;
+        }
+    }
+    m_days.insert(key + u'|' + day.toString(Qt::ISODate), Json{{"items", std::move(items)}});
+    return done();
+}
+
+FakeResponse FakeDiet::schedule(const RecordedRequest& r)
+{
+    std::optional<Who> who;
+    if (auto no = refused(r, r.formValue(QStringLiteral("subject")), who))
+        return *no;
+    m_schedules.insert(who->user + u'|' + who->subject, r.formValue(QStringLiteral("environment")));
+    return done();
+}
