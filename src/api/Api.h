@@ -124,8 +124,9 @@ public:
     QCoro::Task<Json> postPairs(QString path, FormPairs pairs);
     // GET of the menu page with pairs that may repeat and may be empty.
     QCoro::Task<Json> getPairs(FormPairs pairs);
-    // Redirects are not followed: a 3xx means the session is gone (ApiException 401, "Sign in again.").
-    QCoro::Task<FetchedBytes> getBytes(QString path);
+    // Redirects are not followed: a 3xx means the session is gone (ApiException 401, "Sign in again."). A
+    // given maxBytes replaces the download limit for this one request.
+    QCoro::Task<FetchedBytes> getBytes(QString path, std::optional<qint64> maxBytes = std::nullopt);
     QCoro::Task<Json> upload(QString path, Fields fields, UploadFiles files);
 
     // Query-component encoding: UTF-8; letters, digits and "-._~" kept; a blank as "+"; the rest %XX.
@@ -148,7 +149,7 @@ private:
     QUrl uri(const QString& path, const Fields& query) const;
     // One request with its redirects: followed only on the origin it started from, within the limits.
     QCoro::Task<Answer> send(QNetworkRequest req, QByteArray verb, QByteArray body, QHttpMultiPart* multipart,
-                             Transfer kind);
+                             Transfer kind, std::optional<qint64> maxBytes = std::nullopt);
     // One request and its one answer, redirects not followed.
     QCoro::Task<Answer> exchange(QNetworkRequest req, QByteArray verb, QByteArray body, QHttpMultiPart* multipart,
                                  std::chrono::milliseconds timeout, qint64 maxBytes);
