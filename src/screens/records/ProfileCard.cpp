@@ -4,8 +4,8 @@
 #include "i18n/I18n.h"
 #include "screens/records/RecordsPage.h"
 #include "widgets/Common.h"
-#include "widgets/FlowLayout.h"
 #include "widgets/FormDialog.h"
+#include "widgets/ResponsiveGrid.h"
 #include "widgets/TextLabel.h"
 #include "widgets/Theme.h"
 
@@ -42,7 +42,7 @@ QWidget* item(const QString& name, const QString& value, QWidget* parent)
     column->addWidget(
         label(name + QStringLiteral(": "), theme.text.bodySmall, box, 1, QColor::fromRgba(theme.palette.muted)));
     column->addWidget(label(value, theme.text.bodyMedium, box, 4));
-    box->setMaximumWidth(420);
+    column->addStretch(1);
     return box;
 }
 
@@ -57,11 +57,11 @@ ProfileCard::ProfileCard(const Json& summary, RecordsPage& page, QWidget* parent
         add(hint(t("Add your date of birth, height, conditions and allergies — the menus and targets use them."),
                  body()));
     } else {
-        auto* flow = new QWidget(body());
-        auto* layout = new FlowLayout(flow, 24, 10);
+        // A grid keeps every item's own height when a long value wraps.
+        auto* grid = new ResponsiveGrid(190, {}, 12, body());
         for (const auto& [name, value] : v.items)
-            layout->addWidget(item(name, value, flow));
-        add(flow);
+            grid->addWidget(item(name, value, grid));
+        add(grid);
     }
     RecordsPage* p = &m_page;
     connect(headerAction(), &QToolButton::clicked, this, [p, initial = v.form] { editProfile(p, initial); });
