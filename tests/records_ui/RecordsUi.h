@@ -104,9 +104,10 @@ inline QString editorText(FormDialog* form, const QString& key)
 // The entry of a menu button with that value, or null.
 inline QAction* menuEntry(QToolButton* button, const QString& value)
 {
-    if (!button || !button->menu())
+    QMenu* menu = recordsui::menuOf(button);
+    if (!menu)
         return nullptr;
-    for (QAction* a : button->menu()->actions())
+    for (QAction* a : menu->actions())
         if (a->data().toString() == value)
             return a;
     return nullptr;
@@ -115,8 +116,8 @@ inline QAction* menuEntry(QToolButton* button, const QString& value)
 inline QStringList menuLabels(QToolButton* button)
 {
     QStringList out;
-    if (button && button->menu())
-        for (QAction* a : button->menu()->actions())
+    if (QMenu* menu = recordsui::menuOf(button))
+        for (QAction* a : menu->actions())
             out << a->text();
     return out;
 }

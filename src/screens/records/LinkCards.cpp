@@ -34,18 +34,6 @@ QString subLine(const records::LinkRowView& link)
     return link.validUrl ? link.sub : link.sub + QStringLiteral(" · ") + t("This link is not valid.");
 }
 
-// The entries that hand the link on are left out of reach when it is no web address.
-void disableLinkEntries(QToolButton* menu, const records::LinkRowView& link)
-{
-    if (link.validUrl)
-        return;
-    for (QAction* action : menu->menu()->actions()) {
-        const QString value = action->data().toString();
-        if (value == QLatin1String("copy") || value == QLatin1String("open"))
-            action->setEnabled(false);
-    }
-}
-
 void newSyncLink(RecordsPage* page)
 {
     const QList<FieldSpec> fields = {
@@ -119,11 +107,6 @@ SyncCard::SyncCard(const Json& summary, RecordsPage& page, QWidget* parent)
                 else if (link.id)
                     p->act(QStringLiteral("/lms/health/sync/") + QString::number(*link.id) + u'/' + value, {});
             });
-        disableLinkEntries(menu, link);
-        if (!link.id)
-            for (QAction* action : menu->menu()->actions())
-                if (action->data().toString() != QLatin1String("copy"))
-                    action->setEnabled(false);
         auto* row = new RecordRow(iconLabel(QStringLiteral("link"), argb(hud::Accent), 22), link.title, subLine(link),
                                   menu, body());
         row->setObjectName(QStringLiteral("syncLink"));
@@ -141,9 +124,9 @@ ShareCard::ShareCard(const Json& summary, RecordsPage& page, QWidget* parent)
         add(hint(t("Make a private, expiring link to show your records to a doctor — no sign-in needed for them."),
                  body()));
     for (const records::LinkRowView& link : shares) {
-        QToolButton* menu = menuButton({{QStringLiteral("copy"), t("Copy link")},
-                                        {QStringLiteral("open"), t("Open")},
-                                        {QStringLiteral("revoke"), t("Stop sharing")}},
+        QToolButton* menu = menuButton({{QStringLiteral("copy"), t("Copy link"), link.validUrl},
+                                        {QStringLiteral("open"), t("Open"), link.validUrl},
+                                        {QStringLiteral("revoke"), t("Stop sharing"), bool(link.id)}},
                                        [p, link](const QString& value) {
                                            if (value == QLatin1String("copy")) {
                                                copyLink(p, link);
@@ -156,11 +139,6 @@ ShareCard::ShareCard(const Json& summary, RecordsPage& page, QWidget* parent)
                                                       {});
                                            }
                                        });
-        disableLinkEntries(menu, link);
-        if (!link.id)
-            for (QAction* action : menu->menu()->actions())
-                if (action->data().toString() == QLatin1String("revoke"))
-                    action->setEnabled(false);
         auto* row = new RecordRow(
             iconLabel(link.full ? QStringLiteral("folder_shared") : QStringLiteral("summarize"), argb(hud::Accent), 22),
             link.title, subLine(link), menu, body());

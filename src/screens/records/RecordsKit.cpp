@@ -62,22 +62,63 @@ QToolButton* headerButton(const QString& icon, const QString& tooltip, QWidget* 
     return makeIconButton(icon, tooltip, argb(hud::Accent), parent);
 }
 
+namespace {
+
+// What a row's menu holds until it is first opened.
+class LazyMenu final : public QObject
+{
+public:
+    LazyMenu(QToolButton* button, MenuItems items, std::function<void(const QString&)> chosen)
+        : QObject(button)
+        , m_button(button)
+        , m_items(std::move(items))
+        , m_chosen(std::move(chosen))
+    {
+        setObjectName(QStringLiteral("lazyMenu"));
+    }
+
+    QMenu* menu()
+    {
+        if (m_menu)
+            return m_menu;
+        auto* menu = new QMenu(m_button);
+        for (const MenuItem& item : std::as_const(m_items)) {
+            QAction* action = menu->addAction(item.label);
+            action->setData(item.value);
+            action->setEnabled(item.enabled);
+            QObject::connect(action, &QAction::triggered, m_button,
+                             [chosen = m_chosen, value = item.value] { chosen(value); });
+        }
+        m_menu = menu;
+        return menu;
+    }
+
+private:
+    QToolButton* m_button;
+    QMenu* m_menu = nullptr;
+    MenuItems m_items;
+    std::function<void(const QString&)> m_chosen;
+};
+
+} // namespace
+
 QToolButton* menuButton(const MenuItems& items, std::function<void(const QString&)> chosen, QWidget* parent,
                         const QString& icon, const QColor& color)
 {
     auto* button = makeIconButton(icon, QString(), color, parent);
     button->setObjectName(QStringLiteral("rowMenu"));
-    button->setPopupMode(QToolButton::InstantPopup);
-    // The arrow a menu button draws by default has no place on a round icon button.
-    button->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; width: 0; }"));
-    auto* menu = new QMenu(button);
-    for (const auto& [value, text] : items) {
-        QAction* action = menu->addAction(text);
-        action->setData(value);
-        QObject::connect(action, &QAction::triggered, button, [chosen, value] { chosen(value); });
-    }
-    button->setMenu(menu);
+    auto* lazy = new LazyMenu(button, items, std::move(chosen));
+    QObject::connect(button, &QToolButton::clicked, lazy,
+                     [lazy, button] { lazy->menu()->popup(button->mapToGlobal(QPoint(0, button->height()))); });
     return button;
+}
+
+QMenu* menuOf(QToolButton* button)
+{
+    if (!button)
+        return nullptr;
+    auto* lazy = button->findChild<LazyMenu*>(QStringLiteral("lazyMenu"), Qt::FindDirectChildrenOnly);
+    return lazy ? lazy->menu() : nullptr;
 }
 
 QString buttonText(const QString& text)

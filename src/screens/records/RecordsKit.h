@@ -7,6 +7,7 @@
 #include <QWidget>
 #include <functional>
 
+class QMenu;
 class QToolButton;
 class RecordsPage;
 class SectionCard;
@@ -50,10 +51,19 @@ TextLabel* hint(const QString& text, QWidget* parent = nullptr);
 // The icon button at the right of a section's title.
 QToolButton* headerButton(const QString& icon, const QString& tooltip, QWidget* parent = nullptr);
 
-// A menu button of a row: one entry per (value, label), in order; chosen gets the value.
-using MenuItems = QList<QPair<QString, QString>>;
+// A menu button of a row: one entry per item, in order; chosen gets the item's value. The menu itself is
+// made when the button is first pressed (a page holds many rows, and most menus are never opened).
+struct MenuItem
+{
+    QString value;
+    QString label;
+    bool enabled = true;
+};
+using MenuItems = QList<MenuItem>;
 QToolButton* menuButton(const MenuItems& items, std::function<void(const QString&)> chosen, QWidget* parent = nullptr,
                         const QString& icon = QStringLiteral("more_vert"), const QColor& color = QColor());
+// The menu of such a button, made now if it was not yet.
+QMenu* menuOf(QToolButton* button);
 
 // A text shown on a button as it is: "&" would otherwise mark a shortcut.
 QString buttonText(const QString& text);

@@ -38,23 +38,43 @@
 
 namespace {
 
+// Holds the records list and answers a fixed size hint: the list's own hint lays out every text of the page
+// at full width, and the stack above asks for it on every layout.
+class ListHolder final : public QWidget
+{
+public:
+    explicit ListHolder(QWidget* list, QWidget* parent)
+        : QWidget(parent)
+    {
+        auto* layout = new QVBoxLayout(this);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(list);
+    }
+    QSize sizeHint() const override { return QSize(PageList::maxChildWidth, 600); }
+    QSize minimumSizeHint() const override { return QSize(0, 0); }
+};
+
 // Each section with the summary members it is drawn from: a section is built again only when one of them
 // changed, so an action redraws what it touched and leaves the rest (and the reader's place) alone.
 struct SectionKind
 {
     std::vector<const char*> keys;
-    QWidget* (*make)(const Json& summary, RecordsScreen& page);
+    QWidget* (*make)(const Json& summary, RecordsScreen& page, QWidget* parent);
 };
 
-template <typename T> QWidget* make(const Json& summary, RecordsScreen& page)
+// Built under its parent from the start: a tree moved under a parent afterwards is restyled widget by widget.
+template <typename T> QWidget* make(const Json& summary, RecordsScreen& page, QWidget* parent)
 {
-    return new T(summary, page);
+    return new T(summary, page, parent);
 }
 
 const std::array<SectionKind, RecordsScreen::kSections>& sectionKinds()
 {
     static const std::array<SectionKind, RecordsScreen::kSections> kinds = {{
-        {{}, [](const Json&, RecordsScreen& page) -> QWidget* { return new RecordLinks(page.context()); }},
+        {{},
+         [](const Json&, RecordsScreen& page, QWidget* parent) -> QWidget* {
+             return new RecordLinks(page.context(), parent);
+         }},
         {{"profile"}, make<ProfileCard>},
         {{"insights", "coach"}, make<InsightsSection>},
         {{"bmi", "bmi_note", "vitals", "vital_kinds"}, make<VitalsSection>},
@@ -157,8 +177,9 @@ RecordsScreen::RecordsScreen(AppContext& ctx, QWidget* parent)
     m_footer->setColor(QColor::fromRgba(theme.palette.muted));
     m_footer->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     children << m_footer;
-    m_list = new PageList(children, 12, m_stack);
-    m_stack->addWidget(m_list);
+    m_list = new PageList(children, 12);
+    m_listHolder = new ListHolder(m_list, m_stack);
+    m_stack->addWidget(m_listHolder);
 
     connect(m_ctx.session, &Session::changed, this, &RecordsScreen::refresh);
     connect(m_ctx.records, &RecordsStore::changed, this, &RecordsScreen::refresh);
@@ -222,7 +243,7 @@ void RecordsScreen::refresh()
         m_busy->setVisible(records.loading());
         m_refresh->setEnabled(!records.loading());
         syncSections(m_drawnVersion == 0);
-        m_stack->setCurrentWidget(m_list);
+        m_stack->setCurrentWidget(m_listHolder);
         break;
     }
 }
@@ -285,7 +306,7 @@ void RecordsScreen::syncSections(bool all)
             slot->removeWidget(old);
             old->deleteLater();
         }
-        m_built[i] = kinds[i].make(summary, *this);
+        m_built[i] = kinds[i].make(summary, *this, m_slots[i]);
         slot->addWidget(m_built[i]);
         ++m_builds[i];
     }

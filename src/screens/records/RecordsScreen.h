@@ -81,6 +81,7 @@ private:
     TextLabel* m_errorText;
     QPushButton* m_retry;
     PageList* m_list;
+    QWidget* m_listHolder;
     QWidget* m_chips;
     QToolButton* m_refresh;
     LinearProgress* m_busy;

@@ -39,10 +39,10 @@ void addReminder(RecordsPage* page)
     });
 }
 
-QWidget* block(const records::ReminderView& r, RecordsPage* page)
+QWidget* block(const records::ReminderView& r, RecordsPage* page, QWidget* parent)
 {
     const HudTheme& theme = hudTheme();
-    auto* box = new QWidget;
+    auto* box = new QWidget(parent);
     box->setObjectName(QStringLiteral("reminder"));
     auto* column = new QVBoxLayout(box);
     column->setContentsMargins(0, 4, 0, 4);
@@ -114,7 +114,7 @@ RemindersSection::RemindersSection(const Json& summary, RecordsPage& page, QWidg
     if (entries.isEmpty())
         add(hint(t("No medicines or appointments yet."), body()));
     for (const records::ReminderView& r : entries)
-        add(block(r, &m_page));
+        add(block(r, &m_page, body()));
 
     RecordsPage* p = &m_page;
     connect(headerAction(), &QToolButton::clicked, this, [p] { addReminder(p); });

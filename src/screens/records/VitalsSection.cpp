@@ -28,8 +28,9 @@ namespace {
 class TappableTile final : public QWidget
 {
 public:
-    TappableTile(QWidget* tile, std::function<void()> tapped)
-        : m_tapped(std::move(tapped))
+    TappableTile(QWidget* tile, std::function<void()> tapped, QWidget* parent)
+        : QWidget(parent)
+        , m_tapped(std::move(tapped))
     {
         auto* layout = new QVBoxLayout(this);
         layout->setContentsMargins(0, 0, 0, 0);
@@ -86,8 +87,8 @@ VitalsSection::VitalsSection(const Json& summary, RecordsPage& page, QWidget* pa
         RecordsPage* p = &m_page;
         for (records::VitalTileView& tile : v.tiles) {
             auto* card = new StatCard(tile.label, tile.value, tile.note);
-            grid->addWidget(
-                new TappableTile(card, [p, vital = std::move(tile.vital)] { showVitalHistory(*p, vital); }));
+            grid->addWidget(new TappableTile(
+                card, [p, vital = std::move(tile.vital)] { showVitalHistory(*p, vital); }, grid));
         }
         add(grid);
     }
