@@ -82,6 +82,8 @@ public:
         if (m_menu)
             return m_menu;
         auto* menu = new QMenu(m_button);
+        // With the theme's 10 + 10 of padding, a row's menu entries stand 48 high: easy to hit.
+        menu->setStyleSheet(QStringLiteral("QMenu::item { min-height: 28px; }"));
         for (const MenuItem& item : std::as_const(m_items)) {
             QAction* action = menu->addAction(item.label);
             action->setData(item.value);
