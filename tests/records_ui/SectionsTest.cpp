@@ -524,6 +524,8 @@ TEST_F(SectionsTest, SyncAndShareLinks)
     QList<QToolButton*> menus = built->findChildren<QToolButton*>(u"rowMenu"_s);
     ASSERT_EQ(menus.size(), 2);
     EXPECT_EQ(menuLabels(menus[0]), list({"Copy link", "New link (stop the old one)", "Remove"}));
+    EXPECT_TRUE(menuEntry(menus[0], u"copy"_s)->isEnabled());
+    EXPECT_FALSE(menuEntry(menus[1], u"copy"_s)->isEnabled());
     desktop.clipboard.clear();
     menuEntry(menus[1], u"copy"_s)->trigger();
     EXPECT_TRUE(desktop.clipboard.isEmpty());

@@ -98,9 +98,9 @@ SyncCard::SyncCard(const Json& summary, RecordsPage& page, QWidget* parent)
               theme.text.bodySmall, body(), 0, QColor::fromRgba(theme.palette.muted)));
     for (const records::LinkRowView& link : records::syncView(summary)) {
         QToolButton* menu = menuButton(
-            {{QStringLiteral("copy"), t("Copy link")},
-             {QStringLiteral("rotate"), t("New link (stop the old one)")},
-             {QStringLiteral("revoke"), t("Remove")}},
+            {{QStringLiteral("copy"), t("Copy link"), link.validUrl},
+             {QStringLiteral("rotate"), t("New link (stop the old one)"), bool(link.id)},
+             {QStringLiteral("revoke"), t("Remove"), bool(link.id)}},
             [p, link](const QString& value) {
                 if (value == QLatin1String("copy"))
                     copyLink(p, link);
