@@ -319,10 +319,12 @@ Json Api::decode(int status, const QByteArray& body, Expect expect)
 }
 
 QCoro::Task<Api::Answer> Api::send(QNetworkRequest req, QByteArray verb, QByteArray body, QHttpMultiPart* multipart,
-                                   Transfer kind)
+                                   Transfer kind, std::optional<qint64> maxBytesGiven)
 {
     const auto limit = kind == Transfer::Call ? m_limits.requestTimeout : m_limits.transferTimeout;
-    const qint64 maxBytes = kind == Transfer::Download ? m_limits.maxDownloadBytes : m_limits.maxAnswerBytes;
+    const qint64 maxBytes = maxBytesGiven                ? *maxBytesGiven
+                            : kind == Transfer::Download ? m_limits.maxDownloadBytes
+                                                         : m_limits.maxAnswerBytes;
     const QUrl origin = req.url();
     QElapsedTimer clock;
     clock.start();
@@ -473,9 +475,9 @@ QCoro::Task<Json> Api::getPairs(FormPairs pairs)
     co_return decode(a.status, a.body);
 }
 
-QCoro::Task<FetchedBytes> Api::getBytes(QString path)
+QCoro::Task<FetchedBytes> Api::getBytes(QString path, std::optional<qint64> maxBytes)
 {
-    const Answer a = co_await send(request(uri(path, {}), "*/*"), "GET", {}, nullptr, Transfer::Download);
+    const Answer a = co_await send(request(uri(path, {}), "*/*"), "GET", {}, nullptr, Transfer::Download, maxBytes);
     if (a.status >= 400)
         decode(a.status, a.body); // raises with the server's message
     if (a.status >= 300)

@@ -163,8 +163,9 @@ public:
     // GET of the menu page with pairs that may repeat and may be empty.
     QCoro::Task<Json> getPairs(FormPairs pairs);
     // Redirects are not followed: a 3xx means the session is gone (ApiException 401, "Sign in again."). The
-    // body is collected as it arrives and never held twice, so memory stays within the download limit.
-    QCoro::Task<FetchedBytes> getBytes(QString path);
+    // body is collected as it arrives and never held twice, so memory stays within the download limit; a given
+    // maxBytes replaces that limit for this one request.
+    QCoro::Task<FetchedBytes> getBytes(QString path, std::optional<qint64> maxBytes = std::nullopt);
     // A file part that cannot be read raises UnreadableFile before anything is sent.
     QCoro::Task<Json> upload(QString path, Fields fields, UploadFiles files, Expect expect = Expect::AnyAnswer);
 
@@ -189,7 +190,7 @@ private:
     QUrl uri(const QString& path, const Fields& query) const;
     // One request with its redirects: followed only on the origin it started from, within the limits.
     QCoro::Task<Answer> send(QNetworkRequest req, QByteArray verb, QByteArray body, QHttpMultiPart* multipart,
-                             Transfer kind);
+                             Transfer kind, std::optional<qint64> maxBytes = std::nullopt);
     // One request and its one answer, redirects not followed.
     QCoro::Task<Answer> exchange(QNetworkRequest req, QByteArray verb, QByteArray body, QHttpMultiPart* multipart,
                                  std::chrono::milliseconds timeout, qint64 maxBytes);

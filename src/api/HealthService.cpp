@@ -38,10 +38,10 @@ QCoro::Task<ActResult> HealthService::actPairs(QString path, FormPairs pairs)
     co_return co_await actResult(m_api.postPairs(std::move(path), std::move(pairs)));
 }
 
-QCoro::Task<FetchedBytes> HealthService::document(qint64 recordId)
+QCoro::Task<FetchedBytes> HealthService::document(qint64 recordId, std::optional<qint64> maxBytes)
 {
-    co_return co_await m_api.getBytes(QStringLiteral("/lms/health/record/") + QString::number(recordId) +
-                                      QStringLiteral("/view"));
+    co_return co_await m_api.getBytes(
+        QStringLiteral("/lms/health/record/") + QString::number(recordId) + QStringLiteral("/view"), maxBytes);
 }
 
 QCoro::Task<ActResult> HealthService::addDocument(Fields fields, UploadFile file)

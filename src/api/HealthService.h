@@ -26,7 +26,8 @@ public:
     QCoro::Task<Json> summary(QString subject);
     QCoro::Task<ActResult> act(QString path, Fields fields);
     QCoro::Task<ActResult> actPairs(QString path, FormPairs pairs);
-    QCoro::Task<FetchedBytes> document(qint64 recordId);
+    // maxBytes: the caller's own size limit for this one download, in place of the client's.
+    QCoro::Task<FetchedBytes> document(qint64 recordId, std::optional<qint64> maxBytes = std::nullopt);
     QCoro::Task<ActResult> addDocument(Fields fields, UploadFile file);
     QCoro::Task<Json> readLabValues(std::optional<UploadFile> file, QString pasted);
 

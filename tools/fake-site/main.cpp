@@ -1,8 +1,9 @@
-// A stand-in for the site's account and summary service on this machine, so the application can be tried
+// A stand-in for the site's account and records service on this machine, so the application can be tried
 // signed in: fake-site [--port 8765] [--data tools/fake-site/data]
 
 #include "support/FakeAccounts.h"
 #include "support/FakeDiet.h"
+#include "support/FakeRecords.h"
 #include "support/FakeSite.h"
 
 #include <QCommandLineParser>
@@ -18,7 +19,7 @@ int main(int argc, char** argv)
 
     QCommandLineParser parser;
     parser.setApplicationDescription(
-        QStringLiteral("Serves the site's sign-in, records summary and diet routes from fixture files on 127.0.0.1.\n"
+        QStringLiteral("Serves the site's sign-in, records and diet routes from fixture files on 127.0.0.1.\n"
                        "Start the application with HEALTH_SITE_URL=http://127.0.0.1:<port> to use it."));
     parser.addHelpOption();
     const QCommandLineOption portOption({QStringLiteral("p"), QStringLiteral("port")},
@@ -48,8 +49,9 @@ int main(int argc, char** argv)
         err << "fake-site: cannot listen on 127.0.0.1:" << port << ": " << site.errorString() << '\n';
         return 1;
     }
-    const FakeAccounts accounts(site, data);
+    FakeAccounts accounts(site, data);
     FakeDiet diet(site, accounts);
+    FakeRecords records(site, accounts);
     QObject::connect(&site, &FakeSite::requestReceived, &site,
                      [](const RecordedRequest& r) { QTextStream(stderr) << r.method << ' ' << r.path << '\n'; });
     QTextStream(stdout) << "fake site on " << site.baseUrl() << " with the fixtures in " << data << '\n'

@@ -226,7 +226,8 @@ const std::vector<Scene>& scenes()
     };
     static const std::vector<Scene> all = [] {
         std::vector<Scene> v = list;
-        for (auto more : {shellScenes(), yogaScenes(), habitScenes(), nutritionScenes(), dietScenes()})
+        for (auto more : {shellScenes(), yogaScenes(), habitScenes(), nutritionScenes(), dietScenes(),
+                          recordsScenes()})
             for (auto& s : more)
                 v.push_back(std::move(s));
         return v;

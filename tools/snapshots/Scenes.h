@@ -29,3 +29,4 @@ std::vector<Scene> yogaScenes();
 std::vector<Scene> habitScenes();
 std::vector<Scene> nutritionScenes();
 std::vector<Scene> dietScenes();
+std::vector<Scene> recordsScenes();

@@ -1,0 +1,65 @@
+#include "screens/records/RecordLinks.h"
+
+#include "app/AppContext.h"
+#include "i18n/I18n.h"
+#include "screens/PlaceholderScreen.h"
+#include "widgets/Common.h"
+#include "widgets/FlowLayout.h"
+#include "widgets/Icons.h"
+#include "widgets/Page.h"
+#include "widgets/PageHost.h"
+#include "widgets/TextLabel.h"
+#include "widgets/Theme.h"
+
+#include <QPushButton>
+
+namespace {
+
+QPushButton* linkButton(const QString& iconName, const QString& text, QWidget* parent)
+{
+    auto* button = new QPushButton(text, parent);
+    setHudRole(button, HudRole::Outlined);
+    button->setIcon(icon(iconName, argb(hud::Accent), 20));
+    button->setIconSize(QSize(20, 20));
+    button->setCursor(Qt::PointingHandCursor);
+    return button;
+}
+
+// Until the page is built, its button opens a page that says it is coming.
+void openComing(AppContext& ctx, QWidget* from, const QString& iconName, const char* title)
+{
+    PageHost* host = ctx.pages ? ctx.pages : PageHost::of(from);
+    if (!host)
+        return;
+    auto* page = new Page(t(title));
+    page->setObjectName(QString::fromLatin1(title));
+    page->setBody(new PlaceholderScreen(iconName, QString::fromUtf8(title)));
+    host->push(page);
+}
+
+} // namespace
+
+void openLabs(AppContext& ctx, QWidget* from)
+{
+    openComing(ctx, from, QStringLiteral("science"), "Lab reports");
+}
+
+void openFamily(AppContext& ctx, QWidget* from)
+{
+    openComing(ctx, from, QStringLiteral("family_restroom"), "Family health");
+}
+
+RecordLinks::RecordLinks(AppContext& ctx, QWidget* parent)
+    : QWidget(parent)
+{
+    auto* flow = new FlowLayout(this, 12, 8);
+    QPushButton* labs = linkButton(QStringLiteral("science"), t("Lab reports"), this);
+    labs->setObjectName(QStringLiteral("labs"));
+    QPushButton* family = linkButton(QStringLiteral("family_restroom"), t("Family health"), this);
+    family->setObjectName(QStringLiteral("family"));
+    flow->addWidget(labs);
+    flow->addWidget(family);
+    AppContext* c = &ctx;
+    connect(labs, &QPushButton::clicked, this, [c, this] { openLabs(*c, this); });
+    connect(family, &QPushButton::clicked, this, [c, this] { openFamily(*c, this); });
+}

@@ -1,0 +1,118 @@
+#pragma once
+
+#include <QColor>
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QWidget>
+#include <functional>
+
+class QMenu;
+class QToolButton;
+class RecordsPage;
+class SectionCard;
+class TextLabel;
+struct HudTextStyle;
+
+// The pieces the sections of the records page are drawn with.
+namespace recordsui {
+
+// One section of the records page: a titled card over the whole width. Sections are built from one summary
+// and rebuilt whole when it changes.
+class RecordsSection : public QWidget
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(RecordsSection)
+
+public:
+    RecordsSection(RecordsPage& page, const QString& title, const QString& icon, QWidget* trailing,
+                   QWidget* parent = nullptr);
+    SectionCard* card() const { return m_card; }
+    // The header's icon button, when the trailing widget is one.
+    QToolButton* headerAction() const;
+
+protected:
+    // The card's body, a column the section fills.
+    QWidget* body() const { return m_body; }
+    void add(QWidget* widget);
+    RecordsPage& m_page;
+
+private:
+    SectionCard* m_card;
+    QWidget* m_body;
+    QWidget* m_trailing;
+};
+
+// A plain-text label in a style (colour: the style's unless given), wrapping, at most maxLines (0: all).
+TextLabel* label(const QString& text, const HudTextStyle& style, QWidget* parent = nullptr, int maxLines = 0,
+                 const QColor& color = QColor());
+TextLabel* hint(const QString& text, QWidget* parent = nullptr);
+
+// The icon button at the right of a section's title.
+QToolButton* headerButton(const QString& icon, const QString& tooltip, QWidget* parent = nullptr);
+
+// A menu button of a row: one entry per item, in order; chosen gets the item's value. The menu itself is
+// made when the button is first pressed (a page holds many rows, and most menus are never opened).
+struct MenuItem
+{
+    QString value;
+    QString label;
+    bool enabled = true;
+};
+using MenuItems = QList<MenuItem>;
+QToolButton* menuButton(const MenuItems& items, std::function<void(const QString&)> chosen, QWidget* parent = nullptr,
+                        const QString& icon = QStringLiteral("more_vert"), const QColor& color = QColor());
+// The menu of such a button, made now if it was not yet.
+QMenu* menuOf(QToolButton* button);
+
+// A text shown on a button as it is: "&" would otherwise mark a shortcut.
+QString buttonText(const QString& text);
+
+// A filled dot, as the leading mark of a row.
+class Dot final : public QWidget
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(Dot)
+
+public:
+    explicit Dot(const QColor& color, int size = 12, QWidget* parent = nullptr);
+    QColor color() const { return m_color; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QColor m_color;
+};
+
+// A dense list row: a leading mark, the title over an optional line under it, and a trailing widget. A row
+// made clickable emits clicked() when pressed and released on it.
+class RecordRow final : public QWidget
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(RecordRow)
+
+public:
+    RecordRow(QWidget* leading, const QString& title, const QString& sub, QWidget* trailing, QWidget* parent = nullptr);
+    void setClickable(bool on);
+    QString title() const;
+    QString sub() const;
+
+Q_SIGNALS:
+    void clicked();
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    TextLabel* m_title;
+    TextLabel* m_sub;
+    bool m_clickable = false;
+    bool m_pressed = false;
+};
+
+// An icon as a fixed-size label.
+QWidget* iconLabel(const QString& icon, const QColor& color, int size, QWidget* parent = nullptr);
+
+} // namespace recordsui

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "api/Fields.h"
+
+#include <QString>
+
+struct AppContext;
+class QWidget;
+
+// What the sections of the records page are given besides the summary: the page's one road for changes
+// and the places their dialogs and messages go. The page outlives every section built on it.
+class RecordsPage
+{
+public:
+    virtual ~RecordsPage() = default;
+
+    virtual AppContext& context() = 0;
+    // Posts one form action of the records service ("subject" goes first), re-reads the summary and shows
+    // the answer, translated, as a transient message. Never fails outward.
+    virtual void act(const QString& path, const Fields& fields) = 0;
+    // Shows a text, already translated, as a transient message.
+    virtual void toast(const QString& text) = 0;
+    // The parent of the sections' dialogs and the context of their callbacks: a section may be rebuilt while
+    // its dialog is open.
+    virtual QWidget* anchor() = 0;
+    // Where opened documents are written.
+    virtual QString documentFolder() const = 0;
+};

@@ -1,0 +1,315 @@
+#include "screens/records/RecordsScreen.h"
+
+#include "app/AppContext.h"
+#include "engine/records/RecordDocuments.h"
+#include "engine/records/RecordsRules.h"
+#include "i18n/I18n.h"
+#include "screens/SignInCard.h"
+#include "screens/records/ActivitySection.h"
+#include "screens/records/DocumentsSection.h"
+#include "screens/records/GoalsSection.h"
+#include "screens/records/InsightsSection.h"
+#include "screens/records/LinkCards.h"
+#include "screens/records/ProfileCard.h"
+#include "screens/records/RecordLinks.h"
+#include "screens/records/RemindersSection.h"
+#include "screens/records/SymptomsSection.h"
+#include "screens/records/VitalsSection.h"
+#include "store/RecordsStore.h"
+#include "store/Session.h"
+#include "widgets/Common.h"
+#include "widgets/FlowLayout.h"
+#include "widgets/Icons.h"
+#include "widgets/LoadStates.h"
+#include "widgets/PageHost.h"
+#include "widgets/PageList.h"
+#include "widgets/Progress.h"
+#include "widgets/TextLabel.h"
+#include "widgets/Theme.h"
+
+#include <QCoro/QCoroTask>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QShortcut>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+// Holds the records list and answers a fixed size hint: the list's own hint lays out every text of the page
+// at full width, and the stack above asks for it on every layout.
+class ListHolder final : public QWidget
+{
+public:
+    explicit ListHolder(QWidget* list, QWidget* parent)
+        : QWidget(parent)
+    {
+        auto* layout = new QVBoxLayout(this);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(list);
+    }
+    QSize sizeHint() const override { return QSize(PageList::maxChildWidth, 600); }
+    QSize minimumSizeHint() const override { return QSize(0, 0); }
+};
+
+// Each section with the summary members it is drawn from: a section is built again only when one of them
+// changed, so an action redraws what it touched and leaves the rest (and the reader's place) alone.
+struct SectionKind
+{
+    std::vector<const char*> keys;
+    QWidget* (*make)(const Json& summary, RecordsScreen& page, QWidget* parent);
+};
+
+// Built under its parent from the start: a tree moved under a parent afterwards is restyled widget by widget.
+template <typename T> QWidget* make(const Json& summary, RecordsScreen& page, QWidget* parent)
+{
+    return new T(summary, page, parent);
+}
+
+const std::array<SectionKind, RecordsScreen::kSections>& sectionKinds()
+{
+    static const std::array<SectionKind, RecordsScreen::kSections> kinds = {{
+        {{},
+         [](const Json&, RecordsScreen& page, QWidget* parent) -> QWidget* {
+             return new RecordLinks(page.context(), parent);
+         }},
+        {{"profile"}, make<ProfileCard>},
+        {{"insights", "coach"}, make<InsightsSection>},
+        {{"bmi", "bmi_note", "vitals", "vital_kinds"}, make<VitalsSection>},
+        {{"reminders"}, make<RemindersSection>},
+        {{"daily", "today", "steps_goal", "steps_discount"}, make<ActivitySection>},
+        {{"symptoms"}, make<SymptomsSection>},
+        {{"goals", "vital_kinds"}, make<GoalsSection>},
+        {{"sync_keys"}, make<SyncCard>},
+        {{"records", "record_kinds"}, make<DocumentsSection>},
+        {{"shares"}, make<ShareCard>},
+    }};
+    return kinds;
+}
+
+bool sameMembers(const Json& a, const Json& b, const std::vector<const char*>& keys)
+{
+    for (const char* key : keys) {
+        const Json* x = json::member(a, key);
+        const Json* y = json::member(b, key);
+        if (bool(x) != bool(y) || (x && *x != *y))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+RecordsScreen::RecordsScreen(AppContext& ctx, QWidget* parent)
+    : QWidget(parent)
+    , m_ctx(ctx)
+    , m_documentFolder(records::defaultDocumentFolder())
+{
+    const HudTheme& theme = hudTheme();
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_stack = new QStackedWidget(this);
+    layout->addWidget(m_stack);
+
+    m_card = new SignInCard(ctx, m_stack);
+    m_stack->addWidget(m_card);
+    m_stack->addWidget(new LoadingView(argb(hud::Accent), m_stack));
+
+    // The first read failed: the cloud, the reason and "Try again".
+    m_errorView = new QWidget(m_stack);
+    auto* errorColumn = new QVBoxLayout(m_errorView);
+    errorColumn->addStretch(1);
+    auto* cloud = new QLabel(m_errorView);
+    cloud->setPixmap(
+        iconPixmap(QStringLiteral("cloud_off"), QColor::fromRgba(theme.palette.muted), 48, devicePixelRatioF()));
+    errorColumn->addWidget(cloud, 0, Qt::AlignHCenter);
+    m_errorText = new TextLabel({}, theme.text.bodyLarge, m_errorView);
+    m_errorText->setObjectName(QStringLiteral("error"));
+    m_errorText->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    m_errorText->setMaximumWidth(560);
+    auto* textBox = new QWidget(m_errorView);
+    auto* textLayout = new QVBoxLayout(textBox);
+    textLayout->setContentsMargins(16, 16, 16, 16);
+    textLayout->addWidget(m_errorText);
+    errorColumn->addWidget(textBox, 0, Qt::AlignHCenter);
+    m_retry = new QPushButton(m_errorView);
+    m_retry->setObjectName(QStringLiteral("retry"));
+    m_retry->setCursor(Qt::PointingHandCursor);
+    errorColumn->addWidget(m_retry, 0, Qt::AlignHCenter);
+    errorColumn->addStretch(2);
+    m_stack->addWidget(m_errorView);
+    connect(m_retry, &QPushButton::clicked, this, [this] { m_ctx.records->refresh(); });
+
+    // The records: chips and the refresh button, the busy bar, the sections, the footer.
+    auto* top = new QWidget;
+    top->setObjectName(QStringLiteral("recordsTop"));
+    auto* topRow = new QHBoxLayout(top);
+    topRow->setContentsMargins(0, 0, 0, 0);
+    m_chips = new QWidget(top);
+    m_chips->setObjectName(QStringLiteral("subjectChips"));
+    new FlowLayout(m_chips, 8, 8);
+    topRow->addWidget(m_chips, 1);
+    m_refresh = makeIconButton(QStringLiteral("refresh"), QString(), argb(hud::Accent), top);
+    m_refresh->setObjectName(QStringLiteral("refresh"));
+    topRow->addWidget(m_refresh, 0, Qt::AlignRight | Qt::AlignTop);
+    connect(m_refresh, &QToolButton::clicked, this, [this] { m_ctx.records->refresh(); });
+    // The desktop's pull to refresh: the button, and F5 while the page has the focus.
+    auto* f5 = new QShortcut(QKeySequence::Refresh, this);
+    f5->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(f5, &QShortcut::activated, this, [this] {
+        if (m_state == State::Data)
+            m_ctx.records->refresh();
+    });
+
+    m_busy = new LinearProgress(2);
+    m_busy->setObjectName(QStringLiteral("busy"));
+    QList<QWidget*> children{top, m_busy};
+    for (int i = 0; i < kSections; ++i) {
+        m_slots[i] = new QWidget;
+        auto* slotLayout = new QVBoxLayout(m_slots[i]);
+        slotLayout->setContentsMargins(0, 0, 0, 0);
+        children << m_slots[i];
+    }
+    m_footer = new TextLabel({}, theme.text.bodySmall);
+    m_footer->setObjectName(QStringLiteral("footer"));
+    m_footer->setColor(QColor::fromRgba(theme.palette.muted));
+    m_footer->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    children << m_footer;
+    m_list = new PageList(children, 12);
+    m_listHolder = new ListHolder(m_list, m_stack);
+    m_stack->addWidget(m_listHolder);
+
+    connect(m_ctx.session, &Session::changed, this, &RecordsScreen::refresh);
+    connect(m_ctx.records, &RecordsStore::changed, this, &RecordsScreen::refresh);
+    connect(&AppLang::instance(), &AppLang::changed, this, &RecordsScreen::retranslate);
+    retranslate();
+}
+
+QWidget* RecordsScreen::section(Section place) const
+{
+    return m_built[static_cast<size_t>(place)];
+}
+
+void RecordsScreen::act(const QString& path, const Fields& fields)
+{
+    QCoro::connect(m_ctx.records->act(path, fields), this, [this](const QString& answer) { toast(t(answer)); });
+}
+
+void RecordsScreen::toast(const QString& text)
+{
+    if (PageHost* host = m_ctx.pages ? m_ctx.pages : PageHost::of(this))
+        host->showMessage(text);
+    Q_EMIT toasted(text);
+}
+
+void RecordsScreen::retranslate()
+{
+    m_retry->setText(t("Try again"));
+    m_refresh->setToolTip(t("Refresh"));
+    m_refresh->setAccessibleName(t("Refresh"));
+    m_footer->setText(t("Guidance, not diagnosis — always consult your doctor for medical decisions."));
+    m_chipsFor.clear();
+    m_drawnVersion = 0;
+    refresh();
+}
+
+void RecordsScreen::refresh()
+{
+    const RecordsStore& records = *m_ctx.records;
+    if (!m_ctx.session->signedIn())
+        m_state = State::SignedOut;
+    else if (records.summary())
+        m_state = State::Data;
+    else if (records.error())
+        m_state = State::Error;
+    else
+        m_state = State::Loading;
+
+    switch (m_state) {
+    case State::SignedOut:
+        m_stack->setCurrentWidget(m_card);
+        break;
+    case State::Loading:
+        m_stack->setCurrentIndex(1);
+        break;
+    case State::Error:
+        m_errorText->setText(t(*records.error()));
+        m_stack->setCurrentWidget(m_errorView);
+        break;
+    case State::Data:
+        syncSubjects();
+        m_busy->setVisible(records.loading());
+        m_refresh->setEnabled(!records.loading());
+        syncSections(m_drawnVersion == 0);
+        m_stack->setCurrentWidget(m_listHolder);
+        break;
+    }
+}
+
+void RecordsScreen::syncSubjects()
+{
+    const RecordsStore& records = *m_ctx.records;
+    const Json subjects = records.subjects();
+    const QString shape = json::dump(subjects) + u'\n' + records.subject();
+    if (shape == m_chipsFor)
+        return;
+    m_chipsFor = shape;
+    QLayout* flow = m_chips->layout();
+    while (QLayoutItem* item = flow->takeAt(0)) {
+        // A chip may be the sender of the click being handled: it goes once the event is done.
+        if (QWidget* w = item->widget()) {
+            w->hide();
+            w->deleteLater();
+        }
+        delete item;
+    }
+    // One person: no chips.
+    m_chips->setVisible(subjects.size() > 1);
+    if (subjects.size() < 2)
+        return;
+    for (const Json& s : subjects) {
+        if (!s.is_object())
+            continue;
+        const QString key = json::str(s, "key");
+        QString name = records::oneLine(json::str(s, "name"));
+        if (key == QLatin1String("self"))
+            name += QStringLiteral(" (") + t("me") + u')';
+        QPushButton* chip = makeChip(recordsui::buttonText(name), true, m_chips);
+        chip->setObjectName(QStringLiteral("subject"));
+        chip->setProperty("subject", key);
+        chip->setChecked(key == records.subject());
+        // Tapping the chosen one reads its records again too.
+        connect(chip, &QPushButton::clicked, this, [this, chip, key] {
+            chip->setChecked(key == m_ctx.records->subject());
+            m_ctx.records->pick(key);
+        });
+        flow->addWidget(chip);
+    }
+}
+
+void RecordsScreen::syncSections(bool all)
+{
+    const RecordsStore& records = *m_ctx.records;
+    if (!all && records.summaryVersion() == m_drawnVersion)
+        return;
+    const Json& summary = *records.summary();
+    const auto& kinds = sectionKinds();
+    for (size_t i = 0; i < kinds.size(); ++i) {
+        if (!all && m_built[i] && sameMembers(summary, m_drawn, kinds[i].keys))
+            continue;
+        QLayout* slot = m_slots[i]->layout();
+        if (QWidget* old = m_built[i]) {
+            // Its button may be the sender of what is being handled.
+            old->hide();
+            slot->removeWidget(old);
+            old->deleteLater();
+        }
+        m_built[i] = kinds[i].make(summary, *this, m_slots[i]);
+        slot->addWidget(m_built[i]);
+        ++m_builds[i];
+    }
+    m_drawn = summary;
+    m_drawnVersion = records.summaryVersion();
+}

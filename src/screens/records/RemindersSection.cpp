@@ -1,0 +1,121 @@
+#include "screens/records/RemindersSection.h"
+
+#include "engine/records/RecordsRules.h"
+#include "engine/records/RecordsViews.h"
+#include "i18n/I18n.h"
+#include "screens/records/RecordsPage.h"
+#include "widgets/Common.h"
+#include "widgets/FlowLayout.h"
+#include "widgets/FormDialog.h"
+#include "widgets/TextLabel.h"
+#include "widgets/Theme.h"
+
+#include <QGraphicsOpacityEffect>
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+using namespace recordsui;
+
+namespace {
+
+void addReminder(RecordsPage* page)
+{
+    const QList<FieldSpec> fields = {
+        {QStringLiteral("kind"), t("Type"), false, true, false,
+         records::Options{{QStringLiteral("medicine"), t("Medicine")},
+                          {QStringLiteral("appointment"), t("Appointment")}}},
+        {QStringLiteral("name"), t("Name"), false, true, false, std::nullopt},
+        {QStringLiteral("dosage"), t("Dosage"), false, false, false, std::nullopt},
+        {QStringLiteral("times_csv"), t("Times (e.g. 08:00,20:00)"), false, false, false, std::nullopt},
+        {QStringLiteral("appt_at"), t("Appointment (YYYY-MM-DD HH:MM)"), false, false, false, std::nullopt},
+    };
+    formDialog(page->anchor(), t("Add a reminder"), fields, [page](std::optional<Fields> answer) {
+        if (!answer)
+            return;
+        answer->set(QStringLiteral("appt_at"), records::apptAtForPost(answer->value(QStringLiteral("appt_at"))));
+        page->act(QStringLiteral("/lms/health/reminder/add"), *answer);
+    });
+}
+
+QWidget* block(const records::ReminderView& r, RecordsPage* page, QWidget* parent)
+{
+    const HudTheme& theme = hudTheme();
+    auto* box = new QWidget(parent);
+    box->setObjectName(QStringLiteral("reminder"));
+    auto* column = new QVBoxLayout(box);
+    column->setContentsMargins(0, 4, 0, 4);
+    column->setSpacing(6);
+
+    auto* top = new QHBoxLayout;
+    top->setSpacing(8);
+    top->addWidget(iconLabel(r.appointment ? QStringLiteral("calendar_today") : QStringLiteral("medication"),
+                             argb(hud::Accent), 18, box),
+                   0, Qt::AlignVCenter);
+    HudTextStyle bold = theme.text.bodyMedium;
+    bold.weight = 700;
+    top->addWidget(label(r.title, bold, box, 2), 1, Qt::AlignVCenter);
+    if (r.pct) {
+        auto* pct = label(*r.pct, bold, box, 1, argb(r.pctColor));
+        pct->setObjectName(QStringLiteral("adherence"));
+        top->addWidget(pct, 0, Qt::AlignVCenter);
+    }
+    if (r.id) {
+        const QString base = QStringLiteral("/lms/health/reminder/") + QString::number(*r.id) + u'/';
+        top->addWidget(menuButton(
+                           {{QStringLiteral("toggle"), r.active ? t("Pause") : t("Resume")},
+                            {QStringLiteral("delete"), t("Delete")}},
+                           [page, base](const QString& value) { page->act(base + value, {}); }, box),
+                       0, Qt::AlignVCenter);
+    }
+    column->addLayout(top);
+
+    if (!r.due.isEmpty())
+        column->addWidget(label(r.due, theme.text.bodySmall, box, 2, QColor::fromRgba(theme.palette.muted)));
+    if (r.doses) {
+        auto* chips = new QWidget(box);
+        chips->setObjectName(QStringLiteral("doses"));
+        auto* flow = new FlowLayout(chips, 8, 8);
+        for (const records::DoseSlotView& slot : r.slots) {
+            QPushButton* chip = makeChip(buttonText(slot.slot), true, chips);
+            chip->setChecked(slot.taken);
+            if (r.id) {
+                Fields fields;
+                fields.set(QStringLiteral("reminder_id"), QString::number(*r.id));
+                fields.set(QStringLiteral("slot"), slot.slot);
+                // The chip shows the summary's state until the re-read; the click itself changes nothing.
+                QObject::connect(chip, &QPushButton::clicked, chip, [chip, page, fields, taken = slot.taken] {
+                    chip->setChecked(taken);
+                    page->act(QStringLiteral("/lms/health/dose/toggle"), fields);
+                });
+            } else {
+                chip->setEnabled(false);
+            }
+            flow->addWidget(chip);
+        }
+        column->addWidget(chips);
+    }
+    if (!r.active) {
+        auto* faded = new QGraphicsOpacityEffect(box);
+        faded->setOpacity(0.5);
+        box->setGraphicsEffect(faded);
+    }
+    return box;
+}
+
+} // namespace
+
+RemindersSection::RemindersSection(const Json& summary, RecordsPage& page, QWidget* parent)
+    : RecordsSection(page, t("Medicines & appointments"), QStringLiteral("medication"),
+                     headerButton(QStringLiteral("add"), t("Add a reminder")), parent)
+{
+    const QList<records::ReminderView> entries = records::remindersView(summary);
+    if (entries.isEmpty())
+        add(hint(t("No medicines or appointments yet."), body()));
+    for (const records::ReminderView& r : entries)
+        add(block(r, &m_page, body()));
+
+    RecordsPage* p = &m_page;
+    connect(headerAction(), &QToolButton::clicked, this, [p] { addReminder(p); });
+}

@@ -1,0 +1,136 @@
+#include "screens/records/VitalsSection.h"
+
+#include "app/AppContext.h"
+#include "engine/records/RecordsViews.h"
+#include "i18n/I18n.h"
+#include "screens/records/RecordsPage.h"
+#include "widgets/BottomSheet.h"
+#include "widgets/Common.h"
+#include "widgets/FormDialog.h"
+#include "widgets/PageHost.h"
+#include "widgets/ResponsiveGrid.h"
+#include "widgets/Sparkline.h"
+#include "widgets/StatCard.h"
+#include "widgets/TextLabel.h"
+#include "widgets/Theme.h"
+
+#include <QMouseEvent>
+#include <QPointer>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <memory>
+
+using namespace recordsui;
+
+namespace {
+
+// A tile that opens something when clicked.
+class TappableTile final : public QWidget
+{
+public:
+    TappableTile(QWidget* tile, std::function<void()> tapped, QWidget* parent)
+        : QWidget(parent)
+        , m_tapped(std::move(tapped))
+    {
+        auto* layout = new QVBoxLayout(this);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(tile);
+        setCursor(Qt::PointingHandCursor);
+        setObjectName(QStringLiteral("vitalTile"));
+    }
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override { m_pressed = event->button() == Qt::LeftButton; }
+    void mouseReleaseEvent(QMouseEvent* event) override
+    {
+        const bool click = m_pressed && rect().contains(event->position().toPoint());
+        m_pressed = false;
+        if (click)
+            m_tapped();
+    }
+
+private:
+    std::function<void()> m_tapped;
+    bool m_pressed = false;
+};
+
+void logReading(RecordsPage* page, const records::Options& kinds)
+{
+    const QList<FieldSpec> fields = {
+        {QStringLiteral("kind"), t("Reading"), false, true, false, kinds},
+        {QStringLiteral("value"), t("Value"), true, true, false, std::nullopt},
+        {QStringLiteral("notes"), t("Notes"), false, false, false, std::nullopt},
+    };
+    formDialog(page->anchor(), t("Log a reading"), fields, [page](std::optional<Fields> answer) {
+        if (answer)
+            page->act(QStringLiteral("/lms/health/vital/add"), *answer);
+    });
+}
+
+} // namespace
+
+VitalsSection::VitalsSection(const Json& summary, RecordsPage& page, QWidget* parent)
+    : RecordsSection(page, t("Vitals"), QStringLiteral("monitor_heart"),
+                     headerButton(QStringLiteral("add"), t("Log a reading")), parent)
+{
+    records::VitalsView v = records::vitalsView(summary);
+    if (v.bmi) {
+        auto* bmi = new StatCard(v.bmi->label, v.bmi->value, v.bmi->sub, QStringLiteral("accessibility_new"),
+                                 argb(v.bmi->color), body());
+        bmi->setObjectName(QStringLiteral("bmi"));
+        add(bmi);
+    }
+    if (v.hint)
+        add(hint(t("No readings yet — tap + to log weight, BP, sugar, pulse, SpO₂ or temperature."), body()));
+    if (!v.tiles.isEmpty()) {
+        auto* grid = new ResponsiveGrid(220, {}, 12, body());
+        RecordsPage* p = &m_page;
+        for (records::VitalTileView& tile : v.tiles) {
+            auto* card = new StatCard(tile.label, tile.value, tile.note);
+            grid->addWidget(new TappableTile(
+                card, [p, vital = std::move(tile.vital)] { showVitalHistory(*p, vital); }, grid));
+        }
+        add(grid);
+    }
+
+    RecordsPage* p = &m_page;
+    connect(headerAction(), &QToolButton::clicked, this, [p, kinds = v.kinds] { logReading(p, kinds); });
+}
+
+BottomSheet* showVitalHistory(RecordsPage& page, const Json& vital)
+{
+    PageHost* host = page.context().pages ? page.context().pages : PageHost::of(page.anchor());
+    if (!host)
+        return nullptr;
+    const records::VitalHistoryView v = records::vitalHistoryView(vital);
+    auto* content = new QWidget;
+    content->setObjectName(QStringLiteral("vitalHistory"));
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(8);
+    column->addWidget(label(v.title, hudTheme().text.titleMedium, content, 2));
+    if (!v.spark.isEmpty())
+        column->addWidget(new Sparkline(v.spark, argb(hud::Accent), 56, std::nullopt, content));
+
+    // The rows are made before the sheet exists; their delete buttons reach it through this.
+    auto shown = std::make_shared<QPointer<BottomSheet>>();
+    RecordsPage* p = &page;
+    for (const records::VitalReadingRow& r : v.rows) {
+        QToolButton* remove = nullptr;
+        if (r.id) {
+            remove = makeIconButton(QStringLiteral("delete"), t("Delete"), QColor(), content);
+            remove->setObjectName(QStringLiteral("deleteReading"));
+            const QString path =
+                QStringLiteral("/lms/health/vital/") + QString::number(*r.id) + QStringLiteral("/delete");
+            QObject::connect(remove, &QToolButton::clicked, content, [shown, p, path] {
+                if (*shown)
+                    (*shown)->finish({});
+                p->act(path, {});
+            });
+        }
+        column->addWidget(new RecordRow(nullptr, r.title, r.sub, remove, content));
+    }
+    BottomSheet* sheet = host->showSheet(content);
+    *shown = sheet;
+    return sheet;
+}
