@@ -30,8 +30,20 @@ void TextLabel::setText(const QString& text)
 {
     if (text == m_text)
         return;
+    // A clock or counter changes its text every second without changing its size: the layout of the whole page
+    // is asked again only when the label's own hints moved, as that pass measures every label on the page.
+    const bool laidOut = isVisible() && width() > 0;
+    const QSize hint = laidOut ? sizeHint() : QSize();
+    const QSize least = laidOut ? minimumSizeHint() : QSize();
+    const int height = laidOut ? heightForWidth(width()) : -1;
     m_text = text;
-    invalidate();
+    m_lineHeight = -1;
+    m_cachedWidth = -1;
+    m_paintedWidth = -1;
+    if (laidOut && sizeHint() == hint && minimumSizeHint() == least && heightForWidth(width()) == height)
+        update();
+    else
+        invalidate();
 }
 
 void TextLabel::setTextStyle(const HudTextStyle& style, const QColor& color)
