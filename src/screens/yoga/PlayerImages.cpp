@@ -120,7 +120,7 @@ void BreathDiscImage::render(qreal d, qreal r, qreal dpr)
         m_profile[i] = pack(over(times(ringColor, onRing), c));
     }
 
-    // One quadrant is looked up and written into all four.
+    // One quadrant's row is looked up, mirrored into its left half, and the whole row copied to its mirror above.
     const auto stride = m_image.bytesPerLine() / qsizetype(sizeof(QRgb));
     auto* bits = reinterpret_cast<QRgb*>(m_image.bits());
     const size_t last = m_profile.size();
@@ -130,12 +130,10 @@ void BreathDiscImage::render(qreal d, qreal r, qreal dpr)
         QRgb* above = bits + qsizetype(m_half - 1 - y) * stride + m_half;
         for (int x = 0; x < m_extent; ++x) {
             const size_t at = distance[x];
-            const QRgb v = at < last ? m_profile[at] : 0;
-            below[x] = v;
-            below[-1 - x] = v;
-            above[x] = v;
-            above[-1 - x] = v;
+            below[x] = at < last ? m_profile[at] : 0;
         }
+        std::reverse_copy(below, below + m_extent, below - m_extent);
+        std::copy(below - m_extent, below + m_extent, above - m_extent);
     }
 }
 
