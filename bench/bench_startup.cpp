@@ -2,7 +2,8 @@
 // Widgets program, on an empty profile and on a heavy user's profile (100 habits kept every day for three
 // years and 2,000 practice sessions). Both programs run as whole processes under the same preloaded probe,
 // which ends each at the first frame a shown window paints; the runs alternate, so the ratios hold while
-// the machine's speed drifts.
+// the machine's speed drifts. The CPU time each used until its first frame is printed beside the wall time:
+// it stays readable when other work shares the machine.
 #include "engine/habits/Habit.h"
 #include "platform/Preferences.h"
 #include "utils/DayKey.h"
@@ -87,6 +88,7 @@ bool seedHeavyProfile(const QString& dataHome)
 struct Sample
 {
     double ms = 0;
+    double cpuMs = 0;
     double rssMb = 0;
     bool ok = false;
 };
@@ -111,10 +113,12 @@ Sample run(const QString& program, const QString& dataHome)
         return {};
     }
     long long frame = 0;
+    long long cpu = 0;
     long long rss = 0;
-    if (std::sscanf(child.readAllStandardOutput().constData(), "frame_us=%lld rss_kb=%lld", &frame, &rss) != 2)
+    if (std::sscanf(child.readAllStandardOutput().constData(), "frame_us=%lld cpu_us=%lld rss_kb=%lld", &frame, &cpu,
+                    &rss) != 3)
         return {};
-    return {double(frame - started) / 1000.0, double(rss) / 1024.0, true};
+    return {double(frame - started) / 1000.0, double(cpu) / 1000.0, double(rss) / 1024.0, true};
 }
 
 QString g_profiles; // where the two profiles are written; a temporary folder unless --profiles=DIR is given
@@ -126,7 +130,7 @@ QString profileHome(int heavy)
 
 struct Pairs
 {
-    std::vector<double> appMs, oneMs, appMb, oneMb, ratio;
+    std::vector<double> appMs, oneMs, appCpu, oneCpu, appMb, oneMb, ratio;
 };
 std::map<int, Pairs> g_pairs;
 
@@ -146,6 +150,8 @@ void BM_FirstFrame(benchmark::State& state)
         }
         pairs.appMs.push_back(app.ms);
         pairs.oneMs.push_back(one.ms);
+        pairs.appCpu.push_back(app.cpuMs);
+        pairs.oneCpu.push_back(one.cpuMs);
         pairs.appMb.push_back(app.rssMb);
         pairs.oneMb.push_back(one.rssMb);
         pairs.ratio.push_back(app.ms / one.ms);
@@ -197,10 +203,12 @@ int main(int argc, char** argv)
         std::printf("%s profile, medians of %zu alternating runs:\n"
                     "  first frame: application %.1f ms, one-window program %.1f ms, ratio %.2f "
                     "(median of pairs %.2f; target <= 1.5)\n"
+                    "  CPU time to the first frame: application %.1f ms, one-window program %.1f ms, ratio %.2f\n"
                     "  peak memory: application %.1f MiB, one-window program %.1f MiB, difference %.1f MiB "
                     "(target <= 40)\n",
                     heavy ? "heavy" : "empty", p.appMs.size(), median(p.appMs), median(p.oneMs),
-                    median(p.appMs) / median(p.oneMs), median(p.ratio), median(p.appMb), median(p.oneMb),
+                    median(p.appMs) / median(p.oneMs), median(p.ratio), median(p.appCpu), median(p.oneCpu),
+                    median(p.appCpu) / median(p.oneCpu), median(p.appMb), median(p.oneMb),
                     median(p.appMb) - median(p.oneMb));
     }
     return 0;

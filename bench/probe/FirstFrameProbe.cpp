@@ -1,5 +1,6 @@
 // Preloaded into a Qt Widgets program (LD_PRELOAD), ends it at the first frame a shown window paints: prints
-// the monotonic time of that moment and the peak resident memory so far, then leaves at once. The start-up
+// the monotonic time of that moment, the CPU time the process used until then (all threads, user and system)
+// and the peak resident memory so far, then leaves at once. The start-up
 // benchmark runs the application and the one-window yardstick under this same probe, so both are timed to
 // the same event.
 #include <QCoreApplication>
@@ -9,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace {
@@ -18,6 +20,14 @@ long long monotonicUs()
     timespec ts{};
     clock_gettime(CLOCK_MONOTONIC, &ts);
     return static_cast<long long>(ts.tv_sec) * 1'000'000 + ts.tv_nsec / 1000;
+}
+
+long long cpuUs()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    auto us = [](const timeval& t) { return static_cast<long long>(t.tv_sec) * 1'000'000 + t.tv_usec; };
+    return us(usage.ru_utime) + us(usage.ru_stime);
 }
 
 long long peakRssKb()
@@ -47,7 +57,7 @@ public:
                 m_seen = true;
                 // Posted, so it runs once this paint pass has finished and the frame has been flushed.
                 QTimer::singleShot(0, this, [] {
-                    std::printf("frame_us=%lld rss_kb=%lld\n", monotonicUs(), peakRssKb());
+                    std::printf("frame_us=%lld cpu_us=%lld rss_kb=%lld\n", monotonicUs(), cpuUs(), peakRssKb());
                     std::fflush(stdout);
                     _exit(0);
                 });
