@@ -40,6 +40,7 @@ void TextLabel::setText(const QString& text)
     m_lineHeight = -1;
     m_cachedWidth = -1;
     m_paintedWidth = -1;
+    m_hint = QSize();
     if (laidOut && sizeHint() == hint && minimumSizeHint() == least && heightForWidth(width()) == height)
         update();
     else
@@ -85,6 +86,7 @@ int TextLabel::lineHeight() const
 
 void TextLabel::invalidate()
 {
+    m_hint = QSize();
     m_lineHeight = -1;
     m_cachedWidth = -1;
     m_paintedWidth = -1;
@@ -160,12 +162,15 @@ int TextLabel::heightForWidth(int width) const
 
 QSize TextLabel::sizeHint() const
 {
+    if (m_hint.isValid())
+        return m_hint;
     const QFontMetrics fm(shownFont());
     int natural = 0;
     for (const QString& para : m_text.split(QLatin1Char('\n')))
         natural = std::max(natural, fm.horizontalAdvance(para));
     const int w = std::min(natural + 1, preferredMaxWidth);
-    return QSize(w, heightForWidth(w));
+    m_hint = QSize(w, heightForWidth(w));
+    return m_hint;
 }
 
 QSize TextLabel::minimumSizeHint() const
