@@ -1,29 +1,31 @@
-// Start-up to the first painted frame, and peak memory, of the application against a minimal Qt Widgets
-// program, measured in the same run so the figures are ratios that do not depend on the machine.
-//
-// Each measurement starts this program again as a child ("--child=app" or "--child=minimal"); the child paints
-// its first frame offscreen, prints the monotonic time of that frame and its peak resident memory, and exits.
-#include "app/HealthApp.h"
-#include "app/MainWindow.h"
-#include "platform/CredentialStore.h"
-#include "widgets/Theme.h"
+// Start-up to the first painted frame, and peak memory, of the application against a separate one-window Qt
+// Widgets program, on an empty profile and on a heavy user's profile (100 habits kept every day for three
+// years and 2,000 practice sessions). Both programs run as whole processes under the same preloaded probe,
+// which ends each at the first frame a shown window paints; the runs alternate, so the ratios hold while
+// the machine's speed drifts. The CPU time each used until its first frame is printed beside the wall time:
+// it stays readable when other work shares the machine.
+#include "engine/habits/Habit.h"
+#include "platform/Preferences.h"
+#include "utils/DayKey.h"
+#include "utils/Json.h"
 
-#include <QApplication>
 #include <QCoreApplication>
-#include <QEvent>
-#include <QFile>
-#include <QLabel>
+#include <QDate>
+#include <QDir>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <cstdio>
-#include <cstring>
 #include <ctime>
+#include <map>
 #include <vector>
 
 namespace {
+
+constexpr int kHabits = 100;
+constexpr int kDays = 3 * 365;
+constexpr int kSessions = 2000;
 
 qint64 monotonicUs()
 {
@@ -32,147 +34,182 @@ qint64 monotonicUs()
     return qint64(ts.tv_sec) * 1'000'000 + ts.tv_nsec / 1000;
 }
 
-qint64 peakRssKb()
+// Where the application keeps its preferences below a data folder given as XDG_DATA_HOME.
+QString prefsFileIn(const QString& dataHome)
 {
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : f.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
-    return 0;
+    return dataHome + QStringLiteral("/Vexo/Health/preferences.sqlite");
 }
 
-// No keyring in a benchmark: nobody is signed in.
-class NoCredentials final : public CredentialStore
+// A heavy user: 100 habits kept for three years, and a full log of practice sessions ending today.
+bool seedHeavyProfile(const QString& dataHome)
 {
-public:
-    QCoro::Task<Result<std::optional<QString>>> read(QString) override { co_return std::optional<QString>(); }
-    QCoro::Task<bool> write(QString, QString) override { co_return false; }
-    QCoro::Task<bool> remove(QString) override { co_return true; }
-};
-
-// Reports the first frame of a widget and quits.
-class FirstFrame final : public QObject
-{
-public:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() == QEvent::Paint && !m_done) {
-            m_done = true;
-            // Let this paint finish before reading the clock.
-            QTimer::singleShot(0, qApp, [] {
-                std::printf("frame_us=%lld rss_kb=%lld\n", static_cast<long long>(monotonicUs()),
-                            static_cast<long long>(peakRssKb()));
-                std::fflush(stdout);
-                QCoreApplication::exit(0);
-            });
+    QDir().mkpath(dataHome + QStringLiteral("/Vexo/Health"));
+    Preferences prefs(prefsFileIn(dataHome));
+    const QDate today = QDate::currentDate();
+    const QDate first = today.addDays(-(kDays - 1));
+    Json habits = Json::array();
+    HabitLogs logs;
+    for (int i = 0; i < kHabits; ++i) {
+        const QString id = QStringLiteral("h17000000000%1").arg(i, 5, 10, QLatin1Char('0'));
+        const bool breaks = i % 4 == 3;
+        const Habit habit(
+            id, QStringLiteral("Habit %1").arg(i + 1), QStringLiteral("health"),
+            breaks ? QStringLiteral("break") : QStringLiteral("build"),
+            QStringList{QStringLiteral("Morning"), QStringLiteral("Afternoon"), QStringLiteral("Evening")}[i % 3],
+            QStringLiteral("Two minutes"), QStringLiteral("After tea"), QString(), QString(), dayKey(first), false);
+        habits.push_back(habit.toJson());
+        DayLog& log = logs.entry(id);
+        for (int d = 0; d < kDays; ++d) {
+            // A slip now and then for a habit to break; a day left unmarked now and then for one to build.
+            const bool off = (d * 7 + i) % 11 == 0;
+            if (breaks)
+                log.set(dayKey(first.addDays(d)), off ? QStringLiteral("slip") : QStringLiteral("held"));
+            else if (!off)
+                log.set(dayKey(first.addDays(d)), QStringLiteral("done"));
         }
-        return QObject::eventFilter(watched, event);
     }
-
-private:
-    bool m_done = false;
-};
-
-int runChild(const char* mode, int argc, char** argv)
-{
-    QApplication app(argc, argv);
-    FirstFrame probe;
-    if (std::strcmp(mode, "minimal") == 0) {
-        QLabel label(QStringLiteral("Hello"));
-        label.resize(1280, 800);
-        label.installEventFilter(&probe);
-        label.show();
-        return QApplication::exec();
+    Json sessions = Json::array();
+    const char* kinds[] = {"breath", "yoga", "meditate"};
+    const char* keys[] = {"box", "morning", "breath"};
+    for (int s = 0; s < kSessions; ++s) {
+        Json e = Json::object();
+        e["day"] = json::fromString(dayKey(today.addDays(-(kSessions - 1 - s) / 2)));
+        e["kind"] = kinds[s % 3];
+        e["key"] = keys[s % 3];
+        e["secs"] = 300 + (s % 9) * 60;
+        sessions.push_back(std::move(e));
     }
-    QApplication::setOrganizationName(QStringLiteral("VexoBench"));
-    QApplication::setApplicationName(QStringLiteral("HealthBench"));
-    applyHudTheme(app, hudTheme()); // as main does
-    QTemporaryDir dir;
-    HealthApp::Options options;
-    options.prefsPath = dir.path() + QStringLiteral("/preferences.sqlite");
-    options.contentFolder = dir.path() + QStringLiteral("/vexo_content");
-    options.siteUrl = QStringLiteral("http://127.0.0.1:9");
-    options.credentials = std::make_unique<NoCredentials>();
-    HealthApp health(std::move(options));
-    QCoro::waitFor(health.loadTranslations());
-    health.window()->installEventFilter(&probe);
-    health.show();
-    return QApplication::exec();
+    return prefs.commit(PrefBatch()
+                            .setString(QStringLiteral("hb.habits"), json::dump(habits))
+                            .setString(QStringLiteral("hb.log"), logs.jsonText())
+                            .setString(QStringLiteral("yb.log"), json::dump(sessions)));
 }
 
 struct Sample
 {
     double ms = 0;
+    double cpuMs = 0;
     double rssMb = 0;
+    bool ok = false;
 };
 
-Sample measure(const QString& mode)
+// One whole process from its start to the probe's report of its first frame.
+Sample run(const QString& program, const QString& dataHome)
 {
     QProcess child;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(HEALTH_FIRST_FRAME_PROBE));
+    env.insert(QStringLiteral("XDG_DATA_HOME"), dataHome);
+    env.insert(QStringLiteral("HEALTH_SITE_URL"), QStringLiteral("http://127.0.0.1:9"));
+    env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("qt.qpa.*=false"));
     child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::SeparateChannels);
     const qint64 started = monotonicUs();
-    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--child=") + mode});
-    child.waitForFinished(60'000);
+    child.start(program, {});
+    if (!child.waitForFinished(60'000)) {
+        child.kill();
+        child.waitForFinished();
+        return {};
+    }
     long long frame = 0;
+    long long cpu = 0;
     long long rss = 0;
-    std::sscanf(child.readAllStandardOutput().constData(), "frame_us=%lld rss_kb=%lld", &frame, &rss);
-    return {double(frame - started) / 1000.0, double(rss) / 1024.0};
+    if (std::sscanf(child.readAllStandardOutput().constData(), "frame_us=%lld cpu_us=%lld rss_kb=%lld", &frame, &cpu,
+                    &rss) != 3)
+        return {};
+    return {double(frame - started) / 1000.0, double(cpu) / 1000.0, double(rss) / 1024.0, true};
 }
 
-std::vector<Sample> g_app;
-std::vector<Sample> g_minimal;
+QString g_profiles; // where the two profiles are written; a temporary folder unless --profiles=DIR is given
 
+QString profileHome(int heavy)
+{
+    return g_profiles + (heavy ? QStringLiteral("/heavy") : QStringLiteral("/empty"));
+}
+
+struct Pairs
+{
+    std::vector<double> appMs, oneMs, appCpu, oneCpu, appMb, oneMb, ratio;
+};
+std::map<int, Pairs> g_pairs;
+
+// Each iteration is one pair of runs, the yardstick first and then the application, on the profile of the
+// argument (0 empty, 1 heavy); the iteration's time is the application's.
 void BM_FirstFrame(benchmark::State& state)
 {
-    const bool app = state.range(0) == 1;
+    const int heavy = int(state.range(0));
+    const QString home = profileHome(heavy);
+    Pairs& pairs = g_pairs[heavy];
     for (auto _ : state) {
-        const Sample s = measure(app ? QStringLiteral("app") : QStringLiteral("minimal"));
-        (app ? g_app : g_minimal).push_back(s);
-        state.SetIterationTime(s.ms / 1000.0);
-        state.counters["peak_rss_mb"] = s.rssMb;
+        const Sample one = run(QStringLiteral(HEALTH_ONE_WINDOW), home);
+        const Sample app = run(QStringLiteral(HEALTH_APP), home);
+        if (!one.ok || !app.ok) {
+            state.SkipWithError("a program did not report its first frame");
+            return;
+        }
+        pairs.appMs.push_back(app.ms);
+        pairs.oneMs.push_back(one.ms);
+        pairs.appCpu.push_back(app.cpuMs);
+        pairs.oneCpu.push_back(one.cpuMs);
+        pairs.appMb.push_back(app.rssMb);
+        pairs.oneMb.push_back(one.rssMb);
+        pairs.ratio.push_back(app.ms / one.ms);
+        state.SetIterationTime(app.ms / 1000.0);
     }
-    state.SetLabel(app ? "application" : "minimal Qt Widgets program");
+    state.SetLabel(heavy ? "application, heavy profile" : "application, empty profile");
 }
-BENCHMARK(BM_FirstFrame)->Arg(0)->Arg(1)->UseManualTime()->Iterations(7)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FirstFrame)->Arg(0)->Arg(1)->UseManualTime()->Iterations(15)->Unit(benchmark::kMillisecond);
 
 double median(std::vector<double> v)
 {
     if (v.empty())
         return 0;
     std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
+    const size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    for (int i = 1; i < argc; ++i)
-        if (std::strncmp(argv[i], "--child=", 8) == 0)
-            return runChild(argv[i] + 8, argc, argv);
-
     QCoreApplication app(argc, argv);
+    // --profiles=DIR keeps the profiles there, to run the application on them under a profiler.
+    QTemporaryDir temporary;
+    g_profiles = temporary.path();
+    for (int i = 1; i < argc; ++i)
+        if (qstrncmp(argv[i], "--profiles=", 11) == 0)
+            g_profiles = QString::fromLocal8Bit(argv[i] + 11);
+    QDir(profileHome(1)).removeRecursively();
+    if (g_profiles.isEmpty() || !seedHeavyProfile(profileHome(1))) {
+        std::fprintf(stderr, "could not write the heavy profile\n");
+        return 1;
+    }
+    QDir().mkpath(profileHome(0));
+    // Not counted: the first start on the empty profile creates its preferences file, and both programs'
+    // files come into the page cache.
+    run(QStringLiteral(HEALTH_ONE_WINDOW), profileHome(0));
+    run(QStringLiteral(HEALTH_APP), profileHome(0));
+    run(QStringLiteral(HEALTH_APP), profileHome(1));
+
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
 
-    std::vector<double> appMs, minMs, appMb, minMb;
-    for (const auto& s : g_app) {
-        appMs.push_back(s.ms);
-        appMb.push_back(s.rssMb);
+    for (const auto& [heavy, p] : g_pairs) {
+        if (p.appMs.empty())
+            continue;
+        std::printf("%s profile, medians of %zu alternating runs:\n"
+                    "  first frame: application %.1f ms, one-window program %.1f ms, ratio %.2f "
+                    "(median of pairs %.2f; target <= 1.5)\n"
+                    "  CPU time to the first frame: application %.1f ms, one-window program %.1f ms, ratio %.2f\n"
+                    "  peak memory: application %.1f MiB, one-window program %.1f MiB, difference %.1f MiB "
+                    "(target <= 40)\n",
+                    heavy ? "heavy" : "empty", p.appMs.size(), median(p.appMs), median(p.oneMs),
+                    median(p.appMs) / median(p.oneMs), median(p.ratio), median(p.appCpu), median(p.oneCpu),
+                    median(p.appCpu) / median(p.oneCpu), median(p.appMb), median(p.oneMb),
+                    median(p.appMb) - median(p.oneMb));
     }
-    for (const auto& s : g_minimal) {
-        minMs.push_back(s.ms);
-        minMb.push_back(s.rssMb);
-    }
-    if (!appMs.empty() && !minMs.empty())
-        std::printf("first frame: application %.1f ms, minimal %.1f ms, ratio %.2f (target <= 1.5)\n"
-                    "peak memory: application %.1f MB, minimal %.1f MB, difference %.1f MB (target <= 40)\n",
-                    median(appMs), median(minMs), median(appMs) / median(minMs), median(appMb), median(minMb),
-                    median(appMb) - median(minMb));
     return 0;
 }

@@ -8,8 +8,12 @@
 #include "widgets/PageHost.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
+#include <QTimer>
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 
 namespace {
 
@@ -24,6 +28,14 @@ public:
 private:
     qint64 m_ms = 0;
 };
+
+double processCpuSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    auto seconds = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
 
 YogaData::Ptr installed()
 {
@@ -78,5 +90,40 @@ BENCHMARK(BM_PlayerTick)
     ->Unit(benchmark::kMicrosecond)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);
+
+// A breathing exercise playing in real time for 30 s, as on screen: the player's own 50 ms ticker, the wall
+// clock and every repaint; the counter is the process's CPU time (all threads) over that time, in per cent of
+// one core.
+void BM_RunningBreathCpu(benchmark::State& state)
+{
+    const YogaData::Ptr data = installed();
+    if (!data) {
+        state.SkipWithError("no yoga document");
+        return;
+    }
+    SystemClock clock;
+    PracticeStore store(clock);
+    for (auto _ : state) {
+        PageHost host;
+        host.resize(1280, 800);
+        AppContext ctx;
+        ctx.clock = &clock;
+        ctx.practice = &store;
+        ctx.pages = &host;
+        const Json& breath = data->breaths()[0];
+        host.push(new BreathPlayer(ctx, breath, breathTimeline(breath, 15)));
+        host.show();
+        QApplication::processEvents();
+        const double cpuBefore = processCpuSeconds();
+        QElapsedTimer wall;
+        wall.start();
+        QEventLoop loop;
+        QTimer::singleShot(30'000, &loop, &QEventLoop::quit);
+        loop.exec();
+        state.counters["cpu_percent"] = 100 * (processCpuSeconds() - cpuBefore) / (double(wall.nsecsElapsed()) / 1e9);
+        state.SetIterationTime(double(wall.nsecsElapsed()) / 1e9);
+    }
+}
+BENCHMARK(BM_RunningBreathCpu)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 
 } // namespace

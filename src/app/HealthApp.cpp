@@ -139,21 +139,24 @@ MainWindow* HealthApp::window()
 
 void HealthApp::show()
 {
-    window()->show();
+    MainWindow* w = window();
     if (!m_started) {
         m_started = true;
-        startUp();
+        hookUpVexo(*m_owned->records);
+        // The preferences answer at once, so a store started now would parse all its data before anything is
+        // drawn; they start once the first frame is on screen, and the screens wait for them.
+        connect(w, &MainWindow::firstFrame, this, &HealthApp::startUp, Qt::SingleShotConnection);
     }
+    w->show();
 }
 
 void HealthApp::startUp()
 {
     auto& o = *m_owned;
-    // Started in this order and awaited by nobody: the first frame is drawn while the stores load.
+    // Started in this order and awaited by nobody.
     startSession(o.session.get(), o.records.get());
     o.practice->init(o.prefs.get());
     o.habits->init();
     o.clients->init();
     startAyurveda(o.ayur.get(), o.content.get(), o.reminders.get());
-    hookUpVexo(*o.records);
 }

@@ -15,7 +15,8 @@ class QWidget;
 class MainWindow;
 
 // The root of the application: creates the app-wide stores and services once, loads the translations before
-// the first frame, shows the main window and starts the stores' loading without waiting for it.
+// the first frame, shows the main window and, once its first frame is on screen, starts the stores' loading
+// without waiting for it.
 class HealthApp final : public QObject
 {
     Q_OBJECT
@@ -41,7 +42,7 @@ public:
 
     // The catalogue and the saved language; awaited before anything is shown.
     QCoro::Task<> loadTranslations();
-    // Builds the window on first use; the first show starts the start-up tasks.
+    // Builds the window on first use; the first show starts the start-up tasks after the first frame.
     MainWindow* window();
     void show();
 

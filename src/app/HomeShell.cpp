@@ -218,8 +218,8 @@ bool HomeShell::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_title && event->type() == QEvent::Resize)
         elideTitle();
-    if (!m_buildingRest && watched == window() && event->type() == QEvent::UpdateRequest) {
-        // This request draws the first frame; the building starts once it is on screen.
+    if (!m_buildingRest && watched == window() && event->type() == QEvent::Paint) {
+        // The window's first paint; the building starts once that frame is on screen.
         m_buildingRest = true;
         window()->removeEventFilter(this);
         QTimer::singleShot(10, this, &HomeShell::buildNextBody);

@@ -7,6 +7,7 @@
 #include "widgets/PageHost.h"
 
 #include <QEvent>
+#include <QTimer>
 #include <QVBoxLayout>
 
 MainWindow::MainWindow(AppContext& ctx, QWidget* parent)
@@ -29,12 +30,12 @@ MainWindow::MainWindow(AppContext& ctx, QWidget* parent)
 
 bool MainWindow::event(QEvent* event)
 {
-    const bool handled = QWidget::event(event);
-    if (event->type() == QEvent::UpdateRequest && !m_painted && isVisible()) {
+    if (event->type() == QEvent::Paint && !m_painted && isVisible()) {
+        // The window is painted first in a paint pass; the signal follows once the whole frame is on screen.
         m_painted = true;
-        Q_EMIT firstFrame();
+        QTimer::singleShot(0, this, &MainWindow::firstFrame);
     }
-    return handled;
+    return QWidget::event(event);
 }
 
 void MainWindow::retranslate()

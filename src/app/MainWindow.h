@@ -19,7 +19,7 @@ public:
     PageHost* host() const { return m_host; }
 
 Q_SIGNALS:
-    // The first frame has been painted.
+    // The first frame has been painted and flushed.
     void firstFrame();
 
 protected:

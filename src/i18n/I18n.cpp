@@ -4,6 +4,7 @@
 #include "platform/Preferences.h"
 #include "utils/Json.h"
 
+#include <QFile>
 #include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -12,10 +13,12 @@
 
 namespace {
 
-// The parsed document is kept whole and each language's lookup table is built the first time that language
-// is asked for, so start-up in English (or in one language) does not pay for all sixteen.
+// Each language's lookup table is built the first time that language is asked for, so start-up in English (or
+// in one language) does not pay for all sixteen. The installed translations are split by language at build
+// time and a table is read from its own document; a downloaded or given document is kept whole and parsed once.
 struct Catalogue
 {
+    bool installed = false; // tables come from ":/assets/i18n/<code>.json"
     QJsonObject document;
     // A map, not a QHash: a table handed out by catalogueFor must stay where it is when another is added.
     std::map<QString, QHash<QString, QString>> tables;
@@ -37,14 +40,27 @@ QString textFormOf(const QJsonValue& value)
     return parsed.ok() && parsed->is_array() && !parsed->empty() ? json::textForm((*parsed)[0]) : QString();
 }
 
+// The installed document of one language, {"<code>": {...}}; the build checked its shape.
+QJsonObject installedDocument(const QString& code)
+{
+    if (!isKnownLanguage(code))
+        return {};
+    QFile file(QStringLiteral(":/assets/i18n/") + code + QStringLiteral(".json"));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QJsonDocument doc = QJsonDocument::fromJson(file.readAll());
+    return doc.isObject() ? doc.object() : QJsonObject();
+}
+
 const QHash<QString, QString>* tableFor(const QString& code)
 {
     auto& c = catalogue();
     auto it = c.tables.find(code);
     if (it != c.tables.end())
         return &it->second;
-    const auto entry = c.document.constFind(code);
-    if (entry == c.document.constEnd())
+    const QJsonObject source = c.installed ? installedDocument(code) : c.document;
+    const auto entry = source.constFind(code);
+    if (entry == source.constEnd() || !entry->isObject())
         return nullptr;
     const QJsonObject entries = entry->toObject();
     QHash<QString, QString> table;
@@ -217,6 +233,13 @@ void loadCatalogue(const QString& documentText)
     c.document = languages;
 }
 
+void useInstalledCatalogue()
+{
+    auto& c = catalogue();
+    c = Catalogue();
+    c.installed = true;
+}
+
 const QHash<QString, QString>& catalogueFor(const QString& code)
 {
     static const QHash<QString, QString> none;
@@ -226,12 +249,18 @@ const QHash<QString, QString>& catalogueFor(const QString& code)
 
 QCoro::Task<> initI18n(Preferences& prefs, ContentFiles& content)
 {
-    const QString text = co_await vexoContent(content, QStringLiteral("i18n.json"), QStringLiteral("assets/i18n.json"));
-    loadCatalogue(text);
+    // The copy in force is chosen now, once per run; a later switch of language reads from the same copy.
+    if (const auto downloaded = downloadedContent(content, QStringLiteral("i18n.json")))
+        loadCatalogue(*downloaded);
+    else
+        useInstalledCatalogue();
     // An absent, unknown or unreadable choice leaves English and the stored value as it is.
     const auto stored = co_await prefs.getString(QStringLiteral("app_lang"));
     if (stored && isKnownLanguage(*stored))
         AppLang::instance().set(*stored);
+    // The language shown is read now, before anything is drawn.
+    if (appLang() != QLatin1String("en"))
+        tableFor(appLang());
 }
 
 QCoro::Task<> setLang(Preferences& prefs, QString code)

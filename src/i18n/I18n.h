@@ -70,10 +70,14 @@ QString fillPlaceholders(const QString& text, std::initializer_list<std::pair<QS
 // Replaces the catalogue from the text of a translations document; a document that is not JSON, whose top
 // level is no object or whose language values are not all objects leaves the catalogue empty.
 void loadCatalogue(const QString& documentText);
+// Replaces the catalogue by the installed translations, each language read from its own document when it is
+// first asked for.
+void useInstalledCatalogue();
 // The catalogue's translations for one language (English text -> translation).
 const QHash<QString, QString>& catalogueFor(const QString& code);
 
-// Reads the translations document (through the content files) and the saved "app_lang". Never fails.
+// Chooses the translations in force (a downloaded "i18n.json", else the installed ones), reads the saved
+// "app_lang" and the tables of that language. Never fails.
 QCoro::Task<> initI18n(Preferences& prefs, ContentFiles& content);
 // Switches the language (unknown codes give "en") and saves it under "app_lang"; a failed save is ignored.
 QCoro::Task<> setLang(Preferences& prefs, QString code);

@@ -383,7 +383,7 @@ void ContentFiles::finishRefresh(int count)
     Q_EMIT refreshFinished(count);
 }
 
-QCoro::Task<QString> vexoContent(ContentFiles& content, QString name, QString assetPath)
+std::optional<QString> downloadedContent(const ContentFiles& content, const QString& name)
 {
     if (ContentFiles::isSafeName(name) && content.versions().value(name, 0) > contentBaseline) {
         const QString path = content.filePath(name);
@@ -392,9 +392,16 @@ QCoro::Task<QString> vexoContent(ContentFiles& content, QString name, QString as
             const QByteArray bytes = file.readAll();
             if (file.error() == QFileDevice::NoError)
                 if (auto text = json::decodeUtf8Strict(bytes))
-                    co_return *text;
+                    return text;
         }
     }
+    return std::nullopt;
+}
+
+QCoro::Task<QString> vexoContent(ContentFiles& content, QString name, QString assetPath)
+{
+    if (auto text = downloadedContent(content, name))
+        co_return *text;
     co_return readAsset(assetPath);
 }
 

@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 class Preferences;
 class QNetworkAccessManager;
@@ -83,6 +84,9 @@ private:
 // read from the resource ":/assets/data/yoga.json"; a path that is absolute or already starts with ":/" is read
 // as it stands (tests hand in assets that way). A missing asset gives an empty text.
 QCoro::Task<QString> vexoContent(ContentFiles& content, QString name, QString assetPath);
+// The downloaded copy's text when vexoContent would answer it, else nothing: for a reader that has a faster way
+// to its installed asset.
+std::optional<QString> downloadedContent(const ContentFiles& content, const QString& name);
 
 // The names of the manifest's files to download, in manifest order. Any "v" that is not a whole number, or a
 // "min_build" reached by the checks that is not a number, makes the whole answer empty.

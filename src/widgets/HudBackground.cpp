@@ -3,6 +3,7 @@
 #include "widgets/GlowSpill.h"
 
 #include <QLinearGradient>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QRadialGradient>
 #include <QVBoxLayout>
@@ -86,7 +87,7 @@ void HudBackground::paintBackdrop(QPainter& p, const QSize& size, const HudTheme
     p.restore();
 }
 
-void HudBackground::paintEvent(QPaintEvent*)
+void HudBackground::paintEvent(QPaintEvent* event)
 {
     const HudTheme& theme = hudTheme();
     const QRgb key[4] = {theme.palette.accent, theme.palette.secondary, theme.palette.scaffold,
@@ -102,6 +103,12 @@ void HudBackground::paintEvent(QPaintEvent*)
         ++m_renders;
     }
     QPainter p(this);
-    p.drawPixmap(0, 0, m_cache);
+    // One copy per exposed rectangle: a copy clipped to a region of several rectangles takes the painter's
+    // general path, which splits it across threads, and players repaint a few small areas 20 times a second.
+    for (const QRect& r : event->region()) {
+        p.setClipRect(r);
+        p.drawPixmap(r.topLeft(), m_cache, QRectF(QPointF(r.topLeft()) * dpr, QSizeF(r.size()) * dpr).toRect());
+    }
+    p.setClipping(false);
     GlowSpill::paintHosted(this, p);
 }

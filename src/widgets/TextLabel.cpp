@@ -30,8 +30,21 @@ void TextLabel::setText(const QString& text)
 {
     if (text == m_text)
         return;
+    // A clock or counter changes its text every second without changing its size: the layout of the whole page
+    // is asked again only when the label's own hints moved, as that pass measures every label on the page.
+    const bool laidOut = isVisible() && width() > 0;
+    const QSize hint = laidOut ? sizeHint() : QSize();
+    const QSize least = laidOut ? minimumSizeHint() : QSize();
+    const int height = laidOut ? heightForWidth(width()) : -1;
     m_text = text;
-    invalidate();
+    m_lineHeight = -1;
+    m_cachedWidth = -1;
+    m_paintedWidth = -1;
+    m_hint = QSize();
+    if (laidOut && sizeHint() == hint && minimumSizeHint() == least && heightForWidth(width()) == height)
+        update();
+    else
+        invalidate();
 }
 
 void TextLabel::setTextStyle(const HudTextStyle& style, const QColor& color)
@@ -73,6 +86,7 @@ int TextLabel::lineHeight() const
 
 void TextLabel::invalidate()
 {
+    m_hint = QSize();
     m_lineHeight = -1;
     m_cachedWidth = -1;
     m_paintedWidth = -1;
@@ -148,12 +162,15 @@ int TextLabel::heightForWidth(int width) const
 
 QSize TextLabel::sizeHint() const
 {
+    if (m_hint.isValid())
+        return m_hint;
     const QFontMetrics fm(shownFont());
     int natural = 0;
     for (const QString& para : m_text.split(QLatin1Char('\n')))
         natural = std::max(natural, fm.horizontalAdvance(para));
     const int w = std::min(natural + 1, preferredMaxWidth);
-    return QSize(w, heightForWidth(w));
+    m_hint = QSize(w, heightForWidth(w));
+    return m_hint;
 }
 
 QSize TextLabel::minimumSizeHint() const

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
+#include <map>
 #include <ostream>
 
 void PrintTo(const QString& s, std::ostream* os)
@@ -208,4 +209,26 @@ TEST_F(InitFixture, SetLangFallsBackToEnglishAndAlwaysSaves)
     QCoro::waitFor(setLang(*m_prefs, u("en")));
     EXPECT_EQ(changed.count(), 2);
     EXPECT_EQ(m_prefs->string(u("app_lang")), u("en"));
+}
+
+TEST_F(InitFixture, WithoutADownloadEachLanguageComesFromItsOwnInstalledTable)
+{
+    // The installed translations are split by language at build time; every table must hold exactly what the
+    // whole installed document holds for that language, also for a language chosen later in the run.
+    ASSERT_TRUE(m_prefs->commit(PrefBatch().setString(QStringLiteral("app_lang"), u("ta"))));
+    QCoro::waitFor(initI18n(*m_prefs, m_content));
+    EXPECT_EQ(appLang(), u("ta"));
+    EXPECT_NE(t("Health"), u("Health"));
+    std::map<QString, QHash<QString, QString>> split;
+    for (const QString& code : languageCodes())
+        if (code != u("en"))
+            split[code] = catalogueFor(code);
+
+    QFile whole(QStringLiteral(":/assets/i18n.json"));
+    ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
+    loadCatalogue(QString::fromUtf8(whole.readAll()));
+    for (const auto& [code, table] : split) {
+        EXPECT_FALSE(table.isEmpty()) << code.toStdString();
+        EXPECT_EQ(table, catalogueFor(code)) << code.toStdString();
+    }
 }

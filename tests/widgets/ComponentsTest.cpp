@@ -15,6 +15,7 @@
 #include <QEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QVBoxLayout>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <limits>
@@ -333,4 +334,40 @@ TEST(Components, PercentColours)
                  {150, 0xFF2BF0A0},          {150.1, 0xFFFFB23F}, {kNaN, 0xFFFFB23F}};
     for (const Case& c : cases)
         EXPECT_EQ(pctQColor(c.pct).rgba(), c.colour);
+}
+
+TEST(Components, TextLabelAsksForLayoutOnlyWhenItsSizeChanges)
+{
+    // A clock changing its digits keeps the page's layout as it is; a text that needs another line still gets it.
+    QWidget page;
+    page.resize(200, 400);
+    auto* column = new QVBoxLayout(&page);
+    auto* label = new TextLabel(QStringLiteral("1:23 / 5:00"), hudTheme().text.bodyMedium, &page);
+    column->addWidget(label);
+    column->addStretch(1);
+    page.show();
+    settle();
+    const int oneLine = label->height();
+    ASSERT_GT(oneLine, 0);
+
+    struct Watcher : QObject
+    {
+        int requests = 0;
+        bool eventFilter(QObject*, QEvent* e) override
+        {
+            requests += e->type() == QEvent::LayoutRequest;
+            return false;
+        }
+    } watcher;
+    page.installEventFilter(&watcher);
+    label->setText(QStringLiteral("1:24 / 5:00"));
+    settle();
+    EXPECT_EQ(watcher.requests, 0);
+    EXPECT_EQ(label->linesFor(label->width()), QStringList{QStringLiteral("1:24 / 5:00")});
+
+    label->setText(QStringLiteral("a much longer text that cannot fit on one line of this narrow page at all"));
+    settle();
+    EXPECT_GE(watcher.requests, 1);
+    EXPECT_EQ(label->height(), label->heightForWidth(label->width()));
+    EXPECT_GT(label->height(), oneLine);
 }

@@ -4,6 +4,8 @@
 #include "app/HomeTabs.h"
 #include "platform/Preferences.h"
 #include "screens/LoginScreen.h"
+#include "store/HabitStore.h"
+#include "store/PracticeStore.h"
 #include "store/Session.h"
 #include "support/FakeAccounts.h"
 #include "support/FakeSite.h"
@@ -36,7 +38,12 @@ HealthApp& sceneApp()
         o.contentFolder = dir.path() + QStringLiteral("/vexo_content");
         o.siteUrl = QStringLiteral("http://127.0.0.1:9");
         o.credentials = std::make_unique<NoCredentials>();
-        return new HealthApp(std::move(o));
+        auto* app = new HealthApp(std::move(o));
+        // Never shown, so nothing starts its stores; the screens wait for them.
+        AppContext& ctx = app->context();
+        QCoro::waitFor(ctx.practice->init(ctx.prefs));
+        QCoro::waitFor(ctx.habits->init());
+        return app;
     }();
     return *instance;
 }

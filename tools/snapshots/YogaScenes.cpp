@@ -5,6 +5,7 @@
 #include "engine/yoga/StepRunner.h"
 #include "engine/yoga/YogaData.h"
 #include "platform/Clock.h"
+#include "platform/Preferences.h"
 #include "screens/yoga/BreatheTab.h"
 #include "screens/yoga/MeditateTab.h"
 #include "screens/yoga/Players.h"
@@ -14,6 +15,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -41,6 +43,8 @@ PracticeStore& sceneStore()
 {
     static PracticeStore* store = [] {
         auto* s = new PracticeStore(sceneClock());
+        static QTemporaryDir dir;
+        QCoro::waitFor(s->init(new Preferences(dir.path() + QStringLiteral("/preferences.sqlite"))));
         const struct
         {
             int daysAgo;

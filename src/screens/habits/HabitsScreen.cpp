@@ -6,6 +6,7 @@
 #include "screens/habits/MyHabitsTab.h"
 #include "screens/habits/ProgressTab.h"
 #include "screens/habits/TodayTab.h"
+#include "store/HabitStore.h"
 #include "widgets/Icons.h"
 #include "widgets/LoadStates.h"
 #include "widgets/Theme.h"
@@ -44,10 +45,22 @@ HabitsScreen::HabitsScreen(AppContext& ctx, QWidget* parent)
     // An unreadable document keeps the spinner; the load is tried again on the next start.
     if (m_ctx.content)
         QCoro::connect(HabitData::load(*m_ctx.content), this, [this](const Result<HabitData>& loaded) {
-            if (loaded.ok())
-                showTabs(*loaded);
+            if (loaded.ok()) {
+                m_pending = *loaded;
+                showWhenStoreLoaded();
+            }
         });
+    if (m_ctx.habits)
+        connect(m_ctx.habits, &HabitStore::changed, this, &HabitsScreen::showWhenStoreLoaded);
     connect(&AppLang::instance(), &AppLang::changed, this, &HabitsScreen::retranslate);
+}
+
+void HabitsScreen::showWhenStoreLoaded()
+{
+    // Until the store has read the saved habits, a mark or an edit made here would be replaced by what it reads.
+    if (!m_pending || (m_ctx.habits && !m_ctx.habits->isLoaded()))
+        return;
+    showTabs(*std::exchange(m_pending, std::nullopt));
 }
 
 void HabitsScreen::showTabs(HabitData doc)

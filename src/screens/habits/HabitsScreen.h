@@ -13,8 +13,8 @@ class QTabBar;
 class TodayTab;
 struct AppContext;
 
-// The Habits tab: a spinner while the habits document loads, then the Today, My habits, Progress and Learn
-// tabs, always opening on Today.
+// The Habits tab: a spinner while the habits document and the habit store load, then the Today, My habits,
+// Progress and Learn tabs, always opening on Today.
 class HabitsScreen final : public QWidget
 {
     Q_OBJECT
@@ -38,11 +38,13 @@ Q_SIGNALS:
     void loaded();
 
 private:
+    void showWhenStoreLoaded();
     void showTabs(HabitData doc);
     void retranslate();
 
     AppContext& m_ctx;
     std::optional<HabitData> m_data;
+    std::optional<HabitData> m_pending; // the loaded document, while the habit store is still loading
     QStackedWidget* m_stack;
     QTabBar* m_tabs = nullptr;
     QStackedWidget* m_views = nullptr;

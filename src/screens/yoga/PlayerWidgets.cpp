@@ -64,39 +64,22 @@ qreal BreathCircle::diameter() const
 
 void BreathCircle::paintEvent(QPaintEvent*)
 {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
     const qreal d = diameter();
     if (d < 8)
         return;
+    const qreal dpr = devicePixelRatioF();
     const QPointF c(width() / 2.0, height() / 2.0);
-
-    // The glow is a soft radial halo in the shape neonGlow gives (two blurred shadows, 0.28 and 0.12 of the
-    // colour at strength 0.7): a blurred shadow would be rendered afresh at every new size of the circle.
-    const QColor green(yogakit::Green);
     const qreal r = d / 2 * std::clamp(m_scale, 0.0, 1.2);
-    const qreal reach = 0.7 * 36;
-    if (r > 1) {
-        const qreal outer = r + reach;
-        QRadialGradient halo(c, outer);
-        halo.setColorAt(std::max(0.0, (r - 4) / outer), withAlpha(green, 0.7 * 0.40));
-        halo.setColorAt((r + 0.7 * 9) / outer, withAlpha(green, 0.7 * 0.16));
-        halo.setColorAt((r + 0.7 * 20) / outer, withAlpha(green, 0.7 * 0.05));
-        halo.setColorAt(1, withAlpha(green, 0));
-        p.setPen(Qt::NoPen);
-        p.setBrush(halo);
-        p.drawEllipse(c, outer, outer);
-        QRadialGradient body(c, r);
-        body.setColorAt(0, withAlpha(green, 0.85));
-        body.setColorAt(1, QColor(0xFF064E3Bu));
-        p.setBrush(body);
-        p.drawEllipse(c, r, r);
-    }
+    m_disc.render(d, r, dpr);
 
-    p.setBrush(Qt::NoBrush);
-    p.setPen(QPen(withAlpha(QColor(yogakit::Green), 0.25), 2));
-    p.drawEllipse(c, d / 2, d / 2);
+    QPainter p(this);
+    // The image's centre falls on the device pixel corner nearest the widget's centre.
+    const QImage& image = m_disc.image();
+    const QRect source = m_disc.source();
+    const QPointF centre(std::round(c.x() * dpr) / dpr, std::round(c.y() * dpr) / dpr);
+    p.drawImage(centre + (QPointF(source.topLeft()) - QPointF(image.width(), image.height()) / 2) / dpr, image, source);
 
+    p.setRenderHint(QPainter::Antialiasing);
     const HudTheme& theme = hudTheme();
     HudTextStyle big = theme.text.headlineMedium;
     big.weight = 700;
@@ -136,17 +119,14 @@ void PracticeRing::setText(const QString& text)
 
 void PracticeRing::paintEvent(QPaintEvent*)
 {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
     const qreal stroke = std::max(6.0, m_diameter / 22.0);
-    const QRectF r = QRectF(rect()).adjusted(stroke / 2 + 1, stroke / 2 + 1, -stroke / 2 - 1, -stroke / 2 - 1);
     const HudTheme& theme = hudTheme();
-    p.setPen(QPen(QColor::fromRgba(theme.palette.raised), stroke, Qt::SolidLine, Qt::RoundCap));
-    p.drawEllipse(r);
-    if (m_value > 0) {
-        p.setPen(QPen(QColor(yogakit::Green), stroke, Qt::SolidLine, Qt::RoundCap));
-        p.drawArc(r, 90 * 16, -int(std::lround(m_value * 360 * 16)));
-    }
+    m_ring.render(m_diameter, stroke, theme.palette.raised, QColor(yogakit::Green).rgba(),
+                  m_value > 0 ? int(std::lround(m_value * 360 * 16)) : 0, devicePixelRatioF());
+    QPainter p(this);
+    p.drawImage(QPointF(0, 0), m_ring.image());
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF r = QRectF(rect()).adjusted(stroke / 2 + 1, stroke / 2 + 1, -stroke / 2 - 1, -stroke / 2 - 1);
     HudTextStyle style = theme.text.displaySmall;
     style.size = m_textSize;
     style.weight = 700;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "screens/yoga/PlayerImages.h"
+
 #include <QColor>
 #include <QPixmap>
 #include <QString>
@@ -34,6 +36,7 @@ private:
 
     double m_scale = 0.5;
     QString m_label, m_side, m_counter;
+    BreathDiscImage m_disc;
 };
 
 // A circular progress ring of a fixed diameter with a text in its centre.
@@ -58,6 +61,7 @@ private:
     qreal m_textSize;
     double m_value = 0;
     QString m_text;
+    ProgressRingImage m_ring;
 };
 
 // The japa bead button: a glowing circle with the count and "/ mala" under it.

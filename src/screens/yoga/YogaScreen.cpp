@@ -7,6 +7,7 @@
 #include "screens/yoga/SadhanaTab.h"
 #include "screens/yoga/YogaKit.h"
 #include "screens/yoga/YogaTab.h"
+#include "store/PracticeStore.h"
 #include "widgets/Icons.h"
 #include "widgets/LoadStates.h"
 
@@ -52,6 +53,8 @@ YogaScreen::YogaScreen(AppContext& ctx, QWidget* parent, Loader loader)
     m_stack->addWidget(m_ready);
 
     connect(&AppLang::instance(), &AppLang::changed, this, &YogaScreen::retranslate);
+    if (m_ctx.practice)
+        connect(m_ctx.practice, &PracticeStore::changed, this, &YogaScreen::showWhenStoreLoaded);
     retranslate();
     load();
 }
@@ -76,7 +79,17 @@ void YogaScreen::loaded(const YogaData::Loaded& result)
         m_stack->setCurrentIndex(1);
         return;
     }
-    showData(result.data);
+    m_pending = result.data;
+    showWhenStoreLoaded();
+}
+
+void YogaScreen::showWhenStoreLoaded()
+{
+    // The tabs read and change the practice log, the gates and today's sadhana: until the store has read them,
+    // a tick or a gate would be shown against an empty log.
+    if (!m_pending || (m_ctx.practice && !m_ctx.practice->isLoaded()))
+        return;
+    showData(std::exchange(m_pending, nullptr));
 }
 
 void YogaScreen::showData(YogaData::Ptr doc)

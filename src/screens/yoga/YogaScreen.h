@@ -15,8 +15,9 @@ class RetryView;
 class SadhanaTab;
 class YogaTab;
 
-// The Yoga & Breath tab: loads the yoga document, then shows the Breathe, Yoga, Meditate and Sadhana tabs.
-// A document that cannot be loaded shows the reason and a way to try again.
+// The Yoga & Breath tab: loads the yoga document, then, once the practice store has read what was saved,
+// shows the Breathe, Yoga, Meditate and Sadhana tabs. A document that cannot be loaded shows the reason and a
+// way to try again.
 class YogaScreen final : public QWidget
 {
     Q_OBJECT
@@ -45,11 +46,13 @@ public:
 
 private:
     void loaded(const YogaData::Loaded& result);
+    void showWhenStoreLoaded();
     void showData(YogaData::Ptr doc);
     void retranslate();
 
     AppContext& m_ctx;
     Loader m_loader;
+    YogaData::Ptr m_pending; // the loaded document, while the practice store is still loading
     State m_state = State::Loading;
     QString m_error;
     bool m_loading = false;
