@@ -1,6 +1,7 @@
 #include "widgets/TextLabel.h"
 
 #include <QEvent>
+#include <QLayout>
 #include <QPainter>
 #include <QTextLayout>
 #include <algorithm>
@@ -9,6 +10,21 @@ namespace {
 
 // Widest line a label asks for before it prefers to wrap.
 constexpr int preferredMaxWidth = 560;
+
+// The item that places `w` in `layout` or in a layout nested in it; null when there is none.
+QLayoutItem* itemOf(QLayout* layout, const QWidget* w)
+{
+    if (!layout)
+        return nullptr;
+    for (int i = 0; i < layout->count(); ++i) {
+        QLayoutItem* item = layout->itemAt(i);
+        if (item->widget() == w)
+            return item;
+        if (QLayoutItem* inner = itemOf(item->layout(), w))
+            return inner;
+    }
+    return nullptr;
+}
 
 } // namespace
 
@@ -141,18 +157,29 @@ QStringList TextLabel::linesFor(int width) const
 
 int TextLabel::heightForWidth(int width) const
 {
-    const QFontMetrics fm(shownFont());
+    // A layout asks for the width it offers, which can exceed the label's maximum; the label is drawn at most
+    // that wide, so its height must hold the lines of that width.
+    width = std::min(width, maximumWidth());
+    // A label aligned in its layout is drawn no wider than its size hint, whatever width the layout offers.
+    if (QLayoutItem* item = parentWidget() ? itemOf(parentWidget()->layout(), this) : nullptr;
+        item && (item->alignment() & Qt::AlignHorizontal_Mask))
+        width = std::min(width, hintWidth());
     const int n = static_cast<int>(linesFor(width).size());
     return n * lineHeight();
 }
 
-QSize TextLabel::sizeHint() const
+int TextLabel::hintWidth() const
 {
     const QFontMetrics fm(shownFont());
     int natural = 0;
     for (const QString& para : m_text.split(QLatin1Char('\n')))
         natural = std::max(natural, fm.horizontalAdvance(para));
-    const int w = std::min(natural + 1, preferredMaxWidth);
+    return std::min({natural + 1, preferredMaxWidth, maximumWidth()});
+}
+
+QSize TextLabel::sizeHint() const
+{
+    const int w = hintWidth();
     return QSize(w, heightForWidth(w));
 }
 

@@ -44,6 +44,7 @@ protected:
 private:
     void invalidate();
     QFont shownFont() const;
+    int hintWidth() const; // the width of the size hint
     int lineHeight() const;
 
     QString m_text;
