@@ -4,11 +4,13 @@
 #include "app/HomeTabs.h"
 #include "platform/Preferences.h"
 #include "screens/LoginScreen.h"
+#include "store/RecordsStore.h"
 #include "store/Session.h"
 #include "support/FakeAccounts.h"
 #include "support/FakeSite.h"
 #include "widgets/PageHost.h"
 
+#include <QCoro/QCoroTask>
 #include <QDeadlineTimer>
 #include <QLineEdit>
 #include <QTemporaryDir>
@@ -54,6 +56,28 @@ Session& fakeSiteSession()
     return session;
 }
 
+// Asha signed in on the fake site, whose summary then fails: the records tab's error with "Try again".
+AppContext& recordsErrorContext()
+{
+    static QTemporaryDir dir;
+    static FakeSite site;
+    static FakeAccounts accounts(site, QStringLiteral(HEALTH_FAKE_SITE_DATA));
+    static Preferences prefs(dir.path() + QStringLiteral("/preferences.sqlite"));
+    static NoCredentials credentials;
+    static Session session(prefs, credentials, site.baseUrl());
+    static RecordsStore records(session);
+    static AppContext ctx = [] {
+        QCoro::waitFor(session.login(QStringLiteral("asha"), QStringLiteral("asha-demo-1")));
+        site.route("GET", QStringLiteral("/api/v1/health/summary"), FakeResponse::drop());
+        QCoro::waitFor(records.refresh());
+        AppContext c = sceneApp().context();
+        c.session = &session;
+        c.records = &records;
+        return c;
+    }();
+    return ctx;
+}
+
 Scene shellScene(int tab)
 {
     const auto& info = homeTabs()[static_cast<size_t>(tab)];
@@ -75,6 +99,14 @@ std::vector<Scene> shellScenes()
     std::vector<Scene> out;
     for (int i = 0; i < HomeShell::kTabCount; ++i)
         out.push_back(shellScene(i));
+    out.push_back({QStringLiteral("records-error"),
+                   QStringLiteral("the My records tab when the records summary cannot be read"),
+                   [](PageHost& host) -> QWidget* {
+                       AppContext& ctx = recordsErrorContext();
+                       ctx.pages = &host;
+                       host.setHome(new HomeShell(ctx));
+                       return nullptr;
+                   }});
     out.push_back(
         {QStringLiteral("signin"), QStringLiteral("the sign-in page, password step"), [](PageHost& host) -> QWidget* {
              AppContext& ctx = sceneApp().context();
