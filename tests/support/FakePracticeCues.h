@@ -26,6 +26,10 @@ public:
         m_cues << (kind == Sound::Click ? QStringLiteral("click") : QStringLiteral("alert"));
     }
 
+    // A desktop's cues are only heard; a phone's are felt as well.
+    bool vibrates() const override { return !heardOnly; }
+    bool heardOnly = false;
+
     const QStringList& cues() const { return m_cues; }
     // The cues since the last call.
     QStringList take() { return std::exchange(m_cues, {}); }

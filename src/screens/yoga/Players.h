@@ -75,6 +75,7 @@ public:
     BreathPlayer(AppContext& ctx, Json breath, QList<PracticeStep> steps, QWidget* parent = nullptr);
     BreathSession& breath() const;
     BreathCircle* circle() const { return m_circle; }
+    LinearProgress* progress() const { return m_progress; }
 
 protected:
     void refreshContent() override;
