@@ -9,6 +9,7 @@
 #include "store/Session.h"
 #include "widgets/HudBackground.h"
 #include "widgets/Icons.h"
+#include "widgets/Theme.h"
 
 #include <QBoxLayout>
 #include <QLabel>
@@ -22,7 +23,20 @@
 namespace {
 
 const QColor kGreen(0xFF34D399u);
-const QColor kBarIcon(0xFFE6F1EEu);
+
+QColor barIconColour()
+{
+    return QColor::fromRgba(hudTheme().palette.onSurface);
+}
+
+// The app bar's title: the large title style at 19 with wider letters, as on the pushed pages.
+QFont titleFont(const QString& text)
+{
+    HudTextStyle s = hudTheme().text.titleLarge;
+    s.size = 19;
+    s.letterSpacing = 1.2;
+    return fontForText(s.font(), text);
+}
 
 // Keeps the names of the unmarked languages aligned with the marked one.
 QIcon blankIcon()
@@ -36,7 +50,7 @@ QToolButton* appBarButton(QWidget* parent, const QString& iconName)
 {
     auto* b = new QToolButton(parent);
     b->setAutoRaise(true);
-    b->setIcon(icon(iconName, kBarIcon, 22));
+    b->setIcon(icon(iconName, barIconColour(), 22));
     b->setIconSize(QSize(22, 22));
     b->setCursor(Qt::PointingHandCursor);
     return b;
@@ -56,6 +70,7 @@ HomeShell::HomeShell(AppContext& ctx, QWidget* parent)
     auto* bar = new QWidget(this);
     bar->setObjectName(QStringLiteral("appBar"));
     bar->setAttribute(Qt::WA_StyledBackground);
+    bar->setFixedHeight(60); // as tall as the app bar of a pushed page
     buildAppBar(bar);
     outer->addWidget(bar);
     if (m_ctx.prefs) {
@@ -229,6 +244,7 @@ bool HomeShell::eventFilter(QObject* watched, QEvent* event)
 
 void HomeShell::elideTitle()
 {
+    m_title->setFont(titleFont(m_fullTitle));
     m_title->setText(m_title->fontMetrics().elidedText(m_fullTitle, Qt::ElideRight, qMax(0, m_title->width())));
 }
 
@@ -268,7 +284,8 @@ void HomeShell::fillLanguageMenu()
 void HomeShell::refreshAccount()
 {
     const bool signedIn = m_ctx.session && m_ctx.session->signedIn();
-    m_accountButton->setIcon(icon(signedIn ? QStringLiteral("account_circle") : QStringLiteral("login"), kBarIcon, 22));
+    m_accountButton->setIcon(
+        icon(signedIn ? QStringLiteral("account_circle") : QStringLiteral("login"), barIconColour(), 22));
     m_accountButton->setToolTip(t("Account"));
     m_accountMenu->clear();
     if (signedIn) {

@@ -1,14 +1,32 @@
 #include "app/NavBar.h"
 
 #include "widgets/Icons.h"
+#include "widgets/Theme.h"
 
 #include <QBoxLayout>
+#include <QFontMetrics>
 #include <QToolButton>
 #include <algorithm>
 
 namespace {
-const QColor kAccent(0xFF34D399u);
-const QColor kIdle(0xFF9FB3AEu);
+
+// The label style of a destination: the small label style, bolder and in the accent when chosen.
+HudTextStyle labelStyle(Qt::Orientation orientation, bool selected)
+{
+    const HudTheme& theme = hudTheme();
+    HudTextStyle s = theme.text.labelSmall;
+    s.color = selected ? theme.palette.accent : theme.palette.muted;
+    if (orientation == Qt::Vertical) {
+        s.size = 11;
+        s.letterSpacing = selected ? 0.6 : 0.4;
+        s.weight = selected ? 800 : s.weight;
+    } else {
+        s.size = 10.5;
+        s.letterSpacing = 0;
+        s.weight = selected ? 800 : 500;
+    }
+    return s;
+}
 
 // A destination of the bottom bar. All destinations share the bar's width equally; a label longer than its
 // share is cut with an ellipsis (the tooltip keeps the whole title), so long titles never widen the window.
@@ -109,13 +127,26 @@ void NavBar::setLabelsForAll(bool all)
 
 void NavBar::update()
 {
+    if (m_orientation == Qt::Vertical) {
+        // The rail keeps one width whichever destination is chosen: room for the widest title in the bolder
+        // chosen style.
+        int widest = 24;
+        for (const Item& item : m_items) {
+            const QFontMetrics fm(fontForText(labelStyle(Qt::Vertical, true).font(), item.title));
+            widest = std::max(widest, fm.horizontalAdvance(item.title));
+        }
+        for (QToolButton* b : m_buttons)
+            b->setMinimumWidth(widest + 16);
+    }
     for (size_t i = 0; i < m_buttons.size(); ++i) {
         auto* b = m_buttons[i];
         const bool selected = static_cast<int>(i) == m_current;
         b->setChecked(selected);
-        b->setIcon(icon(m_items[i].icon, selected ? kAccent : kIdle, 24));
+        const HudTextStyle style = labelStyle(m_orientation, selected);
+        b->setIcon(icon(m_items[i].icon, QColor::fromRgba(style.color), 24));
         const bool label = m_labelsForAll || selected;
         const QString title = label ? m_items[i].title : QString();
+        b->setFont(fontForText(style.font(), title));
         if (m_orientation == Qt::Horizontal)
             static_cast<BarButton*>(b)->setLabel(title);
         else // a single "&" would be taken as a shortcut marker

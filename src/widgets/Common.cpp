@@ -1,6 +1,7 @@
 #include "widgets/Common.h"
 
 #include "i18n/Fmt.h"
+#include "widgets/Chip.h"
 #include "widgets/Icons.h"
 #include "widgets/Theme.h"
 
@@ -28,10 +29,9 @@ QColor pctQColor(std::optional<double> percent)
 
 QPushButton* makeChip(const QString& text, bool checkable, QWidget* parent)
 {
-    auto* chip = new QPushButton(text, parent);
+    auto* chip = new Chip(text, parent);
     chip->setCheckable(checkable);
     chip->setCursor(Qt::PointingHandCursor);
-    setHudRole(chip, HudRole::Chip);
     return chip;
 }
 

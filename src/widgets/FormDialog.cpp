@@ -2,6 +2,7 @@
 
 #include "i18n/I18n.h"
 #include "widgets/Common.h"
+#include "widgets/ElidedComboBox.h"
 #include "widgets/TextLabel.h"
 #include "widgets/Theme.h"
 
@@ -49,11 +50,10 @@ bool isFormNumber(const QString& text)
 }
 
 FormDialog::FormDialog(const QString& title, const QList<FieldSpec>& fields, const Fields& initial, QWidget* parent)
-    : QDialog(parent)
+    : HudDialog(parent)
     , m_fields(fields)
 {
     setWindowTitle(title);
-    setProperty("hud", QStringLiteral("panel"));
     setModal(true);
     const HudTheme& theme = hudTheme();
 
@@ -85,7 +85,7 @@ FormDialog::FormDialog(const QString& title, const QList<FieldSpec>& fields, con
         if (spec.options) {
             ChoiceField f;
             f.spec = spec;
-            f.box = new QComboBox(form);
+            f.box = new ElidedComboBox(form);
             f.box->setAccessibleName(spec.label);
             f.box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
             f.box->setMinimumContentsLength(8);

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "api/Fields.h"
+#include "widgets/HudDialog.h"
 
-#include <QDialog>
 #include <QList>
 #include <QPair>
 #include <QString>
@@ -33,7 +33,7 @@ bool isFormNumber(const QString& text);
 // The modal form: one editor per field, validated (required, then number) only when Save is pressed. Its
 // answer is ready to post: the text fields' trimmed texts in field order, then the choice fields' option keys
 // in field order.
-class FormDialog final : public QDialog
+class FormDialog final : public HudDialog
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(FormDialog)

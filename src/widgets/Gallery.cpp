@@ -2,6 +2,7 @@
 
 #include "i18n/I18n.h"
 #include "widgets/Common.h"
+#include "widgets/ElidedComboBox.h"
 #include "widgets/EmptyState.h"
 #include "widgets/FlowLayout.h"
 #include "widgets/Icons.h"
@@ -274,7 +275,7 @@ QList<QWidget*> controlSections()
     auto* name = new QLineEdit;
     name->setPlaceholderText(tx("Your name"));
     auto* weight = new QLineEdit(QStringLiteral("70.4"));
-    auto* activity = new QComboBox;
+    auto* activity = new ElidedComboBox;
     activity->addItems({tx("Sedentary"), tx("Moderately active"), tx("Very active")});
     activity->setCurrentIndex(1);
     auto* minutes = new QSpinBox;
@@ -309,16 +310,37 @@ QList<QWidget*> controlSections()
     for (const char* tab : {"Today", "My habits", "Progress", "Learn"})
         tabs->addTab(tx(tab));
     tabs->setCurrentIndex(1);
+    auto* reminders = new QCheckBox(tx("Remind me every morning"));
+    setHudRole(reminders, HudRole::Switch);
+    reminders->setChecked(true);
+    auto* family = new QCheckBox(tx("Share with family"));
+    setHudRole(family, HudRole::Switch);
     auto* checks = new QWidget;
     auto* checksFlow = new FlowLayout(checks, 18, 10);
-    for (QWidget* w : {static_cast<QWidget*>(remind), static_cast<QWidget*>(share)})
+    for (QWidget* w : {static_cast<QWidget*>(remind), static_cast<QWidget*>(share), static_cast<QWidget*>(reminders),
+                       static_cast<QWidget*>(family)})
         checksFlow->addWidget(w);
+    auto* segments = new QWidget;
+    auto* segmentRow = new QHBoxLayout(segments);
+    segmentRow->setContentsMargins(0, 0, 0, 0);
+    segmentRow->setSpacing(0);
+    const char* segmentNames[] = {"Slow", "Normal", "Fast"};
+    for (int s = 0; s < 3; ++s) {
+        auto* b = new QPushButton(tx(segmentNames[s]));
+        b->setCheckable(true);
+        b->setChecked(s == 1);
+        setHudRole(b, HudRole::Segment);
+        setSegmentPlace(b, s == 0 ? SegmentPlace::First : s == 2 ? SegmentPlace::Last : SegmentPlace::Middle);
+        segmentRow->addWidget(b);
+    }
+    segmentRow->addStretch(1);
     auto* radios = new QWidget;
     auto* radiosFlow = new FlowLayout(radios, 18, 10);
     for (QWidget* w : {static_cast<QWidget*>(slow), static_cast<QWidget*>(normal), static_cast<QWidget*>(fast)})
         radiosFlow->addWidget(w);
-    out << new SectionCard(tx("Choices"), column({checks, radios, caption(tx("Breath pace")), slider, tabs}, 12),
-                           nullptr, QStringLiteral("check_circle"));
+    out << new SectionCard(tx("Choices"),
+                           column({checks, radios, segments, caption(tx("Breath pace")), slider, tabs}, 12), nullptr,
+                           QStringLiteral("check_circle"));
 
     auto* determinate = new LinearProgress(4);
     determinate->setValue(0.6);

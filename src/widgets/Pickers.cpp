@@ -32,10 +32,9 @@ QHBoxLayout* buttonRow(QDialog* dialog)
 } // namespace
 
 DatePickerDialog::DatePickerDialog(const QDate& initial, const QDate& min, const QDate& max, QWidget* parent)
-    : QDialog(parent)
+    : HudDialog(parent)
 {
     setWindowTitle(QStringLiteral("Select date"));
-    setProperty("hud", QStringLiteral("panel"));
     setModal(true);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(16, 16, 16, 14);
@@ -73,10 +72,9 @@ QDate DatePickerDialog::date() const
 }
 
 TimePickerDialog::TimePickerDialog(const QTime& initial, QWidget* parent)
-    : QDialog(parent)
+    : HudDialog(parent)
 {
     setWindowTitle(QStringLiteral("Select time"));
-    setProperty("hud", QStringLiteral("panel"));
     setModal(true);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(20, 20, 20, 14);

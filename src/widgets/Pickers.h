@@ -1,7 +1,8 @@
 #pragma once
 
+#include "widgets/HudDialog.h"
+
 #include <QDate>
-#include <QDialog>
 #include <QTime>
 #include <functional>
 #include <optional>
@@ -11,7 +12,7 @@ class QTimeEdit;
 
 // A calendar in a dialog; only days from min to max can be chosen (an invalid bound leaves that side open).
 // Its texts are the toolkit's own and stay English, like the other standard dialogs.
-class DatePickerDialog final : public QDialog
+class DatePickerDialog final : public HudDialog
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(DatePickerDialog)
@@ -26,7 +27,7 @@ private:
 };
 
 // Hours and minutes (24-hour clock) in a dialog.
-class TimePickerDialog final : public QDialog
+class TimePickerDialog final : public HudDialog
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(TimePickerDialog)

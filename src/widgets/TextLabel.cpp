@@ -1,6 +1,7 @@
 #include "widgets/TextLabel.h"
 
 #include <QEvent>
+#include <QLayout>
 #include <QPainter>
 #include <QTextLayout>
 #include <algorithm>
@@ -9,6 +10,21 @@ namespace {
 
 // Widest line a label asks for before it prefers to wrap.
 constexpr int preferredMaxWidth = 560;
+
+// The item that places `w` in `layout` or in a layout nested in it; null when there is none.
+QLayoutItem* itemOf(QLayout* layout, const QWidget* w)
+{
+    if (!layout)
+        return nullptr;
+    for (int i = 0; i < layout->count(); ++i) {
+        QLayoutItem* item = layout->itemAt(i);
+        if (item->widget() == w)
+            return item;
+        if (QLayoutItem* inner = itemOf(item->layout(), w))
+            return inner;
+    }
+    return nullptr;
+}
 
 } // namespace
 
@@ -41,6 +57,7 @@ void TextLabel::setText(const QString& text)
     m_cachedWidth = -1;
     m_paintedWidth = -1;
     m_hint = QSize();
+    m_naturalWidth = -1;
     if (laidOut && sizeHint() == hint && minimumSizeHint() == least && heightForWidth(width()) == height)
         update();
     else
@@ -87,6 +104,7 @@ int TextLabel::lineHeight() const
 void TextLabel::invalidate()
 {
     m_hint = QSize();
+    m_naturalWidth = -1;
     m_lineHeight = -1;
     m_cachedWidth = -1;
     m_paintedWidth = -1;
@@ -155,21 +173,37 @@ QStringList TextLabel::linesFor(int width) const
 
 int TextLabel::heightForWidth(int width) const
 {
-    const QFontMetrics fm(shownFont());
+    // A layout asks for the width it offers, which can exceed the label's maximum; the label is drawn at most
+    // that wide, so its height must hold the lines of that width.
+    width = std::min(width, maximumWidth());
+    // A label aligned in its layout is drawn no wider than its size hint, whatever width the layout offers.
+    if (QLayoutItem* item = parentWidget() ? itemOf(parentWidget()->layout(), this) : nullptr;
+        item && (item->alignment() & Qt::AlignHorizontal_Mask))
+        width = std::min(width, hintWidth());
     const int n = static_cast<int>(linesFor(width).size());
     return n * lineHeight();
 }
 
+int TextLabel::hintWidth() const
+{
+    if (m_naturalWidth < 0) {
+        const QFontMetrics fm(shownFont());
+        int natural = 0;
+        for (const QString& para : m_text.split(QLatin1Char('\n')))
+            natural = std::max(natural, fm.horizontalAdvance(para));
+        m_naturalWidth = natural + 1;
+    }
+    return std::min({m_naturalWidth, preferredMaxWidth, maximumWidth()});
+}
+
 QSize TextLabel::sizeHint() const
 {
-    if (m_hint.isValid())
-        return m_hint;
-    const QFontMetrics fm(shownFont());
-    int natural = 0;
-    for (const QString& para : m_text.split(QLatin1Char('\n')))
-        natural = std::max(natural, fm.horizontalAdvance(para));
-    const int w = std::min(natural + 1, preferredMaxWidth);
-    m_hint = QSize(w, heightForWidth(w));
+    // Kept until the text, font, line limit or maximum width changes: a layout pass asks for it many times.
+    if (!m_hint.isValid() || m_hintMaxWidth != maximumWidth()) {
+        const int w = hintWidth();
+        m_hint = QSize(w, heightForWidth(w));
+        m_hintMaxWidth = maximumWidth();
+    }
     return m_hint;
 }
 

@@ -44,6 +44,7 @@ protected:
 private:
     void invalidate();
     QFont shownFont() const;
+    int hintWidth() const; // the width of the size hint
     int lineHeight() const;
 
     QString m_text;
@@ -51,7 +52,9 @@ private:
     Qt::Alignment m_alignment = Qt::AlignLeft | Qt::AlignTop;
     int m_maxLines = 0;
     mutable int m_lineHeight = -1;
-    mutable QSize m_hint; // sizeHint(), until the text, font or line limit changes
+    mutable QSize m_hint; // sizeHint(), until the text, font, line limit or maximum width changes
+    mutable int m_hintMaxWidth = -1; // the maximum width m_hint was worked out for
+    mutable int m_naturalWidth = -1; // the widest paragraph's advance, plus one
     mutable int m_cachedWidth = -1;
     mutable QStringList m_cachedLines;
     // Shaped lines for painting at the width last painted.

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QHash>
 #include <QImage>
+#include <QPainter>
 #include <QPalette>
 #include <QStyle>
 #include <QStyleFactory>
@@ -78,6 +79,40 @@ QString iconFile(const QString& name, const QColor& color, int size, bool mirror
     return path;
 }
 
+// The track and thumb of a switch, drawn once per colour pair like the icons.
+QString switchFile(const QColor& track, const QColor& thumb, bool on)
+{
+    static std::unique_ptr<QTemporaryDir> dir;
+    static QHash<QString, QString> written;
+    if (!dir) {
+        dir = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/health-switch-XXXXXX"));
+        if (!dir->isValid())
+            return {};
+    }
+    const QString base = QStringLiteral("switch-") + track.name(QColor::HexArgb).mid(1) + QLatin1Char('-') +
+                         thumb.name(QColor::HexArgb).mid(1) + (on ? QStringLiteral("-on") : QStringLiteral("-off"));
+    auto it = written.constFind(base);
+    if (it != written.constEnd())
+        return *it;
+    const QString path = dir->filePath(base + QStringLiteral(".png"));
+    for (int scale : {1, 2}) {
+        QImage img(QSize(38, 22) * scale, QImage::Format_ARGB32_Premultiplied);
+        img.setDevicePixelRatio(scale);
+        img.fill(Qt::transparent);
+        QPainter p(&img);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(track);
+        p.drawRoundedRect(QRectF(1, 3, 36, 16), 8, 8);
+        p.setBrush(thumb);
+        p.drawEllipse(QPointF(on ? 28 : 10, 11), 8.5, 8.5);
+        p.end();
+        img.save(scale == 1 ? path : dir->filePath(base + QStringLiteral("@2x.png")));
+    }
+    written.insert(base, path);
+    return path;
+}
+
 QString url(const QString& path)
 {
     return QStringLiteral("url(\"") + path + QStringLiteral("\")");
@@ -140,12 +175,20 @@ HudTheme buildHudTheme(Brightness brightness)
     s.bodySmall = style(12, 400, 0.4, on);
 
     t.fontFamilies = {
-        QStringLiteral("Noto Sans"),          QStringLiteral("Noto Sans Devanagari"),
-        QStringLiteral("Noto Sans Bengali"),  QStringLiteral("Noto Sans Gurmukhi"),
-        QStringLiteral("Noto Sans Gujarati"), QStringLiteral("Noto Sans Oriya"),
-        QStringLiteral("Noto Sans Tamil"),    QStringLiteral("Noto Sans Telugu"),
-        QStringLiteral("Noto Sans Kannada"),  QStringLiteral("Noto Sans Malayalam"),
-        QStringLiteral("Noto Sans Symbols"),  QStringLiteral("Noto Sans Symbols 2"),
+        QStringLiteral("Noto Sans"),
+        QStringLiteral("Noto Sans Devanagari"),
+        QStringLiteral("Noto Sans Bengali"),
+        QStringLiteral("Noto Sans Gurmukhi"),
+        QStringLiteral("Noto Sans Gujarati"),
+        QStringLiteral("Noto Sans Oriya"),
+        QStringLiteral("Noto Sans Tamil"),
+        QStringLiteral("Noto Sans Telugu"),
+        QStringLiteral("Noto Sans Kannada"),
+        QStringLiteral("Noto Sans Malayalam"),
+        // Colour emoji before the monochrome symbol faces, so that a sign such as "⛔" keeps its colour.
+        QStringLiteral("Noto Color Emoji"),
+        QStringLiteral("Noto Sans Symbols"),
+        QStringLiteral("Noto Sans Symbols2"),
         QStringLiteral("DejaVu Sans"),
     };
     return t;
@@ -258,14 +301,30 @@ QString hudStyleSheet(const HudTheme& theme)
                        "min-width: 24px; min-height: 24px; }")
             .arg(css(p.accent), css(p.onAccent), px(r.fab)));
     add(QStringLiteral("QPushButton[hud=\"chip\"] { background: %1; color: %2; border: 1px solid %3; "
-                       "border-radius: 16px; padding: 6px 14px; font-weight: 600; min-height: 18px; }")
-            .arg(css(p.chip), css(p.onSurface), css(p.outline)));
+                       "border-radius: %4; padding: 9px 16px; font-weight: 600; min-height: 20px; }")
+            .arg(css(p.chip), css(p.onSurface), css(p.outline), px(r.chip)));
     add(QStringLiteral("QPushButton[hud=\"chip\"]:hover { border-color: %1; background: %2; }")
             .arg(css(p.accent, 0.5), css(p.chip)));
     add(QStringLiteral("QPushButton[hud=\"chip\"]:checked { background: %1; color: %2; border-color: %3; }")
             .arg(css(p.accent, 0.18), css(p.accent), css(p.accent, 0.7)));
     add(QStringLiteral("QPushButton[hud=\"chip\"]:disabled { color: %1; background: %2; }")
             .arg(css(p.onSurface, 0.38), css(p.chip)));
+    // Segmented buttons: a row of joined segments, the chosen one tinted.
+    add(QStringLiteral("QPushButton[hud=\"segment\"] { background: transparent; color: %1; border: 1px solid %2; "
+                       "border-radius: 0px; padding: 9px 16px; font-weight: 700; min-height: 20px; }")
+            .arg(css(p.muted), css(p.accent, 0.5)));
+    add(QStringLiteral("QPushButton[hud=\"segment\"]:hover { background: %1; }").arg(css(p.accent, 0.06)));
+    add(QStringLiteral("QPushButton[hud=\"segment\"]:checked { background: %1; color: %2; }")
+            .arg(css(p.accent, 0.18), css(p.accent)));
+    add(QStringLiteral("QPushButton[hud=\"segment\"]:disabled { color: %1; }").arg(css(p.onSurface, 0.38)));
+    add(QStringLiteral("QPushButton[hud=\"segment\"][place=\"only\"] { border-radius: %1; }").arg(px(r.chip)));
+    add(QStringLiteral("QPushButton[hud=\"segment\"][place=\"first\"] { border-top-left-radius: %1; "
+                       "border-bottom-left-radius: %1; }")
+            .arg(px(r.chip)));
+    add(QStringLiteral("QPushButton[hud=\"segment\"][place=\"middle\"] { border-left: none; }"));
+    add(QStringLiteral("QPushButton[hud=\"segment\"][place=\"last\"] { border-left: none; "
+                       "border-top-right-radius: %1; border-bottom-right-radius: %1; }")
+            .arg(px(r.chip)));
     add(QStringLiteral("QToolButton { background: transparent; color: %1; border: none; border-radius: 18px; "
                        "padding: 6px; }")
             .arg(css(p.onSurface)));
@@ -278,13 +337,13 @@ QString hudStyleSheet(const HudTheme& theme)
     const QString field = QStringLiteral("QLineEdit, QPlainTextEdit, QTextEdit, QSpinBox, QDoubleSpinBox, QDateEdit, "
                                          "QTimeEdit, QDateTimeEdit, QComboBox");
     add(field + QStringLiteral(" { background: %1; color: %2; border: 1px solid %3; border-radius: %4; "
-                               "padding: 8px 12px; selection-background-color: %5; selection-color: %6; }")
+                               "padding: 12px; selection-background-color: %5; selection-color: %6; }")
                     .arg(css(p.fieldFill), css(p.onSurface), css(p.outline), px(r.field), css(p.accent, 0.45),
                          css(p.onSurface)));
     add(QStringLiteral("QPlainTextEdit, QTextEdit { padding: 6px 8px; }"));
     add(QStringLiteral("QLineEdit:focus, QPlainTextEdit:focus, QTextEdit:focus, QSpinBox:focus, "
                        "QDoubleSpinBox:focus, QDateEdit:focus, QTimeEdit:focus, QDateTimeEdit:focus, "
-                       "QComboBox:focus { border: 2px solid %1; padding: 7px 11px; }")
+                       "QComboBox:focus { border: 2px solid %1; padding: 11px; }")
             .arg(css(p.accent)));
     add(QStringLiteral("QPlainTextEdit:focus, QTextEdit:focus { padding: 5px 7px; }"));
     add(QStringLiteral("QLineEdit:disabled, QPlainTextEdit:disabled, QComboBox:disabled { color: %1; "
@@ -292,7 +351,9 @@ QString hudStyleSheet(const HudTheme& theme)
             .arg(css(p.onSurface, 0.38), css(p.onSurface, 0.12)));
     add(QStringLiteral("QLineEdit[error=\"true\"], QPlainTextEdit[error=\"true\"] { border: 1px solid %1; }")
             .arg(css(hud::Alarm)));
+    // The arrows keep their room when the focus border thickens the frame.
     add(QStringLiteral("QComboBox { padding-right: 34px; }"));
+    add(QStringLiteral("QComboBox:focus { padding-right: 33px; }"));
     add(QStringLiteral("QComboBox::drop-down { subcontrol-origin: padding; subcontrol-position: center right; "
                        "width: 28px; border: none; }"));
     add(QStringLiteral("QComboBox::down-arrow { image: %1; width: 18px; height: 18px; }").arg(arrowDown));
@@ -300,6 +361,8 @@ QString hudStyleSheet(const HudTheme& theme)
                        "selection-background-color: %4; selection-color: %5; outline: none; padding: 4px; }")
             .arg(css(p.surface), css(p.onSurface), css(p.outline), css(p.accent, 0.14), css(p.accent)));
     add(QStringLiteral("QSpinBox, QDoubleSpinBox, QDateEdit, QTimeEdit, QDateTimeEdit { padding-right: 28px; }"));
+    add(QStringLiteral("QSpinBox:focus, QDoubleSpinBox:focus, QDateEdit:focus, QTimeEdit:focus, "
+                       "QDateTimeEdit:focus { padding-right: 27px; }"));
     add(QStringLiteral("QAbstractSpinBox::up-button, QAbstractSpinBox::down-button { subcontrol-origin: border; "
                        "width: 24px; border: none; background: transparent; }"));
     add(QStringLiteral("QAbstractSpinBox::up-button { subcontrol-position: top right; }"));
@@ -324,6 +387,14 @@ QString hudStyleSheet(const HudTheme& theme)
                        "stop:1 transparent); }")
             .arg(css(p.accent)));
     add(QStringLiteral("QCheckBox:disabled, QRadioButton:disabled { color: %1; }").arg(css(p.onSurface, 0.38)));
+    // A check box in the switch role: a track with a thumb that moves to the right when on.
+    const QColor outline = QColor::fromRgba(p.outline);
+    add(QStringLiteral("QCheckBox[hud=\"switch\"]::indicator { width: 38px; height: 22px; border: none; "
+                       "border-radius: 0px; background: transparent; image: %1; }")
+            .arg(url(switchFile(outline, muted, false))));
+    add(QStringLiteral("QCheckBox[hud=\"switch\"]::indicator:checked { image: %1; background: transparent; }")
+            .arg(url(switchFile(withAlpha(accent, 0.35), accent, true))));
+    add(QStringLiteral("QCheckBox[hud=\"switch\"]::indicator:hover { border: none; }"));
 
     // Sliders.
     add(QStringLiteral("QSlider { background: transparent; min-height: 24px; }"));
@@ -363,6 +434,20 @@ QString hudStyleSheet(const HudTheme& theme)
     add(QStringLiteral("QTabBar::tab:selected { color: %1; border-bottom: 2px solid %1; }").arg(css(p.accent)));
     add(QStringLiteral("QTabBar::tab:hover:!selected { color: %1; }").arg(css(p.onSurface)));
 
+    // The home shell: the app bar, the side rail and the bottom bar on the bar colour, an accent line under the
+    // app bar, muted idle destinations and the chosen one in the accent.
+    add(QStringLiteral("QWidget#appBar { background: %1; border: none; border-bottom: 1px solid %2; }")
+            .arg(css(p.bar), css(p.accent, 0.35)));
+    add(QStringLiteral("QLabel#appBarTitle { color: %1; }").arg(css(p.onSurface)));
+    add(QStringLiteral("QWidget#navRail, QWidget#navBar { background: %1; }").arg(css(p.bar)));
+    add(QStringLiteral("QWidget#divider { background: %1; }").arg(css(p.outline)));
+    add(QStringLiteral("QToolButton#navItem { color: %1; border-radius: 16px; padding: 6px 4px; }").arg(css(p.muted)));
+    add(QStringLiteral("QToolButton#navItem:hover { background: %1; }").arg(css(p.onSurface, 0.06)));
+    add(QStringLiteral("QWidget#navRail QToolButton#navItem:checked { background: %1; color: %2; }")
+            .arg(css(p.accent, 0.18), css(p.accent)));
+    add(QStringLiteral("QWidget#navBar QToolButton#navItem:checked { background: %1; color: %2; }")
+            .arg(css(p.accent, 0.20), css(p.accent)));
+
     // Menus, tooltips, dialogs.
     add(QStringLiteral("QMenu { background: %1; color: %2; border: 1px solid %3; border-radius: %4; padding: 6px; }")
             .arg(css(p.surface), css(p.onSurface), css(p.outline), px(r.menu)));
@@ -376,7 +461,8 @@ QString hudStyleSheet(const HudTheme& theme)
             .arg(css(p.surface), css(p.onSurface), css(p.outline)));
     add(QStringLiteral("QDialog, QMessageBox, QFileDialog { background: %1; color: %2; }")
             .arg(css(p.surface), css(p.onSurface)));
-    add(QStringLiteral("QDialog[hud=\"panel\"] { border: 1px solid %1; }").arg(css(p.accent, 0.35)));
+    // A panel dialog paints its own rounded surface; the window behind its corners stays clear.
+    add(QStringLiteral("QDialog[hud=\"panel\"] { background: transparent; border: none; }"));
     add(QStringLiteral("QLabel { background: transparent; }"));
     add(QStringLiteral("QFrame[frameShape=\"4\"], QFrame[frameShape=\"5\"] { color: %1; background: %1; border: none; "
                        "max-height: 1px; }")
@@ -462,10 +548,18 @@ int lineHeightFor(const QFont& font, const QString& text)
 
 void setHudRole(QWidget* widget, HudRole role)
 {
-    static const char* names[] = {"outlined", "text", "fab", "chip", "icon", "danger"};
+    static const char* names[] = {"outlined", "text", "fab", "chip", "icon", "danger", "segment", "switch"};
     widget->setProperty("hud", QString::fromLatin1(names[static_cast<int>(role)]));
     widget->style()->unpolish(widget);
     widget->style()->polish(widget);
+}
+
+void setSegmentPlace(QWidget* segment, SegmentPlace place)
+{
+    static const char* names[] = {"only", "first", "middle", "last"};
+    segment->setProperty("place", QString::fromLatin1(names[static_cast<int>(place)]));
+    segment->style()->unpolish(segment);
+    segment->style()->polish(segment);
 }
 
 void setTextStyle(QWidget* widget, const HudTextStyle& style, const QColor& color)

@@ -116,8 +116,12 @@ QColor withAlpha(QColor color, qreal opacity);
 QColor alphaBlend(const QColor& top, const QColor& bottom);
 
 // Style-sheet variants of standard widgets. A plain QPushButton is a filled button.
-enum class HudRole { Outlined, Text, Fab, Chip, Icon, Danger };
+enum class HudRole { Outlined, Text, Fab, Chip, Icon, Danger, Segment, Switch };
 void setHudRole(QWidget* widget, HudRole role);
+// Where a segment stands in its row, so that only the row's outer corners are rounded and neighbours share one
+// border line.
+enum class SegmentPlace { Only, First, Middle, Last };
+void setSegmentPlace(QWidget* segment, SegmentPlace place);
 
 // The font to draw a text in: letter spacing pulls apart the joined letters of the Indic scripts, so it is
 // dropped for texts that use them.

@@ -10,6 +10,7 @@
 #include "screens/habits/TodayTab.h"
 #include "screens/habits/UrgeSurfer.h"
 #include "utils/DayKey.h"
+#include "widgets/LoadStates.h"
 #include "widgets/TextLabel.h"
 
 #include <QCheckBox>
@@ -369,4 +370,42 @@ TEST(HabitLearnTab, ALoopOfOneEntryHasNoArrow)
     EXPECT_TRUE(tab.findChildren<QLabel*>(QStringLiteral("loopArrow")).isEmpty());
     LearnTab four(ui.ctx, habitfixtures::installed());
     EXPECT_EQ(four.findChildren<QLabel*>(QStringLiteral("loopArrow")).size(), 3);
+}
+
+namespace {
+
+QCoro::Task<Result<HabitData>> unreadable()
+{
+    co_return Result<HabitData>::failure(QStringLiteral("habits.json: times is not an array"));
+}
+
+} // namespace
+
+TEST(HabitsShell, AnUnreadableDocumentShowsTheReasonAndTryAgainLoadsIt)
+{
+    HabitUi ui;
+    int calls = 0;
+    ContentFiles* content = ui.content.get();
+    auto* screen = new HabitsScreen(
+        ui.ctx, nullptr, [&calls, content] { return ++calls == 1 ? unreadable() : HabitData::load(*content); });
+    ui.host->setHome(screen);
+    QElapsedTimer waited;
+    waited.start();
+    while (!screen->isFailed() && waited.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    ASSERT_TRUE(screen->isFailed()) << "like the other tabs, not a spinner for ever";
+    EXPECT_EQ(screen->tabBar(), nullptr);
+    QStringList shown;
+    for (TextLabel* l : screen->failedView()->findChildren<TextLabel*>())
+        shown << l->text();
+    EXPECT_EQ(shown, QStringList{QStringLiteral("The habits guide could not be loaded.\nhabits.json: times is not an "
+                                                "array")});
+
+    screen->failedView()->button()->click();
+    waited.restart();
+    while (!screen->isLoaded() && waited.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_TRUE(screen->isLoaded());
+    EXPECT_EQ(calls, 2);
+    EXPECT_EQ(screen->currentTab(), HabitsScreen::Today);
 }

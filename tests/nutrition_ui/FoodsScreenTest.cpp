@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
+#include <QSet>
 #include <QSlider>
 #include <QStackedWidget>
 #include <QTest>
@@ -216,4 +217,31 @@ TEST_F(FoodsScreenTest, AFailedLoadOffersTryAgain)
     retry->click();
     ASSERT_TRUE(waitUntil([this] { return screen->state() == FoodsScreen::State::Ready; }));
     EXPECT_EQ(shown().size(), 4);
+}
+
+TEST_F(FoodsScreenTest, CategoryChipsWrapIntoViewAndTheCardsLineUpWithTheSearch)
+{
+    openReady();
+    const auto within = [this](QWidget* w) { return QRect(w->mapTo(host.get(), QPoint(0, 0)), w->size()); };
+    for (const QSize size : {QSize(360, 560), QSize(700, 900), QSize(1280, 800)}) {
+        host->resize(size);
+        waitUntil([] { return false; }, 50);
+        QList<QPushButton*> chips;
+        for (QPushButton* b : screen->findChildren<QPushButton*>())
+            if (b->isCheckable() && b->isVisible())
+                chips << b;
+        ASSERT_GT(chips.size(), 5) << "All and the categories of the installed foods";
+        QSet<int> rows;
+        for (QPushButton* chip : chips) {
+            EXPECT_LE(within(chip).right(), size.width() - 1) << chip->text().toStdString() << " at " << size.width();
+            rows.insert(within(chip).top());
+        }
+        if (size.width() == 360) {
+            EXPECT_GT(rows.size(), 1) << "the chips wrap onto more rows";
+        }
+        const QRect search = within(screen->findChild<QLineEdit*>(u"search"_s));
+        const QRect list = within(screen->findChild<QListView*>());
+        EXPECT_EQ(list.left(), search.left()) << size.width();
+        EXPECT_EQ(list.right(), search.right()) << size.width();
+    }
 }

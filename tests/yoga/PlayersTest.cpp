@@ -130,11 +130,30 @@ TEST_F(PlayersTest, YogaPlayerMovesBetweenStepsAndShowsTheComingPose)
     play(session.runner(), 5000);
     EXPECT_DOUBLE_EQ(session.stepRing(), 0.5);
 
+    EXPECT_EQ(cues.takeMoments().last(), QStringLiteral("step")) << "a yoga step change is no bell";
+
     session.runner().jump(int(steps.size()) - 1);
     EXPECT_FALSE(session.canNext());
     session.next();
     EXPECT_EQ(session.runner().stepIndex(), steps.size() - 1);
     EXPECT_EQ(session.nextPoseStep(), nullptr);
+}
+
+TEST_F(PlayersTest, PreviousStepsBackOverRestsOfNoLength)
+{
+    Json doc = installedYogaJson();
+    doc["rest_between"] = 0;
+    const auto zeroRests = yogaFrom(doc);
+    ASSERT_TRUE(zeroRests);
+    const Json routine = {
+        {"key", "r"},
+        {"items", Json::array({Json{{"pose", "mountain"}, {"secs", 20}}, Json{{"pose", "chair"}, {"secs", 20}}})}};
+    YogaSession session(routine, routineSteps(*zeroRests, routine), {}, clock, &cues, store.recorder());
+    session.runner().start();
+    session.next();
+    EXPECT_EQ(session.runner().stepIndex(), 2) << "the rest of no length is passed at once";
+    session.previous();
+    EXPECT_EQ(session.runner().stepIndex(), 0) << "back to the pose before it, not onto the rest";
 }
 
 TEST_F(PlayersTest, MeditationGivesASoftCueAtEachBell)
@@ -150,6 +169,13 @@ TEST_F(PlayersTest, MeditationGivesASoftCueAtEachBell)
     EXPECT_EQ(all.count(QStringLiteral("medium")), 7);
     EXPECT_EQ(all.count(QStringLiteral("heavy")), 1);
     EXPECT_EQ(all.count(QStringLiteral("click")), 8);
+    // Where the impacts cannot be felt, the moments must still be told apart: the steps of a meditation end in
+    // its bell.
+    const QStringList moments = cues.takeMoments();
+    EXPECT_EQ(moments.first(), QStringLiteral("start"));
+    EXPECT_EQ(moments.count(QStringLiteral("bell")), 7);
+    EXPECT_EQ(moments.count(QStringLiteral("step")), 0);
+    EXPECT_EQ(moments.last(), QStringLiteral("finish"));
     EXPECT_EQ(store.log().back(),
               (Json{{"day", "2024-03-05"}, {"kind", "meditate"}, {"key", "breath"}, {"secs", 900}}));
 

@@ -202,6 +202,24 @@ TEST(StepRunner, StepsOfNoLengthCannotStart)
     mixed.runner.start();
     mixed.play(2000);
     EXPECT_EQ(mixed.runner.stepIndex(), 2);
+
+    // Also at the start and when a jump lands on one while running; a paused runner stays on it.
+    Rig first(stepsOf({0, 3, 0, 3}));
+    first.runner.start();
+    EXPECT_EQ(first.runner.stepIndex(), 1);
+    EXPECT_EQ(first.cues.takeMoments(), (QStringList{QStringLiteral("start"), QStringLiteral("step")}));
+    first.runner.jump(2);
+    EXPECT_EQ(first.runner.stepIndex(), 3);
+    EXPECT_EQ(first.runner.doneMs(), 3000);
+    first.runner.togglePause();
+    first.runner.jump(2);
+    EXPECT_EQ(first.runner.stepIndex(), 2);
+    first.runner.togglePause();
+    first.play(50);
+    EXPECT_EQ(first.runner.stepIndex(), 3);
+    first.play(3000);
+    EXPECT_TRUE(first.runner.finished());
+    EXPECT_EQ(first.recorded, QList<qint64>{6});
 }
 
 TEST(PracticeClock, MinutesAndSecondsRoundedUp)

@@ -56,6 +56,10 @@ TEST(BreathTimeline, RoundsAndStepLengths)
         {"a phase over an hour is cut to an hour", pattern({ph(5000)}), 60, 1.0, 1, 3600, {3600}},
         {"no more than 10000 rounds", pattern({ph(1)}), 100000, 1.0, 10000, 10000, {1}},
         {"negative minutes are none", pattern({ph(4)}), -5, 1.0, 1, 4, {4}},
+        // A cycle that is not longer than zero gives one round, each step held for the one second minimum.
+        {"only zero-second phases: one round", pattern({ph(0), ph(0)}), 5, 1.0, 2, 2, {1, 1}},
+        {"a pace of 0: one round", pattern({ph(4), ph(6)}), 5, 0, 2, 2, {1, 1}},
+        {"a pace below 0: one round", pattern({ph(4), ph(6)}), 5, -1.5, 2, 2, {1, 1}},
     };
     for (const auto& c : cases) {
         const auto steps = breathTimeline(c.breath, c.minutes, c.pace);
@@ -68,9 +72,7 @@ TEST(BreathTimeline, RoundsAndStepLengths)
 TEST(BreathTimeline, PatternsWithoutPlayableStepsGiveNone)
 {
     EXPECT_TRUE(breathTimeline(pattern({}), 5).isEmpty()) << "no phases";
-    EXPECT_TRUE(breathTimeline(pattern({ph(0), ph(0)}), 5).isEmpty()) << "a cycle of no length";
-    EXPECT_TRUE(breathTimeline(pattern({ph(4)}), 5, 0).isEmpty()) << "no pace";
-    EXPECT_TRUE(breathTimeline(pattern({ph(4)}), 5, std::nan("")).isEmpty());
+    EXPECT_TRUE(breathTimeline(pattern({ph(4)}), 5, std::nan("")).isEmpty()) << "a pace that is no number";
     EXPECT_TRUE(breathTimeline(pattern({Json{{"do", "Inhale"}, {"secs", "4"}}}), 5).isEmpty()) << "seconds as text";
     EXPECT_TRUE(breathTimeline(pattern({Json("Inhale")}), 5).isEmpty()) << "a phase that is no object";
     EXPECT_TRUE(breathTimeline(Json{{"phases", "x"}}, 5).isEmpty());
@@ -124,15 +126,17 @@ TEST(RoutineSteps, SidesRestsAndUnknownPoses)
 
     EXPECT_TRUE(routineSteps(*data, Json{{"items", Json::array({Json{{"pose", "missing"}, {"secs", 50}}})}}).isEmpty());
     EXPECT_TRUE(routineSteps(*data, Json{{"items", "tree"}}).isEmpty());
-    // A pose held for no time adds nothing, neither a step nor a rest.
+    // A pose of 0 seconds and a rest of 0 seconds each give their step; the runner passes them at once.
     const auto zero = routineSteps(
         *data,
         Json{{"items", Json::array({Json{{"pose", "mountain"}, {"secs", 20}}, Json{{"pose", "chair"}, {"secs", 0}}})}});
-    EXPECT_EQ(lengths(zero), QList<int>{20});
+    EXPECT_EQ(lengths(zero), (QList<int>{20, 10, 0}));
+    EXPECT_FALSE(zero[2].rest);
 
     doc["rest_between"] = 0;
     const auto noRest = routineSteps(*yogaFrom(doc), routine);
-    EXPECT_EQ(lengths(noRest), (QList<int>{30, 30, 20})) << "no rest steps of no length";
+    EXPECT_EQ(lengths(noRest), (QList<int>{30, 0, 30, 0, 20}));
+    EXPECT_TRUE(noRest[1].rest && noRest[3].rest);
 }
 
 TEST(MeditationSteps, BellCutsTheLength)

@@ -29,7 +29,7 @@ QStringList shownTexts(const YogaData& data)
     for (const Json& r : data.routines())
         add(r, {"name", "about", "note"});
     for (const Json& m : data.meditations()) {
-        add(m, {"name"});
+        add(m, {"name", "caution"});
         out << json::stringList(m, "how");
     }
     for (const Json& y : data.yamaNiyama())

@@ -185,7 +185,11 @@ TEST_F(Tabs, SadhanaTicksThePracticeAndTheStreak)
     host.back();
     settle();
     EXPECT_TRUE(tab->practiceBoxes()[asana]->isChecked());
-    EXPECT_FALSE(tab->practiceBoxes()[asana]->isEnabled()) << "an automatic tick cannot be undone";
+    // An automatic tick reads as done, not as unavailable, and a click does not undo it.
+    EXPECT_TRUE(tab->practiceBoxes()[asana]->isEnabled());
+    EXPECT_TRUE(tab->practiceBoxes()[asana]->isAutomatic());
+    tab->practiceBoxes()[asana]->click();
+    EXPECT_TRUE(tab->practiceBoxes()[asana]->isChecked()) << "an automatic tick cannot be undone";
     EXPECT_EQ(tab->stats()[0]->value(), u"3"_s);
     EXPECT_EQ(tab->stats()[2]->value(), u"1 min"_s);
     EXPECT_EQ(tab->stats()[1]->value(), u"2 min"_s) << "two breath sessions of 45 s";

@@ -40,10 +40,9 @@ TEST_F(Shell, ShowsFourTabsOpeningOnBreathe)
 {
     YogaScreen* screen = openScreen();
     ASSERT_EQ(screen->state(), YogaScreen::State::Ready);
-    QStringList labels;
-    for (int i = 0; i < screen->tabBar()->count(); ++i)
-        labels << screen->tabBar()->tabText(i);
-    EXPECT_EQ(labels, (QStringList{u"Breathe"_s, u"Yoga"_s, u"Meditate"_s, u"Sadhana"_s}));
+    // A narrow bar shows only the chosen tab's label; every tab keeps its title.
+    EXPECT_EQ(screen->tabBar()->titles(), (QStringList{u"Breathe"_s, u"Yoga"_s, u"Meditate"_s, u"Sadhana"_s}));
+    EXPECT_EQ(screen->tabBar()->count(), 4);
     EXPECT_EQ(screen->currentTab(), 0);
 }
 

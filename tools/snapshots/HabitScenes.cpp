@@ -139,6 +139,23 @@ Scene emptyScene()
             }};
 }
 
+QCoro::Task<Result<HabitData>> unreadable()
+{
+    co_return Result<HabitData>::failure(QStringLiteral("habits.json: templates[3].kind is missing"));
+}
+
+// The Habits tab when its document cannot be read: the reason and "Try again".
+Scene errorScene()
+{
+    return {QStringLiteral("habits-error"), QStringLiteral("Habits: the document could not be loaded"),
+            [](PageHost& host) -> QWidget* {
+                AppContext& ctx = sceneApp().context();
+                ctx.pages = &host;
+                host.setHome(new HabitsScreen(ctx, nullptr, [] { return unreadable(); }));
+                return nullptr;
+            }};
+}
+
 Habit habitNamed(const char* name)
 {
     for (const Habit& h : sceneApp().context().habits->habits())
@@ -153,6 +170,7 @@ std::vector<Scene> habitScenes()
 {
     return {
         emptyScene(),
+        errorScene(),
         tabScene("habits-today", "Habits: the Today tab", HabitsScreen::Today),
         tabScene("habits-mine", "Habits: My habits and the library", HabitsScreen::MyHabits),
         tabScene("habits-progress", "Habits: the Progress tab", HabitsScreen::Progress),

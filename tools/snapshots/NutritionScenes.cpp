@@ -83,6 +83,27 @@ std::vector<Scene> nutritionScenes()
                                     R"("height":"158","conds":["anaemia","acidity"]})"));
              return nullptr;
          }},
+        {QStringLiteral("nutrition-guide"),
+         QStringLiteral("the Nutrition tab with the nutrient guide open at a group and a nutrient"),
+         [](PageHost& host) -> QWidget* {
+             HomeShell* shell = shellOn(host, kNutritionTab, {});
+             QElapsedTimer waited;
+             waited.start();
+             QList<GuideRow*> rows;
+             while (rows.isEmpty() && waited.elapsed() < 5000) {
+                 QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+                 rows = shell->tabBody(kNutritionTab)->findChildren<GuideRow*>();
+             }
+             if (rows.isEmpty())
+                 return nullptr;
+             // The second group (the vitamins) and its first nutrient.
+             GuideRow* group = rows.size() > 1 ? rows[1] : rows[0];
+             group->setOpen(true);
+             if (group->body())
+                 if (auto* nutrient = group->body()->findChild<GuideRow*>())
+                     nutrient->setOpen(true);
+             return nullptr;
+         }},
         {QStringLiteral("foods"), QStringLiteral("the Foods tab"),
          [](PageHost& host) -> QWidget* {
              readyFoods(shellOn(host, kFoodsTab, {}));

@@ -6,11 +6,13 @@
 #include "screens/LoginScreen.h"
 #include "store/HabitStore.h"
 #include "store/PracticeStore.h"
+#include "store/RecordsStore.h"
 #include "store/Session.h"
 #include "support/FakeAccounts.h"
 #include "support/FakeSite.h"
 #include "widgets/PageHost.h"
 
+#include <QCoro/QCoroTask>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -61,6 +63,28 @@ Session& fakeSiteSession()
     static NoCredentials credentials;
     static Session session(prefs, credentials, site.baseUrl());
     return session;
+}
+
+// Asha signed in on the fake site, whose summary then fails: the records tab's error with "Try again".
+AppContext& recordsErrorContext()
+{
+    static QTemporaryDir dir;
+    static FakeSite site;
+    static FakeAccounts accounts(site, QStringLiteral(HEALTH_FAKE_SITE_DATA));
+    static Preferences prefs(dir.path() + QStringLiteral("/preferences.sqlite"));
+    static NoCredentials credentials;
+    static Session session(prefs, credentials, site.baseUrl());
+    static RecordsStore records(session);
+    static AppContext ctx = [] {
+        QCoro::waitFor(session.login(QStringLiteral("asha"), QStringLiteral("asha-demo-1")));
+        site.route("GET", QStringLiteral("/api/v1/health/summary"), FakeResponse::drop());
+        QCoro::waitFor(records.refresh());
+        AppContext c = sceneApp().context();
+        c.session = &session;
+        c.records = &records;
+        return c;
+    }();
+    return ctx;
 }
 
 Scene shellScene(int tab)
@@ -114,6 +138,14 @@ std::vector<Scene> shellScenes()
     std::vector<Scene> out;
     for (int i = 0; i < HomeShell::kTabCount; ++i)
         out.push_back(shellScene(i));
+    out.push_back({QStringLiteral("records-error"),
+                   QStringLiteral("the My records tab when the records summary cannot be read"),
+                   [](PageHost& host) -> QWidget* {
+                       AppContext& ctx = recordsErrorContext();
+                       ctx.pages = &host;
+                       host.setHome(new HomeShell(ctx));
+                       return nullptr;
+                   }});
     out.push_back(noticeScene("shell-cannot-save", "the lasting notice while changes cannot be saved", false));
     out.push_back(noticeScene("shell-moved-aside", "the message after an unreadable file was moved aside", true));
     out.push_back(

@@ -1,16 +1,18 @@
 #include "Scenes.h"
 #include "i18n/I18n.h"
 #include "widgets/BoxDecoration.h"
+#include "widgets/HudDialog.h"
 #include "widgets/PageHost.h"
-#include "widgets/PageList.h"
 #include "widgets/Theme.h"
 
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QPainter>
 #include <QRegularExpression>
+#include <QScrollBar>
 #include <QThread>
 #include <cstdio>
 
@@ -36,30 +38,48 @@ QPixmap composite(PageHost& host, QWidget* dialog)
         return out;
     const QPixmap d = dialog->grab();
     QPainter p(&out);
-    p.fillRect(out.rect(), QColor(0, 0, 0, 90));
+    // A dialog of the theme dims its window itself; the host's grab already holds that scrim.
+    auto* themed = qobject_cast<HudDialog*>(dialog);
+    if (!themed || !themed->scrim())
+        p.fillRect(out.rect(), QColor(0, 0, 0, 90));
     const QRectF box(QPointF((host.width() - dialog->width()) / 2.0, (host.height() - dialog->height()) / 2.0),
                      QSizeF(dialog->size()));
-    paintShadows(p, box, 0, {BoxShadow{QColor(0, 0, 0, 150), 28, 0, QPointF(0, 6)}});
+    paintShadows(p, box, themed ? hudTheme().radii.dialog : 0, {BoxShadow{QColor(0, 0, 0, 150), 28, 0, QPointF(0, 6)}});
     p.drawPixmap(box.topLeft(), d);
     return out;
 }
 
-// Grows the window to the full height of its scrolling list, so one picture shows everything.
+// The vertical scroll area on screen that hides the most of its content; null when everything shows.
+QAbstractScrollArea* mostHidden(PageHost& host)
+{
+    QAbstractScrollArea* best = nullptr;
+    int hidden = 0;
+    // Tabs kept alive in stacks hold hidden scroll areas too; only what is on screen counts.
+    for (auto* area : host.findChildren<QAbstractScrollArea*>()) {
+        if (!area->isVisible() || area->verticalScrollBarPolicy() == Qt::ScrollBarAlwaysOff)
+            continue;
+        const int range = area->verticalScrollBar()->maximum() - area->verticalScrollBar()->minimum();
+        if (range > hidden) {
+            hidden = range;
+            best = area;
+        }
+    }
+    return best;
+}
+
+// Grows the window until the scrolling content on screen shows whole (a page list, a tab's page, the foods),
+// so one picture shows everything. Growing can make room that lets a nested area show more, hence the rounds.
 void growToContent(PageHost& host)
 {
-    // The list on screen: tabs kept alive in stacks hold hidden lists too.
-    PageList* list = nullptr;
-    for (auto* candidate : host.findChildren<PageList*>())
-        if (candidate->isVisible() && candidate->widget()) {
-            list = candidate;
-            break;
-        }
-    if (!list)
-        return;
-    const int content = list->widget()->heightForWidth(list->viewport()->width());
-    const int extra = content - list->viewport()->height();
-    if (extra > 0)
-        host.resize(host.width(), host.height() + extra);
+    constexpr int tallest = 30000;
+    for (int round = 0; round < 8; ++round) {
+        QAbstractScrollArea* area = mostHidden(host);
+        if (!area || host.height() >= tallest)
+            return;
+        const QScrollBar* bar = area->verticalScrollBar();
+        host.resize(host.width(), std::min(tallest, host.height() + bar->maximum() - bar->minimum()));
+        settle();
+    }
 }
 
 int usage()
@@ -151,10 +171,8 @@ int main(int argc, char** argv)
                 QWidget* dialog = scene->build(host);
                 host.show();
                 settle();
-                if (full && !dialog) {
+                if (full && !dialog)
                     growToContent(host);
-                    settle();
-                }
                 if (dialog) {
                     dialog->show();
                     settle();

@@ -18,7 +18,7 @@ def shown(doc):
     for r in doc["routines"]:
         out += [r["name"], r["about"], r.get("note", "")]
     for m in doc["meditations"]:
-        out += [m["name"], *m["how"]]
+        out += [m["name"], *m["how"], m.get("caution", "")]
     out += doc["daily_practices"]
     for y in doc["yama_niyama"]:
         out += [y["meaning"], y["kind"], y["prompt"]]

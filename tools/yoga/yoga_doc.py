@@ -33,6 +33,10 @@ def pose(key, name, sanskrit, family, hold, sides, steps, benefit, caution):
             "steps": steps, "benefit": benefit, "caution": caution}
 
 
+def meditation(key, name, how, caution=""):
+    return {"key": key, "name": name, "how": how, "caution": caution}
+
+
 def routine(key, name, about, items, note=None):
     r = {"key": key, "name": name, "about": about}
     if note:
@@ -252,27 +256,27 @@ DOC = {
     ],
     "rest_between": 10,
     "meditations": [
-        {"key": "breath", "name": "Breath awareness",
-         "how": ["Sit comfortably with your back upright and close your eyes.",
-                 "Feel the breath as it comes in and goes out at the nostrils.",
-                 "When the mind wanders, notice it kindly and come back to the breath."]},
-        {"key": "body_scan", "name": "Body scan",
-         "how": ["Lie down or sit, and let the body be still.",
-                 "Move your attention slowly from the toes up to the head.",
-                 "Notice each part without trying to change it."]},
-        {"key": "mantra", "name": "Mantra meditation",
-         "how": ["Choose a short word or mantra that feels calm to you.",
-                 "Repeat it silently with each out-breath.",
-                 "When thoughts come, return gently to the mantra."]},
-        {"key": "loving_kindness", "name": "Loving kindness",
-         "how": ["Sit quietly and bring to mind someone you care about.",
-                 "Silently wish them well: may you be happy, healthy and at peace.",
-                 "Widen the wish to yourself, to others and to all beings."]},
-        {"key": "candle", "name": "Candle gazing",
-         "how": ["Place a candle at eye level, about an arm's length away.",
-                 "Gaze softly at the flame without straining, and blink when you need to.",
-                 "Close your eyes and watch the after-image until it fades.",
-                 "Leave this one out if you have epilepsy or an eye condition."]},
+        meditation("breath", "Breath awareness",
+                   ["Sit comfortably with your back upright and close your eyes.",
+                    "Feel the breath as it comes in and goes out at the nostrils.",
+                    "When the mind wanders, notice it kindly and come back to the breath."]),
+        meditation("body_scan", "Body scan",
+                   ["Lie down or sit, and let the body be still.",
+                    "Move your attention slowly from the toes up to the head.",
+                    "Notice each part without trying to change it."]),
+        meditation("mantra", "Mantra meditation",
+                   ["Choose a short word or mantra that feels calm to you.",
+                    "Repeat it silently with each out-breath.",
+                    "When thoughts come, return gently to the mantra."]),
+        meditation("loving_kindness", "Loving kindness",
+                   ["Sit quietly and bring to mind someone you care about.",
+                    "Silently wish them well: may you be happy, healthy and at peace.",
+                    "Widen the wish to yourself, to others and to all beings."]),
+        meditation("candle", "Candle gazing",
+                   ["Place a candle at eye level, about an arm's length away.",
+                    "Gaze softly at the flame without straining, and blink when you need to.",
+                    "Close your eyes and watch the after-image until it fades."],
+                   "Leave this one out if you have epilepsy or an eye condition."),
     ],
     "mala": 108,
     "daily_practices": ["Asana", "Pranayama", "Meditation", "Study", "Selfless service"],

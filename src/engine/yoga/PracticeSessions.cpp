@@ -143,8 +143,14 @@ bool YogaSession::canNext() const
 
 void YogaSession::previous()
 {
-    if (canPrevious())
-        runner().jump(runner().stepIndex() - 1);
+    if (!canPrevious())
+        return;
+    // A step of no length is passed as soon as it is reached: going back lands on the step before it.
+    const auto& steps = runner().steps();
+    int target = runner().stepIndex() - 1;
+    while (target > 0 && steps[target].secs <= 0)
+        --target;
+    runner().jump(target);
 }
 
 void YogaSession::next()
@@ -191,7 +197,10 @@ MeditationSession::MeditationSession(Json meditation, int minutes, int bell, con
                       std::move(recorder), parent)
     , m_minutes(minutes)
     , m_bell(bell)
-{}
+{
+    // Each step of a meditation ends at an interval bell.
+    runner().setStepMoment(PracticeCues::Moment::Bell);
+}
 
 qint64 MeditationSession::leftMs() const
 {

@@ -33,7 +33,7 @@ std::optional<int> wholeInt(const Json& obj, const char* key)
 QList<PracticeStep> breathTimeline(const Json& breath, double minutes, double pace)
 {
     const Json& phases = json::array(breath, "phases");
-    if (!std::isfinite(pace) || pace <= 0 || phases.empty())
+    if (!std::isfinite(pace) || phases.empty())
         return {};
     if (!std::isfinite(minutes) || minutes < 0)
         minutes = 0;
@@ -60,10 +60,9 @@ QList<PracticeStep> breathTimeline(const Json& breath, double minutes, double pa
                            side ? json::toQString(*side) : QString(), pulse ? std::max(0, *wholeInt(p, "pulse")) : 0,
                            json::str(p, "style") == QLatin1String("still")});
     }
-    // A cycle of no length has no number of rounds: such a pattern cannot be played.
-    if (!(cycle > 0))
-        return {};
-    const int rounds = int(std::clamp(std::round(minutes * 60 / cycle), 1.0, double(maxRounds)));
+    // A cycle of no length (a pace of 0, or only zero-second phases) has no number of rounds of its own: it is
+    // played once, as a negative cycle (a pace below 0) is by the clamp.
+    const int rounds = cycle > 0 ? int(std::clamp(std::round(minutes * 60 / cycle), 1.0, double(maxRounds))) : 1;
 
     QList<PracticeStep> steps;
     steps.reserve(qsizetype(rounds) * cycleSteps.size());
@@ -79,15 +78,15 @@ QList<PracticeStep> routineSteps(const YogaData& data, const Json& routine)
     for (const Json& item : json::array(routine, "items")) {
         const Json* pose = data.pose(json::text(item, "pose"));
         const auto secs = wholeInt(item, "secs");
-        // A pose held for no time is nothing to play; it would only flash past with a cue.
-        if (!pose || !secs || *secs <= 0)
+        // A pose of 0 seconds still gives its step (the runner passes it at once); a negative length is none.
+        if (!pose || !secs || *secs < 0)
             continue;
         const auto shared = std::make_shared<const Json>(*pose);
         const bool sided = json::isTrue(*pose, "sides");
         const QStringList passes =
             sided ? QStringList{QStringLiteral("right"), QStringLiteral("left")} : QStringList{QString()};
         for (const QString& side : passes) {
-            if (!steps.isEmpty() && data.restBetween() > 0)
+            if (!steps.isEmpty() && data.restBetween() >= 0)
                 steps.append(
                     PracticeStep{QStringLiteral("Change pose"), data.restBetween(), {}, 0, false, nullptr, true});
             steps.append(PracticeStep{json::text(*pose, "name"), *secs, side, 0, false, shared, false});

@@ -24,13 +24,15 @@ struct PracticeStep
 
 // The steps of a breathing pattern played for `minutes` at `pace` (1.0 as taught, larger is slower). The
 // number of rounds rests on the unrounded cycle, each step's length is rounded and kept within 1..3600 s, and
-// the rounds within 1..10000. A pattern whose phases are malformed or whose cycle is not longer than zero
-// (no phases, only zero-second phases, a pace that is not positive) has no steps.
+// the rounds within 1..10000; a cycle that is not longer than zero (only zero-second phases, a pace that is
+// not above 0) gives one round. A pattern without phases, with malformed phases, or a pace that is not a
+// number has no steps.
 QList<PracticeStep> breathTimeline(const Json& breath, double minutes, double pace = 1.0);
 
 // The steps of a routine: each item's pose for its seconds, both sides of a sided pose (right first), and a
-// "Change pose" rest before every pose step but the first. Items whose pose is unknown or whose seconds are
-// not a positive whole number add nothing.
+// "Change pose" rest of the document's "rest_between" before every pose step but the first. Steps of 0 seconds
+// are kept (the runner passes them at once); items whose pose is unknown or whose seconds are not a
+// non-negative whole number add nothing.
 QList<PracticeStep> routineSteps(const YogaData& data, const Json& routine);
 
 // The meditation timer: `minutes` cut into steps of `bell` minutes (the last may be shorter), or one step

@@ -67,7 +67,9 @@ void StepRunner::start()
     m_started = true;
     m_lastTick = m_clock.monotonicMs();
     m_ticker.start();
-    cue(true);
+    cue(PracticeCues::Moment::Start);
+    // Steps of no length at the start are passed at once.
+    advance();
     Q_EMIT changed();
 }
 
@@ -80,6 +82,13 @@ void StepRunner::tick()
     if (!m_started || !m_running || m_finished || m_left)
         return;
     m_stepMs += delta;
+    advance();
+    Q_EMIT changed();
+}
+
+void StepRunner::advance()
+{
+    // A step of no length is crossed as soon as it is reached, with its step-change cue.
     while (!m_finished) {
         const qint64 length = stepLengthMs();
         if (m_stepMs < length)
@@ -88,16 +97,15 @@ void StepRunner::tick()
         m_doneMs += length;
         if (m_stepIndex + 1 < m_steps.size()) {
             ++m_stepIndex;
-            cue(false);
+            cue(m_stepMoment);
         } else {
             m_finished = true;
             m_ticker.stop();
-            cue(true);
+            cue(PracticeCues::Moment::Finish);
             // The overshoot past the end stays in stepMs and is never recorded.
             save(m_doneMs);
         }
     }
-    Q_EMIT changed();
 }
 
 void StepRunner::togglePause()
@@ -118,7 +126,9 @@ void StepRunner::jump(int index)
     m_doneMs = before;
     m_stepIndex = index;
     m_stepMs = 0;
-    cue(false);
+    cue(PracticeCues::Moment::Step);
+    if (m_started && m_running)
+        advance();
     Q_EMIT changed();
 }
 
@@ -140,12 +150,11 @@ void StepRunner::setCuesOn(bool on)
     Q_EMIT changed();
 }
 
-void StepRunner::cue(bool strong)
+void StepRunner::cue(PracticeCues::Moment moment)
 {
     if (!m_cuesOn || !m_cues)
         return;
-    m_cues->haptic(strong ? PracticeCues::Haptic::Heavy : PracticeCues::Haptic::Medium);
-    m_cues->sound(PracticeCues::Sound::Click);
+    m_cues->moment(moment);
 }
 
 void StepRunner::save(qint64 ms)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/yoga/PracticeSteps.h"
+#include "platform/PracticeCues.h"
 
 #include <QList>
 #include <QObject>
@@ -8,7 +9,6 @@
 #include <functional>
 
 class Clock;
-class PracticeCues;
 
 // Minutes, a colon and two-digit seconds of a duration, rounded up to the next whole second: 1 ms is 0:01,
 // 59,001 ms is 1:00, an hour is 60:00.
@@ -42,6 +42,8 @@ public:
     // Stops for good and records what was practised, once.
     void leave();
     void setCuesOn(bool on);
+    // The cue of a change of step: a step by default, the interval bell for a meditation.
+    void setStepMoment(PracticeCues::Moment moment) { m_stepMoment = moment; }
 
     const QList<PracticeStep>& steps() const { return m_steps; }
     const PracticeStep* currentStep() const;
@@ -65,7 +67,8 @@ Q_SIGNALS:
     void changed();
 
 private:
-    void cue(bool strong);
+    void advance();
+    void cue(PracticeCues::Moment moment);
     void save(qint64 ms);
 
     QList<PracticeStep> m_steps;
@@ -83,5 +86,6 @@ private:
     bool m_finished = false;
     bool m_left = false;
     bool m_cuesOn = true;
+    PracticeCues::Moment m_stepMoment = PracticeCues::Moment::Step;
     bool m_saved = false;
 };

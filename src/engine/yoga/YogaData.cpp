@@ -131,7 +131,7 @@ void checkRoutine(ShapeCheck& c, const Json& r, const QString& at)
 
 void checkMeditation(ShapeCheck& c, const Json& m, const QString& at)
 {
-    c.string(m, at, "key") && c.string(m, at, "name") && c.strings(m, at, "how");
+    c.string(m, at, "key") && c.string(m, at, "name") && c.strings(m, at, "how") && c.string(m, at, "caution", true);
 }
 
 void checkYamaNiyama(ShapeCheck& c, const Json& y, const QString& at)

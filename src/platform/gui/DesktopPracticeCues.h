@@ -2,13 +2,15 @@
 
 #include "platform/PracticeCues.h"
 
+#include <QHash>
 #include <QObject>
 
 class QSoundEffect;
 
-// The desktop's cues: no vibration motor, so haptics do nothing; the click and the alert are two short
-// sounds from the resources, played through Qt Multimedia where the build has it and an audio output exists,
-// else the system beep.
+// The desktop's cues: no vibration motor, so haptics do nothing and every moment of a practice has a sound of
+// its own (start, step, interval bell, finish), besides the click and the alert. The sounds come from the
+// resources and play through Qt Multimedia where the build has it and an audio output exists, else the
+// system beep.
 class DesktopPracticeCues final
     : public QObject
     , public PracticeCues
@@ -22,12 +24,15 @@ public:
 
     void haptic(Haptic kind) override;
     void sound(Sound kind) override;
+    void moment(Moment m) override;
+    bool vibrates() const override { return false; }
 
     static const char* resourceOf(Sound kind);
+    static const char* resourceOf(Moment m);
 
 private:
-    QSoundEffect* effect(Sound kind);
+    void play(const char* resource);
+    QSoundEffect* effect(const char* resource);
 
-    QSoundEffect* m_click = nullptr;
-    QSoundEffect* m_alert = nullptr;
+    QHash<QString, QSoundEffect*> m_effects;
 };

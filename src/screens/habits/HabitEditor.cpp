@@ -10,6 +10,7 @@
 #include "widgets/PageHost.h"
 #include "widgets/TextLabel.h"
 #include "widgets/Theme.h"
+#include "widgets/WrapCheckBox.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -59,7 +60,7 @@ HabitEditor::HabitEditor(AppContext& ctx, HabitData doc, std::optional<Habit> ha
     column->addWidget(m_time);
 
     if (m_habit) {
-        m_restart = new QCheckBox(t("Restart the 66-day challenge today"), this);
+        m_restart = new WrapCheckBox(t("Restart the 66-day challenge today"), this);
         column->addWidget(m_restart);
     }
 

@@ -146,10 +146,17 @@ Segmented::Segmented(const std::vector<Part>& parts, const QString& value, QWidg
 {
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(6);
+    row->setSpacing(0); // joined segments share their borders
     m_group->setExclusive(true);
-    for (const Part& part : parts) {
+    for (size_t i = 0; i < parts.size(); ++i) {
+        const Part& part = parts[i];
+        // A segment shortens its label where the row is narrow, as a chip does.
         QPushButton* b = makeChip(part.label, true, this);
+        setHudRole(b, HudRole::Segment);
+        setSegmentPlace(b, parts.size() == 1       ? SegmentPlace::Only
+                           : i == 0                ? SegmentPlace::First
+                           : i + 1 == parts.size() ? SegmentPlace::Last
+                                                   : SegmentPlace::Middle);
         if (!part.icon.isEmpty()) {
             b->setIcon(icon(part.icon, QColor::fromRgba(hudTheme().palette.onSurface), 18));
             b->setIconSize(QSize(18, 18));

@@ -52,7 +52,7 @@ void tellSaved(AppContext& ctx, QCoro::Task<bool> save, const char* savedText = 
 // The sheet that comes after a slip: "A slip is not failure", the document's slip steps and "Back".
 BottomSheet* showSlipHelp(AppContext& ctx, const HabitData& data);
 
-// Exactly one of a few parts is chosen: chips side by side in an exclusive group.
+// Exactly one of a few parts is chosen: joined segments in an exclusive group.
 class Segmented final : public QWidget
 {
     Q_OBJECT

@@ -9,6 +9,7 @@
 #include "store/HabitStore.h"
 #include "widgets/Icons.h"
 #include "widgets/LoadStates.h"
+#include "widgets/SubTabBar.h"
 #include "widgets/Theme.h"
 
 #include <QCoro/QCoroTask>
@@ -32,27 +33,48 @@ constexpr TabInfo tabInfo[] = {
 
 } // namespace
 
-HabitsScreen::HabitsScreen(AppContext& ctx, QWidget* parent)
+HabitsScreen::HabitsScreen(AppContext& ctx, QWidget* parent, Loader loader)
     : QWidget(parent)
     , m_ctx(ctx)
+    , m_loader(std::move(loader))
 {
+    if (!m_loader && ctx.content) {
+        ContentFiles* content = ctx.content;
+        m_loader = [content] { return HabitData::load(*content); };
+    }
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     m_stack = new QStackedWidget(this);
     layout->addWidget(m_stack);
     m_stack->addWidget(new LoadingView(QColor(0xFF34D399u), m_stack));
+    m_failedView = new RetryView(m_stack);
+    m_stack->addWidget(m_failedView);
+    connect(m_failedView, &RetryView::retry, this, &HabitsScreen::load);
 
-    // An unreadable document keeps the spinner; the load is tried again on the next start.
-    if (m_ctx.content)
-        QCoro::connect(HabitData::load(*m_ctx.content), this, [this](const Result<HabitData>& loaded) {
-            if (loaded.ok()) {
-                m_pending = *loaded;
-                showWhenStoreLoaded();
-            }
-        });
     if (m_ctx.habits)
         connect(m_ctx.habits, &HabitStore::changed, this, &HabitsScreen::showWhenStoreLoaded);
     connect(&AppLang::instance(), &AppLang::changed, this, &HabitsScreen::retranslate);
+    load();
+}
+
+void HabitsScreen::load()
+{
+    if (m_data || m_loading || !m_loader)
+        return;
+    m_loading = true;
+    m_stack->setCurrentIndex(0);
+    QCoro::connect(m_loader(), this, [this](const Result<HabitData>& loaded) {
+        m_loading = false;
+        if (loaded.ok()) {
+            m_pending = *loaded;
+            showWhenStoreLoaded();
+            return;
+        }
+        // Like the other tabs: the reason and a way to try again, not a spinner that never ends.
+        m_error = loaded.error();
+        retranslate();
+        m_stack->setCurrentWidget(m_failedView);
+    });
 }
 
 void HabitsScreen::showWhenStoreLoaded()
@@ -72,19 +94,13 @@ void HabitsScreen::showTabs(HabitData doc)
     auto* column = new QVBoxLayout(body);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    m_tabs = new QTabBar(body);
-    m_tabs->setObjectName(QStringLiteral("habitTabs"));
-    m_tabs->setExpanding(false);
-    m_tabs->setDrawBase(false);
-    m_tabs->setUsesScrollButtons(true);
-    m_tabs->setIconSize(QSize(20, 20));
+    QList<SubTabBar::Tab> tabs;
     for (const TabInfo& info : tabInfo)
-        m_tabs->addTab(icon(QString::fromLatin1(info.icon), QColor::fromRgba(hudTheme().palette.onSurface), 20),
-                       t(info.title));
+        tabs.append({QString::fromLatin1(info.icon), t(info.title)});
+    m_tabs = new SubTabBar(tabs, body);
     auto* barRow = new QHBoxLayout;
     barRow->setContentsMargins(12, 4, 12, 0);
     barRow->addWidget(m_tabs);
-    barRow->addStretch(1);
     column->addLayout(barRow);
 
     m_views = new QStackedWidget(body);
@@ -117,9 +133,13 @@ HabitsScreen::Tab HabitsScreen::currentTab() const
 
 void HabitsScreen::retranslate()
 {
+    m_failedView->setTexts(m_error.isEmpty() ? QString()
+                                             : t("The habits guide could not be loaded.") + QLatin1Char('\n') + m_error,
+                           t("Try again"));
     if (!m_tabs)
         return;
-    int i = 0;
+    QStringList titles;
     for (const TabInfo& info : tabInfo)
-        m_tabs->setTabText(i++, t(info.title));
+        titles << t(info.title);
+    m_tabs->setTitles(titles);
 }

@@ -8,6 +8,7 @@
 #include "screens/habits/UrgeSurfer.h"
 #include "store/HabitStore.h"
 #include "utils/DayKey.h"
+#include "widgets/Chip.h"
 #include "widgets/Common.h"
 #include "widgets/EmptyState.h"
 #include "widgets/FlowLayout.h"
@@ -23,6 +24,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QStyle>
 #include <QVBoxLayout>
 
 HabitCard::HabitCard(AppContext& ctx, HabitData doc, const Habit& habit, QWidget* parent)
@@ -174,7 +176,11 @@ TodayTab::TodayTab(AppContext& ctx, HabitData doc, QWidget* parent)
     emptyLayout->addStretch(1);
     m_empty = new EmptyState(QStringLiteral("track_changes"), {}, emptyView);
     emptyLayout->addWidget(m_empty);
-    m_first = new QPushButton(emptyView);
+    // A long translation ends in "…" rather than holding the whole tab, hidden or not, wider than a phone.
+    m_first = new Chip(QString(), emptyView);
+    m_first->setProperty("hud", QVariant());
+    m_first->style()->unpolish(m_first);
+    m_first->style()->polish(m_first);
     m_first->setObjectName(QStringLiteral("chooseFirstHabit"));
     m_first->setIcon(icon(QStringLiteral("add"), QColor::fromRgba(hudTheme().palette.onAccent), 20));
     emptyLayout->addWidget(m_first, 0, Qt::AlignHCenter);

@@ -132,3 +132,36 @@ void FoodCardDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, co
     p->drawText(QRect(right.left(), top + bh, right.width(), uh), Qt::AlignCenter, QStringLiteral("kcal"));
     p->restore();
 }
+
+FoodListView::FoodListView(QWidget* parent)
+    : QListView(parent)
+{
+    setFrameShape(QFrame::NoFrame);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+}
+
+void FoodListView::setModel(QAbstractItemModel* model)
+{
+    QListView::setModel(model);
+    if (!model)
+        return;
+    connect(model, &QAbstractItemModel::modelReset, this, &FoodListView::relayout);
+    connect(model, &QAbstractItemModel::rowsInserted, this, &FoodListView::relayout);
+    connect(model, &QAbstractItemModel::rowsRemoved, this, &FoodListView::relayout);
+    relayout();
+}
+
+void FoodListView::relayout()
+{
+    // The rows' heights depend on their texts only, so the whole height is known once they are laid out.
+    doItemsLayout();
+    updateGeometry();
+}
+
+QSize FoodListView::sizeHint() const
+{
+    return QSize(QListView::sizeHint().width(), contentsSize().height() + 2 * frameWidth());
+}

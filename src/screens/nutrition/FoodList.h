@@ -2,6 +2,7 @@
 
 #include <QAbstractListModel>
 #include <QHash>
+#include <QListView>
 #include <QStyledItemDelegate>
 #include <memory>
 #include <vector>
@@ -41,4 +42,21 @@ public:
 
 private:
     mutable QHash<QString, int> m_heights; // row height by its texts
+};
+
+// The card list at its full height, with no scrolling of its own: it scrolls with the page around it, below
+// the chips. Only the cards in view are painted.
+class FoodListView final : public QListView
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(FoodListView)
+
+public:
+    explicit FoodListView(QWidget* parent = nullptr);
+    void setModel(QAbstractItemModel* model) override;
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+private:
+    void relayout();
 };

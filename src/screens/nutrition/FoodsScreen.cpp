@@ -7,6 +7,7 @@
 #include "screens/nutrition/FoodSheet.h"
 #include "widgets/Common.h"
 #include "widgets/EmptyState.h"
+#include "widgets/FlowLayout.h"
 #include "widgets/Icons.h"
 #include "widgets/LoadStates.h"
 #include "widgets/Page.h"
@@ -14,6 +15,7 @@
 #include "widgets/TextLabel.h"
 
 #include <QAction>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QListView>
@@ -27,6 +29,8 @@
 namespace {
 
 enum Page { LoadingPage, FailedPage, ReadyPage };
+constexpr int kSide = 16;      // space left and right of the column
+constexpr int kMaxWidth = 900; // the column's widest
 
 } // namespace
 
@@ -46,48 +50,57 @@ FoodsScreen::FoodsScreen(AppContext& ctx, QWidget* parent)
 
     m_view = new QWidget(m_stack);
     m_stack->addWidget(m_view);
-    auto* outer = new QHBoxLayout(m_view);
-    outer->setContentsMargins(16, 16, 16, 0);
-    auto* inner = new QWidget(m_view);
-    inner->setMaximumWidth(900);
-    outer->addWidget(inner);
-    auto* column = new QVBoxLayout(inner);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(12);
+    auto* page = new QVBoxLayout(m_view);
+    page->setContentsMargins(0, 0, 0, 0);
+    page->setSpacing(0);
 
-    m_searchEdit = new QLineEdit(inner);
+    // The search stays at the top; the chips, the count and the cards scroll together under it, so every
+    // category chip can wrap into view however narrow the window is.
+    auto* searchRow = new QHBoxLayout;
+    searchRow->setContentsMargins(kSide, 16, kSide, 12);
+    m_searchEdit = new QLineEdit(m_view);
     m_searchEdit->setObjectName(QStringLiteral("search"));
+    m_searchEdit->setMaximumWidth(kMaxWidth);
     m_searchEdit->setClearButtonEnabled(true);
     m_searchEdit->addAction(icon(QStringLiteral("search"), QColor::fromRgba(hudTheme().palette.muted), 20),
                             QLineEdit::LeadingPosition);
     connect(m_searchEdit, &QLineEdit::textChanged, this, &FoodsScreen::setSearch);
-    column->addWidget(m_searchEdit);
+    searchRow->addWidget(m_searchEdit);
+    page->addLayout(searchRow);
 
-    // The category chips in one row that scrolls sideways.
-    auto* chipScroll = m_chipScroll = new QScrollArea(inner);
-    chipScroll->setFrameShape(QFrame::NoFrame);
-    chipScroll->setWidgetResizable(true);
-    chipScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    chipScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    chipScroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
-    chipScroll->viewport()->setAutoFillBackground(false);
-    m_chips = new QWidget;
-    auto* chipRow = new QHBoxLayout(m_chips);
-    chipRow->setContentsMargins(0, 0, 0, 0);
-    chipRow->setSpacing(8);
-    chipScroll->setWidget(m_chips);
-    m_chips->setAutoFillBackground(false); // setWidget made it opaque; the backdrop shows through
-    column->addWidget(chipScroll);
+    m_scroll = new QScrollArea(m_view);
+    m_scroll->setObjectName(QStringLiteral("foodsScroll"));
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* area = new QWidget;
+    area->setObjectName(QStringLiteral("transparent"));
+    m_area = new QHBoxLayout(area);
+    m_area->setContentsMargins(kSide, 0, kSide, 24);
+    auto* inner = new QWidget(area);
+    inner->setMaximumWidth(kMaxWidth);
+    m_area->addWidget(inner);
+    auto* column = new QVBoxLayout(inner);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(12);
+    m_scroll->setWidget(area);
+    area->setAutoFillBackground(false); // setWidget made it opaque; the backdrop shows through
+    page->addWidget(m_scroll, 1);
+    // The scroll bar takes its width from the right margin, so the cards keep the search field's edges.
+    m_scroll->verticalScrollBar()->installEventFilter(this);
+
+    m_chips = new QWidget(inner);
+    m_chips->setObjectName(QStringLiteral("categories"));
+    new FlowLayout(m_chips, 8, 8);
+    m_chips->layout()->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(m_chips);
 
     m_count = new TextLabel(QString(), hudTheme().text.labelMedium, inner);
     m_count->setObjectName(QStringLiteral("count"));
     column->addWidget(m_count);
 
     m_results = new QStackedWidget(inner);
-    m_list = new QListView(m_results);
-    m_list->setFrameShape(QFrame::NoFrame);
-    m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_list = new FoodListView(m_results);
     m_list->setSelectionMode(QAbstractItemView::NoSelection);
     m_list->setMouseTracking(true);
     m_list->setAutoFillBackground(false);
@@ -102,10 +115,19 @@ FoodsScreen::FoodsScreen(AppContext& ctx, QWidget* parent)
             openRow(index.row());
     });
     connect(m_list, &QListView::activated, this, [this](const QModelIndex& index) { openRow(index.row()); });
+    // The list does not scroll itself: the page does, and follows the current card.
+    connect(m_list->selectionModel(), &QItemSelectionModel::currentChanged, this, [this](const QModelIndex& index) {
+        const QRect r = m_list->visualRect(index);
+        if (!r.isValid())
+            return;
+        const QPoint top = m_list->viewport()->mapTo(m_scroll->widget(), r.topLeft());
+        m_scroll->ensureVisible(top.x(), top.y() + r.height() / 2, 0, r.height() / 2 + 8);
+    });
     m_results->addWidget(m_list);
     m_empty = new EmptyState(QStringLiteral("no_food"), QString(), m_results);
     m_results->addWidget(m_empty);
-    column->addWidget(m_results, 1);
+    column->addWidget(m_results);
+    column->addStretch(1);
 
     connect(&AppLang::instance(), &AppLang::changed, this, &FoodsScreen::build);
     m_stack->setCurrentIndex(LoadingPage);
@@ -155,24 +177,24 @@ void FoodsScreen::build()
     // Names are matched and sorted in the current language, so the index goes with it.
     m_index.emplace(*m_data, [](const QString& s) { return t(s); });
 
-    auto* row = static_cast<QHBoxLayout*>(m_chips->layout());
-    while (QLayoutItem* item = row->takeAt(0)) {
-        if (item->widget())
+    QLayout* flow = m_chips->layout();
+    while (QLayoutItem* item = flow->takeAt(0)) {
+        // A chip may be the sender of the click being handled: it goes once the event is done.
+        if (item->widget()) {
+            item->widget()->hide();
             item->widget()->deleteLater();
+        }
         delete item;
     }
-    auto addChip = [this, row](const QString& text, const QString& category) {
+    auto addChip = [this, flow](const QString& text, const QString& category) {
         QPushButton* chip = makeChip(text, true, m_chips);
         chip->setProperty("category", category);
         connect(chip, &QPushButton::clicked, this, [this, category] { setCategory(category); });
-        row->addWidget(chip);
+        flow->addWidget(chip);
     };
     addChip(t("All"), QString());
     for (const QString& c : m_data->foodCategories())
         addChip(t(c), c);
-    row->addStretch(1);
-    m_chipScroll->setFixedHeight(m_chips->sizeHint().height() +
-                                 m_chipScroll->horizontalScrollBar()->sizeHint().height() + 4);
     m_stack->setCurrentIndex(ReadyPage);
     refilter();
 }
@@ -197,6 +219,21 @@ void FoodsScreen::syncChips()
 {
     for (QPushButton* chip : m_chips->findChildren<QPushButton*>())
         chip->setChecked(chip->property("category").toString() == m_category);
+}
+
+bool FoodsScreen::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_scroll->verticalScrollBar() && (event->type() == QEvent::Show || event->type() == QEvent::Hide))
+        alignWithSearch();
+    return QWidget::eventFilter(watched, event);
+}
+
+void FoodsScreen::alignWithSearch()
+{
+    QScrollBar* bar = m_scroll->verticalScrollBar();
+    const int taken = bar->isVisibleTo(m_scroll) ? bar->sizeHint().width() : 0;
+    const QMargins m = m_area->contentsMargins();
+    m_area->setContentsMargins(m.left(), m.top(), std::max(0, kSide - taken), m.bottom());
 }
 
 void FoodsScreen::refilter()

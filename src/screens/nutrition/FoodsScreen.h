@@ -10,8 +10,10 @@
 struct AppContext;
 class EmptyState;
 class FoodListModel;
+class FoodListView;
 class FoodSheet;
 class HealthData;
+class QHBoxLayout;
 class QLineEdit;
 class QListView;
 class QPushButton;
@@ -42,7 +44,11 @@ public:
     FoodSheet* openRow(int row);
     void retry();
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    void alignWithSearch();
     void load();
     void build();
     void refilter();
@@ -60,11 +66,12 @@ private:
     RetryView* m_failedView;
     QWidget* m_view = nullptr;
     QLineEdit* m_searchEdit = nullptr;
-    QScrollArea* m_chipScroll = nullptr;
+    QScrollArea* m_scroll = nullptr;
+    QHBoxLayout* m_area = nullptr;
     QWidget* m_chips = nullptr;
     TextLabel* m_count = nullptr;
     QStackedWidget* m_results = nullptr;
-    QListView* m_list = nullptr;
+    FoodListView* m_list = nullptr;
     FoodListModel* m_model = nullptr;
     EmptyState* m_empty = nullptr;
 };

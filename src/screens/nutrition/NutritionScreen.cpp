@@ -9,6 +9,7 @@
 #include "screens/nutrition/NutrientGuide.h"
 #include "store/RecordsStore.h"
 #include "widgets/Common.h"
+#include "widgets/ElidedComboBox.h"
 #include "widgets/FlowLayout.h"
 #include "widgets/HudPanel.h"
 #include "widgets/PageList.h"
@@ -119,7 +120,7 @@ void NutritionScreen::offerSummary()
 
 QWidget* NutritionScreen::pick(const QString& label, Field field, const QString& name, const Options& options)
 {
-    auto* combo = new QComboBox;
+    auto* combo = new ElidedComboBox;
     combo->setObjectName(name);
     QStringList keys;
     for (const auto& [key, text] : options) {

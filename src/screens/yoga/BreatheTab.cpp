@@ -11,6 +11,7 @@
 #include "widgets/Icons.h"
 #include "widgets/PageHost.h"
 #include "widgets/TextLabel.h"
+#include "widgets/WrapCheckBox.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -108,11 +109,10 @@ QString GateDialog::titleFor(const QString& gate)
 }
 
 GateDialog::GateDialog(const YogaData& doc, const QString& gate, QWidget* parent)
-    : QDialog(parent)
+    : HudDialog(parent)
 {
     const HudTheme& theme = hudTheme();
     setWindowTitle(t(titleFor(gate)));
-    setProperty("hud", QStringLiteral("panel"));
     setModal(true);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(24, 22, 24, 18);
@@ -131,7 +131,7 @@ GateDialog::GateDialog(const YogaData& doc, const QString& gate, QWidget* parent
     bodyLayout->setSpacing(10);
     bodyLayout->addWidget(label(t("Do not practise this if you have:"), theme.text.bodyMedium, QColor(), body));
     bodyLayout->addWidget(bullets(doc.gateConditions(), QColor(Red), QStringLiteral("block"), body));
-    m_tick = new QCheckBox(t("None of these apply to me"), body);
+    m_tick = new WrapCheckBox(t("None of these apply to me"), body);
     bodyLayout->addSpacing(4);
     bodyLayout->addWidget(m_tick);
     bodyLayout->addStretch(1);
@@ -157,8 +157,11 @@ GateDialog::GateDialog(const YogaData& doc, const QString& gate, QWidget* parent
             accept();
     });
     scroll->setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContents);
-    setFixedWidth(460);
-    resize(460, std::min(560, sizeHint().height()));
+    // As wide as a phone-sized form, within the window.
+    const QWidget* window = parent ? parent->window() : nullptr;
+    const int w = window ? std::max(280, std::min(460, window->width() - 32)) : 460;
+    setFixedWidth(w);
+    resize(w, std::min(window ? std::max(240, window->height() - 48) : 560, std::min(560, sizeHint().height())));
 }
 
 GateDialog* confirmGate(AppContext& ctx, const YogaData& data, const QString& gate, QWidget* parent,

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "engine/yoga/YogaData.h"
+#include "widgets/HudDialog.h"
 
-#include <QDialog>
 #include <QList>
 #include <QPair>
 #include <QWidget>
@@ -51,7 +51,7 @@ private:
 
 // The safety gate before a pattern that holds the breath or energises: the conditions that rule it out, a
 // tick "None of these apply to me", then "Back" or "Continue" (enabled only while ticked).
-class GateDialog final : public QDialog
+class GateDialog final : public HudDialog
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(GateDialog)

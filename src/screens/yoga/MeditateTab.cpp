@@ -164,7 +164,19 @@ void MeditateTab::showChosen()
         m_how->hide();
         m_how->deleteLater();
     }
-    m_how = bullets(m ? json::stringList(*m, "how") : QStringList());
+    m_how = new QWidget;
+    auto* how = new QVBoxLayout(m_how);
+    how->setContentsMargins(0, 0, 0, 0);
+    how->setSpacing(6);
+    how->addWidget(bullets(m ? json::stringList(*m, "how") : QStringList(), QColor(Green),
+                           QStringLiteral("check_circle_outline"), m_how));
+    // A caution is a warning to heed, not one more step of the practice.
+    const QString caution = m ? json::text(*m, "caution") : QString();
+    if (!caution.isEmpty()) {
+        QWidget* warning = bullets({caution}, QColor(Amber), QStringLiteral("warning"), m_how);
+        warning->setObjectName(QStringLiteral("caution"));
+        how->addWidget(warning);
+    }
     m_howSlot->addWidget(m_how);
 }
 

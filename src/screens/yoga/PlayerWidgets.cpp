@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QRadialGradient>
+#include <QTextLayout>
 #include <cmath>
 
 namespace {
@@ -21,7 +22,76 @@ void drawCentred(QPainter& p, const QRectF& rect, const QString& text, const Hud
     p.drawText(rect, Qt::AlignCenter | Qt::TextWordWrap, text);
 }
 
+// The lines of a text wrapped at a width, with the height they take in the faces that actually draw them.
+struct Wrapped
+{
+    int lines = 0;
+    qreal height = 0;
+    qreal widest = 0;
+};
+
+Wrapped wrap(const QFont& font, const QString& text, qreal width)
+{
+    Wrapped out;
+    if (text.isEmpty())
+        return out;
+    QTextLayout layout(text, font);
+    QTextOption option(Qt::AlignHCenter);
+    option.setWrapMode(QTextOption::WordWrap); // as drawText wraps
+    layout.setTextOption(option);
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        ++out.lines;
+        out.height += std::max<qreal>(line.height(), QFontMetricsF(font).height());
+        out.widest = std::max(out.widest, line.naturalTextWidth());
+    }
+    layout.endLayout();
+    return out;
+}
+
 } // namespace
+
+BreathCircle::Texts BreathCircle::texts() const
+{
+    const HudTheme& theme = hudTheme();
+    const qreal d = diameter();
+    const QPointF c(width() / 2.0, height() / 2.0);
+    const qreal w = std::max<qreal>(60, d * 0.9);
+    Texts out;
+
+    // The label takes the lines it needs; a label that needs more than two is set smaller, so the counter
+    // keeps its place inside the circle.
+    HudTextStyle big = theme.text.headlineMedium;
+    big.weight = 700;
+    Wrapped label;
+    for (const qreal size : {big.size, theme.text.headlineSmall.size, theme.text.titleLarge.size, 18.0}) {
+        big.size = size;
+        out.labelFont = fontForText(big.font(), m_label);
+        label = wrap(out.labelFont, m_label, w);
+        if (label.lines <= 2)
+            break;
+    }
+    out.sideFont = fontForText(theme.text.titleSmall.font(), m_side);
+    HudTextStyle counter = theme.text.displaySmall;
+    counter.weight = 700;
+    out.counterFont = fontForText(counter.font(), m_counter);
+
+    const qreal sideH = m_side.isEmpty() ? 0 : wrap(out.sideFont, m_side, w).height;
+    const qreal counterH = QFontMetricsF(out.counterFont).height();
+    const qreal gap = 6;
+    const qreal total = label.height + (sideH > 0 ? gap + sideH : 0) + gap + counterH;
+    qreal y = c.y() - total / 2;
+    out.label = QRectF(c.x() - w / 2, y, w, label.height);
+    y += label.height + gap;
+    if (sideH > 0) {
+        out.side = QRectF(c.x() - w / 2, y, w, sideH);
+        y += sideH + gap;
+    }
+    out.counter = QRectF(c.x() - w / 2, y, w, counterH);
+    out.labelLines = label.lines;
+    return out;
+}
 
 BreathCircle::BreathCircle(QWidget* parent)
     : QWidget(parent)
@@ -80,16 +150,19 @@ void BreathCircle::paintEvent(QPaintEvent*)
     p.drawImage(centre + (QPointF(source.topLeft()) - QPointF(image.width(), image.height()) / 2) / dpr, image, source);
 
     p.setRenderHint(QPainter::Antialiasing);
-    const HudTheme& theme = hudTheme();
-    HudTextStyle big = theme.text.headlineMedium;
-    big.weight = 700;
-    const qreal w = d * 0.9;
-    const qreal top = c.y() - 52;
-    drawCentred(p, QRectF(c.x() - w / 2, top - 30, w, 44), m_label, big, Qt::white);
-    drawCentred(p, QRectF(c.x() - w / 2, top + 14, w, 24), m_side, theme.text.titleSmall, QColor(0xFFD1FAE5u));
-    HudTextStyle counter = theme.text.displaySmall;
-    counter.weight = 700;
-    drawCentred(p, QRectF(c.x() - w / 2, top + 40, w, 56), m_counter, counter, Qt::white);
+    const Texts box = texts();
+    const int flags = Qt::AlignCenter | Qt::TextWordWrap | Qt::TextDontClip;
+    p.setFont(box.labelFont);
+    p.setPen(Qt::white);
+    p.drawText(box.label, flags, m_label);
+    if (!m_side.isEmpty()) {
+        p.setFont(box.sideFont);
+        p.setPen(QColor(0xFFD1FAE5u));
+        p.drawText(box.side, flags, m_side);
+    }
+    p.setFont(box.counterFont);
+    p.setPen(Qt::white);
+    p.drawText(box.counter, flags, m_counter);
 }
 
 PracticeRing::PracticeRing(int diameter, qreal textSize, QWidget* parent)

@@ -3,7 +3,9 @@
 #include "screens/yoga/PlayerImages.h"
 
 #include <QColor>
+#include <QFont>
 #include <QPixmap>
+#include <QRectF>
 #include <QString>
 #include <QWidget>
 
@@ -25,6 +27,15 @@ public:
     const QString& counterText() const { return m_counter; }
     // The ring's diameter at the current size.
     qreal diameter() const;
+    // Where the texts are drawn: the label in the lines it needs, the side and the counter below it, centred
+    // together in the circle.
+    struct Texts
+    {
+        QRectF label, side, counter;
+        QFont labelFont, sideFont, counterFont;
+        int labelLines = 0;
+    };
+    Texts texts() const;
     QSize sizeHint() const override { return QSize(320, 320); }
     QSize minimumSizeHint() const override { return QSize(160, 160); }
 

@@ -3,6 +3,7 @@
 #include "app/AppContext.h"
 #include "engine/yoga/PracticeSessions.h"
 #include "i18n/I18n.h"
+#include "platform/PracticeCues.h"
 #include "screens/yoga/PlayerWidgets.h"
 #include "screens/yoga/YogaKit.h"
 #include "store/PracticeStore.h"
@@ -54,9 +55,9 @@ QToolButton* outlinedIcon(const QString& name, QWidget* parent)
 PlayerPage::PlayerPage(AppContext& ctx, std::unique_ptr<PracticeSession> session, QWidget* parent)
     : Page(QString(), parent)
     , m_session(std::move(session))
+    , m_cuesHeard(ctx.cues && !ctx.cues->vibrates())
 {
-    Q_UNUSED(ctx);
-    m_cueSwitch = makeIconButton(QStringLiteral("vibration"), QString(), QColor(Green), this);
+    m_cueSwitch = makeIconButton(cueIcon(true), QString(), QColor(Green), this);
     connect(m_cueSwitch, &QToolButton::clicked, this,
             [this] { m_session->runner().setCuesOn(!m_session->runner().cuesOn()); });
     setActions({m_cueSwitch});
@@ -66,6 +67,14 @@ PlayerPage::~PlayerPage()
 {
     // However the page goes, the practice counts once.
     m_session->runner().leave();
+}
+
+QString PlayerPage::cueIcon(bool on) const
+{
+    // Where the cues are only heard, the switch shows a sound icon rather than a vibrating phone.
+    if (m_cuesHeard)
+        return on ? QStringLiteral("volume_up") : QStringLiteral("volume_off");
+    return on ? QStringLiteral("vibration") : QStringLiteral("do_not_disturb_on");
 }
 
 bool PlayerPage::showsDoneView() const
@@ -153,8 +162,7 @@ void PlayerPage::refresh()
     const bool on = runner.cuesOn();
     const QString tip = on ? t("Cues on") : t("Cues off");
     if (m_cueSwitch->toolTip() != tip) {
-        m_cueSwitch->setIcon(icon(on ? QStringLiteral("vibration") : QStringLiteral("do_not_disturb_on"),
-                                  on ? QColor(Green) : QColor::fromRgba(hudTheme().palette.muted), 22));
+        m_cueSwitch->setIcon(icon(cueIcon(on), on ? QColor(Green) : QColor::fromRgba(hudTheme().palette.muted), 22));
         m_cueSwitch->setToolTip(tip);
         m_cueSwitch->setAccessibleName(tip);
     }
@@ -207,8 +215,14 @@ BreathPlayer::BreathPlayer(AppContext& ctx, Json breath, QList<PracticeStep> ste
     m_warning = label(QString(), theme.text.bodySmall, QColor(Amber), block);
     m_warning->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     blockLayout->addWidget(m_warning);
-    column->addWidget(block);
-    column->setAlignment(block, Qt::AlignHCenter);
+    // The block takes the whole width up to its maximum, centred between two springs, so the bar is as wide in
+    // every language whatever the length of the line under it.
+    block->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    auto* blockRow = new QHBoxLayout;
+    blockRow->addStretch(1);
+    blockRow->addWidget(block, 1000);
+    blockRow->addStretch(1);
+    column->addLayout(blockRow);
 
     auto* controls = new QHBoxLayout;
     controls->setSpacing(12);
@@ -435,6 +449,13 @@ void MeditationPlayer::retranslateContent()
     column->setSpacing(6);
     for (const QString& line : json::stringList(meditation().subject(), "how")) {
         auto* l = label(QStringLiteral("• ") + t(line), theme.text.bodyMedium, QColor(), m_how);
+        l->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+        column->addWidget(l);
+    }
+    const QString caution = json::text(meditation().subject(), "caution");
+    if (!caution.isEmpty()) {
+        auto* l = label(QStringLiteral("⚠ ") + t(caution), theme.text.bodySmall, QColor(Amber), m_how);
+        l->setObjectName(QStringLiteral("caution"));
         l->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
         column->addWidget(l);
     }

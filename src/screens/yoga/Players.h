@@ -35,6 +35,8 @@ public:
     QToolButton* cueSwitch() const { return m_cueSwitch; }
     QPushButton* pauseButton() const { return m_pause; }
     bool showsDoneView() const;
+    // The cue switch's icon: a sound icon where the cues are only heard, else a vibration icon.
+    QString cueIcon(bool on) const;
 
 protected:
     PlayerPage(AppContext& ctx, std::unique_ptr<PracticeSession> session, QWidget* parent);
@@ -52,6 +54,7 @@ private:
     QWidget* buildDoneView();
 
     std::unique_ptr<PracticeSession> m_session;
+    bool m_cuesHeard = false;
     QStackedWidget* m_stack = nullptr;
     QToolButton* m_cueSwitch = nullptr;
     QPushButton* m_pause = nullptr;
@@ -72,6 +75,7 @@ public:
     BreathPlayer(AppContext& ctx, Json breath, QList<PracticeStep> steps, QWidget* parent = nullptr);
     BreathSession& breath() const;
     BreathCircle* circle() const { return m_circle; }
+    LinearProgress* progress() const { return m_progress; }
 
 protected:
     void refreshContent() override;

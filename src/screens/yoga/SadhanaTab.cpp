@@ -64,6 +64,19 @@ void DayTile::paintEvent(QPaintEvent*)
     p.drawText(r, Qt::AlignCenter, QString::number(m_tile.date.day()));
 }
 
+void PracticeTick::setAutomatic(bool automatic)
+{
+    m_automatic = automatic;
+    setCursor(automatic ? Qt::ArrowCursor : Qt::PointingHandCursor);
+    setAccessibleDescription(automatic ? t("Done in the app today") : QString());
+}
+
+void PracticeTick::nextCheckState()
+{
+    if (!m_automatic)
+        WrapCheckBox::nextCheckState();
+}
+
 SadhanaTab::SadhanaTab(AppContext& ctx, YogaData::Ptr doc, QWidget* parent)
     : QWidget(parent)
     , m_ctx(ctx)
@@ -128,7 +141,7 @@ void SadhanaTab::rebuild()
     italic.setItalic(true);
     m_focusPrompt->setFont(italic);
     dc->addWidget(m_focusPrompt);
-    m_kept = new QCheckBox(t("I kept it today"), m_focusDetails);
+    m_kept = new WrapCheckBox(t("I kept it today"), m_focusDetails);
     connect(m_kept, &QCheckBox::toggled, this, [this](bool on) {
         refreshIfStale();
         keepFocus(*m_ctx.practice, on);
@@ -145,7 +158,7 @@ void SadhanaTab::rebuild()
     m_practiceBoxes.clear();
     m_autoLines.clear();
     for (const QString& name : m_data->dailyPractices()) {
-        auto* box = new QCheckBox(t(name), practices);
+        auto* box = new PracticeTick(t(name), practices);
         connect(box, &QCheckBox::toggled, this, [this, name](bool on) {
             refreshIfStale();
             tickPractice(*m_ctx.practice, name, on);
@@ -205,7 +218,7 @@ void SadhanaTab::refresh()
         const bool automatic = v.autoTicks().contains(names[i]);
         const QSignalBlocker quiet(m_practiceBoxes[i]);
         m_practiceBoxes[i]->setChecked(v.isTicked(names[i]));
-        m_practiceBoxes[i]->setEnabled(!automatic);
+        m_practiceBoxes[i]->setAutomatic(automatic);
         m_autoLines[i]->setVisible(automatic);
     }
 

@@ -2,6 +2,7 @@
 
 #include "engine/yoga/YogaData.h"
 #include "store/SadhanaDay.h"
+#include "widgets/WrapCheckBox.h"
 
 #include <QList>
 #include <QTimer>
@@ -36,6 +37,25 @@ private:
     SadhanaDay::Tile m_tile;
 };
 
+// The tick box of one daily practice. A practice done in the app today is ticked automatically: it reads as
+// done, in full colour and still reachable, and a click leaves it ticked.
+class PracticeTick final : public WrapCheckBox
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(PracticeTick)
+
+public:
+    using WrapCheckBox::WrapCheckBox;
+    void setAutomatic(bool automatic);
+    bool isAutomatic() const { return m_automatic; }
+
+protected:
+    void nextCheckState() override;
+
+private:
+    bool m_automatic = false;
+};
+
 // The Sadhana tab: the streak and this week's minutes, today's yama or niyama, today's practices (ticked
 // by hand, or by the app when a matching session was logged today) and the last 28 days.
 class SadhanaTab final : public QWidget
@@ -50,7 +70,7 @@ public:
     QList<StatCard*> stats() const { return m_stats; }
     QList<QPushButton*> focusChips() const { return m_focusChips; }
     QCheckBox* keptBox() const { return m_kept; }
-    QList<QCheckBox*> practiceBoxes() const { return m_practiceBoxes; }
+    QList<PracticeTick*> practiceBoxes() const { return m_practiceBoxes; }
     QList<DayTile*> tiles() const { return m_tiles; }
     // Draws again from the store; also when the day has moved on since the last drawing.
     void refresh();
@@ -72,7 +92,7 @@ private:
     TextLabel* m_focusLine = nullptr;
     TextLabel* m_focusPrompt = nullptr;
     QCheckBox* m_kept = nullptr;
-    QList<QCheckBox*> m_practiceBoxes;
+    QList<PracticeTick*> m_practiceBoxes;
     QList<TextLabel*> m_autoLines;
     QList<DayTile*> m_tiles;
     QTimer m_dayWatch;

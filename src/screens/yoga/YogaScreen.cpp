@@ -10,7 +10,9 @@
 #include "store/PracticeStore.h"
 #include "widgets/Icons.h"
 #include "widgets/LoadStates.h"
+#include "widgets/SubTabBar.h"
 
+#include <QHBoxLayout>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTabBar>
@@ -98,23 +100,14 @@ void YogaScreen::showData(YogaData::Ptr doc)
     auto* layout = new QVBoxLayout(m_ready);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    m_tabs = new QTabBar(m_ready);
-    m_tabs->setExpanding(false);
-    m_tabs->setUsesScrollButtons(true);
-    m_tabs->setDrawBase(false);
-    m_tabs->setIconSize(QSize(18, 18));
-    const HudTheme& theme = hudTheme();
-    m_tabs->setStyleSheet(
-        QStringLiteral("QTabBar { background: transparent; }"
-                       "QTabBar::tab { background: transparent; color: %1; padding: 10px 16px; border: none; "
-                       "border-bottom: 2px solid transparent; font-weight: 600; }"
-                       "QTabBar::tab:selected { color: %2; border-bottom: 2px solid %2; }"
-                       "QTabBar::tab:hover { color: %3; }")
-            .arg(QColor::fromRgba(theme.palette.muted).name(), QColor(yogakit::Green).name(),
-                 QColor::fromRgba(theme.palette.onSurface).name()));
-    for (size_t i = 0; i < std::size(kTabs); ++i)
-        m_tabs->addTab(QString());
-    layout->addWidget(m_tabs);
+    QList<SubTabBar::Tab> tabs;
+    for (const TabInfo& info : kTabs)
+        tabs.append({QString::fromLatin1(info.icon), t(info.label)});
+    m_tabs = new SubTabBar(tabs, m_ready);
+    auto* barRow = new QHBoxLayout;
+    barRow->setContentsMargins(12, 4, 12, 0);
+    barRow->addWidget(m_tabs);
+    layout->addLayout(barRow);
 
     m_bodies = new QStackedWidget(m_ready);
     m_breathe = new BreatheTab(m_ctx, doc, m_bodies);
@@ -126,7 +119,6 @@ void YogaScreen::showData(YogaData::Ptr doc)
         m_bodies->addWidget(body);
     layout->addWidget(m_bodies, 1);
     connect(m_tabs, &QTabBar::currentChanged, m_bodies, &QStackedWidget::setCurrentIndex);
-    connect(m_tabs, &QTabBar::currentChanged, this, &YogaScreen::retranslate);
     m_tabs->setCurrentIndex(0);
     retranslate();
     m_stack->setCurrentIndex(2);
@@ -139,12 +131,10 @@ void YogaScreen::retranslate()
                                : QString(),
                            t("Try again"));
     if (m_tabs) {
-        for (int i = 0; i < m_tabs->count(); ++i) {
-            const bool on = i == m_tabs->currentIndex();
-            m_tabs->setTabText(i, t(kTabs[i].label));
-            m_tabs->setTabIcon(i, icon(QString::fromLatin1(kTabs[i].icon),
-                                       on ? QColor(yogakit::Green) : QColor::fromRgba(hudTheme().palette.muted), 18));
-        }
+        QStringList titles;
+        for (const TabInfo& info : kTabs)
+            titles << t(info.label);
+        m_tabs->setTitles(titles);
     }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/yoga/YogaData.h"
+#include "widgets/SubTabBar.h"
 
 #include <QWidget>
 #include <functional>
@@ -10,7 +11,6 @@ class BreatheTab;
 class MeditateTab;
 class QPushButton;
 class QStackedWidget;
-class QTabBar;
 class RetryView;
 class SadhanaTab;
 class YogaTab;
@@ -32,7 +32,7 @@ public:
 
     State state() const { return m_state; }
     const QString& error() const { return m_error; }
-    QTabBar* tabBar() const { return m_tabs; }
+    SubTabBar* tabBar() const { return m_tabs; }
     QPushButton* retryButton() const;
     int currentTab() const;
     void setCurrentTab(int index);
@@ -59,7 +59,7 @@ private:
     QStackedWidget* m_stack;
     RetryView* m_failedView;
     QWidget* m_ready;
-    QTabBar* m_tabs = nullptr;
+    SubTabBar* m_tabs = nullptr;
     QStackedWidget* m_bodies = nullptr;
     BreatheTab* m_breathe = nullptr;
     YogaTab* m_yoga = nullptr;

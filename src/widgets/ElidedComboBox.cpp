@@ -1,0 +1,64 @@
+#include "widgets/ElidedComboBox.h"
+
+#include <QEvent>
+#include <QStyleOptionComboBox>
+#include <QStylePainter>
+
+ElidedComboBox::ElidedComboBox(QWidget* parent)
+    : QComboBox(parent)
+{
+    // Narrow enough for a few letters: a long choice is shortened, not allowed to widen its row.
+    setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    setMinimumContentsLength(6);
+    connect(this, &QComboBox::currentIndexChanged, this, &ElidedComboBox::updateTip);
+}
+
+int ElidedComboBox::fieldWidth(const QStyleOptionComboBox& opt) const
+{
+    QRect field = style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, this);
+    if (!opt.currentIcon.isNull())
+        field.setLeft(field.left() + opt.iconSize.width() + 4);
+    // The style draws the label a pixel in from each side of the field.
+    return std::max(0, field.width() - 2);
+}
+
+QString ElidedComboBox::shownText() const
+{
+    QStyleOptionComboBox opt;
+    initStyleOption(&opt);
+    return fontMetrics().elidedText(opt.currentText, Qt::ElideRight, fieldWidth(opt));
+}
+
+void ElidedComboBox::paintEvent(QPaintEvent*)
+{
+    QStylePainter painter(this);
+    painter.setPen(palette().color(QPalette::Text));
+    QStyleOptionComboBox opt;
+    initStyleOption(&opt);
+    painter.drawComplexControl(QStyle::CC_ComboBox, opt);
+    if (currentIndex() < 0 && !placeholderText().isEmpty()) {
+        opt.palette.setBrush(QPalette::ButtonText, opt.palette.placeholderText());
+        opt.currentText = placeholderText();
+    }
+    opt.currentText = fontMetrics().elidedText(opt.currentText, Qt::ElideRight, fieldWidth(opt));
+    painter.drawControl(QStyle::CE_ComboBoxLabel, opt);
+}
+
+void ElidedComboBox::resizeEvent(QResizeEvent* event)
+{
+    QComboBox::resizeEvent(event);
+    updateTip();
+}
+
+void ElidedComboBox::changeEvent(QEvent* event)
+{
+    QComboBox::changeEvent(event);
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+        updateTip();
+}
+
+void ElidedComboBox::updateTip()
+{
+    const QString full = currentText();
+    setToolTip(shownText() != full ? full : QString());
+}

@@ -1,0 +1,159 @@
+#include "widgets/Chip.h"
+#include "widgets/ElidedComboBox.h"
+#include "widgets/HudDialog.h"
+#include "widgets/SubTabBar.h"
+#include "widgets/Theme.h"
+#include "widgets/WrapCheckBox.h"
+
+#include <QApplication>
+#include <QFontDatabase>
+#include <QVBoxLayout>
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+void settle()
+{
+    for (int i = 0; i < 3; ++i) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+    }
+}
+
+const QString kLong = u"Moderately active: exercise or sports three to five days a week"_s;
+
+} // namespace
+
+TEST(ElidedComboBox, ALongChoiceEndsInAnEllipsisWithTheWholeAsTooltip)
+{
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* box = new ElidedComboBox(&window);
+    box->addItems({u"Sedentary"_s, kLong});
+    layout->addWidget(box);
+    window.resize(220, 80);
+    window.show();
+    settle();
+    EXPECT_LE(box->width(), 220) << "a long choice does not widen its row";
+
+    EXPECT_EQ(box->shownText(), u"Sedentary"_s);
+    EXPECT_EQ(box->toolTip(), QString()) << "a text that fits needs no tooltip";
+
+    box->setCurrentIndex(1);
+    EXPECT_TRUE(box->shownText().endsWith(u"…"_s));
+    EXPECT_TRUE(kLong.startsWith(box->shownText().chopped(1)));
+    EXPECT_EQ(box->toolTip(), kLong);
+
+    window.resize(1200, 80);
+    settle();
+    EXPECT_EQ(box->shownText(), kLong) << "room enough: the whole text";
+    EXPECT_EQ(box->toolTip(), QString());
+}
+
+TEST(Chip, ALabelLongerThanItsRowIsShortenedNotCut)
+{
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* chip = new Chip(kLong, &window);
+    layout->addWidget(chip);
+    window.resize(160, 60);
+    window.show();
+    settle();
+    EXPECT_LE(chip->width(), 160);
+    EXPECT_TRUE(chip->shownText().endsWith(u"…"_s));
+    window.resize(900, 60);
+    settle();
+    EXPECT_EQ(chip->shownText(), kLong);
+}
+
+TEST(WrapCheckBox, ALongLabelWrapsInsteadOfWideningItsRow)
+{
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* box = new WrapCheckBox(kLong, &window);
+    layout->addWidget(box);
+    layout->addStretch(1);
+    window.resize(900, 200);
+    window.show();
+    settle();
+    const int oneLine = box->height();
+    window.resize(180, 200);
+    settle();
+    EXPECT_LE(box->width(), 180);
+    EXPECT_GT(box->height(), oneLine * 2) << "the label takes more lines";
+    box->click();
+    EXPECT_TRUE(box->isChecked()) << "still a check box";
+}
+
+TEST(SubTabBar, TheChosenTabIsInTheAccentAndANarrowBarKeepsOnlyItsLabel)
+{
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* bar = new SubTabBar({{u"calendar_today"_s, u"Today"_s},
+                               {u"list"_s, u"My habits"_s},
+                               {u"insights"_s, u"Progress"_s},
+                               {u"school"_s, u"Learn"_s}},
+                              &window);
+    layout->addWidget(bar);
+    window.resize(900, 80);
+    window.show();
+    settle();
+    const HudPalette& p = hudTheme().palette;
+    bar->setCurrentIndex(2);
+    for (int i = 0; i < bar->count(); ++i)
+        EXPECT_EQ(bar->iconColour(i), QColor::fromRgba(i == 2 ? p.accent : p.muted)) << i;
+    EXPECT_FALSE(bar->isCompact());
+    for (int i = 0; i < bar->count(); ++i)
+        EXPECT_EQ(bar->tabText(i), bar->titles()[i]);
+
+    window.resize(200, 80);
+    settle();
+    ASSERT_TRUE(bar->isCompact());
+    for (int i = 0; i < bar->count(); ++i) {
+        EXPECT_EQ(bar->tabText(i), i == 2 ? u"Progress"_s : QString()) << i;
+        EXPECT_EQ(bar->tabToolTip(i), i == 2 ? QString() : bar->titles()[i]) << "the title stays reachable";
+        EXPECT_LE(bar->tabRect(i).right(), bar->width()) << "no tab is cut at the edge";
+    }
+    bar->setTitles({u"a"_s, u"b"_s, u"c"_s, u"d"_s});
+    EXPECT_EQ(bar->accessibleTabName(0), u"a"_s);
+}
+
+TEST(HudDialog, DimsItsWindowWhileShown)
+{
+    QWidget window;
+    window.resize(600, 400);
+    window.show();
+    auto* dialog = new HudDialog(&window);
+    dialog->resize(300, 200);
+    EXPECT_EQ(dialog->scrim(), nullptr);
+    dialog->show();
+    settle();
+    ASSERT_NE(dialog->scrim(), nullptr);
+    EXPECT_EQ(dialog->scrim()->parentWidget(), &window);
+    EXPECT_EQ(dialog->scrim()->geometry(), window.rect());
+    EXPECT_TRUE(dialog->testAttribute(Qt::WA_TranslucentBackground)) << "the corners behind the rounding are clear";
+
+    window.resize(800, 500);
+    settle();
+    EXPECT_EQ(dialog->scrim()->geometry(), window.rect()) << "the scrim follows the window";
+
+    dialog->hide();
+    settle();
+    EXPECT_EQ(dialog->scrim(), nullptr);
+    EXPECT_TRUE(window.findChildren<QWidget*>(u"dialogScrim"_s).isEmpty());
+    delete dialog;
+}
+
+TEST(HudTheme, ColourEmojiComeBeforeTheMonochromeSymbolFaces)
+{
+    const QStringList fallbacks = hudTheme().fontFamilies;
+    const auto at = [&](const char* family) { return fallbacks.indexOf(QString::fromLatin1(family)); };
+    ASSERT_GE(at("Noto Color Emoji"), 0);
+    EXPECT_LT(at("Noto Color Emoji"), at("Noto Sans Symbols"));
+    EXPECT_LT(at("Noto Color Emoji"), at("Noto Sans Symbols2"));
+    // A misspelt family is silently skipped, and its signs fall to a face that lacks them.
+    for (const QString& family : fallbacks)
+        EXPECT_TRUE(QFontDatabase::hasFamily(family)) << family.toStdString();
+}

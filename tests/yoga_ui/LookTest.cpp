@@ -1,0 +1,148 @@
+#include "YogaUiFixture.h"
+#include "i18n/I18n.h"
+#include "screens/yoga/MeditateTab.h"
+#include "screens/yoga/PlayerWidgets.h"
+#include "screens/yoga/YogaKit.h"
+#include "widgets/Progress.h"
+#include "widgets/TextLabel.h"
+
+#include <QFile>
+#include <QPushButton>
+#include <QToolButton>
+
+namespace {
+
+class Look : public YogaUi
+{
+protected:
+    void SetUp() override
+    {
+        YogaUi::SetUp();
+        QFile f(u":/assets/i18n.json"_s);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        loadCatalogue(QString::fromUtf8(f.readAll()));
+    }
+    void TearDown() override
+    {
+        AppLang::instance().set(u"en"_s);
+        loadCatalogue(QString());
+        YogaUi::TearDown();
+    }
+};
+
+const QString kCandleCaution = u"Leave this one out if you have epilepsy or an eye condition."_s;
+
+// The labels under `root` that show `text`.
+QList<TextLabel*> labelsShowing(QWidget* root, const QString& text)
+{
+    QList<TextLabel*> out;
+    for (TextLabel* l : root->findChildren<TextLabel*>())
+        if (l->text().contains(text))
+            out << l;
+    return out;
+}
+
+bool inside(const QObject* o, const char* name)
+{
+    for (; o; o = o->parent())
+        if (o->objectName() == QLatin1String(name))
+            return true;
+    return false;
+}
+
+} // namespace
+
+TEST_F(Look, AMeditationsCautionIsShownAsACautionNotAsAStep)
+{
+    const Json doc = installedYogaJson();
+    const int candle = indexOfKey(doc["meditations"], "candle");
+    const Json& m = doc["meditations"][size_t(candle)];
+    ASSERT_EQ(json::text(m, "caution"), kCandleCaution);
+    EXPECT_FALSE(json::stringList(m, "how").contains(kCandleCaution)) << "not one of the steps";
+
+    YogaScreen* screen = openScreen();
+    MeditateTab* tab = screen->meditate();
+    tab->meditationChips()->chip(candle)->click();
+    settle();
+    const QList<TextLabel*> onTab = labelsShowing(tab, kCandleCaution);
+    ASSERT_EQ(onTab.size(), 1);
+    EXPECT_TRUE(inside(onTab[0], "caution")) << "an amber warning line, as the breathing patterns' cautions";
+
+    auto* player = new MeditationPlayer(ctx, m, 10, 0);
+    host.push(player);
+    const QList<TextLabel*> onPlayer = labelsShowing(player, kCandleCaution);
+    ASSERT_EQ(onPlayer.size(), 1);
+    EXPECT_EQ(onPlayer[0]->objectName(), u"caution"_s);
+    EXPECT_EQ(onPlayer[0]->color(), QColor(yogakit::Amber));
+
+    // A meditation without a caution shows none.
+    tab->meditationChips()->chip(0)->click();
+    settle();
+    EXPECT_EQ(tab->findChildren<QWidget*>(u"caution"_s).size(), 0);
+}
+
+TEST_F(Look, EveryPhaseLabelFitsInsideTheBreathingCircle)
+{
+    // The player's circle at the three window sizes we look at.
+    const QSize sizes[] = {{1280, 640}, {700, 740}, {360, 400}};
+    QStringList labels;
+    for (const Json& b : installedYogaJson()["breaths"])
+        for (const Json& phase : json::array(b, "phases"))
+            labels << json::text(phase, "do");
+    labels.removeDuplicates();
+    BreathCircle circle;
+    for (const char* lang : {"en", "hi", "bn", "ta", "ml"}) {
+        AppLang::instance().set(QString::fromLatin1(lang));
+        for (const QSize& size : sizes) {
+            circle.resize(size);
+            const qreal d = circle.diameter();
+            const QRectF disc(circle.width() / 2.0 - d / 2, circle.height() / 2.0 - d / 2, d, d);
+            for (const QString& label : labels) {
+                circle.setTexts(t(label), t("Left nostril"), u"12 / 30"_s);
+                const BreathCircle::Texts box = circle.texts();
+                const QString at =
+                    label + u" in "_s + QString::fromLatin1(lang) + u" at "_s + QString::number(size.width());
+                // What drawText needs for the wrapped label, in the font it is drawn in.
+                const QRect needed =
+                    QFontMetrics(box.labelFont)
+                        .boundingRect(box.label.toAlignedRect(), Qt::AlignCenter | Qt::TextWordWrap, t(label));
+                EXPECT_LE(needed.height(), std::ceil(box.label.height()) + 1) << at.toStdString();
+                EXPECT_LE(box.label.bottom(), box.side.top() + 0.5) << at.toStdString();
+                EXPECT_LE(box.side.bottom(), box.counter.top() + 0.5) << at.toStdString();
+                EXPECT_TRUE(disc.contains(box.label.united(box.counter).center())) << at.toStdString();
+                EXPECT_GE(box.label.top(), disc.top()) << at.toStdString();
+                EXPECT_LE(box.counter.bottom(), disc.bottom()) << at.toStdString();
+            }
+        }
+    }
+}
+
+TEST_F(Look, TheBreathPlayersBarKeepsOneWidthInEveryLanguage)
+{
+    host.resize(700, 900);
+    host.show();
+    const Json box = installedYogaJson()["breaths"][0];
+    auto* page = new BreathPlayer(ctx, box, breathTimeline(box, 5));
+    host.push(page);
+    settle();
+    const int english = page->progress()->width();
+    EXPECT_GT(english, 300);
+    for (const QString& code : languageCodes()) {
+        AppLang::instance().set(code);
+        settle();
+        EXPECT_EQ(page->progress()->width(), english) << code.toStdString();
+    }
+}
+
+TEST_F(Look, TheCueSwitchShowsASoundWhereCuesAreOnlyHeard)
+{
+    const Json box = installedYogaJson()["breaths"][0];
+    auto* felt = new BreathPlayer(ctx, box, breathTimeline(box, 1));
+    EXPECT_EQ(felt->cueIcon(true), u"vibration"_s);
+    delete felt;
+    cues.heardOnly = true;
+    auto* heard = new BreathPlayer(ctx, box, breathTimeline(box, 1));
+    EXPECT_EQ(heard->cueIcon(true), u"volume_up"_s);
+    EXPECT_EQ(heard->cueIcon(false), u"volume_off"_s);
+    delete heard;
+}
