@@ -5,6 +5,7 @@
 #include "screens/LoginScreen.h"
 #include "screens/PlaceholderScreen.h"
 #include "screens/RecordsScreen.h"
+#include "screens/clients/ClientsScreen.h"
 #include "screens/habits/HabitsScreen.h"
 #include "screens/nutrition/FoodsScreen.h"
 #include "screens/nutrition/NutritionScreen.h"
@@ -95,4 +96,11 @@ void openSignIn(AppContext& ctx, QWidget* from)
 void startSignOut(AppContext& ctx)
 {
     signOutThenRefresh(ctx.session, ctx.records);
+}
+
+void openClientBook(AppContext& ctx, QWidget* from)
+{
+    PageHost* host = ctx.pages ? ctx.pages : PageHost::of(from);
+    if (host && ctx.clients)
+        host->push(new ClientsScreen(ctx));
 }
