@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace clientui {
 
@@ -97,15 +98,21 @@ QWidget* heading(const QString& iconName, const QString& title, const QList<QWid
     auto* mark = new QLabel(head);
     mark->setPixmap(iconPixmap(iconName, QColor(Green), 22, head->devicePixelRatioF()));
     mark->setFixedSize(22, 22);
-    row->addWidget(mark);
+    row->addWidget(mark, 0, Qt::AlignVCenter);
     auto* text = titleLabel(title, head);
     text->setMaxLines(2);
-    row->addWidget(text, 1);
+    // Shaped scripts can measure a little wider when laid out than when measured: a short title keeps its line.
+    text->setMinimumWidth(std::min(text->sizeHint().width() + 6, 360));
+    row->addWidget(text, 1, Qt::AlignVCenter);
     flow->addWidget(head);
+    int buttonHeight = 0;
     for (QWidget* b : buttons) {
         b->setParent(box);
         flow->addWidget(b);
+        buttonHeight = std::max(buttonHeight, b->sizeHint().height());
     }
+    // The title stands level with the buttons beside it.
+    head->setMinimumHeight(buttonHeight);
     return box;
 }
 

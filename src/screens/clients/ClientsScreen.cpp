@@ -93,6 +93,9 @@ QWidget* clientCard(const Client& c, QWidget* parent)
         sub->setMaxLines(1);
         texts->addWidget(sub);
     }
+    // A card without a line under its title keeps the title in the middle, beside the avatar.
+    texts->insertStretch(0, 1);
+    texts->addStretch(1);
     row->addLayout(texts, 1);
     if (!c.cautions.isEmpty()) {
         QStringList shown;

@@ -59,7 +59,7 @@ SessionDialog::SessionDialog(const QDate& today, QWidget* parent)
     auto dayRow = [&](TextLabel** line, QPushButton** button, const char* action) {
         auto* row = new QHBoxLayout;
         *line = new TextLabel(QString(), hudTheme().text.bodyMedium, this);
-        row->addWidget(*line, 1);
+        row->addWidget(*line, 1, Qt::AlignVCenter);
         *button = textButton(t(action), this);
         (*button)->setAutoDefault(false);
         row->addWidget(*button);
@@ -187,7 +187,7 @@ void SessionsTab::refresh()
     row->setSpacing(12);
     m_heading = titleLabel(
         c->next.isEmpty() ? t("No next session set") : t("Next session") + QStringLiteral(": ") + c->next, host);
-    row->addWidget(m_heading, 1);
+    row->addWidget(m_heading, 1, Qt::AlignVCenter);
     m_add = filledButton(QStringLiteral("add"), t("Add session"), host);
     connect(m_add, &QPushButton::clicked, this, [this] { addSession(); });
     row->addWidget(m_add, 0, Qt::AlignVCenter);
