@@ -74,6 +74,7 @@ int TextLabel::lineHeight() const
 void TextLabel::invalidate()
 {
     m_lineHeight = -1;
+    m_hint = QSize();
     m_cachedWidth = -1;
     m_paintedWidth = -1;
     updateGeometry();
@@ -148,12 +149,16 @@ int TextLabel::heightForWidth(int width) const
 
 QSize TextLabel::sizeHint() const
 {
+    // Layouts ask for it again and again (a long list asks on every change); the text is shaped once.
+    if (m_hint.isValid())
+        return m_hint;
     const QFontMetrics fm(shownFont());
     int natural = 0;
     for (const QString& para : m_text.split(QLatin1Char('\n')))
         natural = std::max(natural, fm.horizontalAdvance(para));
     const int w = std::min(natural + 1, preferredMaxWidth);
-    return QSize(w, heightForWidth(w));
+    m_hint = QSize(w, static_cast<int>(linesFor(w).size()) * lineHeight());
+    return m_hint;
 }
 
 QSize TextLabel::minimumSizeHint() const

@@ -51,6 +51,7 @@ private:
     Qt::Alignment m_alignment = Qt::AlignLeft | Qt::AlignTop;
     int m_maxLines = 0;
     mutable int m_lineHeight = -1;
+    mutable QSize m_hint;
     mutable int m_cachedWidth = -1;
     mutable QStringList m_cachedLines;
     // Shaped lines for painting at the width last painted.

@@ -267,8 +267,15 @@ void ClientsScreen::applySearch()
     const QList<Client>& clients = m_store.clients();
     if (clients.size() != m_cardWidgets.size())
         return; // the cards are drawn again before they are shown
+    // Cards shown or hidden one by one each lay the whole list out again; under a hidden list they are only
+    // marked, and the list is laid out once when it is shown again.
+    const bool shown = m_cards->isVisible();
+    if (shown)
+        m_cards->hide();
     for (qsizetype i = 0; i < clients.size(); ++i)
         m_cardWidgets[i].second->setVisible(clientMatches(clients[i], m_query));
+    if (shown)
+        m_cards->show();
 }
 
 QStringList ClientsScreen::shownCards() const
