@@ -3,6 +3,8 @@
 #include "app/AppContext.h"
 #include "platform/Clock.h"
 #include "platform/CredentialStore.h"
+#include "platform/Preferences.h"
+#include "platform/ReminderScheduler.h"
 
 #include <QCoro/QCoroTask>
 #include <QObject>
@@ -23,11 +25,13 @@ public:
     struct Options
     {
         QString prefsPath;                            // empty: the per-user default
+        Preferences::Options prefsOptions;            // how long opening waits for another program's lock
         QString contentFolder;                        // empty: the per-user default
         QString contentRoot;                          // empty: the site's content address
         QString siteUrl;                              // empty: the configured site address
         std::unique_ptr<CredentialStore> credentials; // null: the desktop keyring
         std::unique_ptr<Clock> clock;                 // null: the system clock
+        std::unique_ptr<ReminderScheduler> scheduler; // null: the desktop's notifications
     };
 
     explicit HealthApp(Options options = {}, QObject* parent = nullptr);
