@@ -97,7 +97,7 @@ HealthApp::HealthApp(Options options, QObject* parent)
     o.practice = std::make_unique<PracticeStore>(*o.clock);
     o.habits = std::make_unique<HabitStore>(*o.prefs, *o.clock);
     o.ayur = std::make_unique<AyurStore>(*o.prefs);
-    o.clients = std::make_unique<ClientStore>(*o.prefs);
+    o.clients = std::make_unique<ClientStore>(*o.prefs, *o.clock);
     o.session = std::make_unique<Session>(*o.prefs, *o.credentials,
                                           options.siteUrl.isEmpty() ? siteBaseUrl() : options.siteUrl);
     o.records = std::make_unique<RecordsStore>(*o.session);

@@ -137,7 +137,10 @@ void HomeShell::buildAppBar(QWidget* bar)
     m_title->installEventFilter(this); // the elision follows the label's own width, known after layout
 
     m_clientsButton = appBarButton(bar, QStringLiteral("group"));
-    connect(m_clientsButton, &QToolButton::clicked, this, &HomeShell::openClients);
+    connect(m_clientsButton, &QToolButton::clicked, this, [this] {
+        openClientBook(m_ctx, this);
+        Q_EMIT openClients();
+    });
     row->addWidget(m_clientsButton);
 
     for (QWidget* w : makeAppsButtons(m_ctx, bar))

@@ -4,6 +4,7 @@
 #include "i18n/I18n.h"
 #include "screens/LoginScreen.h"
 #include "screens/PlaceholderScreen.h"
+#include "screens/clients/ClientsScreen.h"
 #include "screens/diet/DietScreen.h"
 #include "screens/habits/HabitsScreen.h"
 #include "screens/nutrition/FoodsScreen.h"
@@ -111,4 +112,11 @@ void openSignIn(AppContext& ctx, QWidget* from)
 void startSignOut(AppContext& ctx)
 {
     signOutThenRefresh(ctx.session, ctx.records);
+}
+
+void openClientBook(AppContext& ctx, QWidget* from)
+{
+    PageHost* host = ctx.pages ? ctx.pages : PageHost::of(from);
+    if (host && ctx.clients)
+        host->push(new ClientsScreen(ctx));
 }

@@ -28,3 +28,5 @@ std::vector<QWidget*> makeAppsButtons(AppContext& ctx, QWidget* parent);
 void openSignIn(AppContext& ctx, QWidget* from);
 // Signs out (also when the site cannot be reached), then refreshes the records store.
 void startSignOut(AppContext& ctx);
+// Pushes the practitioner's client book.
+void openClientBook(AppContext& ctx, QWidget* from);

@@ -1,21 +1,205 @@
 #include "store/ClientStore.h"
 
-#include "platform/Preferences.h"
+#include "platform/Clock.h"
 
-ClientStore::ClientStore(Preferences& prefs, QObject* parent)
+#include <QRandomGenerator>
+#include <chrono>
+
+ClientStore::ClientStore(Preferences& prefs, const Clock& clock, QObject* parent)
     : QObject(parent)
     , m_prefs(prefs)
+    , m_clock(clock)
 {}
 
 QCoro::Task<> ClientStore::init()
 {
-    if (const auto text = m_prefs.string(QStringLiteral("coach.clients"))) {
-        auto parsed = json::parse(*text);
-        if (parsed.ok() && parsed->is_array())
-            m_clients = std::move(parsed).value();
+    if (m_initStarted)
+        co_return;
+    m_initStarted = true;
+    const auto rawBook = co_await m_prefs.get(clientsKey);
+    const auto rawName = co_await m_prefs.get(nameKey);
+
+    QList<Client> clients;
+    int unreadable = 0;
+    if (rawBook) {
+        const auto* text = std::get_if<QString>(&*rawBook);
+        auto parsed = text ? json::parse(*text) : Result<Json>::failure(QStringLiteral("not a text"));
+        if (parsed && parsed->is_array()) {
+            for (const Json& e : *parsed) {
+                auto client = e.is_object() ? Client::fromJson(e) : Result<Client>::failure({});
+                if (client)
+                    clients << std::move(client).value();
+                else
+                    ++unreadable;
+            }
+        } else {
+            unreadable = 1; // nothing of it could be read; how many clients it held is unknown
+        }
+        if (unreadable > 0)
+            keepAside(clientsKey, *rawBook);
     }
-    m_name = m_prefs.string(QStringLiteral("coach.name")).value_or(QString());
+    QString coach;
+    if (rawName) {
+        if (const auto* text = std::get_if<QString>(&*rawName))
+            coach = *text;
+        else
+            keepAside(nameKey, *rawName);
+    }
+
+    m_clients = std::move(clients);
+    m_coach = std::move(coach);
+    m_unreadable = unreadable;
+    m_noticePending = unreadable > 0;
     m_loaded = true;
     Q_EMIT changed();
-    co_return;
+}
+
+const Client* ClientStore::byId(const QString& id) const
+{
+    for (const Client& c : m_clients)
+        if (c.id == id)
+            return &c;
+    return nullptr;
+}
+
+QString ClientStore::today() const
+{
+    return istYmd(m_clock.now());
+}
+
+QList<Client> ClientStore::due() const
+{
+    const QString day = today();
+    QList<Client> out;
+    for (const Client& c : m_clients)
+        if (!c.next.isEmpty() && c.next <= day)
+            out << c;
+    return out;
+}
+
+QCoro::Task<ClientStore::Added> ClientStore::add(QString name)
+{
+    Client c;
+    c.id = newId();
+    c.name = name.trimmed();
+    c.created = today();
+    m_clients.prepend(c);
+    const bool saved = co_await saveBook();
+    co_return Added{std::move(c), saved};
+}
+
+QCoro::Task<bool> ClientStore::update(Client client)
+{
+    for (Client& held : m_clients) {
+        if (held.id == client.id) {
+            held = std::move(client);
+            co_return co_await saveBook();
+        }
+    }
+    co_return true;
+}
+
+QCoro::Task<bool> ClientStore::addSession(Client client, Json entry)
+{
+    const QString next = json::text(entry, "next");
+    Json sessions = Json::array();
+    sessions.push_back(std::move(entry));
+    for (Json& e : client.sessions)
+        sessions.push_back(std::move(e));
+    client.sessions = std::move(sessions);
+    if (!next.isEmpty())
+        client.next = next;
+    co_return co_await update(std::move(client));
+}
+
+QCoro::Task<bool> ClientStore::remove(QString id)
+{
+    m_clients.removeIf([&id](const Client& c) { return c.id == id; });
+    co_return co_await saveBook();
+}
+
+QCoro::Task<bool> ClientStore::setCoach(QString name)
+{
+    m_coach = name.trimmed();
+    bool saved = false;
+    if (m_loaded) {
+        PrefBatch batch;
+        addAsides(batch);
+        batch.setString(nameKey, m_coach);
+        const size_t asides = m_asides.size();
+        saved = co_await m_prefs.write(std::move(batch));
+        if (saved)
+            m_asides.erase(m_asides.begin(), m_asides.begin() + std::ptrdiff_t(asides));
+    }
+    Q_EMIT changed();
+    co_return saved;
+}
+
+QString ClientStore::newId()
+{
+    const auto micros =
+        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::system_clock::now().time_since_epoch());
+    return QString::number(qint64(micros.count())) + QString::number(QRandomGenerator::global()->bounded(999));
+}
+
+bool ClientStore::takeUnreadableNotice()
+{
+    return std::exchange(m_noticePending, false);
+}
+
+QString ClientStore::clientsText() const
+{
+    Json list = Json::array();
+    for (const Client& c : m_clients)
+        list.push_back(c.toJson());
+    return json::dump(list);
+}
+
+QCoro::Task<bool> ClientStore::saveBook()
+{
+    if (!m_loaded) {
+        // Not written: what init() reads replaces it.
+        Q_EMIT changed();
+        co_return false;
+    }
+    PrefBatch batch;
+    // The copies travel in the same transaction as the value that overwrites what they keep.
+    addAsides(batch);
+    batch.setString(clientsKey, clientsText());
+    const size_t asides = m_asides.size();
+    const bool saved = co_await m_prefs.write(std::move(batch));
+    if (saved)
+        m_asides.erase(m_asides.begin(), m_asides.begin() + std::ptrdiff_t(asides));
+    Q_EMIT changed();
+    co_return saved;
+}
+
+QString ClientStore::asideKeyFor(const QString& key, const PrefValue& value) const
+{
+    QString candidate = key + QStringLiteral(".broken");
+    for (int n = 2;; ++n) {
+        const auto held = m_prefs.value(candidate);
+        if (!held || *held == value)
+            return candidate;
+        candidate = key + QStringLiteral(".broken.") + QString::number(n);
+    }
+}
+
+void ClientStore::keepAside(const QString& key, const PrefValue& value)
+{
+    const QString aside = asideKeyFor(key, value);
+    if (m_prefs.value(aside) != value)
+        m_asides.emplace_back(aside, value);
+}
+
+void ClientStore::addAsides(PrefBatch& batch) const
+{
+    for (const auto& [key, value] : m_asides) {
+        if (const auto* s = std::get_if<QString>(&value))
+            batch.setString(key, *s);
+        else if (const auto* i = std::get_if<qint64>(&value))
+            batch.setInt(key, *i);
+        else
+            batch.setStringList(key, std::get<QStringList>(value));
+    }
 }

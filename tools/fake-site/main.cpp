@@ -2,6 +2,7 @@
 // signed in: fake-site [--port 8765] [--data tools/fake-site/data]
 
 #include "support/FakeAccounts.h"
+#include "support/FakeCoach.h"
 #include "support/FakeDiet.h"
 #include "support/FakeRecords.h"
 #include "support/FakeSite.h"
@@ -52,6 +53,7 @@ int main(int argc, char** argv)
     FakeAccounts accounts(site, data);
     FakeDiet diet(site, accounts);
     FakeRecords records(site, accounts);
+    const FakeCoach coach(site, data);
     QObject::connect(&site, &FakeSite::requestReceived, &site,
                      [](const RecordedRequest& r) { QTextStream(stderr) << r.method << ' ' << r.path << '\n'; });
     QTextStream(stdout) << "fake site on " << site.baseUrl() << " with the fixtures in " << data << '\n'

@@ -30,3 +30,4 @@ std::vector<Scene> habitScenes();
 std::vector<Scene> nutritionScenes();
 std::vector<Scene> dietScenes();
 std::vector<Scene> recordsScenes();
+std::vector<Scene> clientScenes();

@@ -1,0 +1,145 @@
+#include "app/AppContext.h"
+#include "platform/Clock.h"
+#include "screens/clients/ClientsScreen.h"
+#include "store/ClientStore.h"
+#include "utils/DayKey.h"
+#include "widgets/PageHost.h"
+
+#include <QApplication>
+#include <QCoro/QCoroTask>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <memory>
+
+// A busy practitioner: 500 clients with 20 sessions each and a full plan. Targets (medians): a save of the
+// whole book after one change under 10 ms; one keystroke in the list's search under 5 ms (with the repaint
+// of what it changed, argument 1).
+
+namespace {
+
+const QDate today(2026, 6, 30);
+constexpr int clientCount = 500;
+constexpr int sessionsEach = 20;
+
+class FixedClock final : public Clock
+{
+public:
+    QDateTime now() const override { return QDateTime(today, QTime(6, 0), Qt::UTC); }
+    qint64 monotonicMs() const override { return 0; }
+};
+
+const char* const firstNames[] = {"Asha",   "Ravi",    "Meena", "Gopal", "Farida", "Harpreet", "Irfan",  "Jaya",
+                                  "Kavita", "Lakshmi", "Mohan", "Neha",  "Omkar",  "Priya",    "Suresh", "Tara"};
+const char* const lastNames[] = {"Rao",   "Shankar", "Iyer",  "Krishnan", "Sheikh", "Kaur",  "Qureshi", "Menon",
+                                 "Joshi", "Das",     "Gupta", "Patil",    "Nair",   "Reddy", "Bose",    "Verma"};
+
+Client heavyClient(int i)
+{
+    Client c;
+    c.id = QStringLiteral("1767225600000000%1").arg(i, 3, 10, QLatin1Char('0'));
+    c.name = QStringLiteral("%1 %2 %3")
+                 .arg(QLatin1String(firstNames[i % 16]), QLatin1String(lastNames[(i / 16) % 16]))
+                 .arg(i);
+    c.phone = QStringLiteral("98%1").arg(10000000 + i * 7919, 8, 10, QLatin1Char('0'));
+    c.age = QString::number(20 + i % 50);
+    c.goal = QStringLiteral("Back pain relief, better sleep");
+    c.notes = QStringLiteral("Desk job; lower back stiff in the mornings. Walks twice a week.");
+    c.next = i % 7 == 0 ? dayKey(today.addDays(i % 14 - 7)) : QString();
+    c.cautions = {QStringLiteral("High blood pressure"), QStringLiteral("Back or disc problem")};
+    c.planName = QStringLiteral("Gentle back care");
+    for (const char* pose : {"cat_cow", "child", "bridge", "lying_twist", "corpse"})
+        c.yoga.push_back(Json{{"pose", pose}, {"secs", 45}});
+    c.breath.push_back(Json{{"key", "long_exhale"}, {"minutes", 5}});
+    c.breath.push_back(Json{{"key", "nadi_shodhana"}, {"minutes", 5}});
+    c.habits.push_back(Json{{"name", "Walk after dinner"},
+                            {"cue", "After I clear the plates"},
+                            {"tiny", "Walk to the gate and back"},
+                            {"reward", "A call with my brother"}});
+    for (int s = 0; s < sessionsEach; ++s)
+        c.sessions.push_back(Json{{"date", dayKey(today.addDays(-7 * (s + 1))).toStdString()},
+                                  {"kind", "Yoga class"},
+                                  {"minutes", 45},
+                                  {"feel", 1 + s % 5},
+                                  {"notes", "Back felt looser after cat-cow; kept the breath slow."},
+                                  {"homework", "Cat-cow and long exhale every morning"},
+                                  {"next", ""}});
+    c.created = dayKey(today.addDays(-400 + i % 300));
+    return c;
+}
+
+struct Fixture
+{
+    QTemporaryDir dir;
+    std::unique_ptr<Preferences> prefs;
+    FixedClock clock;
+    std::unique_ptr<ClientStore> store;
+
+    Fixture()
+    {
+        prefs = std::make_unique<Preferences>(dir.path() + QStringLiteral("/preferences.sqlite"));
+        // Written as the stored text and read back through init, as a restart would.
+        Json book = Json::array();
+        for (int i = 0; i < clientCount; ++i)
+            book.push_back(heavyClient(i).toJson());
+        prefs->commit(PrefBatch().setString(ClientStore::clientsKey, json::dump(book)));
+        store = std::make_unique<ClientStore>(*prefs, clock);
+        QCoro::waitFor(store->init());
+    }
+};
+
+Fixture& fixture()
+{
+    static Fixture f;
+    return f;
+}
+
+void BM_SaveClientBook(benchmark::State& state)
+{
+    Fixture& f = fixture();
+    Client c = f.store->clients().at(250);
+    bool on = false;
+    for (auto _ : state) {
+        on = !on;
+        c.notes = on ? QStringLiteral("Moved the class to Thursdays.") : QStringLiteral("Back on Mondays.");
+        const bool ok = QCoro::waitFor(f.store->update(c));
+        if (!ok)
+            state.SkipWithError("the book could not be saved");
+    }
+    state.counters["book_bytes"] = double(f.store->clientsText().toUtf8().size());
+}
+BENCHMARK(BM_SaveClientBook)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+// One keystroke after another of a search typed and taken back: "r", "ra", "rav", "ravi", "rav", ... The
+// argument 1 also lets the event loop lay out and repaint the list, as the user sees it.
+void BM_FilterClientList(benchmark::State& state)
+{
+    Fixture& f = fixture();
+    AppContext ctx;
+    ctx.clients = f.store.get();
+    ctx.clock = &f.clock;
+    PageHost host;
+    host.resize(1280, 800);
+    auto* screen = new ClientsScreen(ctx);
+    host.setHome(screen);
+    host.show();
+    QApplication::processEvents();
+    const QStringList keystrokes = {QStringLiteral("r"),    QStringLiteral("ra"),  QStringLiteral("rav"),
+                                    QStringLiteral("ravi"), QStringLiteral("rav"), QStringLiteral("ra")};
+    const bool repaint = state.range(0) == 1;
+    qsizetype k = 0;
+    for (auto _ : state) {
+        screen->searchField()->setText(keystrokes[k++ % keystrokes.size()]);
+        if (repaint)
+            QApplication::processEvents();
+    }
+    state.counters["shown"] = double(screen->shownCards().size());
+}
+BENCHMARK(BM_FilterClientList)
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+
+} // namespace

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "utils/Json.h"
+#include "utils/Result.h"
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+
+// The calendar day of a moment in Indian Standard Time (UTC+05:30), "YYYY-MM-DD": the client book's today, its
+// session days and the date of exported plans.
+QString istYmd(const QDateTime& moment = QDateTime::currentDateTimeUtc());
+
+// One client of the practitioner's client book. Every field is a text or a list; the age is a text as typed.
+// The plan lists and the sessions are kept as the JSON objects they were stored as, so members this version
+// does not know travel through unchanged.
+struct Client
+{
+    QString id;
+    QString name;
+    QString phone;
+    QString age;
+    QString goal;
+    QString notes;
+    QString next;         // the day of the next session, YYYY-MM-DD, or empty
+    QStringList cautions; // English texts of the ticked health cautions
+    QString planName;
+    Json yoga = Json::array();     // {"pose", "secs"}
+    Json breath = Json::array();   // {"key", "minutes"}
+    Json habits = Json::array();   // {"name", "cue", "tiny", "reward"}
+    Json sessions = Json::array(); // newest first
+    QString created;               // the Indian-Standard-Time day the client was added
+
+    // The 14 members in their stored order: id, name, phone, age, goal, notes, next, cautions, plan_name, yoga,
+    // breath, habits, sessions, created.
+    Json toJson() const;
+    // Reads one stored client: absent or null texts are empty, other values give their text form; the lists of
+    // objects keep their object elements only. Fails when "cautions" is present and neither null nor a list.
+    static Result<Client> fromJson(const Json& object);
+
+    bool operator==(const Client&) const = default;
+};
+
+// The elements of an array that are JSON objects, in order; anything else gives an empty array.
+Json objectsOf(const Json& value);
+
+// The list's search rule: an empty query matches every client, else the query (already trimmed) lower-cased is
+// part of the lower-cased name or of the phone as stored.
+bool clientMatches(const Client& client, const QString& query);
+// What the client's avatar shows: the first user-perceived character of the name in upper case, "?" for none.
+QString clientInitial(const QString& name);

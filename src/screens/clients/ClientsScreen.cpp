@@ -1,0 +1,329 @@
+#include "screens/clients/ClientsScreen.h"
+
+#include "app/AppContext.h"
+#include "i18n/I18n.h"
+#include "screens/clients/ClientDialogs.h"
+#include "screens/clients/ClientKit.h"
+#include "screens/clients/ClientScreen.h"
+#include "screens/yoga/YogaKit.h"
+#include "store/ClientStore.h"
+#include "widgets/Common.h"
+#include "widgets/EmptyState.h"
+#include "widgets/FlowLayout.h"
+#include "widgets/Icons.h"
+#include "widgets/LoadStates.h"
+#include "widgets/PageHost.h"
+#include "widgets/TextLabel.h"
+#include "widgets/Theme.h"
+
+#include <QAction>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+using namespace clientui;
+
+namespace {
+
+// Replaces what a slot holds; the old content goes once the current event is done, since the widget whose
+// signal asked for the change may live in it.
+QWidget* renewSlot(QVBoxLayout* slot)
+{
+    while (QLayoutItem* item = slot->takeAt(0)) {
+        if (QWidget* w = item->widget()) {
+            w->hide();
+            w->deleteLater();
+        }
+        delete item;
+    }
+    auto* content = new QWidget;
+    slot->addWidget(content);
+    return content;
+}
+
+QLabel* avatar(const QString& name, QWidget* parent)
+{
+    auto* a = new QLabel(clientInitial(name), parent);
+    a->setTextFormat(Qt::PlainText);
+    a->setFixedSize(40, 40);
+    a->setAlignment(Qt::AlignCenter);
+    QFont f = hudTheme().text.titleMedium.font();
+    f.setWeight(QFont::Bold);
+    a->setFont(f);
+    a->setStyleSheet(QStringLiteral("QLabel { border-radius: 20px; background: %1; color: %2; }")
+                         .arg(withAlpha(QColor(Green), 0.18).name(QColor::HexArgb), QColor(Green).name()));
+    return a;
+}
+
+QString subtitleOf(const Client& c)
+{
+    QStringList parts;
+    if (!c.goal.isEmpty())
+        parts << c.goal;
+    const QString last = c.sessions.empty() ? QString() : json::text(c.sessions[0], "date");
+    if (!last.isEmpty())
+        parts << t("Last session") + QStringLiteral(": ") + last;
+    if (!c.next.isEmpty())
+        parts << t("Next") + QStringLiteral(": ") + c.next;
+    return parts.join(QStringLiteral(" · "));
+}
+
+QWidget* clientCard(const Client& c, QWidget* parent)
+{
+    const HudTheme& theme = hudTheme();
+    auto* card = new yogakit::TapCard(parent);
+    card->setGlow(0.2);
+    auto* row = new QHBoxLayout(card);
+    row->setContentsMargins(12, 10, 12, 10);
+    row->setSpacing(12);
+    row->addWidget(avatar(c.name, card), 0, Qt::AlignVCenter);
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    auto* title = titleLabel(c.name.isEmpty() ? t("Unnamed client") : c.name, card);
+    title->setMaxLines(1);
+    texts->addWidget(title);
+    const QString line = subtitleOf(c);
+    if (!line.isEmpty()) {
+        auto* sub = new TextLabel(line, theme.text.bodySmall, card);
+        sub->setColor(QColor::fromRgba(theme.palette.muted));
+        sub->setMaxLines(1);
+        texts->addWidget(sub);
+    }
+    // A card without a line under its title keeps the title in the middle, beside the avatar.
+    texts->insertStretch(0, 1);
+    texts->addStretch(1);
+    row->addLayout(texts, 1);
+    if (!c.cautions.isEmpty()) {
+        QStringList shown;
+        for (const QString& caution : c.cautions)
+            shown << t(caution);
+        auto* mark = new QLabel(card);
+        mark->setObjectName(QStringLiteral("cautionMark"));
+        mark->setPixmap(iconPixmap(QStringLiteral("health_and_safety"), QColor(Amber), 22, card->devicePixelRatioF()));
+        mark->setToolTip(shown.join(QStringLiteral(", ")));
+        row->addWidget(mark, 0, Qt::AlignVCenter);
+    }
+    return card;
+}
+
+} // namespace
+
+ClientsScreen::ClientsScreen(AppContext& ctx, QWidget* parent, PlanPdfSettings pdf)
+    : Page(QString(), parent)
+    , m_ctx(ctx)
+    , m_store(*ctx.clients)
+    , m_pdf(std::move(pdf))
+{
+    setObjectName(QStringLiteral("clientsScreen"));
+    m_coachButton = makeIconButton(QStringLiteral("badge"), QString());
+    connect(m_coachButton, &QToolButton::clicked, this, &ClientsScreen::editCoach);
+    setActions({m_coachButton});
+    m_add = new QPushButton;
+    setHudRole(m_add, HudRole::Fab);
+    m_add->setIcon(icon(QStringLiteral("person_add"), QColor::fromRgba(hudTheme().palette.onAccent)));
+    m_add->setIconSize(QSize(22, 22));
+    connect(m_add, &QPushButton::clicked, this, &ClientsScreen::addClient);
+    setFloatingButton(m_add);
+
+    m_stack = new QStackedWidget;
+    m_stack->addWidget(new LoadingView(QColor(Green), m_stack));
+    m_page = new yogakit::TabPage(820, m_stack);
+    m_stack->addWidget(m_page);
+    QVBoxLayout* column = m_page->column();
+    m_intro = smallLabel(QString(), m_page);
+    m_intro->setColor(QColor::fromRgba(hudTheme().palette.muted));
+    column->addWidget(m_intro);
+    m_search = new QLineEdit(m_page);
+    m_search->setObjectName(QStringLiteral("clientSearch"));
+    m_search->setClearButtonEnabled(true);
+    m_search->addAction(icon(QStringLiteral("search"), QColor::fromRgba(hudTheme().palette.muted), 18),
+                        QLineEdit::LeadingPosition);
+    connect(m_search, &QLineEdit::textChanged, this, &ClientsScreen::setSearch);
+    column->addWidget(m_search);
+    m_dueBox = new QWidget(m_page);
+    m_dueSlot = new QVBoxLayout(m_dueBox);
+    m_dueSlot->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(m_dueBox);
+    m_cards = new QWidget(m_page);
+    m_cardSlot = new QVBoxLayout(m_cards);
+    m_cardSlot->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(m_cards);
+    column->addSpacing(72); // the last card stays clear of the floating button
+    setBody(m_stack);
+
+    connect(&m_store, &ClientStore::changed, this, &ClientsScreen::refresh);
+    connect(&AppLang::instance(), &AppLang::changed, this, &ClientsScreen::retranslate);
+    retranslate();
+}
+
+void ClientsScreen::retranslate()
+{
+    setTitle(QStringLiteral("👥 ") + t("My clients"));
+    m_coachButton->setToolTip(t("Your name on shared plans"));
+    m_coachButton->setAccessibleName(m_coachButton->toolTip());
+    m_add->setText(t("Add client"));
+    m_intro->setText(t("For yoga and pranayama teachers and habit coaches: health cautions, a class plan, a "
+                       "breathing routine, a habit plan and session notes for each client. Kept on this device."));
+    m_search->setPlaceholderText(t("Search by name or phone"));
+    m_dirty = true;
+    refresh();
+}
+
+void ClientsScreen::refresh()
+{
+    if (!m_store.isLoaded()) {
+        m_stack->setCurrentIndex(0);
+        return;
+    }
+    m_stack->setCurrentIndex(1);
+    if (m_store.takeUnreadableNotice())
+        toast(m_ctx, this, t("Some client records could not be read. A copy of them is kept on this device."), 8000);
+    // A page under another one is drawn again when it is shown.
+    if (isVisible())
+        rebuild();
+    else
+        m_dirty = true;
+}
+
+void ClientsScreen::showEvent(QShowEvent* event)
+{
+    Page::showEvent(event);
+    if (m_dirty && m_store.isLoaded())
+        rebuild();
+}
+
+void ClientsScreen::rebuild()
+{
+    m_dirty = false;
+    const QList<Client>& clients = m_store.clients();
+    const bool searchable = clients.size() > 4;
+    if (!searchable && !m_query.isEmpty()) {
+        // A hidden field filters nothing: the text goes with it.
+        m_search->clear();
+        m_query.clear();
+    }
+    m_search->setVisible(searchable);
+
+    m_dueIds.clear();
+    QWidget* due = renewSlot(m_dueSlot);
+    const QList<Client> dueClients = m_store.due();
+    m_dueBox->setVisible(!dueClients.isEmpty());
+    if (!dueClients.isEmpty()) {
+        auto* col = new QVBoxLayout(due);
+        col->setContentsMargins(0, 4, 0, 4);
+        col->setSpacing(8);
+        col->addWidget(titleLabel(QStringLiteral("📅 ") + t("Due today or overdue"), due));
+        auto* chips = new QWidget(due);
+        auto* flow = new FlowLayout(chips, 8, 8);
+        flow->setContentsMargins(0, 0, 0, 0);
+        for (const Client& c : dueClients) {
+            const QString text = c.name + QStringLiteral(" · ") + c.next;
+            auto* chip = makeChip(QString(), false, chips);
+            chip->setText(chip->fontMetrics().elidedText(text, Qt::ElideRight, 280));
+            chip->setToolTip(text);
+            const QString id = c.id;
+            connect(chip, &QPushButton::clicked, this, [this, id] { openClient(id); });
+            flow->addWidget(chip);
+            m_dueIds << id;
+        }
+        col->addWidget(chips);
+    }
+
+    m_cardWidgets.clear();
+    QWidget* list = renewSlot(m_cardSlot);
+    auto* col = new QVBoxLayout(list);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(8);
+    m_empty = clients.isEmpty();
+    if (m_empty) {
+        col->addWidget(new EmptyState(QStringLiteral("groups"),
+                                      t("No clients yet. Add your first client to plan their practice."), list));
+    }
+    for (const Client& c : clients) {
+        QWidget* card = clientCard(c, list);
+        const QString id = c.id;
+        connect(static_cast<yogakit::TapCard*>(card), &yogakit::TapCard::tapped, this, [this, id] { openClient(id); });
+        col->addWidget(card);
+        m_cardWidgets.append({id, card});
+    }
+    applySearch();
+}
+
+void ClientsScreen::setSearch(const QString& text)
+{
+    const QString query = text.trimmed();
+    if (query == m_query)
+        return;
+    m_query = query;
+    applySearch();
+}
+
+void ClientsScreen::applySearch()
+{
+    const QList<Client>& clients = m_store.clients();
+    if (clients.size() != m_cardWidgets.size())
+        return; // the cards are drawn again before they are shown
+    // Cards shown or hidden one by one each lay the whole list out again; under a hidden list they are only
+    // marked, and the list is laid out once when it is shown again.
+    const bool shown = m_cards->isVisible();
+    if (shown)
+        m_cards->hide();
+    for (qsizetype i = 0; i < clients.size(); ++i)
+        m_cardWidgets[i].second->setVisible(clientMatches(clients[i], m_query));
+    if (shown)
+        m_cards->show();
+}
+
+QStringList ClientsScreen::shownCards() const
+{
+    QStringList out;
+    const QList<Client>& clients = m_store.clients();
+    for (qsizetype i = 0; i < m_cardWidgets.size() && i < clients.size(); ++i)
+        if (clientMatches(clients[i], m_query))
+            out << m_cardWidgets[i].first;
+    return out;
+}
+
+QStringList ClientsScreen::dueChips() const
+{
+    return m_dueIds;
+}
+
+bool ClientsScreen::showsEmptyState() const
+{
+    return m_empty;
+}
+
+void ClientsScreen::openClient(const QString& id)
+{
+    if (isClosing())
+        return;
+    if (PageHost* host = hostOf(m_ctx, this))
+        host->push(new ClientScreen(m_ctx, id, m_pdf));
+}
+
+void ClientsScreen::addClient()
+{
+    askText(this, t("New client"), t("Name"), QString(), [this](std::optional<QString> answer) {
+        if (!answer || answer->trimmed().isEmpty() || isClosing())
+            return;
+        QCoro::connect(m_store.add(*answer), this, [this](const ClientStore::Added& added) {
+            if (!added.saved)
+                toast(m_ctx, this, t("Could not save"));
+            openClient(added.client.id);
+        });
+    });
+}
+
+void ClientsScreen::editCoach()
+{
+    askText(this, t("Your name on shared plans"), t("Teacher or coach name"), m_store.coach(),
+            [this](std::optional<QString> answer) {
+                if (answer)
+                    reportSave(m_ctx, this, m_store.setCoach(*answer));
+            });
+}

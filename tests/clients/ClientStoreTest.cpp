@@ -1,0 +1,318 @@
+#include "store/ClientStore.h"
+
+#include "support/Await.h"
+#include "support/FakeClock.h"
+#include "support/TempPrefs.h"
+
+#include <QSignalSpy>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTimeZone>
+#include <gtest/gtest.h>
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString clientsKey = u"coach.clients"_s;
+const QString nameKey = u"coach.name"_s;
+
+// 2024-05-10 09:00 in India.
+QDateTime istMorning()
+{
+    return QDateTime(QDate(2024, 5, 10), QTime(3, 30), Qt::UTC);
+}
+
+class ClientStoreTest : public ::testing::Test
+{
+protected:
+    std::unique_ptr<ClientStore> open()
+    {
+        auto store = std::make_unique<ClientStore>(*prefs, clock);
+        await(store->init());
+        return store;
+    }
+    void put(const QString& key, const QString& text) { ASSERT_TRUE(prefs->commit(PrefBatch().setString(key, text))); }
+    QString stored(const QString& key) { return prefs->string(key).value_or(u"<absent>"_s); }
+    static QStringList names(const ClientStore& store)
+    {
+        QStringList out;
+        for (const Client& c : store.clients())
+            out << c.name;
+        return out;
+    }
+
+    TempPrefs prefs;
+    FakeClock clock{istMorning()};
+};
+
+} // namespace
+
+TEST_F(ClientStoreTest, AddedClientsAreStoredNewestFirstWithTheirFourteenMembersAndSurviveARestart)
+{
+    auto store = open();
+    EXPECT_TRUE(store->isLoaded());
+    QSignalSpy changed(store.get(), &ClientStore::changed);
+    const ClientStore::Added first = await(store->add(u"  Asha Rao \t"_s));
+    const ClientStore::Added second = await(store->add(u"Ravi"_s));
+    EXPECT_TRUE(first.saved && second.saved);
+    EXPECT_EQ(changed.count(), 2);
+    EXPECT_EQ(first.client.name, u"Asha Rao"_s);
+    EXPECT_EQ(first.client.created, u"2024-05-10"_s);
+    EXPECT_FALSE(first.client.id.isEmpty());
+    EXPECT_NE(first.client.id, second.client.id);
+    EXPECT_EQ(names(*store), (QStringList{u"Ravi"_s, u"Asha Rao"_s}));
+
+    const auto book = json::parse(stored(clientsKey));
+    ASSERT_TRUE(book.ok() && book->is_array() && book->size() == 2);
+    QStringList members;
+    for (auto it = (*book)[1].begin(); it != (*book)[1].end(); ++it)
+        members << QString::fromStdString(it.key());
+    EXPECT_EQ(members,
+              (QStringList{u"id"_s, u"name"_s, u"phone"_s, u"age"_s, u"goal"_s, u"notes"_s, u"next"_s, u"cautions"_s,
+                           u"plan_name"_s, u"yoga"_s, u"breath"_s, u"habits"_s, u"sessions"_s, u"created"_s}));
+    EXPECT_EQ(json::dump((*book)[1]),
+              u"{\"id\":\""_s + first.client.id +
+                  uR"(","name":"Asha Rao","phone":"","age":"","goal":"","notes":"","next":"",)"_s
+                  uR"("cautions":[],"plan_name":"","yoga":[],"breath":[],"habits":[],)"_s
+                  uR"("sessions":[],"created":"2024-05-10"})"_s);
+
+    prefs.reopen();
+    auto again = open();
+    EXPECT_EQ(names(*again), (QStringList{u"Ravi"_s, u"Asha Rao"_s}));
+    EXPECT_EQ(*again->byId(first.client.id), first.client);
+}
+
+TEST_F(ClientStoreTest, StoredMembersAreReadKeyByKey)
+{
+    struct Case
+    {
+        const char* stored;
+        std::function<void(const Client&)> check;
+    } cases[] = {
+        {R"({"id":7,"name":"Meena","age":42,"next":null})",
+         [](const Client& c) {
+             EXPECT_EQ(c.id, u"7"_s);
+             EXPECT_EQ(c.age, u"42"_s);
+             EXPECT_EQ(c.next, QString());
+             EXPECT_EQ(c.phone, QString());
+         }},
+        {R"({"name":"A","cautions":["Diabetes",5]})",
+         [](const Client& c) {
+             EXPECT_EQ(c.cautions, (QStringList{u"Diabetes"_s, u"5"_s}));
+         }},
+        {R"({"name":"B","cautions":null,"sessions":"yesterday","yoga":[3,{"pose":"tree","secs":30,"side":"left"}]})",
+         [](const Client& c) {
+             EXPECT_TRUE(c.cautions.isEmpty());
+             EXPECT_TRUE(c.sessions.empty());
+             ASSERT_EQ(c.yoga.size(), 1u);
+             EXPECT_EQ(json::dump(c.yoga[0]), uR"({"pose":"tree","secs":30,"side":"left"})"_s);
+         }},
+    };
+    for (const auto& c : cases) {
+        const auto parsed = json::parse(QString::fromUtf8(c.stored));
+        ASSERT_TRUE(parsed.ok()) << c.stored;
+        const auto client = Client::fromJson(*parsed);
+        ASSERT_TRUE(client.ok()) << c.stored;
+        c.check(client.value());
+    }
+    EXPECT_FALSE(Client::fromJson(*json::parse(u"{\"cautions\":\"Diabetes\"}"_s)).ok());
+}
+
+// One unreadable client used to empty the whole book, and the next save wrote that empty book over it.
+TEST_F(ClientStoreTest, AnUnreadableClientKeepsTheOthersAndItsStoredTextIsKeptAsideBeforeTheNextSave)
+{
+    const QString book = uR"([{"id":"1","name":"Asha"},{"id":"2","name":"Bad","cautions":"Diabetes"},)"_s
+                         uR"("not a client",{"id":"3","name":"Chitra"}])"_s;
+    put(clientsKey, book);
+    auto store = open();
+    EXPECT_EQ(names(*store), (QStringList{u"Asha"_s, u"Chitra"_s}));
+    EXPECT_EQ(store->unreadableCount(), 2);
+    EXPECT_TRUE(store->takeUnreadableNotice());
+    EXPECT_FALSE(store->takeUnreadableNotice()) << "the user is told once";
+    EXPECT_EQ(stored(clientsKey), book) << "loading writes nothing";
+    EXPECT_FALSE(prefs->contains(clientsKey + u".broken"_s));
+
+    ASSERT_TRUE(await(store->add(u"Devi"_s)).saved);
+    EXPECT_EQ(stored(clientsKey + u".broken"_s), book);
+    prefs.reopen();
+    auto again = open();
+    EXPECT_EQ(names(*again), (QStringList{u"Devi"_s, u"Asha"_s, u"Chitra"_s}));
+    EXPECT_FALSE(again->takeUnreadableNotice());
+    EXPECT_EQ(stored(clientsKey + u".broken"_s), book);
+}
+
+TEST(ClientStoreLoad, AWhollyUnreadableBookIsKeptAsideNeverOverAnEarlierCopy)
+{
+    // Written straight into the file: what no text write can store.
+    const auto rawText = [](TempPrefs& prefs, const QByteArray& bytes) {
+        const QString connection = u"raw"_s;
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, connection);
+            db.setDatabaseName(prefs.file());
+            ASSERT_TRUE(db.open());
+            QSqlQuery q(db);
+            ASSERT_TRUE(q.prepare(u"UPDATE prefs SET value = ? WHERE key = ?"_s));
+            q.addBindValue(bytes);
+            q.addBindValue(clientsKey);
+            ASSERT_TRUE(q.exec());
+        }
+        QSqlDatabase::removeDatabase(connection);
+    };
+    const auto text = [](TempPrefs& prefs, const QString& value) {
+        ASSERT_TRUE(prefs->commit(PrefBatch().setString(clientsKey, value)));
+    };
+    struct Case
+    {
+        const char* what;
+        std::function<void(TempPrefs&)> store;
+    } cases[] = {
+        {"an object", [&](TempPrefs& p) { text(p, uR"({"id":"1","name":"Asha"})"_s); }},
+        {"no JSON", [&](TempPrefs& p) { text(p, uR"([{"id":"1","name":"Asha"})"_s); }},
+        {"an integer", [&](TempPrefs& p) { ASSERT_TRUE(p->commit(PrefBatch().setInt(clientsKey, 42))); }},
+        {"invalid UTF-8",
+         [&](TempPrefs& p) {
+             text(p, u"[]"_s);
+             rawText(p, QByteArray("\xff\xfe[{\"id\":\"1\"}]"));
+         }},
+    };
+    FakeClock clock{istMorning()};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempPrefs prefs;
+        ASSERT_TRUE(prefs->commit(PrefBatch().setString(clientsKey + u".broken"_s, u"an earlier copy"_s)));
+        c.store(prefs);
+        const std::optional<PrefValue> before = prefs->value(clientsKey);
+        ClientStore store(*prefs, clock);
+        await(store.init());
+        EXPECT_TRUE(store.clients().isEmpty());
+        EXPECT_TRUE(store.takeUnreadableNotice());
+        ASSERT_TRUE(await(store.add(u"Asha"_s)).saved);
+        EXPECT_EQ(prefs->string(clientsKey + u".broken"_s), u"an earlier copy"_s);
+        EXPECT_EQ(prefs->value(clientsKey + u".broken.2"_s), before);
+        EXPECT_EQ(store.clients().size(), 1);
+    }
+}
+
+TEST_F(ClientStoreTest, DueClientsAreThoseWhoseNextDayIsTodayOrEarlierComparedAsText)
+{
+    put(clientsKey,
+        uR"([{"id":"a","next":"2024-05-10"},{"id":"b","next":"2024-05-09"},{"id":"c","next":"2024-05-11"},)"_s
+        uR"({"id":"d","next":""},{"id":"e","next":"2024-5-9"},{"id":"f","next":"2023-12-31"}])"_s);
+    // 18:29 UTC on the 10th is still the 10th in India; 18:30 is the 11th.
+    clock.setNow(QDateTime(QDate(2024, 5, 10), QTime(18, 29, 59), Qt::UTC));
+    auto store = open();
+    QStringList due;
+    for (const Client& c : store->due())
+        due << c.id;
+    EXPECT_EQ(due, (QStringList{u"a"_s, u"b"_s, u"f"_s}));
+    clock.setNow(QDateTime(QDate(2024, 5, 10), QTime(18, 30), Qt::UTC));
+    EXPECT_EQ(store->due().size(), 4);
+}
+
+TEST(IstYmd, TheDayTurnsAtHalfPastSixteenUtc)
+{
+    struct Case
+    {
+        QDateTime moment;
+        const char* day;
+    } cases[] = {
+        {QDateTime(QDate(2024, 1, 31), QTime(18, 29, 59), Qt::UTC), "2024-01-31"},
+        {QDateTime(QDate(2024, 1, 31), QTime(18, 30, 0), Qt::UTC), "2024-02-01"},
+        {QDateTime(QDate(2024, 12, 31), QTime(20, 0), Qt::UTC), "2025-01-01"},
+        // The same moment, written in another zone, is the same Indian day.
+        {QDateTime(QDate(2024, 1, 31), QTime(13, 29), QTimeZone(QByteArrayLiteral("America/New_York"))), "2024-01-31"},
+        {QDateTime(QDate(2024, 1, 31), QTime(13, 30), QTimeZone(QByteArrayLiteral("America/New_York"))), "2024-02-01"},
+        {QDateTime(QDate(999, 3, 1), QTime(0, 0), Qt::UTC), "999-03-01"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(istYmd(c.moment), QString::fromLatin1(c.day)) << c.moment.toString(Qt::ISODate).toStdString();
+}
+
+TEST_F(ClientStoreTest, SessionsGoFirstAndOnlyANonEmptyNextMovesTheNextDay)
+{
+    auto store = open();
+    Client c = await(store->add(u"Asha"_s)).client;
+    c.next = u"2024-05-20"_s;
+    ASSERT_TRUE(await(store->update(c)));
+    const auto entry = [](const char* date, const char* next) {
+        return Json{{"date", date}, {"kind", "Yoga class"}, {"minutes", 45}, {"feel", 3},
+                    {"notes", ""},  {"homework", ""},       {"next", next}};
+    };
+    ASSERT_TRUE(await(store->addSession(*store->byId(c.id), entry("2024-05-10", ""))));
+    EXPECT_EQ(store->byId(c.id)->next, u"2024-05-20"_s);
+    ASSERT_TRUE(await(store->addSession(*store->byId(c.id), entry("2024-05-11", "2024-06-01"))));
+    const Client* held = store->byId(c.id);
+    EXPECT_EQ(held->next, u"2024-06-01"_s);
+    ASSERT_EQ(held->sessions.size(), 2u);
+    EXPECT_EQ(json::text(held->sessions[0], "date"), u"2024-05-11"_s);
+    EXPECT_EQ(
+        json::dump(held->sessions[1]),
+        uR"({"date":"2024-05-10","kind":"Yoga class","minutes":45,"feel":3,"notes":"","homework":"","next":""})"_s);
+}
+
+TEST_F(ClientStoreTest, RemovingSavesAlwaysAndAnUpdateOfARemovedClientBringsNothingBack)
+{
+    auto store = open();
+    const Client asha = await(store->add(u"Asha"_s)).client;
+    const Client ravi = await(store->add(u"Ravi"_s)).client;
+    QSignalSpy changed(store.get(), &ClientStore::changed);
+    put(clientsKey, u"overwritten by the next save"_s);
+    EXPECT_TRUE(await(store->remove(u"nobody"_s)));
+    EXPECT_EQ(changed.count(), 1);
+    EXPECT_EQ(stored(clientsKey), store->clientsText());
+
+    ASSERT_TRUE(await(store->remove(asha.id)));
+    changed.clear();
+    const QString before = stored(clientsKey);
+    Client detached = asha;
+    detached.notes = u"typed after the removal"_s;
+    EXPECT_TRUE(await(store->update(detached)));
+    EXPECT_EQ(changed.count(), 0);
+    EXPECT_EQ(stored(clientsKey), before);
+    EXPECT_EQ(names(*store), QStringList{u"Ravi"_s});
+    EXPECT_EQ(store->byId(asha.id), nullptr);
+    (void)ravi;
+}
+
+TEST_F(ClientStoreTest, ThePractitionersNameIsStoredAsPlainTextAndBlanksClearIt)
+{
+    auto store = open();
+    ASSERT_TRUE(await(store->setCoach(u"  Dr. \"Mehta\" "_s)));
+    EXPECT_EQ(stored(nameKey), u"Dr. \"Mehta\""_s);
+    prefs.reopen();
+    EXPECT_EQ(open()->coach(), u"Dr. \"Mehta\""_s);
+    auto again = open();
+    ASSERT_TRUE(await(again->setCoach(u"   "_s)));
+    EXPECT_EQ(stored(nameKey), QString());
+    EXPECT_EQ(again->coach(), QString());
+}
+
+TEST_F(ClientStoreTest, NothingIsWrittenBeforeTheStoredBookHasBeenRead)
+{
+    put(clientsKey, uR"([{"id":"1","name":"Asha"}])"_s);
+    ClientStore store(*prefs, clock);
+    EXPECT_FALSE(await(store.add(u"Early"_s)).saved);
+    EXPECT_EQ(stored(clientsKey), uR"([{"id":"1","name":"Asha"}])"_s);
+    await(store.init());
+    EXPECT_EQ(names(store), QStringList{u"Asha"_s});
+}
+
+TEST(ClientIds, AreTheMicrosecondsNowFollowedByANumberBelow999)
+{
+    const qint64 before = QDateTime::currentMSecsSinceEpoch() * 1000;
+    const QString id = ClientStore::newId();
+    const qint64 after = (QDateTime::currentMSecsSinceEpoch() + 1) * 1000;
+    bool digits = !id.isEmpty();
+    for (const QChar c : id)
+        digits = digits && c.isDigit();
+    ASSERT_TRUE(digits) << id.toStdString();
+    // 16 digits of microseconds in this century, then one to three of the random part.
+    ASSERT_GE(id.size(), 17);
+    ASSERT_LE(id.size(), 19);
+    const qint64 micros = id.left(16).toLongLong();
+    EXPECT_GE(micros, before);
+    EXPECT_LE(micros, after);
+    EXPECT_LT(id.mid(16).toInt(), 999);
+}
