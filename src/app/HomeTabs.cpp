@@ -100,9 +100,13 @@ void openSignIn(AppContext& ctx, QWidget* from)
         // Left while a step still runs: should that step sign the user in, the summary must follow all the same.
         const quint64 epoch = session->epoch();
         auto once = std::make_shared<QMetaObject::Connection>();
+        // Other changes (the start-up check of a stored session among them) can come first: only the next change
+        // of account ends the wait.
         *once = QObject::connect(session, &Session::changed, records, [records, session, epoch, once] {
+            if (session->epoch() == epoch)
+                return;
             QObject::disconnect(*once);
-            if (session->signedIn() && session->epoch() != epoch)
+            if (session->signedIn())
                 records->refresh();
         });
     });
