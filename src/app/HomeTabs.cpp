@@ -5,6 +5,7 @@
 #include "screens/LoginScreen.h"
 #include "screens/PlaceholderScreen.h"
 #include "screens/RecordsScreen.h"
+#include "screens/ayurveda/AyurvedaScreen.h"
 #include "screens/habits/HabitsScreen.h"
 #include "screens/nutrition/FoodsScreen.h"
 #include "screens/nutrition/NutritionScreen.h"
@@ -54,8 +55,9 @@ QWidget* makeTabBody(HomeTab tab, AppContext& ctx, QWidget* parent)
         return new YogaScreen(ctx, parent);
     case HomeTab::Habits:
         return new HabitsScreen(ctx, parent);
-    case HomeTab::Diet:
     case HomeTab::Ayurveda:
+        return new AyurvedaScreen(ctx, parent);
+    case HomeTab::Diet:
         break;
     }
     for (const auto& info : homeTabs())

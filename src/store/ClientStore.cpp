@@ -2,10 +2,20 @@
 
 #include "platform/Preferences.h"
 
+#include <QRandomGenerator>
+#include <chrono>
+
 ClientStore::ClientStore(Preferences& prefs, QObject* parent)
     : QObject(parent)
     , m_prefs(prefs)
 {}
+
+QString ClientStore::newId()
+{
+    const auto micros =
+        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::system_clock::now().time_since_epoch());
+    return QString::number(qint64(micros.count())) + QString::number(QRandomGenerator::global()->bounded(999));
+}
 
 QCoro::Task<> ClientStore::init()
 {

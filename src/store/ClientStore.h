@@ -18,6 +18,9 @@ class ClientStore final : public QObject
 public:
     explicit ClientStore(Preferences& prefs, QObject* parent = nullptr);
 
+    // A new record id: the current time in microseconds since the epoch followed by a random number below 999.
+    static QString newId();
+
     QCoro::Task<> init();
     bool isLoaded() const { return m_loaded; }
     const Json& clients() const { return m_clients; }
