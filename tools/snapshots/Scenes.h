@@ -28,3 +28,4 @@ std::vector<Scene> shellScenes();
 std::vector<Scene> yogaScenes();
 std::vector<Scene> habitScenes();
 std::vector<Scene> nutritionScenes();
+std::vector<Scene> ayurvedaScenes();
