@@ -110,6 +110,10 @@ Scene ayurScene(const char* name, const char* about, std::function<void(Ayurveda
                 seedAyurveda();
                 seedAnswers(answers);
                 auto* shell = new HomeShell(ctx);
+                // Every body now rather than after the first frame: building them then takes the time the
+                // tool gives the Ayurveda tab to lay itself out.
+                for (int i = 0; i < HomeShell::kTabCount; ++i)
+                    shell->tabBody(i);
                 shell->setCurrentTab(ayurvedaTab);
                 host.setHome(shell);
                 auto* screen = shell->findChild<AyurvedaScreen*>();
