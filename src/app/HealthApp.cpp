@@ -69,8 +69,8 @@ HealthApp::HealthApp(Options options, QObject* parent)
     , m_owned(std::make_unique<Owned>())
 {
     auto& o = *m_owned;
-    o.prefs =
-        std::make_unique<Preferences>(options.prefsPath.isEmpty() ? Preferences::defaultPath() : options.prefsPath);
+    o.prefs = std::make_unique<Preferences>(
+        options.prefsPath.isEmpty() ? Preferences::defaultPath() : options.prefsPath, options.prefsOptions);
     o.content = std::make_unique<ContentFiles>(
         *o.prefs, options.contentFolder.isEmpty() ? ContentFiles::defaultFolder() : options.contentFolder,
         options.contentRoot.isEmpty() ? ContentFiles::defaultRoot() : options.contentRoot);
