@@ -4,6 +4,7 @@
 #include "i18n/I18n.h"
 #include "screens/LoginScreen.h"
 #include "screens/PlaceholderScreen.h"
+#include "screens/ayurveda/AyurvedaScreen.h"
 #include "screens/clients/ClientsScreen.h"
 #include "screens/diet/DietScreen.h"
 #include "screens/habits/HabitsScreen.h"
@@ -60,6 +61,8 @@ QWidget* makeTabBody(HomeTab tab, AppContext& ctx, QWidget* parent)
     case HomeTab::Habits:
         return new HabitsScreen(ctx, parent);
     case HomeTab::Ayurveda:
+        return new AyurvedaScreen(ctx, parent);
+    case HomeTab::Diet:
         break;
     }
     for (const auto& info : homeTabs())

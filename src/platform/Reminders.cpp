@@ -64,35 +64,41 @@ QDateTime DinaReminders::nextAt(const QString& time) const
     return today > now ? today : today.addSecs(kDaySeconds);
 }
 
-QCoro::Task<> DinaReminders::apply(QList<Reminder> reminders, bool on)
+QCoro::Task<bool> DinaReminders::apply(QList<Reminder> reminders, bool on)
 {
     const quint64 call = ++m_lastCall;
     while (m_busy)
         co_await qCoro(this, &DinaReminders::applied);
     if (overtaken(call))
-        co_return;
+        co_return true;
     m_busy = true;
-    co_await run(std::move(reminders), on, call);
+    const bool done = co_await run(std::move(reminders), on, call);
     m_busy = false;
     Q_EMIT applied();
+    co_return done || overtaken(call);
 }
 
-QCoro::Task<> DinaReminders::run(QList<Reminder> reminders, bool on, quint64 call)
+QCoro::Task<bool> DinaReminders::run(QList<Reminder> reminders, bool on, quint64 call)
 {
     // Each step stops at the first failure: what is scheduled stays, the rest is not scheduled. A call that
     // was overtaken stops too; the later one cancels and schedules everything again.
-    if (!co_await init() || overtaken(call))
-        co_return;
-    if (!co_await m_scheduler.cancelAll() || !on || overtaken(call))
-        co_return;
+    if (!co_await init())
+        co_return false;
+    if (overtaken(call))
+        co_return true;
+    if (!co_await m_scheduler.cancelAll())
+        co_return false;
+    if (!on || overtaken(call))
+        co_return true;
     for (int i = 0; i < reminders.size(); ++i) {
         const Reminder& r = reminders.at(i);
         const QDateTime first = nextAt(r.time);
         for (int j = 0; j < kDays; ++j) {
             if (!co_await m_scheduler.schedule(notificationId(i, j), first.addSecs(j * kDaySeconds), r.title, r.body))
-                co_return;
+                co_return false;
             if (overtaken(call))
-                co_return;
+                co_return true;
         }
     }
+    co_return true;
 }

@@ -41,8 +41,10 @@ public:
 
     // Cancels every scheduled reminder, then, when `on`, schedules the list. Never fails outward. Calls run
     // one after another, and a call that a later one has overtaken stops early, so the last call's switch
-    // is what remains.
-    QCoro::Task<> apply(QList<Reminder> reminders, bool on);
+    // is what remains. Answers false when the service was not ready or a cancellation or a scheduling failed,
+    // so a caller can tell that the reminders are not in place; an overtaken call answers true and leaves
+    // the telling to the later one.
+    QCoro::Task<bool> apply(QList<Reminder> reminders, bool on);
     // True when the notification service is ready; there is no separate prompt.
     QCoro::Task<bool> requestPermission();
     // The next moment in the scheduling zone at which the time of day (HH:MM) occurs. An hour that is no
@@ -57,7 +59,7 @@ Q_SIGNALS:
 
 private:
     QCoro::Task<bool> init();
-    QCoro::Task<> run(QList<Reminder> reminders, bool on, quint64 call);
+    QCoro::Task<bool> run(QList<Reminder> reminders, bool on, quint64 call);
     bool overtaken(quint64 call) const { return call != m_lastCall; }
 
     ReminderScheduler& m_scheduler;

@@ -433,3 +433,42 @@ QList<Reminder> dinaReminders(const Ayurveda& ayurveda, const AyurStore& store)
     }
     return out;
 }
+
+namespace {
+
+// Applies the reminders of the switch as the store holds it; a failure switches them off again.
+QCoro::Task<ReminderChange> applyDinaReminders(AyurStore& store, DinaReminders& reminders, const Ayurveda& doc,
+                                               bool saved)
+{
+    const bool on = store.remindersOn();
+    const QList<Reminder> list = dinaReminders(doc, store);
+    if (co_await reminders.apply(list, on && !list.isEmpty()) && (!on || !list.isEmpty()))
+        co_return saved ? ReminderChange::Done : ReminderChange::NotSaved;
+    if (on) {
+        co_await store.setRemindersOn(false);
+        co_await reminders.apply({}, false);
+    }
+    co_return ReminderChange::NotScheduled;
+}
+
+} // namespace
+
+QCoro::Task<ReminderChange> switchDinaReminders(AyurStore& store, DinaReminders& reminders,
+                                                std::shared_ptr<const Ayurveda> doc, bool on)
+{
+    if (on && !co_await reminders.requestPermission())
+        co_return ReminderChange::Refused;
+    if (on && dinaReminders(*doc, store).isEmpty())
+        co_return ReminderChange::NotScheduled;
+    const bool saved = co_await store.setRemindersOn(on);
+    co_return co_await applyDinaReminders(store, reminders, *doc, saved);
+}
+
+QCoro::Task<ReminderChange> setDinaReminderTime(AyurStore& store, DinaReminders& reminders,
+                                                std::shared_ptr<const Ayurveda> doc, QString slot, QString time)
+{
+    const bool saved = co_await store.setTime(std::move(slot), std::move(time));
+    if (!store.remindersOn())
+        co_return saved ? ReminderChange::Done : ReminderChange::NotSaved;
+    co_return co_await applyDinaReminders(store, reminders, *doc, saved);
+}

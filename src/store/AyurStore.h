@@ -11,6 +11,7 @@
 #include <QObject>
 #include <QSet>
 #include <QString>
+#include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -127,3 +128,22 @@ private:
 // The daily-routine reminders of a document and the user's times: one per routine slot, in slot order,
 // titled "Dinacharya — <slot>", the body the slot's steps joined by " · ".
 QList<Reminder> dinaReminders(const Ayurveda& ayurveda, const AyurStore& store);
+
+// What became of a change to the routine's reminders.
+enum class ReminderChange {
+    Done,
+    Refused,      // the notification service is not available: nothing changed
+    NotSaved,     // in place, but the switch or time could not be saved
+    NotScheduled, // the reminders could not all be scheduled: the switch is off again, nothing left scheduled
+};
+
+// Switches the routine's reminders. Switching on asks the notification service first; then the switch is
+// saved and the reminders are applied. When they cannot all be scheduled (or there are none to schedule)
+// the switch goes back off and anything scheduled is cancelled, so it never reads "on" with nothing
+// scheduled.
+QCoro::Task<ReminderChange> switchDinaReminders(AyurStore& store, DinaReminders& reminders,
+                                                std::shared_ptr<const Ayurveda> doc, bool on);
+// Saves the user's time for a slot and, with the reminders on, schedules them all anew (falling back to
+// off as switching on does).
+QCoro::Task<ReminderChange> setDinaReminderTime(AyurStore& store, DinaReminders& reminders,
+                                                std::shared_ptr<const Ayurveda> doc, QString slot, QString time);

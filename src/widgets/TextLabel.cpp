@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QTextLayout>
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -187,10 +188,21 @@ int TextLabel::heightForWidth(int width) const
 int TextLabel::hintWidth() const
 {
     if (m_naturalWidth < 0) {
-        const QFontMetrics fm(shownFont());
+        // Measured as the lines are laid out: the shaped width can exceed the font metrics' whole-pixel advance
+        // by more than a pixel (Indic scripts above all), and a hint that short breaks the last word.
+        const QFont f = shownFont();
+        const QFontMetrics fm(f);
         int natural = 0;
-        for (const QString& para : m_text.split(QLatin1Char('\n')))
-            natural = std::max(natural, fm.horizontalAdvance(para));
+        for (const QString& para : m_text.split(QLatin1Char('\n'))) {
+            QTextLayout layout(para, f);
+            layout.beginLayout();
+            QTextLine line = layout.createLine();
+            if (line.isValid())
+                line.setLineWidth(1e6);
+            layout.endLayout();
+            const int shaped = line.isValid() ? int(std::ceil(line.naturalTextWidth())) : 0;
+            natural = std::max({natural, fm.horizontalAdvance(para), shaped});
+        }
         m_naturalWidth = natural + 1;
     }
     return std::min({m_naturalWidth, preferredMaxWidth, maximumWidth()});

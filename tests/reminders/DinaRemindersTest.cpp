@@ -39,7 +39,7 @@ protected:
 
 TEST_F(DinaRemindersTest, SchedulesEachReminderOnEachOfFourteenDaysInIndianTime)
 {
-    QCoro::waitFor(reminders.apply(threeReminders, true));
+    EXPECT_TRUE(QCoro::waitFor(reminders.apply(threeReminders, true)));
 
     const auto& calls = scheduler.calls();
     ASSERT_EQ(calls.size(), 2u + 3u * 14u);
@@ -116,7 +116,7 @@ TEST_F(DinaRemindersTest, AFailedInitialisationSchedulesNothingAndIsRetried)
 {
     scheduler.initOk = false;
     EXPECT_FALSE(QCoro::waitFor(reminders.requestPermission()));
-    QCoro::waitFor(reminders.apply(threeReminders, true));
+    EXPECT_FALSE(QCoro::waitFor(reminders.apply(threeReminders, true))) << "nothing is in place";
     EXPECT_EQ(scheduler.count(Call::CancelAll), 0);
     EXPECT_EQ(scheduler.count(Call::Schedule), 0);
     EXPECT_EQ(scheduler.count(Call::Initialize), 2);
@@ -141,13 +141,13 @@ TEST(DinaReminders, AZoneMissingFromTheDatabaseIsNotReady)
 TEST_F(DinaRemindersTest, AFailureStopsWithoutAMessageAndKeepsWhatWasScheduled)
 {
     scheduler.failScheduleAt = 5;
-    QCoro::waitFor(reminders.apply(threeReminders, true));
+    EXPECT_FALSE(QCoro::waitFor(reminders.apply(threeReminders, true)));
     EXPECT_EQ(scheduler.count(Call::Schedule), 5);
     EXPECT_EQ(scheduler.pending().keys(), (QList<int>{7000, 7001, 7002, 7003}));
 
     scheduler.failCancel = true;
     scheduler.clearCalls();
-    QCoro::waitFor(reminders.apply(threeReminders, true));
+    EXPECT_FALSE(QCoro::waitFor(reminders.apply(threeReminders, true)));
     EXPECT_EQ(scheduler.count(Call::Schedule), 0);
     EXPECT_EQ(scheduler.pending().size(), 4);
 }
@@ -159,8 +159,8 @@ TEST_F(DinaRemindersTest, AnOffDuringAnOnEndsWithNothingScheduled)
     ASSERT_EQ(scheduler.pending().size(), 9); // the "on" is under way
     auto off = reminders.apply(threeReminders, false);
     scheduler.release();
-    QCoro::waitFor(on);
-    QCoro::waitFor(off);
+    EXPECT_TRUE(QCoro::waitFor(on)) << "overtaken: the later call tells";
+    EXPECT_TRUE(QCoro::waitFor(off));
     EXPECT_TRUE(scheduler.pending().isEmpty());
     ASSERT_FALSE(scheduler.calls().empty());
     EXPECT_EQ(scheduler.calls().back().kind, Call::CancelAll);

@@ -227,7 +227,8 @@ const std::vector<Scene>& scenes()
     static const std::vector<Scene> all = [] {
         std::vector<Scene> v = list;
         for (auto more : {shellScenes(), yogaScenes(), habitScenes(), nutritionScenes(), dietScenes(),
-                          recordsScenes(), clientScenes()})
+                          recordsScenes(), clientScenes(),
+                          ayurvedaScenes()})
             for (auto& s : more)
                 v.push_back(std::move(s));
         return v;

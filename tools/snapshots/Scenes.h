@@ -31,3 +31,4 @@ std::vector<Scene> nutritionScenes();
 std::vector<Scene> dietScenes();
 std::vector<Scene> recordsScenes();
 std::vector<Scene> clientScenes();
+std::vector<Scene> ayurvedaScenes();

@@ -1,0 +1,654 @@
+#include "screens/ayurveda/AyurKit.h"
+
+#include "app/AppContext.h"
+#include "engine/ayurveda/AyurvedaDisplay.h"
+#include "i18n/I18n.h"
+#include "platform/Clock.h"
+#include "widgets/BoxDecoration.h"
+#include "widgets/Common.h"
+#include "widgets/DecoratedBox.h"
+#include "widgets/Icons.h"
+#include "widgets/PageHost.h"
+#include "widgets/TextLabel.h"
+
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScrollArea>
+#include <QVBoxLayout>
+#include <algorithm>
+
+namespace ayurui {
+
+void AyurSource::setDoc(Ayurveda::Ptr doc)
+{
+    if (doc == m_doc)
+        return;
+    m_doc = std::move(doc);
+    Q_EMIT changed();
+}
+
+// --- pages and slots ----------------------------------------------------------------------------------------
+
+ScrollPage::ScrollPage(QWidget* parent)
+    : QWidget(parent)
+{
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    m_scroll = new QScrollArea(this);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    outer->addWidget(m_scroll);
+
+    auto* area = new QWidget;
+    area->setObjectName(QStringLiteral("transparent"));
+    auto* row = new QHBoxLayout(area);
+    row->setContentsMargins(16, 14, 16, 32);
+    row->addStretch(1);
+    m_holder = new QWidget(area);
+    m_holder->setMaximumWidth(900);
+    m_holder->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    auto* holderLayout = new QVBoxLayout(m_holder);
+    holderLayout->setContentsMargins(0, 0, 0, 0);
+    holderLayout->addStretch(1);
+    row->addWidget(m_holder, 1000);
+    row->addStretch(1);
+    m_scroll->setWidget(area);
+    area->setAutoFillBackground(false); // setWidget turns it on; the page's backdrop should show through
+    clear();
+}
+
+void ScrollPage::add(QWidget* w)
+{
+    if (w)
+        m_column->addWidget(w);
+}
+
+void ScrollPage::clear()
+{
+    auto* holderLayout = static_cast<QVBoxLayout*>(m_holder->layout());
+    if (m_content) {
+        m_content->hide();
+        m_content->deleteLater();
+    }
+    m_content = new QWidget(m_holder);
+    m_column = new QVBoxLayout(m_content);
+    m_column->setContentsMargins(0, 0, 0, 0);
+    m_column->setSpacing(12);
+    holderLayout->insertWidget(0, m_content);
+}
+
+Slot::Slot(QWidget* parent)
+    : QWidget(parent)
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    hide();
+}
+
+void Slot::set(QWidget* content)
+{
+    if (m_content) {
+        m_content->hide();
+        m_content->deleteLater();
+    }
+    m_content = content;
+    if (content)
+        layout()->addWidget(content);
+    setVisible(content != nullptr);
+}
+
+// --- texts and panels ---------------------------------------------------------------------------------------
+
+TextLabel* styled(const QString& s, HudTextStyle style, const QColor& color, int weight, QWidget* parent)
+{
+    if (weight > 0)
+        style.weight = weight;
+    auto* l = new TextLabel(s, style, parent);
+    if (color.isValid())
+        l->setColor(color);
+    return l;
+}
+
+TextLabel* bodyText(const QString& s, QWidget* parent)
+{
+    return styled(s, hudTheme().text.bodyMedium, QColor(), 0, parent);
+}
+
+TextLabel* smallText(const QString& s, const QColor& color, QWidget* parent)
+{
+    return styled(s, hudTheme().text.bodySmall, color, 0, parent);
+}
+
+TextLabel* boldText(const QString& s, const QColor& color, QWidget* parent)
+{
+    return styled(s, hudTheme().text.bodyMedium, color, 700, parent);
+}
+
+namespace {
+
+DecoratedBox* amberPanel(qreal radius, QWidget* parent)
+{
+    auto* box = new DecoratedBox(parent);
+    BoxDecoration d;
+    d.fill = withAlpha(QColor(Amber), 0.10);
+    d.radius = radius;
+    box->setDecoration(d);
+    return box;
+}
+
+} // namespace
+
+QWidget* noteBox(const QString& s, QWidget* parent)
+{
+    DecoratedBox* box = amberPanel(10, parent);
+    auto* layout = new QVBoxLayout(box);
+    layout->setContentsMargins(12, 10, 12, 10);
+    layout->addWidget(smallText(s, QColor(), box));
+    return box;
+}
+
+QWidget* disclaimerBox(const Ayurveda& ay, QWidget* parent)
+{
+    DecoratedBox* box = amberPanel(12, parent);
+    box->setObjectName(QStringLiteral("disclaimer"));
+    auto* layout = new QVBoxLayout(box);
+    layout->setContentsMargins(12, 10, 12, 10);
+    layout->addWidget(smallText(QStringLiteral("⚠️ ") + ay.disclaimer(), QColor(), box));
+    return box;
+}
+
+QWidget* bulletList(const QString& title, const Json* value, QWidget* parent)
+{
+    if (!value || !value->is_array() || value->empty())
+        return nullptr;
+    auto* box = new QWidget(parent);
+    auto* column = new QVBoxLayout(box);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(4);
+    column->addWidget(boldText(title, QColor(), box));
+    for (const Json& e : *value)
+        column->addWidget(bodyText(QStringLiteral("• ") + json::textForm(e), box));
+    return box;
+}
+
+QWidget* stack(const QList<QWidget*>& items, int spacing, QWidget* parent)
+{
+    auto* box = new QWidget(parent);
+    auto* column = new QVBoxLayout(box);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(spacing);
+    for (QWidget* w : items)
+        if (w)
+            column->addWidget(w);
+    return box;
+}
+
+// --- chips and rows -----------------------------------------------------------------------------------------
+
+ChipFlow::ChipFlow(QWidget* parent, int spacing)
+    : QLayout(parent)
+    , m_spacing(spacing)
+{
+    setContentsMargins(0, 0, 0, 0);
+}
+
+ChipFlow::~ChipFlow()
+{
+    while (QLayoutItem* item = takeAt(0))
+        delete item;
+}
+
+void ChipFlow::addItem(QLayoutItem* item)
+{
+    m_items.append(item);
+    invalidate();
+}
+
+QLayoutItem* ChipFlow::takeAt(int index)
+{
+    if (index < 0 || index >= m_items.size())
+        return nullptr;
+    QLayoutItem* item = m_items.takeAt(index);
+    invalidate();
+    return item;
+}
+
+int ChipFlow::heightForWidth(int width) const
+{
+    return place(QRect(0, 0, width, 0), false);
+}
+
+QSize ChipFlow::minimumSize() const
+{
+    int w = 0;
+    for (const QLayoutItem* item : m_items)
+        w = std::max(w, std::min(item->minimumSize().width(), 120));
+    const QMargins m = contentsMargins();
+    return QSize(w + m.left() + m.right(), heightForWidth(w + m.left() + m.right()));
+}
+
+QSize ChipFlow::sizeHint() const
+{
+    int w = 0;
+    for (const QLayoutItem* item : m_items)
+        w += item->sizeHint().width() + m_spacing;
+    w = std::max(0, w - m_spacing);
+    const QMargins m = contentsMargins();
+    w += m.left() + m.right();
+    return QSize(w, heightForWidth(w));
+}
+
+void ChipFlow::setGeometry(const QRect& rect)
+{
+    QLayout::setGeometry(rect);
+    place(rect, true);
+}
+
+int ChipFlow::place(const QRect& rect, bool apply) const
+{
+    const QRect area = rect.marginsRemoved(contentsMargins());
+    int x = area.x();
+    int y = area.y();
+    int lineHeight = 0;
+    for (QLayoutItem* item : m_items) {
+        if (item->isEmpty())
+            continue;
+        QSize size = item->sizeHint();
+        if (size.width() > area.width()) {
+            size.setWidth(std::max(1, area.width()));
+            if (item->hasHeightForWidth())
+                size.setHeight(item->heightForWidth(size.width()));
+        }
+        if (x > area.x() && x + size.width() > area.x() + area.width()) {
+            x = area.x();
+            y += lineHeight + m_spacing;
+            lineHeight = 0;
+        }
+        if (apply)
+            item->setGeometry(QRect(QPoint(x, y), size));
+        x += size.width() + m_spacing;
+        lineHeight = std::max(lineHeight, size.height());
+    }
+    return y + lineHeight - rect.y() + contentsMargins().bottom();
+}
+
+namespace {
+
+// A button drawn by itself around a wrapping label that lets the clicks through.
+TextLabel* buttonLabel(QAbstractButton* button, const QString& label, const QMargins& margins, int weight)
+{
+    HudTextStyle style = hudTheme().text.bodyMedium;
+    style.size = 13;
+    style.weight = weight;
+    auto* l = new TextLabel(label, style, button);
+    l->setAttribute(Qt::WA_TransparentForMouseEvents);
+    auto* layout = new QHBoxLayout(button);
+    layout->setContentsMargins(margins);
+    layout->addWidget(l, 1);
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    button->setSizePolicy(policy);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setFocusPolicy(Qt::StrongFocus);
+    button->setText(label);
+    button->setAccessibleName(label);
+    return l;
+}
+
+} // namespace
+
+WrapChip::WrapChip(const QString& label, bool checkable, QWidget* parent)
+    : QAbstractButton(parent)
+{
+    setCheckable(checkable);
+    m_label = buttonLabel(this, label, QMargins(14, 6, 14, 6), 600);
+    recolour();
+}
+
+void WrapChip::setLabel(const QString& label)
+{
+    setText(label);
+    setAccessibleName(label);
+    m_label->setText(label);
+}
+
+void WrapChip::checkStateSet()
+{
+    QAbstractButton::checkStateSet();
+    recolour();
+}
+
+void WrapChip::nextCheckState()
+{
+    QAbstractButton::nextCheckState();
+    recolour();
+}
+
+void WrapChip::enterEvent(QEnterEvent* event)
+{
+    m_hover = true;
+    update();
+    QAbstractButton::enterEvent(event);
+}
+
+void WrapChip::leaveEvent(QEvent* event)
+{
+    m_hover = false;
+    update();
+    QAbstractButton::leaveEvent(event);
+}
+
+void WrapChip::recolour()
+{
+    const HudPalette& p = hudTheme().palette;
+    m_label->setColor(isChecked() ? QColor::fromRgba(p.accent) : QColor::fromRgba(p.onSurface));
+    update();
+}
+
+void WrapChip::paintEvent(QPaintEvent*)
+{
+    const HudPalette& p = hudTheme().palette;
+    const QColor accent = QColor::fromRgba(p.accent);
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    const qreal radius = std::min<qreal>(16, r.height() / 2);
+    QColor fill = QColor::fromRgba(p.chip);
+    QColor border = QColor::fromRgba(p.outline);
+    if (isChecked()) {
+        fill = alphaBlend(withAlpha(accent, 0.18), fill);
+        border = withAlpha(accent, 0.7);
+    } else if (m_hover || hasFocus()) {
+        border = withAlpha(accent, 0.5);
+    }
+    painter.setPen(QPen(border, 1));
+    painter.setBrush(fill);
+    painter.drawRoundedRect(r, radius, radius);
+}
+
+MarkRow::MarkRow(Mark mark, const QString& label, const QColor& color, QWidget* parent)
+    : QAbstractButton(parent)
+    , m_mark(mark)
+{
+    setCheckable(true);
+    m_label = buttonLabel(this, label, QMargins(32, 6, 4, 6), 400);
+    if (color.isValid())
+        m_label->setColor(color);
+}
+
+void MarkRow::setLabel(const QString& label)
+{
+    setText(label);
+    setAccessibleName(label);
+    m_label->setText(label);
+}
+
+void MarkRow::paintEvent(QPaintEvent*)
+{
+    const HudPalette& p = hudTheme().palette;
+    const QColor accent = QColor::fromRgba(p.accent);
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    // The mark stands level with the first line of the label.
+    const int lineMiddle = m_label->geometry().top() + std::min(m_label->height(), 18) / 2;
+    const QRectF box(6, lineMiddle - 9, 18, 18);
+    const bool on = isChecked();
+    const QColor edge = on ? accent : (underMouse() || hasFocus() ? accent : QColor::fromRgba(p.muted));
+    if (m_mark == Mark::Check) {
+        painter.setPen(QPen(edge, 2));
+        painter.setBrush(on ? accent : Qt::transparent);
+        painter.drawRoundedRect(box.adjusted(1, 1, -1, -1), 4, 4);
+        if (on) {
+            QPainterPath tick;
+            tick.moveTo(box.left() + 4.5, box.center().y());
+            tick.lineTo(box.left() + 7.5, box.bottom() - 5);
+            tick.lineTo(box.right() - 4, box.top() + 5);
+            painter.setPen(QPen(QColor::fromRgba(p.onAccent), 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+            painter.setBrush(Qt::NoBrush);
+            painter.drawPath(tick);
+        }
+    } else {
+        painter.setPen(QPen(edge, 2));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawEllipse(box.adjusted(1, 1, -1, -1));
+        if (on) {
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(accent);
+            painter.drawEllipse(box.center(), 4.5, 4.5);
+        }
+    }
+}
+
+ToggleSwitch::ToggleSwitch(QWidget* parent)
+    : QAbstractButton(parent)
+{
+    setCheckable(true);
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::StrongFocus);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+}
+
+void ToggleSwitch::paintEvent(QPaintEvent*)
+{
+    const HudPalette& p = hudTheme().palette;
+    const QColor accent = QColor::fromRgba(p.accent);
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    if (!isEnabled())
+        painter.setOpacity(0.45);
+    const QRectF track = QRectF(rect()).adjusted(1, 3, -1, -3);
+    const bool on = isChecked();
+    painter.setPen(QPen(on ? accent : QColor::fromRgba(p.muted), 1.5));
+    painter.setBrush(on ? withAlpha(accent, 0.35) : QColor::fromRgba(p.raised));
+    painter.drawRoundedRect(track, track.height() / 2, track.height() / 2);
+    const qreal d = track.height() - 6;
+    const qreal x = on ? track.right() - 3 - d : track.left() + 3;
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(on ? accent : QColor::fromRgba(p.muted));
+    painter.drawEllipse(QRectF(x, track.top() + 3, d, d));
+}
+
+RowCard::RowCard(const QString& title, const QString& subtitle, const QString& icon, QWidget* parent)
+    : HudPanel(0.3, std::nullopt, parent)
+{
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::StrongFocus);
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(14, 12, 10, 12);
+    row->setSpacing(12);
+    if (!icon.isEmpty()) {
+        auto* mark = new QLabel(this);
+        mark->setPixmap(iconPixmap(icon, QColor(Teal), 24, devicePixelRatioF()));
+        mark->setFixedSize(24, 24);
+        row->addWidget(mark, 0, Qt::AlignVCenter);
+    }
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    m_title = boldText(title, QColor(), this);
+    m_subtitle = smallText(subtitle, QColor::fromRgba(hudTheme().palette.muted), this);
+    m_subtitle->setVisible(!subtitle.isEmpty());
+    texts->addWidget(m_title);
+    texts->addWidget(m_subtitle);
+    row->addLayout(texts, 1);
+    auto* chevron = new QLabel(this);
+    chevron->setPixmap(iconPixmap(QStringLiteral("chevron_right"), QColor::fromRgba(hudTheme().palette.muted), 22,
+                                  devicePixelRatioF()));
+    chevron->setFixedSize(22, 22);
+    row->addWidget(chevron, 0, Qt::AlignVCenter);
+}
+
+void RowCard::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+        Q_EMIT tapped();
+    HudPanel::mouseReleaseEvent(event);
+}
+
+void RowCard::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space) {
+        Q_EMIT tapped();
+        return;
+    }
+    HudPanel::keyPressEvent(event);
+}
+
+namespace {
+
+// The head of an expandable card: answers a click anywhere on it.
+class ExpandHead final : public QWidget
+{
+public:
+    std::function<void()> onTap;
+    using QWidget::QWidget;
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* event) override
+    {
+        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && onTap)
+            onTap();
+        QWidget::mouseReleaseEvent(event);
+    }
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space) && onTap)
+            onTap();
+        else
+            QWidget::keyPressEvent(event);
+    }
+};
+
+} // namespace
+
+ExpandCard::ExpandCard(const QString& title, const QString& subtitle, QWidget* body, QWidget* parent)
+    : HudPanel(0.3, std::nullopt, parent)
+    , m_body(body)
+{
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(14, 10, 10, 12);
+    column->setSpacing(8);
+    auto* head = new ExpandHead(this);
+    head->setCursor(Qt::PointingHandCursor);
+    head->setFocusPolicy(Qt::StrongFocus);
+    head->onTap = [this] { setExpanded(!isExpanded()); };
+    auto* row = new QHBoxLayout(head);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(8);
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    texts->addWidget(boldText(title, QColor(), head));
+    if (!subtitle.isEmpty())
+        texts->addWidget(smallText(subtitle, QColor::fromRgba(hudTheme().palette.muted), head));
+    row->addLayout(texts, 1);
+    m_arrow = new QLabel(head);
+    m_arrow->setFixedSize(22, 22);
+    row->addWidget(m_arrow, 0, Qt::AlignVCenter);
+    m_head = head;
+    column->addWidget(head);
+    body->setParent(this);
+    column->addWidget(body);
+    setExpanded(false);
+}
+
+bool ExpandCard::isExpanded() const
+{
+    return !m_body->isHidden();
+}
+
+void ExpandCard::setExpanded(bool expanded)
+{
+    m_body->setVisible(expanded);
+    m_arrow->setPixmap(iconPixmap(expanded ? QStringLiteral("expand_less") : QStringLiteral("expand_more"),
+                                  QColor::fromRgba(hudTheme().palette.muted), 22, devicePixelRatioF()));
+}
+
+// --- tabs and pages -----------------------------------------------------------------------------------------
+
+AyurPage::AyurPage(AppContext& ctx, AyurSource* source, QWidget* parent)
+    : Page(QString(), parent)
+    , m_ctx(ctx)
+    , m_source(source)
+    , m_doc(source ? source->doc() : nullptr)
+{
+    if (source)
+        connect(source, &AyurSource::changed, this, [this] {
+            if (m_source && m_source->doc() && shows(*m_source->doc())) {
+                m_doc = m_source->doc();
+                rebuild();
+            }
+        });
+    connect(&AppLang::instance(), &AppLang::changed, this, [this] { rebuild(); });
+}
+
+AyurTab::AyurTab(AppContext& ctx, AyurSource& source, QWidget* parent)
+    : QWidget(parent)
+    , m_ctx(ctx)
+    , m_source(source)
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_page = new ScrollPage(this);
+    layout->addWidget(m_page);
+    connect(&source, &AyurSource::changed, this, [this] { rebuild(); });
+    connect(&AppLang::instance(), &AppLang::changed, this, [this] { rebuild(); });
+}
+
+// --- time ---------------------------------------------------------------------------------------------------
+
+namespace {
+
+QDateTime nowOf(const AppContext& ctx)
+{
+    return ctx.clock ? ctx.clock->now() : QDateTime::currentDateTime();
+}
+
+} // namespace
+
+QDate localToday(const AppContext& ctx)
+{
+    return nowOf(ctx).date();
+}
+
+QDate istToday(const AppContext& ctx)
+{
+    return istDay(nowOf(ctx));
+}
+
+int localHour(const AppContext& ctx)
+{
+    return nowOf(ctx).time().hour();
+}
+
+// --- messages -----------------------------------------------------------------------------------------------
+
+void toast(AppContext& ctx, const QString& message)
+{
+    if (ctx.pages)
+        ctx.pages->showMessage(message);
+}
+
+void sayIfNotSaved(AppContext& ctx, bool saved)
+{
+    if (saved || !ctx.pages)
+        return;
+    const QString message = t("Could not save");
+    if (ctx.pages->currentMessage() != message)
+        ctx.pages->showMessage(message);
+}
+
+void watchSave(AppContext& ctx, QObject* context, QCoro::Task<bool> task, std::function<void()> saved)
+{
+    AppContext* app = &ctx; // lives for the process
+    QCoro::connect(std::move(task), context, [app, saved = std::move(saved)](bool ok) {
+        sayIfNotSaved(*app, ok);
+        if (ok && saved)
+            saved();
+    });
+}
+
+} // namespace ayurui

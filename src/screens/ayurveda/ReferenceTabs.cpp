@@ -1,0 +1,163 @@
+#include "screens/ayurveda/ReferenceTabs.h"
+
+#include "app/AppContext.h"
+#include "engine/ayurveda/AyurvedaDisplay.h"
+#include "i18n/I18n.h"
+#include "screens/ayurveda/ReferencePages.h"
+#include "widgets/Icons.h"
+#include "widgets/TextLabel.h"
+
+#include <QLineEdit>
+#include <QVBoxLayout>
+
+using namespace ayurui;
+
+namespace {
+
+QString withDosha(const QString& first, const QString& dosha)
+{
+    return dosha.isEmpty() ? first : first + QStringLiteral(" · ") + dosha;
+}
+
+} // namespace
+
+QLineEdit* searchFieldFor(const QString& hint, const QString& text, QWidget* parent)
+{
+    auto* field = new QLineEdit(text, parent);
+    field->setPlaceholderText(hint);
+    field->setAccessibleName(hint);
+    field->setClearButtonEnabled(true);
+    field->addAction(icon(QStringLiteral("search"), QColor::fromRgba(hudTheme().palette.muted), 20),
+                     QLineEdit::LeadingPosition);
+    return field;
+}
+
+ConditionsTab::ConditionsTab(AppContext& ctx, AyurSource& source, QWidget* parent)
+    : AyurTab(ctx, source, parent)
+{
+    rebuild();
+}
+
+void ConditionsTab::rebuild()
+{
+    const Ayurveda& ay = doc();
+    m_page->clear();
+    m_cards.clear();
+    m_search = searchFieldFor(t("Search conditions"), m_query);
+    m_search->setObjectName(QStringLiteral("searchConditions"));
+    connect(m_search, &QLineEdit::textChanged, this, [this](const QString& text) {
+        m_query = text;
+        filter();
+    });
+    m_page->add(m_search);
+    AppContext* app = &m_ctx;
+    AyurSource* src = &m_source;
+    for (const Json& d : ay.diseases()) {
+        const QString slug = json::text(d, "slug");
+        auto* card = new RowCard(json::text(d, "name"), withDosha(json::text(d, "ayur"), json::text(d, "dosha")));
+        connect(card, &RowCard::tapped, this, [app, src, slug] { openDisease(*app, src, slug); });
+        m_cards.emplace_back(slug, card);
+        m_page->add(card);
+    }
+    filter();
+}
+
+void ConditionsTab::filter()
+{
+    const Json& diseases = doc().diseases();
+    for (size_t i = 0; i < m_cards.size() && i < diseases.size(); ++i)
+        m_cards[i].second->setVisible(conditionMatches(diseases[i], m_query));
+}
+
+QStringList ConditionsTab::shownSlugs() const
+{
+    QStringList out;
+    for (const auto& [slug, card] : m_cards)
+        if (!card->isHidden())
+            out << slug;
+    return out;
+}
+
+MedicinesTab::MedicinesTab(AppContext& ctx, AyurSource& source, QWidget* parent)
+    : AyurTab(ctx, source, parent)
+{
+    rebuild();
+}
+
+void MedicinesTab::rebuild()
+{
+    const Ayurveda& ay = doc();
+    m_page->clear();
+    m_cards.clear();
+    m_page->add(disclaimerBox(ay));
+    AppContext* app = &m_ctx;
+    AyurSource* src = &m_source;
+    for (const Json& f : ay.formulations()) {
+        const QString slug = json::text(f, "slug");
+        auto* card = new RowCard(json::text(f, "name"),
+                                 json::text(f, "type") + QStringLiteral(" · ") + json::text(f, "indications"));
+        card->subtitleLabel()->setMaxLines(2);
+        connect(card, &RowCard::tapped, this, [app, src, slug] { openFormulation(*app, src, slug); });
+        m_cards << card;
+        m_page->add(card);
+    }
+}
+
+HerbsTab::HerbsTab(AppContext& ctx, AyurSource& source, QWidget* parent)
+    : AyurTab(ctx, source, parent)
+{
+    rebuild();
+}
+
+void HerbsTab::rebuild()
+{
+    const Ayurveda& ay = doc();
+    m_page->clear();
+    m_cards.clear();
+    m_page->add(disclaimerBox(ay));
+    m_search = searchFieldFor(t("Search herbs"), m_query);
+    m_search->setObjectName(QStringLiteral("searchHerbs"));
+    connect(m_search, &QLineEdit::textChanged, this, [this](const QString& text) {
+        m_query = text;
+        filter();
+    });
+    m_page->add(m_search);
+    for (const Json& h : ay.herbs()) {
+        auto* body = new QWidget;
+        auto* column = new QVBoxLayout(body);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->setSpacing(4);
+        column->addWidget(bodyText(t("Uses") + QStringLiteral(": ") + json::text(h, "uses"), body));
+        column->addWidget(bodyText(t("Form") + QStringLiteral(": ") + json::text(h, "form") + QStringLiteral(" · ") +
+                                       t("Dose") + QStringLiteral(": ") + json::text(h, "dose"),
+                                   body));
+        if (const Json* props = json::member(h, "props"); props && props->is_object())
+            for (auto it = props->begin(); it != props->end(); ++it)
+                column->addWidget(smallText(t(propertyTitle(QString::fromStdString(it.key()))) + QStringLiteral(": ") +
+                                                propertyValue(it.value()),
+                                            QColor(), body));
+        if (const QString caution = json::text(h, "caution"); !caution.isEmpty())
+            column->addWidget(smallText(QStringLiteral("⚠️ ") + caution, QColor(Amber), body));
+        const QString name = json::text(h, "name");
+        auto* card = new ExpandCard(name, withDosha(json::text(h, "sanskrit"), json::text(h, "dosha")), body);
+        m_cards.emplace_back(name, card);
+        m_page->add(card);
+    }
+    filter();
+}
+
+void HerbsTab::filter()
+{
+    const Json& herbs = doc().herbs();
+    for (size_t i = 0; i < m_cards.size() && i < herbs.size(); ++i)
+        m_cards[i].second->setVisible(herbMatches(herbs[i], m_query));
+}
+
+QStringList HerbsTab::shownHerbs() const
+{
+    QStringList out;
+    for (const auto& [name, card] : m_cards)
+        if (!card->isHidden())
+            out << name;
+    return out;
+}
