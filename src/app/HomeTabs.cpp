@@ -62,8 +62,6 @@ QWidget* makeTabBody(HomeTab tab, AppContext& ctx, QWidget* parent)
         return new HabitsScreen(ctx, parent);
     case HomeTab::Ayurveda:
         return new AyurvedaScreen(ctx, parent);
-    case HomeTab::Diet:
-        break;
     }
     for (const auto& info : homeTabs())
         if (info.kind == tab)
