@@ -2,6 +2,7 @@
 // signed in: fake-site [--port 8765] [--data tools/fake-site/data]
 
 #include "support/FakeAccounts.h"
+#include "support/FakeLink.h"
 #include "support/FakeSite.h"
 
 #include <QCommandLineParser>
@@ -48,6 +49,7 @@ int main(int argc, char** argv)
         return 1;
     }
     const FakeAccounts accounts(site, data);
+    FakeLink link(site, data);
     QObject::connect(&site, &FakeSite::requestReceived, &site,
                      [](const RecordedRequest& r) { QTextStream(stderr) << r.method << ' ' << r.path << '\n'; });
     QTextStream(stdout) << "fake site on " << site.baseUrl() << " with the fixtures in " << data << '\n'

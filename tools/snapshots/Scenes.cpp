@@ -226,7 +226,7 @@ const std::vector<Scene>& scenes()
     };
     static const std::vector<Scene> all = [] {
         std::vector<Scene> v = list;
-        for (auto more : {shellScenes(), yogaScenes(), habitScenes(), nutritionScenes()})
+        for (auto more : {shellScenes(), yogaScenes(), habitScenes(), nutritionScenes(), linkScenes()})
             for (auto& s : more)
                 v.push_back(std::move(s));
         return v;

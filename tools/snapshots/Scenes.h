@@ -28,3 +28,5 @@ std::vector<Scene> shellScenes();
 std::vector<Scene> yogaScenes();
 std::vector<Scene> habitScenes();
 std::vector<Scene> nutritionScenes();
+// The companion-apps page and the help centre.
+std::vector<Scene> linkScenes();
