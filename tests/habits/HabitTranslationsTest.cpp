@@ -6,6 +6,7 @@
 
 #include <QRegularExpression>
 #include <gtest/gtest.h>
+#include <vector>
 
 namespace {
 
@@ -67,8 +68,45 @@ TEST(HabitTranslations, HindiTextsComeFromTheCatalogue)
     const Json tpl = d.templates().front();
     EXPECT_EQ(t(json::text(tpl, "name")), QStringLiteral("उठते ही पानी पीना"));
     const Habit h = Habit::fromTemplate(tpl, QStringLiteral("h1"), QDateTime(QDate(2024, 3, 5), QTime(8, 0)));
-    EXPECT_EQ(stackLine(h), QStringLiteral("बिस्तर से उठना — उसके बाद: एक गिलास पानी पिएँ।"));
+    EXPECT_EQ(stackLine(h), QStringLiteral("बिस्तर से उठने के बाद मुझे एक गिलास पानी पीना है।"));
     EXPECT_EQ(
         tf("{a} of {b} done", {{QStringLiteral("a"), QStringLiteral("1")}, {QStringLiteral("b"), QStringLiteral("1")}}),
         QStringLiteral("1 में से 1 पूरे"));
+}
+
+// The card joins a library habit's cue and 2-minute version into one sentence that the user says of themselves:
+// "After I come home from work, I will put on my shoes ...", never "your shoes" or "After My ...".
+TEST(HabitTranslations, LibrarySentencesReadInTheFirstPerson)
+{
+    habitfixtures::LangScope english(QStringLiteral("en"));
+    const HabitData d = habitfixtures::installed();
+    const QDateTime now(QDate(2024, 3, 5), QTime(8, 0));
+    static const QRegularExpression secondPerson(QStringLiteral("\\b(you|your|yours|yourself)\\b"),
+                                                 QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression opening(QStringLiteral("^(After|When) (\\S+)"));
+    std::vector<Habit> library;
+    for (const Json& tpl : d.templates())
+        library.push_back(Habit::fromTemplate(tpl, QStringLiteral("h1"), now));
+    ASSERT_GE(library.size(), 10u);
+    for (const Habit& h : library) {
+        const QString line = stackLine(h);
+        SCOPED_TRACE(line.toStdString());
+        EXPECT_FALSE(secondPerson.match(line).hasMatch());
+        const auto start = opening.match(line);
+        ASSERT_TRUE(start.hasMatch());
+        const QString word = start.captured(2);
+        EXPECT_TRUE(word == u"I" || !word.front().isUpper());
+    }
+
+    // In every other language the sentence is whole: no English word left, no placeholder unfilled.
+    static const QRegularExpression latin(QStringLiteral("[A-Za-z{}]"));
+    for (const QString& code : languageCodes()) {
+        if (code == u"en")
+            continue;
+        habitfixtures::LangScope lang(code);
+        for (const Habit& h : library) {
+            const QString line = stackLine(h);
+            EXPECT_FALSE(latin.match(line).hasMatch()) << code.toStdString() << ": " << line.toStdString();
+        }
+    }
 }

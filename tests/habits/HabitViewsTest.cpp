@@ -14,7 +14,7 @@ const QDate today(2024, 3, 5);
 Habit habit(const QString& id, const QString& kind, const QString& time, const QString& start = dayKey(today))
 {
     return Habit(id, QStringLiteral("Walk every day"), QStringLiteral("Movement"), kind, time,
-                 QStringLiteral("Put on your shoes and walk for two minutes"), QStringLiteral("I come home from work"),
+                 QStringLiteral("Put on my shoes and walk for two minutes"), QStringLiteral("I come home from work"),
                  QStringLiteral("tip"), QString(), start, false);
 }
 
@@ -108,7 +108,7 @@ TEST(HabitViews, StackLine)
 {
     const Habit build = habit(QStringLiteral("a"), QStringLiteral("build"), QStringLiteral("Night"));
     EXPECT_EQ(stackLine(build),
-              QStringLiteral("After I come home from work, I will put on your shoes and walk for two minutes."));
+              QStringLiteral("After I come home from work, I will put on my shoes and walk for two minutes."));
     const Habit brk = Habit(QStringLiteral("b"), QStringLiteral("x"), QStringLiteral("Health"), QStringLiteral("break"),
                             QStringLiteral("Any time"), QStringLiteral("Chew {cue}"), QStringLiteral("I crave {tiny}"),
                             QString(), QString(), dayKey(today), false);
@@ -147,7 +147,7 @@ TEST(HabitEditor, ANewHabitStartsWithTheDocumentsDefaults)
 TEST(HabitEditor, AnUntouchedTranslatedTextKeepsItsEnglishKey)
 {
     habitfixtures::LangScope hindi(QStringLiteral("hi"), QStringLiteral(R"({"hi": {"Walk every day": "रोज़ टहलें",
-        "Put on your shoes and walk for two minutes": "जूते पहनें और दो मिनट टहलें",
+        "Put on my shoes and walk for two minutes": "जूते पहनें और दो मिनट टहलें",
         "I come home from work": "काम से घर आना"}})"));
     const Habit stored =
         habit(QStringLiteral("a"), QStringLiteral("build"), QStringLiteral("Evening"), dayKey(today.addDays(-9)));

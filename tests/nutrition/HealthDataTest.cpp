@@ -1,11 +1,15 @@
 #include "engine/nutrition/HealthData.h"
 
+#include "engine/nutrition/Foods.h"
+#include "engine/nutrition/Nutrition.h"
 #include "link/VexoContent.h"
 #include "support/TempPrefs.h"
 
 #include <QCoro/QCoroTask>
 #include <QDir>
 #include <QFile>
+#include <QHash>
+#include <QSet>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <vector>
@@ -262,13 +266,21 @@ TEST(HealthData, InstalledDocuments)
         EXPECT_FALSE(c.avoid.isEmpty());
     }
 
-    // Every food of the tables, each with its energy and macronutrients; other keys only from the 28, labelled.
+    // Every food of the tables, each with its energy; a macronutrient is missing only where its whole table does
+    // not give it (the animal foods' carbohydrate and fibre, the oils' protein), never for one food alone. Other
+    // keys only from the 28, labelled.
     EXPECT_EQ(d.foods.size(), 542u);
     EXPECT_EQ(d.foodCategories().size(), 20);
     const char* macros[] = {"kcal", "protein_g", "carbs_g", "fat_g", "fibre_g"};
+    QHash<QString, QSet<QString>> macrosOf; // category -> the macro keys its first food has
     for (const Food& f : d.foods) {
+        QSet<QString> has;
         for (const char* m : macros)
-            EXPECT_TRUE(json::number(f.values, m).has_value()) << f.name.toStdString() << " " << m;
+            if (json::number(f.values, m))
+                has.insert(QString::fromLatin1(m));
+        if (!macrosOf.contains(f.category))
+            macrosOf.insert(f.category, has);
+        EXPECT_TRUE(macrosOf.value(f.category) == has) << f.name.toStdString();
         EXPECT_GT(json::num(f.values, "kcal", 0), 0) << f.name.toStdString();
         for (const auto& [k, v] : f.values.items()) {
             const QString key = QString::fromStdString(k);
@@ -277,6 +289,73 @@ TEST(HealthData, InstalledDocuments)
             EXPECT_TRUE(micro.contains(key)) << f.name.toStdString() << " " << k;
             EXPECT_FALSE(d.label(key).isEmpty()) << k;
             EXPECT_TRUE(v.is_number()) << k;
+        }
+    }
+}
+
+// Every amount of the installed foods is within the highest credible amount of its nutrient that the converter
+// checks (tools/foods/ceilings.json), so a value read in the wrong unit cannot reach the food sheet.
+TEST(HealthData, InstalledFoodsAreWithinTheCeilings)
+{
+    QFile file(QStringLiteral(HEALTH_SOURCE_DIR "/tools/foods/ceilings.json"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const auto doc = json::parse(file.readAll());
+    ASSERT_TRUE(doc.ok());
+    const Json& ceilings = json::object(*doc, "ceilings");
+    ASSERT_FALSE(ceilings.empty());
+    for (const auto& [key, c] : ceilings.items()) {
+        EXPECT_GT(json::num(c, "max", 0), 0) << key;
+        EXPECT_FALSE(json::str(c, "source").isEmpty()) << key;
+    }
+
+    const Result<HealthData> r =
+        HealthData::parse(asset("foods.json"), asset("nutrients.json"), asset("conditions.json"));
+    ASSERT_TRUE(r.ok()) << r.error().toStdString();
+    int checked = 0;
+    for (const Food& f : r->foods) {
+        for (const auto& [key, value] : f.values.items()) {
+            const Json* ceiling = json::member(ceilings, key.c_str());
+            ASSERT_NE(ceiling, nullptr) << "no ceiling for " << key;
+            const std::optional<double> amount = json::asNumber(value);
+            ASSERT_TRUE(amount.has_value()) << f.name.toStdString() << " " << key;
+            EXPECT_GE(*amount, 0) << f.name.toStdString() << " " << key;
+            EXPECT_LE(*amount, json::num(*ceiling, "max", 0)) << f.name.toStdString() << " " << key;
+            ++checked;
+        }
+    }
+    EXPECT_GT(checked, 10000);
+}
+
+// A nutrient has one name and one unit on every screen: the food sheet (labels of foods.json and the unit of the
+// key), the nutrient guide (labels of nutrients.json) and the Nutrition tab's targets (the calculator's tables).
+TEST(HealthData, EveryNutrientHasOneNameAndOneUnit)
+{
+    const Result<HealthData> r =
+        HealthData::parse(asset("foods.json"), asset("nutrients.json"), asset("conditions.json"));
+    ASSERT_TRUE(r.ok()) << r.error().toStdString();
+    const HealthData& d = *r;
+
+    QHash<QString, QString> keyOfName;
+    for (const auto& [key, effect] : d.effects) {
+        keyOfName.insert(effect.label, key);
+        const QString sheet = d.label(key);
+        if (!sheet.isEmpty()) {
+            EXPECT_EQ(sheet, effect.label) << key.toStdString();
+        }
+    }
+    for (const auto& [key, label] : d.labels)
+        EXPECT_NE(d.effect(key), nullptr) << key.toStdString() << " is on the food sheet but not in the guide";
+
+    for (const auto* table : {&vitaminRdi(), &mineralRdi(), &fatRdi()}) {
+        for (const RdiRow& row : *table) {
+            ASSERT_TRUE(keyOfName.contains(row.name)) << row.name.toStdString() << " is named otherwise in the guide";
+            // "µg RAE" and "µg DFE" are micrograms of the equivalents the foods are counted in. The calculator's
+            // tables keep vitamin D in IU and copper in µg, as the intake reports give them; the foods carry the
+            // unit of their key.
+            if (row.name == QLatin1String("Vitamin D") || row.name == QLatin1String("Copper"))
+                continue;
+            const QString unit = row.rdi.unit.section(QLatin1Char(' '), 0, 0);
+            EXPECT_EQ(unit, nutrientUnit(keyOfName.value(row.name))) << row.name.toStdString();
         }
     }
 }

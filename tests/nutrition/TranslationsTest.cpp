@@ -58,12 +58,11 @@ TEST(NutritionTranslations, EveryShownLabelInEveryLanguage)
     for (const Condition& c : data->conditions)
         addAll(labels, {c.label});
 
-    // In Hindi the guide's and the condition panels' texts too, and the food names.
-    QStringList hindi = labels;
+    // The guide's and the condition panels' texts too: an ingredient left in English stands out in a sentence.
     for (const auto& [key, e] : data->effects)
-        addAll(hindi, e.deficiency + e.excess + e.sources);
+        addAll(labels, e.deficiency + e.excess + e.sources);
     for (const Condition& c : data->conditions)
-        addAll(hindi, QStringList{c.note} + c.prefer + c.avoid);
+        addAll(labels, QStringList{c.note} + c.prefer + c.avoid);
 
     loadCatalogue(resource(QStringLiteral(":/assets/i18n.json")));
     for (const QString& code : languageCodes()) {
@@ -71,14 +70,14 @@ TEST(NutritionTranslations, EveryShownLabelInEveryLanguage)
             continue;
         const QHash<QString, QString>& catalogue = catalogueFor(code);
         QStringList missing;
-        for (const QString& text : code == u"hi" ? hindi : labels)
+        for (const QString& text : labels)
             if (catalogue.value(text).isEmpty())
                 missing << text;
         EXPECT_TRUE(missing.isEmpty()) << code.toStdString()
                                        << " lacks: " << missing.join(QStringLiteral(" | ")).toStdString();
     }
 
-    // Food names may stay English where no common name exists; most foods have a Hindi one.
+    // Food names are translated in Hindi only so far; they may stay English where no common name exists.
     int named = 0;
     for (const Food& f : data->foods)
         named += catalogueFor(QStringLiteral("hi")).contains(f.name);

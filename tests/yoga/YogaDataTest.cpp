@@ -26,7 +26,7 @@ TEST(YogaDocument, InstalledDocumentHasTheContentWeShip)
     EXPECT_GE(data->breaths().size(), 6u);
     EXPECT_LE(data->breaths().size(), 8u);
     EXPECT_GE(data->gateConditions().size(), 5);
-    EXPECT_LE(data->gateConditions().size(), 7);
+    EXPECT_LE(data->gateConditions().size(), 10);
     EXPECT_GE(data->poses().size(), 15u);
     EXPECT_LE(data->poses().size(), 20u);
     EXPECT_EQ(data->routines().size(), 3u);
@@ -80,6 +80,57 @@ TEST(YogaDocument, InstalledDocumentHasTheContentWeShip)
     }
     EXPECT_TRUE(sided && pulsedGate && holdGate && ownPace);
     EXPECT_EQ(gates, (QSet<QString>{QStringLiteral("energiser"), QStringLiteral("retention")}));
+}
+
+// The safety texts say the same thing wherever a risk is met: the gate before a held or forced breath names what
+// rules it out, each gated pattern's caution says it in the gate's words, and every pose that lies on the back or
+// twists, and every routine that holds one, speaks of pregnancy.
+TEST(YogaDocument, SafetyTextsCoverTheRisksOfEachPractice)
+{
+    const auto data = installedYoga();
+    ASSERT_TRUE(data);
+    const QString gate = data->gateConditions().join(QLatin1Char('\n')).toLower();
+    for (const char* risk : {"pregnancy", "high blood pressure", "heart disease", "lung disease", "asthma", "copd",
+                             "panic attacks", "hernia", "surgery of the belly", "epilepsy", "glaucoma"})
+        EXPECT_TRUE(gate.contains(QLatin1String(risk))) << risk;
+    EXPECT_TRUE(data->gateConditions().contains(QStringLiteral("High blood pressure")));
+
+    for (const Json& b : data->breaths()) {
+        if (json::str(b, "gate").isEmpty())
+            continue;
+        const QString caution = json::str(b, "caution").toLower();
+        SCOPED_TRACE(json::str(b, "key").toStdString());
+        for (const char* risk : {"pregnancy", "high blood pressure", "heart disease", "lung disease", "panic attacks"})
+            EXPECT_TRUE(caution.contains(QLatin1String(risk))) << risk;
+        EXPECT_FALSE(caution.contains(QLatin1String("under control")));
+        bool forced = false;
+        for (const Json& p : json::array(b, "phases"))
+            forced |= json::member(p, "pulse") != nullptr;
+        if (forced) {
+            EXPECT_TRUE(caution.contains(QLatin1String("hernia")));
+            EXPECT_TRUE(caution.contains(QLatin1String("a few minutes")));
+        }
+    }
+
+    QSet<QString> needsNote;
+    for (const Json& p : data->poses()) {
+        const QString family = json::str(p, "family");
+        const bool onTheBack =
+            json::stringList(p, "steps").join(QLatin1Char(' ')).contains(QLatin1String("on your back"));
+        if (!onTheBack && family != u"Twists" && family != u"Lying down")
+            continue;
+        needsNote.insert(json::str(p, "key"));
+        EXPECT_TRUE(json::str(p, "caution").contains(QLatin1String("pregnancy"))) << json::str(p, "key").toStdString();
+    }
+    EXPECT_GE(needsNote.size(), 5);
+    for (const Json& r : data->routines()) {
+        bool holds = false;
+        for (const Json& item : json::array(r, "items"))
+            holds |= needsNote.contains(json::str(item, "pose"));
+        if (holds) {
+            EXPECT_TRUE(json::str(r, "note").contains(QLatin1String("pregnan"))) << json::str(r, "key").toStdString();
+        }
+    }
 }
 
 TEST(YogaDocument, GettersReadTheDocument)

@@ -4,6 +4,7 @@
 #include "platform/Preferences.h"
 #include "screens/nutrition/FoodSheet.h"
 #include "screens/nutrition/FoodsScreen.h"
+#include "screens/nutrition/NutrientGuide.h"
 #include "store/NutritionInputs.h"
 #include "widgets/PageHost.h"
 
@@ -42,6 +43,27 @@ FoodsScreen* readyFoods(HomeShell* shell)
     return foods;
 }
 
+// The sheet of the first food whose name holds the search text, at 100 g.
+void openSheetOf(PageHost& host, const QString& search)
+{
+    FoodsScreen* foods = readyFoods(shellOn(host, kFoodsTab, {}));
+    if (!foods)
+        return;
+    foods->setSearch(search);
+    foods->openRow(0);
+}
+
+// Opens the guide row at `index` among the rows inside `parent`: the group rows of a closed guide, or the
+// nutrient rows of an opened group's body.
+GuideRow* openGuideRow(QWidget* parent, int index)
+{
+    const QList<GuideRow*> rows = parent->findChildren<GuideRow*>();
+    GuideRow* row = rows.value(index);
+    if (row)
+        row->setOpen(true);
+    return row;
+}
+
 } // namespace
 
 std::vector<Scene> nutritionScenes()
@@ -74,6 +96,35 @@ std::vector<Scene> nutritionScenes()
              foods->setSearch(QStringLiteral("paneer"));
              if (FoodSheet* sheet = foods->openRow(0))
                  sheet->setPortion(250);
+             return nullptr;
+         }},
+        {QStringLiteral("food-sheet-fish"), QStringLiteral("the sheet of a sea fish (Hilsa) at 100 g"),
+         [](PageHost& host) -> QWidget* {
+             openSheetOf(host, QStringLiteral("hilsa"));
+             return nullptr;
+         }},
+        {QStringLiteral("food-sheet-egg-white"), QStringLiteral("the sheet of raw egg white at 100 g"),
+         [](PageHost& host) -> QWidget* {
+             openSheetOf(host, QStringLiteral("egg, poultry, white, raw"));
+             return nullptr;
+         }},
+        {QStringLiteral("nutrient-guide-vitamins"),
+         QStringLiteral("the Nutrition tab with the guide's vitamins open at vitamin D and biotin (use --full)"),
+         [](PageHost& host) -> QWidget* {
+             HomeShell* shell = shellOn(host, kNutritionTab, {});
+             QWidget* tab = shell->tabBody(kNutritionTab);
+             QElapsedTimer waited;
+             waited.start();
+             NutrientGuide* guide = nullptr;
+             while (!(guide = tab->findChild<NutrientGuide*>()) && waited.elapsed() < 5000)
+                 QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+             if (!guide)
+                 return nullptr;
+             // The document lists vitamin D third and biotin eleventh among the vitamins.
+             if (GuideRow* vitamins = openGuideRow(guide, 0); vitamins && vitamins->body()) {
+                 openGuideRow(vitamins->body(), 2);
+                 openGuideRow(vitamins->body(), 10);
+             }
              return nullptr;
          }},
     };
