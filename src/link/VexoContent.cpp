@@ -1,10 +1,9 @@
 #include "link/VexoContent.h"
 
 #include "api/SiteConfig.h"
+#include "link/VexoHttp.h"
 #include "platform/Preferences.h"
 
-#include <QCoro/QCoroNetworkReply>
-#include <QCoro/QCoroSignal>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -53,7 +52,8 @@ QCoro::Task<Fetched> fetch(QNetworkAccessManager* nam, QUrl url, int timeoutMs)
     limit.setSingleShot(true);
     QObject::connect(&limit, &QTimer::timeout, reply, &QNetworkReply::abort);
     limit.start(timeoutMs);
-    co_await qCoro(reply).waitForFinished();
+    if (!co_await vexoReplyFinished(reply))
+        co_return Fetched{}; // the manager went with its owner
     limit.stop();
 
     Fetched out;
@@ -129,16 +129,9 @@ ContentFiles::ContentFiles(Preferences& prefs, QString folder, QString contentRo
         m_root.chop(1);
 }
 
-ContentFiles::~ContentFiles()
-{
-    // A refresh still under way is left where it stands: its replies are cut off from it, then aborted.
-    if (m_nam) {
-        for (QNetworkReply* reply : m_nam->findChildren<QNetworkReply*>()) {
-            reply->disconnect();
-            reply->abort();
-        }
-    }
-}
+// A refresh still under way ends with the manager, a child: its requests end without an answer and it
+// stores nothing more.
+ContentFiles::~ContentFiles() = default;
 
 QString ContentFiles::defaultFolder()
 {
@@ -353,6 +346,8 @@ QCoro::Task<int> refreshVexoContent(ContentFiles& content)
     }
     if (content.m_refreshDone)
         co_return content.m_refreshCount;
-    const int count = co_await qCoro(&content, &ContentFiles::refreshFinished);
-    co_return count;
+    QPointer<ContentFiles> alive(&content);
+    if (!co_await SignalOrGone(&content, &ContentFiles::refreshFinished) || !alive)
+        co_return 0;
+    co_return content.m_refreshCount;
 }

@@ -73,10 +73,8 @@ VexoHelp::VexoHelp(Preferences& prefs, QString siteBase, QObject* parent)
     m_nam->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
 }
 
-VexoHelp::~VexoHelp()
-{
-    abortVexoHttp(m_nam);
-}
+// A request still under way ends with the manager, a child, as one without an answer.
+VexoHelp::~VexoHelp() = default;
 
 void VexoHelp::setTimeouts(int topicsMs, int postMs)
 {

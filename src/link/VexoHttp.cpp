@@ -1,10 +1,16 @@
 #include "link/VexoHttp.h"
 
-#include <QCoro/QCoroNetworkReply>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QTimer>
+
+QCoro::Task<bool> vexoReplyFinished(QNetworkReply* reply)
+{
+    if (reply->isFinished())
+        co_return true;
+    co_return co_await SignalOrGone(reply, &QNetworkReply::finished);
+}
 
 QCoro::Task<VexoHttpAnswer> vexoHttp(QNetworkAccessManager* nam, QUrl url, int timeoutMs, QByteArray jsonBody)
 {
@@ -26,7 +32,8 @@ QCoro::Task<VexoHttpAnswer> vexoHttp(QNetworkAccessManager* nam, QUrl url, int t
     limit.setSingleShot(true);
     QObject::connect(&limit, &QTimer::timeout, reply, &QNetworkReply::abort);
     limit.start(timeoutMs);
-    co_await qCoro(reply).waitForFinished();
+    if (!co_await vexoReplyFinished(reply))
+        co_return VexoHttpAnswer{};
     limit.stop();
 
     // Qt reports an HTTP error status as a content (2xx codes) or server (4xx codes) error; such an answer
@@ -40,14 +47,4 @@ QCoro::Task<VexoHttpAnswer> vexoHttp(QNetworkAccessManager* nam, QUrl url, int t
         out.body = reply->readAll();
     reply->deleteLater();
     co_return out;
-}
-
-void abortVexoHttp(QNetworkAccessManager* nam)
-{
-    if (!nam)
-        return;
-    for (QNetworkReply* reply : nam->findChildren<QNetworkReply*>()) {
-        reply->disconnect();
-        reply->abort();
-    }
 }

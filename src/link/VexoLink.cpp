@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QPointer>
 #include <QSaveFile>
 #include <QStandardPaths>
 #include <QUrlQuery>
@@ -104,7 +105,10 @@ QCoro::Task<int> shareVexoProfile(const VexoRegistry& registry, Fields profile)
 
 QCoro::Task<QSet<QString>> installedVexoApps(VexoRegistry& registry)
 {
+    QPointer<VexoRegistry> alive(&registry);
     co_await registry.ensureVexoRegistry();
+    if (!alive)
+        co_return {};
     QSet<QString> ids;
     for (const VexoApp& app : registry.vexoApps())
         ids.insert(app.id);

@@ -4,7 +4,6 @@
 #include "link/VexoHttp.h"
 #include "platform/Preferences.h"
 
-#include <QCoro/QCoroSignal>
 #include <QDateTime>
 #include <QNetworkAccessManager>
 #include <QPointer>
@@ -23,10 +22,8 @@ VexoRegistry::VexoRegistry(Preferences& prefs, ContentFiles* content, QString si
     m_nam->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
 }
 
-VexoRegistry::~VexoRegistry()
-{
-    abortVexoHttp(m_nam);
-}
+// A fetch still under way ends with the manager, a child, as one without an answer; it changes nothing then.
+VexoRegistry::~VexoRegistry() = default;
 
 void VexoRegistry::setVexoApps(QList<VexoApp> list)
 {
@@ -117,8 +114,9 @@ QCoro::Task<bool> VexoRegistry::waitForFetch(quint64 id)
     QPointer<vexo_detail::FetchNotice> notice = m_fetches.value(id);
     if (!notice || notice->done)
         co_return notice && notice->applied;
-    const bool applied = co_await qCoro(notice.data(), &vexo_detail::FetchNotice::finished);
-    co_return applied;
+    if (!co_await SignalOrGone(notice.data(), &vexo_detail::FetchNotice::finished))
+        co_return false; // the registry went away first
+    co_return notice->applied;
 }
 
 QCoro::Task<bool> VexoRegistry::refreshVexoRegistry(bool force)
@@ -150,5 +148,5 @@ QCoro::Task<> VexoRegistry::ensureVexoRegistry()
         loadCached();
     }
     if (!m_cacheApplied)
-        co_await qCoro(this, &VexoRegistry::cacheApplied);
+        co_await SignalOrGone(this, &VexoRegistry::cacheApplied);
 }

@@ -169,7 +169,9 @@ TEST(HealthApp, StartUpWithoutAStoredUserSendsNothing)
     QCoro::waitFor(f.app->loadTranslations());
     f.app->show();
     QTest::qWait(200);
-    EXPECT_TRUE(f.site.requests().isEmpty());
+    // Nothing about an account; the companion-app registry is fetched whether or not anyone is signed in.
+    for (const RecordedRequest& r : f.site.requests())
+        EXPECT_EQ(r.path, QStringLiteral("/static/vexo-apps.json"));
     EXPECT_FALSE(f.app->context().session->signedIn());
 }
 

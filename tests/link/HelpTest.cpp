@@ -183,3 +183,22 @@ TEST_F(HelpTest, TicketsGetANumberUntilTheRateLimit)
     EXPECT_EQ(json::integer(*sixth, "_status", 0), 429);
     EXPECT_EQ(link.tickets().size(), 5);
 }
+
+TEST(HelpLifetime, GoingAwayMidRequestEndsItsWaiters)
+{
+    FakeSite site;
+    TempPrefs prefs;
+    site.route("POST", u"/api/v1/help/ask"_s, FakeResponse::hang());
+    auto help = std::make_unique<VexoHelp>(*prefs, site.baseUrl());
+    bool done = false;
+    std::optional<Json> reply = Json::object();
+    auto ask = [](VexoHelp* h, std::optional<Json>* out, bool* finished) -> QCoro::Task<> {
+        *out = co_await h->ask(u"q"_s, u"en"_s);
+        *finished = true;
+    };
+    auto running = ask(help.get(), &reply, &done);
+    ASSERT_TRUE(site.waitForRequests(1));
+    help.reset();
+    EXPECT_TRUE(done);
+    EXPECT_FALSE(reply);
+}

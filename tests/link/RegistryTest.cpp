@@ -247,3 +247,21 @@ TEST_F(RegistryTest, AnEmptyListNeverReplacesTheCurrentOne)
     registry.setVexoApps({builtInVexoApps()[0], builtInVexoApps()[4]});
     EXPECT_EQ(idsOf(registry.vexoApps()), (QStringList{u"hub"_s, u"health"_s}));
 }
+
+TEST(RegistryLifetime, GoingAwayMidFetchEndsEveryWaiter)
+{
+    FakeSite site;
+    TempPrefs prefs;
+    site.route("GET", kPath, FakeResponse::hang());
+    auto registry = std::make_unique<VexoRegistry>(*prefs, nullptr, site.baseUrl());
+    std::optional<bool> shared, forced;
+    auto wait = [](VexoRegistry* reg, bool force, std::optional<bool>* out) -> QCoro::Task<> {
+        *out = co_await reg->refreshVexoRegistry(force);
+    };
+    auto first = wait(registry.get(), false, &shared);
+    auto second = wait(registry.get(), true, &forced);
+    ASSERT_TRUE(site.waitForRequests(2));
+    registry.reset();
+    EXPECT_EQ(shared, false) << "a waiter is told, not left suspended";
+    EXPECT_EQ(forced, false);
+}

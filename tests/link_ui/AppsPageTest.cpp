@@ -29,9 +29,8 @@ QStringList tileIds(const VexoAppsPage& page)
 QStringList chipTexts(const VexoAppsPage& page)
 {
     QStringList out;
-    for (auto* chip : page.findChildren<TextChip*>())
-        if (chip->isVisibleTo(const_cast<VexoAppsPage*>(&page)))
-            out << chip->text();
+    for (auto* chip : page.body()->findChildren<TextChip*>()) // the body now shown, not one awaiting deletion
+        out << chip->text();
     return out;
 }
 
@@ -105,7 +104,7 @@ TEST(AppsPage, ShowsTheDetailsItCanShare)
         EXPECT_EQ(chipTexts(*page), c.chips);
         ASSERT_TRUE(page->connectButton());
         EXPECT_EQ(page->connectButton()->isEnabled(), !c.chips.isEmpty());
-        auto* nothing = page->findChild<TextLabel*>(u"nothingToShare"_s);
+        auto* nothing = page->body()->findChild<TextLabel*>(u"nothingToShare"_s);
         EXPECT_EQ(nothing != nullptr, c.chips.isEmpty());
         if (nothing) {
             EXPECT_EQ(nothing->text(), u"Nothing to share yet — fill in your details in this app first."_s);

@@ -7,6 +7,7 @@
 #include "screens/link/VexoHelpWidgets.h"
 #include "widgets/TextLabel.h"
 
+#include <QLayout>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTest>
@@ -24,12 +25,13 @@ QStringList cardNames(const VexoHelpPage& page)
     return out;
 }
 
+// The newest chat's answer as drawn: the first chat in the list's layout (a redraw's old chats leave the
+// layout at once and wait hidden for their deletion).
 QString answerText(const VexoHelpPage& page)
 {
-    for (auto* label : page.chatList()->findChildren<TextLabel*>(u"answer"_s))
-        if (label->isVisibleTo(page.chatList())) // a redraw's old labels wait hidden for their deletion
-            return label->text();
-    return {};
+    QLayoutItem* first = page.chatList()->layout()->itemAt(0);
+    auto* label = first && first->widget() ? first->widget()->findChild<TextLabel*>(u"answer"_s) : nullptr;
+    return label ? label->text() : QString();
 }
 
 struct HelpUi : LinkUi
@@ -166,7 +168,6 @@ TEST(HelpPage, AnswersAreShownAsTheyCameOrSayWhyNot)
     EXPECT_EQ(page->chats().last().question, u"markup stays text"_s) << "newest first";
 
     AppLang::instance().set(u"ta"_s);
-    QCoreApplication::processEvents(); // the redrawn chats show on the next turn
     EXPECT_EQ(answerText(*page), u"இணையம் இல்லை — இந்தச் சாதனத்தில் சேமித்த உதவி காட்டப்படுகிறது."_s)
         << "our own answer follows the language";
 }

@@ -22,6 +22,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QVBoxLayout>
 #include <functional>
 
@@ -127,6 +128,7 @@ struct Loaded
     Fields file;
 };
 
+// Neither touches the registry once it has gone (it goes only with the process, or with a test's world).
 QCoro::Task<Loaded> loadPage(VexoRegistry* registry)
 {
     Loaded out;
@@ -137,7 +139,10 @@ QCoro::Task<Loaded> loadPage(VexoRegistry* registry)
 
 QCoro::Task<QSet<QString>> refetch(VexoRegistry* registry)
 {
+    QPointer<VexoRegistry> alive(registry);
     co_await registry->refreshVexoRegistry(true);
+    if (!alive)
+        co_return {};
     co_return co_await installedVexoApps(*registry);
 }
 
