@@ -2,6 +2,7 @@
 
 #include "api/SiteConfig.h"
 #include "app/MainWindow.h"
+#include "engine/ayurveda/Ayurveda.h"
 #include "i18n/I18n.h"
 #include "link/VexoContent.h"
 #include "link/VexoHelp.h"
@@ -32,7 +33,7 @@ struct HealthApp::Owned
     std::unique_ptr<Clock> clock;
     std::unique_ptr<CredentialStore> credentials;
     std::unique_ptr<TrayNotifier> tray;
-    std::unique_ptr<DesktopReminderScheduler> scheduler;
+    std::unique_ptr<ReminderScheduler> scheduler;
     std::unique_ptr<DinaReminders> reminders;
     std::unique_ptr<DesktopDocumentPicker> documents;
     std::unique_ptr<DesktopPracticeCues> cues;
@@ -53,11 +54,16 @@ QCoro::Task<> startSession(Session* session, RecordsStore* records)
     co_await records->refresh();
 }
 
-// Rescheduling the daily-routine reminders needs the Ayurveda knowledge base, which this build does not
-// have yet; until then the reminders scheduled in an earlier run stay as they were.
-QCoro::Task<> startAyurveda(AyurStore* ayur)
+// With the routine's reminders switched on, they are scheduled anew for the next days from the document of
+// the current language; a document that cannot be loaded leaves the earlier schedule as it was.
+QCoro::Task<> startAyurveda(AyurStore* ayur, ContentFiles* content, DinaReminders* reminders)
 {
     co_await ayur->init();
+    if (!ayur->remindersOn())
+        co_return;
+    const Ayurveda::Loaded doc = co_await Ayurveda::load(*content);
+    if (doc.ok())
+        co_await reminders->apply(dinaReminders(*doc.data, *ayur), true);
 }
 
 } // namespace
@@ -80,12 +86,15 @@ HealthApp::HealthApp(Options options, QObject* parent)
 
     // Reminders are shown while the application runs; the tray icon is made only when one falls due.
     Owned* owned = m_owned.get();
-    o.scheduler = std::make_unique<DesktopReminderScheduler>(
-        *o.prefs, *o.clock, [owned](const QString& title, const QString& body) {
-            if (!owned->tray)
-                owned->tray = std::make_unique<TrayNotifier>(QStringLiteral("Health"));
-            owned->tray->show(title, body);
-        });
+    if (options.scheduler)
+        o.scheduler = std::move(options.scheduler);
+    else
+        o.scheduler = std::make_unique<DesktopReminderScheduler>(
+            *o.prefs, *o.clock, [owned](const QString& title, const QString& body) {
+                if (!owned->tray)
+                    owned->tray = std::make_unique<TrayNotifier>(QStringLiteral("Health"));
+                owned->tray->show(title, body);
+            });
     o.reminders = std::make_unique<DinaReminders>(*o.scheduler, *o.clock);
     o.documents = std::make_unique<DesktopDocumentPicker>();
     o.cues = std::make_unique<DesktopPracticeCues>();
@@ -154,6 +163,6 @@ void HealthApp::startUp()
     o.practice->init(o.prefs.get());
     o.habits->init();
     o.clients->init();
-    startAyurveda(o.ayur.get());
+    startAyurveda(o.ayur.get(), o.content.get(), o.reminders.get());
     hookUpVexo(*o.records);
 }

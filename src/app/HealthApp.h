@@ -3,6 +3,7 @@
 #include "app/AppContext.h"
 #include "platform/Clock.h"
 #include "platform/CredentialStore.h"
+#include "platform/ReminderScheduler.h"
 
 #include <QCoro/QCoroTask>
 #include <QObject>
@@ -28,6 +29,7 @@ public:
         QString siteUrl;                              // empty: the configured site address
         std::unique_ptr<CredentialStore> credentials; // null: the desktop keyring
         std::unique_ptr<Clock> clock;                 // null: the system clock
+        std::unique_ptr<ReminderScheduler> scheduler; // null: the desktop's notifications
     };
 
     explicit HealthApp(Options options = {}, QObject* parent = nullptr);

@@ -1,22 +1,124 @@
 #include "store/AyurStore.h"
 
-#include "platform/Preferences.h"
+#include "engine/ayurveda/Ayurveda.h"
+#include "i18n/I18n.h"
+#include "utils/DayKey.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
 
 namespace {
 
-// A stored JSON text of the expected kind, or the fallback; a bad value never stops the others loading.
-Json readJson(Preferences& prefs, const char* key, Json fallback)
+// A stored key decoded, or nullopt when its value is not JSON text. An absent key reads as `absent`.
+std::optional<Json> decode(const std::optional<PrefValue>& stored, const char* absent)
 {
-    const auto text = prefs.string(QLatin1String(key));
+    if (!stored)
+        return Json::parse(absent);
+    const auto* text = std::get_if<QString>(&*stored);
     if (!text)
-        return fallback;
+        return std::nullopt;
     auto parsed = json::parse(*text);
-    if (!parsed.ok() || parsed->type() != fallback.type())
-        return fallback;
+    if (!parsed)
+        return std::nullopt;
     return std::move(parsed).value();
 }
 
+// A JSON number as a whole number, its fraction dropped; nullopt for anything else or beyond the range.
+// `exact` is cleared when a fraction had to go.
+template <typename T> std::optional<T> wholeNumber(const Json& v, bool& exact)
+{
+    if (v.is_number_integer()) {
+        if (v.is_number_unsigned() ? v.get<std::uint64_t>() > std::uint64_t(std::numeric_limits<T>::max())
+                                   : v.get<std::int64_t>() < std::int64_t(std::numeric_limits<T>::min()) ||
+                                         v.get<std::int64_t>() > std::int64_t(std::numeric_limits<T>::max()))
+            return std::nullopt;
+        return T(v.get<std::int64_t>());
+    }
+    const auto d = json::asNumber(v);
+    if (!d)
+        return std::nullopt;
+    const double whole = std::trunc(*d);
+    if (whole < double(std::numeric_limits<T>::min()) || whole >= -double(std::numeric_limits<T>::min()))
+        return std::nullopt;
+    if (whole != *d)
+        exact = false;
+    return T(whole);
+}
+
+QMap<QString, QString> textMap(const Json* obj, bool& whole)
+{
+    QMap<QString, QString> out;
+    if (!obj)
+        return out;
+    if (!obj->is_object()) {
+        whole = false;
+        return out;
+    }
+    for (auto it = obj->begin(); it != obj->end(); ++it) {
+        whole &= it.value().is_string();
+        out.insert(QString::fromStdString(it.key()), json::textForm(it.value()));
+    }
+    return out;
+}
+
+Json textObject(const QMap<QString, QString>& map)
+{
+    Json out = Json::object();
+    for (auto it = map.cbegin(); it != map.cend(); ++it)
+        out[it.key().toStdString()] = json::fromString(*it);
+    return out;
+}
+
+// A member read as text: "" when missing or null; anything but a text is taken in its text form.
+QString memberText(const Json& obj, const char* key, bool& whole)
+{
+    const Json* v = json::member(obj, key);
+    if (!v || v->is_null()) {
+        whole &= !v;
+        return {};
+    }
+    whole &= v->is_string();
+    return json::textForm(*v);
+}
+
 } // namespace
+
+ExamRecord::ExamRecord(QString recordId, QString day, QString who, QString text, QMap<QString, QString> found,
+                       QMap<QString, QString> remarked)
+    : id(std::move(recordId))
+    , date(std::move(day))
+    , person(std::move(who))
+    , notes(std::move(text))
+    , findings(std::move(found))
+    , remarks(std::move(remarked))
+{}
+
+Json ExamRecord::toJson() const
+{
+    Json out = Json::object();
+    out["id"] = json::fromString(id);
+    out["person"] = json::fromString(person);
+    out["date"] = json::fromString(date);
+    out["notes"] = json::fromString(notes);
+    out["findings"] = textObject(findings);
+    out["remarks"] = textObject(remarks);
+    return out;
+}
+
+ExamRecord ExamRecord::fromJson(const Json& obj, bool* whole)
+{
+    bool kept = true;
+    const Json* idValue = json::member(obj, "id");
+    kept &= idValue && idValue->is_string();
+    ExamRecord r(json::textForm(idValue ? *idValue : Json()), memberText(obj, "date", kept),
+                 memberText(obj, "person", kept), memberText(obj, "notes", kept));
+    r.findings = textMap(json::member(obj, "findings"), kept);
+    r.remarks = textMap(json::member(obj, "remarks"), kept);
+    if (whole)
+        *whole = kept;
+    return r;
+}
 
 AyurStore::AyurStore(Preferences& prefs, QObject* parent)
     : QObject(parent)
@@ -25,12 +127,309 @@ AyurStore::AyurStore(Preferences& prefs, QObject* parent)
 
 QCoro::Task<> AyurStore::init()
 {
-    m_vikriti = readJson(m_prefs, "ay.vikriti", Json::object());
-    m_vikritiHistory = readJson(m_prefs, "ay.vikriti_hist", Json::array());
-    m_dina = readJson(m_prefs, "ay.dina", Json::object());
-    m_reminders = readJson(m_prefs, "ay.reminders", Json::object());
-    m_exams = readJson(m_prefs, "ay.exams", Json::array());
+    const auto storedSigns = co_await m_prefs.get(vikritiKey);
+    const auto storedHistory = co_await m_prefs.get(historyKey);
+    const auto storedDina = co_await m_prefs.get(dinaKey);
+    const auto storedReminders = co_await m_prefs.get(remindersKey);
+    const auto storedExams = co_await m_prefs.get(examsKey);
+    m_backups.clear();
+
+    // Each key on its own: one unreadable value empties only its own part.
+    QMap<QString, qint64> signs;
+    bool signsWhole = false;
+    if (auto doc = decode(storedSigns, "{}"); doc && doc->is_object()) {
+        signsWhole = true;
+        for (auto it = doc->begin(); it != doc->end(); ++it) {
+            if (auto v = wholeNumber<qint64>(it.value(), signsWhole))
+                signs.insert(QString::fromStdString(it.key()), *v);
+            else
+                signsWhole = false;
+        }
+    }
+
+    std::vector<Json> history;
+    bool historyWhole = false;
+    if (auto doc = decode(storedHistory, "[]"); doc && doc->is_array()) {
+        historyWhole = true;
+        for (Json& e : *doc) {
+            if (e.is_object())
+                history.push_back(std::move(e));
+            else
+                historyWhole = false;
+        }
+    }
+
+    QMap<QString, QSet<int>> ticks;
+    bool dinaWhole = false;
+    if (auto doc = decode(storedDina, "{}"); doc && doc->is_object()) {
+        dinaWhole = true;
+        for (auto it = doc->begin(); it != doc->end(); ++it) {
+            if (!it.value().is_array()) {
+                dinaWhole = false;
+                continue;
+            }
+            QSet<int> steps;
+            for (const Json& s : it.value()) {
+                if (auto v = wholeNumber<int>(s, dinaWhole))
+                    steps.insert(*v);
+                else
+                    dinaWhole = false;
+            }
+            if (!steps.isEmpty())
+                ticks.insert(QString::fromStdString(it.key()), steps);
+        }
+    }
+
+    bool on = false;
+    QMap<QString, QString> times;
+    bool remindersWhole = false;
+    if (auto doc = decode(storedReminders, "{}"); doc && doc->is_object()) {
+        remindersWhole = true;
+        // Only the JSON value true switches the reminders on.
+        on = json::isTrue(*doc, "on");
+        if (const Json* v = json::member(*doc, "on"); v && !v->is_boolean())
+            remindersWhole = false;
+        times = textMap(json::member(*doc, "times"), remindersWhole);
+    }
+
+    QList<ExamRecord> exams;
+    bool examsWhole = false;
+    if (auto doc = decode(storedExams, "[]"); doc && doc->is_array()) {
+        examsWhole = true;
+        for (const Json& e : *doc) {
+            if (!e.is_object()) {
+                examsWhole = false;
+                continue;
+            }
+            bool whole = true;
+            exams << ExamRecord::fromJson(e, &whole);
+            examsWhole &= whole;
+        }
+    }
+
+    struct Part
+    {
+        const QString& key;
+        const std::optional<PrefValue>& stored;
+        bool whole;
+    };
+    const Part parts[] = {{vikritiKey, storedSigns, signsWhole},
+                          {historyKey, storedHistory, historyWhole},
+                          {dinaKey, storedDina, dinaWhole},
+                          {remindersKey, storedReminders, remindersWhole},
+                          {examsKey, storedExams, examsWhole}};
+    for (const Part& part : parts)
+        if (part.stored && !part.whole)
+            keepAside(part.key, *part.stored);
+
+    m_signs = std::move(signs);
+    m_history = std::move(history);
+    m_ticks = std::move(ticks);
+    m_remindersOn = on;
+    m_times = std::move(times);
+    m_exams = std::move(exams);
     m_loaded = true;
     Q_EMIT changed();
-    co_return;
+}
+
+QCoro::Task<bool> AyurStore::setSign(QString id, std::optional<qint64> value)
+{
+    if (!m_loaded)
+        co_return false;
+    if (value)
+        m_signs.insert(id, *value);
+    else
+        m_signs.remove(id);
+    co_return co_await saveAndNotify();
+}
+
+QCoro::Task<bool> AyurStore::saveVikriti(QDate day, Json pct, std::optional<QString> main)
+{
+    if (!m_loaded)
+        co_return false;
+    const QString key = dayKey(day);
+    std::erase_if(m_history, [&key](const Json& e) { return json::str(e, "date") == key; });
+    Json entry = Json::object();
+    entry["date"] = json::fromString(key);
+    entry["pct"] = std::move(pct);
+    entry["main"] = main ? json::fromString(*main) : Json();
+    m_history.insert(m_history.begin(), std::move(entry));
+    if (m_history.size() > size_t(maxHistory))
+        m_history.resize(size_t(maxHistory));
+    co_return co_await saveAndNotify();
+}
+
+QCoro::Task<bool> AyurStore::tick(QDate day, int step, bool on)
+{
+    if (!m_loaded)
+        co_return false;
+    const QString key = dayKey(day);
+    QSet<int>& steps = m_ticks[key];
+    if (on)
+        steps.insert(step);
+    else
+        steps.remove(step);
+    if (steps.isEmpty())
+        m_ticks.remove(key);
+    co_return co_await saveAndNotify();
+}
+
+QSet<int> AyurStore::ticksOn(const QDate& day) const
+{
+    return m_ticks.value(dayKey(day));
+}
+
+int AyurStore::dinaStreak(const QDate& today) const
+{
+    const auto full = [this](const QDate& d) { return ticksOn(d).size() >= streakSteps; };
+    // Today may still be in progress: a run up to yesterday still counts.
+    QDate d = full(today) ? today : today.addDays(-1);
+    int count = 0;
+    while (d.isValid() && full(d)) {
+        ++count;
+        d = d.addDays(-1);
+    }
+    return count;
+}
+
+QCoro::Task<bool> AyurStore::setRemindersOn(bool on)
+{
+    if (!m_loaded)
+        co_return false;
+    m_remindersOn = on;
+    co_return co_await saveAndNotify();
+}
+
+QCoro::Task<bool> AyurStore::setTime(QString slot, QString time)
+{
+    if (!m_loaded)
+        co_return false;
+    m_times.insert(slot, time);
+    co_return co_await saveAndNotify();
+}
+
+QCoro::Task<bool> AyurStore::upsertExam(ExamRecord record)
+{
+    if (!m_loaded)
+        co_return false;
+    const auto it =
+        std::find_if(m_exams.begin(), m_exams.end(), [&record](const ExamRecord& r) { return r.id == record.id; });
+    if (it != m_exams.end())
+        *it = std::move(record);
+    else
+        m_exams.prepend(std::move(record));
+    co_return co_await saveAndNotify();
+}
+
+QCoro::Task<bool> AyurStore::removeExam(QString id)
+{
+    if (!m_loaded)
+        co_return false;
+    m_exams.removeIf([&id](const ExamRecord& r) { return r.id == id; });
+    co_return co_await saveAndNotify();
+}
+
+QString AyurStore::signsText() const
+{
+    Json out = Json::object();
+    for (auto it = m_signs.cbegin(); it != m_signs.cend(); ++it)
+        out[it.key().toStdString()] = *it;
+    return json::dump(out);
+}
+
+QString AyurStore::historyText() const
+{
+    Json out = Json::array();
+    for (const Json& e : m_history)
+        out.push_back(e);
+    return json::dump(out);
+}
+
+QString AyurStore::ticksText() const
+{
+    Json out = Json::object();
+    for (auto it = m_ticks.cbegin(); it != m_ticks.cend(); ++it) {
+        QList<int> steps = it->values();
+        std::sort(steps.begin(), steps.end());
+        Json list = Json::array();
+        for (int s : steps)
+            list.push_back(s);
+        out[it.key().toStdString()] = std::move(list);
+    }
+    return json::dump(out);
+}
+
+QString AyurStore::remindersText() const
+{
+    Json out = Json::object();
+    out["on"] = m_remindersOn;
+    out["times"] = textObject(m_times);
+    return json::dump(out);
+}
+
+QString AyurStore::examsText() const
+{
+    Json out = Json::array();
+    for (const ExamRecord& r : m_exams)
+        out.push_back(r.toJson());
+    return json::dump(out);
+}
+
+QString AyurStore::backupKeyFor(const QString& key, const PrefValue& value) const
+{
+    QString candidate = key + QStringLiteral(".unreadable");
+    for (int n = 2;; ++n) {
+        const auto held = m_prefs.value(candidate);
+        if (!held || *held == value)
+            return candidate;
+        candidate = key + QStringLiteral(".unreadable.") + QString::number(n);
+    }
+}
+
+void AyurStore::keepAside(const QString& key, const PrefValue& value)
+{
+    const QString backup = backupKeyFor(key, value);
+    if (m_prefs.value(backup) != value)
+        m_backups.emplace_back(backup, value);
+}
+
+QCoro::Task<bool> AyurStore::saveAndNotify()
+{
+    PrefBatch batch;
+    // The backups travel in the same transaction as the values that overwrite what they keep.
+    for (const auto& [key, value] : m_backups) {
+        if (const auto* s = std::get_if<QString>(&value))
+            batch.setString(key, *s);
+        else if (const auto* i = std::get_if<qint64>(&value))
+            batch.setInt(key, *i);
+        else
+            batch.setStringList(key, std::get<QStringList>(value));
+    }
+    batch.setString(vikritiKey, signsText());
+    batch.setString(historyKey, historyText());
+    batch.setString(dinaKey, ticksText());
+    batch.setString(remindersKey, remindersText());
+    batch.setString(examsKey, examsText());
+    const size_t backups = m_backups.size();
+    const bool saved = co_await m_prefs.write(std::move(batch));
+    if (saved)
+        m_backups.erase(m_backups.begin(), m_backups.begin() + std::ptrdiff_t(backups));
+    Q_EMIT changed();
+    co_return saved;
+}
+
+QList<Reminder> dinaReminders(const Ayurveda& ayurveda, const AyurStore& store)
+{
+    const QStringList steps = ayurveda.dinacharya();
+    QList<Reminder> out;
+    for (const Json& slot : ayurveda.dinaSlots()) {
+        QStringList body;
+        // The shape check keeps every step index inside the routine.
+        for (const Json& i : slot.at("steps"))
+            body << steps.at(i.get<qsizetype>());
+        out << Reminder{routineTime(slot, store.times()),
+                        t("Dinacharya") + QStringLiteral(" — ") + json::textForm(slot.at("label")),
+                        body.join(QStringLiteral(" · "))};
+    }
+    return out;
 }
