@@ -27,6 +27,19 @@ constexpr int kChipPadY = 5;
 
 } // namespace
 
+PlainBackground::PlainBackground(QWidget* child, QWidget* parent)
+    : QWidget(parent)
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(child);
+}
+
+void PlainBackground::paintEvent(QPaintEvent*)
+{
+    QPainter(this).fillRect(rect(), QColor::fromRgba(hudTheme().palette.scaffold));
+}
+
 PlainCard::PlainCard(QWidget* parent, int padding)
     : DecoratedBox(parent)
 {

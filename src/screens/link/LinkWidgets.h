@@ -24,6 +24,19 @@ private:
     QVBoxLayout* m_column;
 };
 
+// The backdrop of the companion-app pages: the plain dark theme, not the HUD gradient and grid.
+class PlainBackground final : public QWidget
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(PlainBackground)
+
+public:
+    explicit PlainBackground(QWidget* child, QWidget* parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+};
+
 // A compact one-line chip. Narrower than its text, it ends in an ellipsis and shows the whole text as its
 // tooltip. A clickable chip emits clicked() and takes the keyboard focus.
 class TextChip final : public QWidget

@@ -21,30 +21,11 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
-#include <QPainter>
 #include <QPointer>
 #include <QVBoxLayout>
 #include <functional>
 
 namespace {
-
-// The page stands on the plain dark theme, not on the HUD backdrop.
-class PlainBackground final : public QWidget
-{
-public:
-    explicit PlainBackground(QWidget* child)
-    {
-        auto* layout = new QVBoxLayout(this);
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->addWidget(child);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter(this).fillRect(rect(), QColor::fromRgba(hudTheme().palette.scaffold));
-    }
-};
 
 // A companion app's card; the whole row opens the app's web page. Without a usable address it is disabled.
 class AppTile final : public DecoratedBox

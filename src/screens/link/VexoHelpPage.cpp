@@ -109,7 +109,7 @@ VexoHelpPage::VexoHelpPage(AppContext& ctx, QWidget* parent)
 
     auto* gap = new QWidget;
     gap->setFixedHeight(24);
-    setBody(new PageList({askCard, m_offlineNote, m_search, m_topicList, actions, gap}));
+    setBody(new PlainBackground(new PageList({askCard, m_offlineNote, m_search, m_topicList, actions, gap})));
 
     connect(&AppLang::instance(), &AppLang::changed, this, &VexoHelpPage::retranslate);
     retranslate();
