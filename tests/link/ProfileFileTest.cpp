@@ -179,12 +179,21 @@ TEST_F(ProfileFileTest, AReaderNeverSeesHalfAFile)
                 ++torn;
         }
     });
-    for (int i = 0; i < 1000; ++i) {
-        Fields profile{{u"name"_s, QString(1 + i % 300, QLatin1Char('x'))}, {u"business"_s, QString::number(i)}};
-        ASSERT_TRUE(writeVexoProfile(file(), profile, i));
-    }
+    // A second writer at the same time, as another copy of this application would be.
+    std::atomic<int> failedWrites{0};
+    auto write = [&](QChar fill) {
+        for (int i = 0; i < 1000; ++i) {
+            Fields profile{{u"name"_s, QString(1 + i % 300, fill)}, {u"business"_s, QString::number(i)}};
+            if (!writeVexoProfile(file(), profile, i))
+                ++failedWrites;
+        }
+    };
+    std::thread other(write, QLatin1Char('y'));
+    write(QLatin1Char('x'));
+    other.join();
     done = true;
     reader.join();
+    EXPECT_EQ(failedWrites.load(), 0);
     EXPECT_GT(reads.load(), 0);
     EXPECT_EQ(torn.load(), 0) << "of " << reads.load() << " reads";
     EXPECT_EQ(readVexoProfile(file()).value(u"business"_s), u"999"_s);
