@@ -30,6 +30,8 @@ constexpr int kChipPadY = 5;
 PlainBackground::PlainBackground(QWidget* child, QWidget* parent)
     : QWidget(parent)
 {
+    // It covers the page's HUD backdrop whole, so the backdrop under it is never drawn.
+    setAttribute(Qt::WA_OpaquePaintEvent);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(child);
