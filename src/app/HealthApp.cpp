@@ -75,10 +75,11 @@ HealthApp::HealthApp(Options options, QObject* parent)
     auto& o = *m_owned;
     o.prefs =
         std::make_unique<Preferences>(options.prefsPath.isEmpty() ? Preferences::defaultPath() : options.prefsPath);
+    const QString site = options.siteUrl.isEmpty() ? siteBaseUrl() : options.siteUrl;
+    // The content folder lies on the site the application was pointed at, unless it is given apart.
     o.content = std::make_unique<ContentFiles>(
         *o.prefs, options.contentFolder.isEmpty() ? ContentFiles::defaultFolder() : options.contentFolder,
-        options.contentRoot.isEmpty() ? ContentFiles::defaultRoot() : options.contentRoot);
-    const QString site = options.siteUrl.isEmpty() ? siteBaseUrl() : options.siteUrl;
+        options.contentRoot.isEmpty() ? ContentFiles::rootFor(site) : options.contentRoot);
     o.registry = std::make_unique<VexoRegistry>(*o.prefs, o.content.get(), site);
     o.help = std::make_unique<VexoHelp>(*o.prefs, site);
     o.clock = options.clock ? std::move(options.clock) : std::make_unique<SystemClock>();

@@ -141,7 +141,15 @@ QString ContentFiles::defaultFolder()
 
 QString ContentFiles::defaultRoot()
 {
-    return siteBaseUrl() + QStringLiteral("/static/app-content/health");
+    return rootFor(siteBaseUrl());
+}
+
+QString ContentFiles::rootFor(const QString& siteBase)
+{
+    QString base = siteBase;
+    while (base.endsWith(QLatin1Char('/')))
+        base.chop(1);
+    return base + QStringLiteral("/static/app-content/health");
 }
 
 void ContentFiles::setTimeouts(int manifestMs, int fileMs)

@@ -56,7 +56,6 @@ struct CompanionApp
         o.prefsPath = dir.path() + QStringLiteral("/preferences.sqlite");
         o.contentFolder = dir.path() + QStringLiteral("/vexo_content");
         o.siteUrl = site.baseUrl();
-        o.contentRoot = site.baseUrl() + QStringLiteral("/static/app-content/health"); // the run's content refresh
         o.credentials = std::make_unique<FakeCredentialStore>();
         app = std::make_unique<HealthApp>(std::move(o));
     }
@@ -92,6 +91,13 @@ TEST(CompanionApps, TheAppBarOpensTheAppsPageWhoseConnectWritesTheSharedFile)
     ASSERT_TRUE(buttons);
     // After the first frame the registry is loaded once, which fetches the published list of seventeen.
     ASSERT_TRUE(waitFor([&] { return f.app->context().registry->vexoRegistryVersion() == 1; }));
+    // ...and starts the run's content refresh, on the site the application was pointed at.
+    ASSERT_TRUE(waitFor([&] {
+        for (const RecordedRequest& r : f.site.requests())
+            if (r.path == QStringLiteral("/static/app-content/health/manifest.json"))
+                return true;
+        return false;
+    }));
 
     QTest::mouseClick(buttons->appsButton(), Qt::LeftButton);
     auto* page = qobject_cast<VexoAppsPage*>(f.host().top());
