@@ -3,6 +3,7 @@
 #include <QCoro/QCoroNetworkReply>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QHttpMultiPart>
 #include <QNetworkAccessManager>
 #include <QNetworkCookie>
@@ -10,8 +11,8 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QTimer>
+#include <algorithm>
 #include <memory>
-#include <stdexcept>
 #include <utility>
 
 namespace {
@@ -30,12 +31,36 @@ struct LaterDeleter
     void operator()(QObject* o) const { o->deleteLater(); }
 };
 
-// What the watchers of one reply saw, read after it finished.
+// What the watchers of one reply saw, read after it finished, and the body as it arrived.
 struct ReplyState
 {
     bool timedOut = false;
     bool tooLarge = false;
+    QByteArray body;
 };
+
+// How much of an answer may wait inside the network layer before it is read: the body is taken from there as
+// it arrives, so it is held once, not once in the reply and again in a copy.
+constexpr qint64 kReplyBufferBytes = 1024 * 1024;
+
+// Appends what the reply holds to the body, growing the buffer at most to the limit and one byte beyond.
+bool takeAvailable(QNetworkReply* reply, ReplyState& state, qint64 maxBytes)
+{
+    QByteArray& body = state.body;
+    for (qint64 n = reply->bytesAvailable(); n > 0; n = reply->bytesAvailable()) {
+        if (body.size() + n > maxBytes)
+            return false;
+        const qsizetype old = body.size();
+        if (body.capacity() < old + n)
+            body.reserve(qsizetype(std::min<qint64>(std::max<qint64>(old + n, qint64(old) * 2), maxBytes)));
+        body.resize(old + qsizetype(n));
+        const qint64 got = reply->read(body.data() + old, n);
+        body.resize(old + qsizetype(std::max<qint64>(got, 0)));
+        if (got <= 0)
+            break;
+    }
+    return true;
+}
 
 bool sameOrigin(const QUrl& a, const QUrl& b)
 {
@@ -100,6 +125,14 @@ ApiException::ApiException(int status, QString message)
     : m_status(status)
     , m_message(std::move(message))
     , m_what(m_message.toUtf8())
+{}
+
+BadAnswer::BadAnswer(int status)
+    : m_status(status)
+{}
+
+UnreadableFile::UnreadableFile(QString path)
+    : m_path(std::move(path))
 {}
 
 ConnectionError::ConnectionError(Kind kind, QString detail)
@@ -245,24 +278,36 @@ QUrl Api::uri(const QString& path, const Fields& query) const
 
 QNetworkRequest Api::request(const QUrl& url, const QByteArray& accept) const
 {
+    // The token is read now: a request built before a sign-in or sign-out carries the values of this moment.
+    return request(url, accept, m_token);
+}
+
+QNetworkRequest Api::request(const QUrl& url, const QByteArray& accept, const std::optional<QString>& token) const
+{
     QNetworkRequest req(url);
     req.setRawHeader("Accept", accept);
     req.setRawHeader("X-Vexo-App", "1");
-    // The token is read now: a request built before a sign-in or sign-out carries the values of this moment.
-    if (m_token && sameOrigin(url, m_baseUrl))
-        req.setRawHeader("Cookie", m_cookieName.toUtf8() + '=' + m_token->toUtf8());
+    if (token && isValidToken(*token) && sameOrigin(url, m_baseUrl))
+        req.setRawHeader("Cookie", m_cookieName.toUtf8() + '=' + token->toUtf8());
     req.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
     req.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
     return req;
 }
 
-Json Api::decode(int status, const QByteArray& body)
+Json Api::decode(int status, const QByteArray& body, Expect expect)
 {
     Json object = Json::object();
-    if (Result<Json> parsed = json::parse(body); parsed.ok() && parsed->is_object())
+    bool isObject = false;
+    if (Result<Json> parsed = json::parse(body); parsed.ok() && parsed->is_object()) {
         object = std::move(parsed).value();
-    if (status < 400)
+        isObject = true;
+    }
+    if (status < 400) {
+        // A redirect is never the answer itself, whatever its body says.
+        if (expect == Expect::JsonObject && (status >= 300 || !isObject))
+            throw BadAnswer(status);
         return object;
+    }
     QString message;
     if (const Json* error = json::member(object, "error"))
         message = json::textForm(*error);
@@ -288,8 +333,9 @@ QCoro::Task<Api::Answer> Api::send(QNetworkRequest req, QByteArray verb, QByteAr
         Answer answer = co_await exchange(req, verb, body, std::exchange(multipart, nullptr), left, maxBytes);
         const int s = answer.status;
         const bool redirect = (s == 301 || s == 302 || s == 303 || s == 307 || s == 308) && !answer.location.isEmpty();
-        // A download must see its redirects; an upload's body cannot be sent twice.
-        if (!redirect || kind != Transfer::Call)
+        // A download must see its redirects; a post is answered by its redirect, never sent on or turned into a
+        // GET, so a form that was not taken cannot pass for one that was.
+        if (!redirect || kind != Transfer::Call || verb != "GET")
             co_return answer;
         const QUrl target = req.url().resolved(QUrl::fromEncoded(answer.location));
         // Never elsewhere: the session cookie would follow. The 3xx then stands as the answer.
@@ -298,11 +344,6 @@ QCoro::Task<Api::Answer> Api::send(QNetworkRequest req, QByteArray verb, QByteAr
         if (hop >= m_limits.maxRedirects)
             throw ConnectionError(ConnectionError::Kind::Redirects, QStringLiteral("too many redirects"));
         req.setUrl(target);
-        if (s == 303 || ((s == 301 || s == 302) && verb != "GET")) {
-            verb = "GET";
-            body.clear();
-            req.setRawHeader("Content-Type", QByteArray());
-        }
     }
 }
 
@@ -322,16 +363,39 @@ QCoro::Task<Api::Answer> Api::exchange(QNetworkRequest req, QByteArray verb, QBy
     const std::unique_ptr<QNetworkReply, LaterDeleter> owned(reply);
     m_pending.insert(reply);
 
+    reply->setReadBufferSize(kReplyBufferBytes);
+
     auto state = std::make_shared<ReplyState>();
     QTimer::singleShot(timeout, reply, [reply, state] {
         state->timedOut = true;
         reply->abort();
     });
-    connect(reply, &QNetworkReply::downloadProgress, reply, [reply, state, maxBytes](qint64 got, qint64 total) {
-        if (got > maxBytes || total > maxBytes) {
-            state->tooLarge = true;
-            reply->abort();
+    const auto tooLarge = [reply, state] {
+        state->tooLarge = true;
+        state->body = QByteArray();
+        reply->abort();
+    };
+    connect(reply, &QNetworkReply::downloadProgress, reply, [state, maxBytes, tooLarge](qint64 got, qint64 total) {
+        if (!state->tooLarge && (got > maxBytes || total > maxBytes))
+            tooLarge();
+    });
+    connect(reply, &QNetworkReply::readyRead, reply, [reply, state, maxBytes, tooLarge] {
+        if (state->tooLarge)
+            return;
+        if (state->body.isEmpty()) {
+            // An announced size is allocated once; a body that goes beyond it still grows, within the limit.
+            const qint64 announced = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong();
+            if (announced > 0 && announced <= maxBytes)
+                state->body.reserve(qsizetype(announced));
         }
+        // Run from the network's signals, where no exception may pass: running out of memory ends the answer.
+        bool kept = false;
+        try {
+            kept = takeAvailable(reply, *state, maxBytes);
+        } catch (...) {
+        }
+        if (!kept)
+            tooLarge();
     });
 
     co_await reply;
@@ -349,16 +413,16 @@ QCoro::Task<Api::Answer> Api::exchange(QNetworkRequest req, QByteArray verb, QBy
         throw ConnectionError(unreachable ? ConnectionError::Kind::Unreachable : ConnectionError::Kind::Broken,
                               reply->errorString());
     }
-    QByteArray bytes = reply->readAll();
-    if (bytes.size() > maxBytes)
+    if (!takeAvailable(reply, *state, maxBytes))
         throw ConnectionError(ConnectionError::Kind::TooLarge, QStringLiteral("answer too large"));
-    co_return Answer{status.toInt(), std::move(bytes), reply->rawHeader("Content-Type"), reply->rawHeader("Location")};
+    co_return Answer{status.toInt(), std::exchange(state->body, {}), reply->rawHeader("Content-Type"),
+                     reply->rawHeader("Location")};
 }
 
-QCoro::Task<Json> Api::get(QString path, Fields query)
+QCoro::Task<Json> Api::get(QString path, Fields query, Expect expect)
 {
     const Answer a = co_await send(request(uri(path, query), "application/json"), "GET", {}, nullptr, Transfer::Call);
-    co_return decode(a.status, a.body);
+    co_return decode(a.status, a.body, expect);
 }
 
 QCoro::Task<Json> Api::postForm(QString path, Fields fields)
@@ -366,15 +430,32 @@ QCoro::Task<Json> Api::postForm(QString path, Fields fields)
     QNetworkRequest req = request(uri(path, {}), "application/json");
     req.setRawHeader("Content-Type", "application/x-www-form-urlencoded");
     const Answer a = co_await send(req, "POST", encodeFields(fields), nullptr, Transfer::Call);
-    co_return decode(a.status, a.body);
+    co_return decode(a.status, a.body, Expect::JsonObject);
 }
 
-QCoro::Task<Json> Api::postJson(QString path, Json body)
+QCoro::Task<Json> Api::postJson(QString path, Json body, Expect expect)
 {
     QNetworkRequest req = request(uri(path, {}), "application/json");
     req.setRawHeader("Content-Type", "application/json");
     const Answer a = co_await send(req, "POST", json::dumpBytes(body), nullptr, Transfer::Call);
-    co_return decode(a.status, a.body);
+    co_return decode(a.status, a.body, expect);
+}
+
+void Api::postJsonAndForget(const QString& path, const Json& body, const std::optional<QString>& token,
+                            std::chrono::milliseconds timeout)
+{
+    QNetworkRequest req = request(uri(path, {}), "application/json", token);
+    req.setRawHeader("Content-Type", "application/json");
+    req.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    // No coroutine waits on it, so none is left behind when the client goes first; the reply belongs to the
+    // network manager, which ends it with the client.
+    QNetworkReply* reply = m_nam->sendCustomRequest(req, "POST", json::dumpBytes(body));
+    m_pending.insert(reply);
+    QTimer::singleShot(timeout, reply, &QNetworkReply::abort);
+    connect(reply, &QNetworkReply::finished, this, [this, reply] {
+        m_pending.remove(reply);
+        reply->deleteLater();
+    });
 }
 
 QCoro::Task<Json> Api::postPairs(QString path, FormPairs pairs)
@@ -382,7 +463,7 @@ QCoro::Task<Json> Api::postPairs(QString path, FormPairs pairs)
     QNetworkRequest req = request(uri(path, {}), "application/json");
     req.setRawHeader("Content-Type", "application/x-www-form-urlencoded");
     const Answer a = co_await send(req, "POST", encodePairs(pairs), nullptr, Transfer::Call);
-    co_return decode(a.status, a.body);
+    co_return decode(a.status, a.body, Expect::JsonObject);
 }
 
 QCoro::Task<Json> Api::getPairs(FormPairs pairs)
@@ -403,7 +484,7 @@ QCoro::Task<FetchedBytes> Api::getBytes(QString path)
                                                            : QString::fromLatin1(a.contentType)};
 }
 
-QCoro::Task<Json> Api::upload(QString path, Fields fields, UploadFiles files)
+QCoro::Task<Json> Api::upload(QString path, Fields fields, UploadFiles files, Expect expect)
 {
     auto multipart = std::make_unique<QHttpMultiPart>(QHttpMultiPart::FormDataType);
     for (const auto& [name, value] : fields)
@@ -414,9 +495,10 @@ QCoro::Task<Json> Api::upload(QString path, Fields fields, UploadFiles files)
             part.setBody(*file.bytes);
             multipart->append(part);
         } else if (file.path) {
+            // A folder opens like a file on some systems and then fails half-way through the upload.
             auto* device = new QFile(*file.path, multipart.get());
-            if (!device->open(QIODevice::ReadOnly))
-                throw std::runtime_error("cannot read the file to upload");
+            if (!QFileInfo(*file.path).isFile() || !device->open(QIODevice::ReadOnly))
+                throw UnreadableFile(*file.path);
             QHttpPart part = filePart(name, file.name);
             part.setBodyDevice(device);
             multipart->append(part);
@@ -424,5 +506,5 @@ QCoro::Task<Json> Api::upload(QString path, Fields fields, UploadFiles files)
     }
     const Answer a =
         co_await send(request(uri(path, {}), "application/json"), "POST", {}, multipart.release(), Transfer::Upload);
-    co_return decode(a.status, a.body);
+    co_return decode(a.status, a.body, expect);
 }

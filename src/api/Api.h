@@ -52,6 +52,31 @@ private:
     QByteArray m_what;
 };
 
+// A call that needed a JSON object got something else below status 400: a redirect, HTML, a list, or text that
+// is not UTF-8. For a form post it means the change was not made; for a sign-in, nobody is signed in.
+class BadAnswer final : public std::exception
+{
+public:
+    explicit BadAnswer(int status);
+    int status() const { return m_status; }
+    const char* what() const noexcept override { return "the answer is not a JSON object"; }
+
+private:
+    int m_status;
+};
+
+// A file chosen for upload could not be read; nothing was sent.
+class UnreadableFile final : public std::exception
+{
+public:
+    explicit UnreadableFile(QString path);
+    const QString& path() const { return m_path; }
+    const char* what() const noexcept override { return "the file to upload cannot be read"; }
+
+private:
+    QString m_path;
+};
+
 // A file chosen for upload: its name and exactly one of its path or its bytes.
 struct UploadFile
 {
@@ -73,6 +98,10 @@ struct FetchedBytes
 // The one client of the site: builds addresses from the base address, adds the common headers and the
 // session cookie, and turns every answer into a JSON object, an ApiException or a ConnectionError.
 //
+// Below status 400 an answer that is not a JSON object reads as an empty object, except where the call expects
+// one (form posts always; sign-in and other calls on request): there it raises BadAnswer. Only GET requests
+// follow redirects, and only on the origin they started from; a redirected post is an answer like any other.
+//
 // The session cookie goes only to the site's own scheme, host and port; the network manager keeps no
 // cookies of its own, so nothing the server sets is ever sent back. Every request has a total time-out and
 // a size limit on its answer.
@@ -82,6 +111,9 @@ class Api final : public QObject
     Q_DISABLE_COPY_MOVE(Api)
 
 public:
+    // What a call accepts as its answer below status 400.
+    enum class Expect { AnyAnswer, JsonObject };
+
     struct Limits
     {
         std::chrono::milliseconds requestTimeout{60'000};   // JSON requests, start to last byte
@@ -118,15 +150,23 @@ public:
     // with exactly one slash.
     QString abs(const QString& path) const;
 
-    QCoro::Task<Json> get(QString path, Fields query = {});
+    QCoro::Task<Json> get(QString path, Fields query = {}, Expect expect = Expect::AnyAnswer);
+    // Form posts: an answer that is not a JSON object raises BadAnswer.
     QCoro::Task<Json> postForm(QString path, Fields fields);
-    QCoro::Task<Json> postJson(QString path, Json body);
     QCoro::Task<Json> postPairs(QString path, FormPairs pairs);
+    QCoro::Task<Json> postJson(QString path, Json body, Expect expect = Expect::AnyAnswer);
+    // Posts the body as postJson does, with the given session token (none: no cookie) in place of the current
+    // one, and forgets it: nobody waits for the answer, and the request is given up after `timeout`. For telling
+    // the site about a session already forgotten here.
+    void postJsonAndForget(const QString& path, const Json& body, const std::optional<QString>& token,
+                           std::chrono::milliseconds timeout);
     // GET of the menu page with pairs that may repeat and may be empty.
     QCoro::Task<Json> getPairs(FormPairs pairs);
-    // Redirects are not followed: a 3xx means the session is gone (ApiException 401, "Sign in again.").
+    // Redirects are not followed: a 3xx means the session is gone (ApiException 401, "Sign in again."). The
+    // body is collected as it arrives and never held twice, so memory stays within the download limit.
     QCoro::Task<FetchedBytes> getBytes(QString path);
-    QCoro::Task<Json> upload(QString path, Fields fields, UploadFiles files);
+    // A file part that cannot be read raises UnreadableFile before anything is sent.
+    QCoro::Task<Json> upload(QString path, Fields fields, UploadFiles files, Expect expect = Expect::AnyAnswer);
 
     // Query-component encoding: UTF-8; letters, digits and "-._~" kept; a blank as "+"; the rest %XX.
     static QByteArray encodeComponent(const QString& text);
@@ -145,6 +185,7 @@ private:
     };
 
     QNetworkRequest request(const QUrl& url, const QByteArray& accept) const;
+    QNetworkRequest request(const QUrl& url, const QByteArray& accept, const std::optional<QString>& token) const;
     QUrl uri(const QString& path, const Fields& query) const;
     // One request with its redirects: followed only on the origin it started from, within the limits.
     QCoro::Task<Answer> send(QNetworkRequest req, QByteArray verb, QByteArray body, QHttpMultiPart* multipart,
@@ -152,7 +193,7 @@ private:
     // One request and its one answer, redirects not followed.
     QCoro::Task<Answer> exchange(QNetworkRequest req, QByteArray verb, QByteArray body, QHttpMultiPart* multipart,
                                  std::chrono::milliseconds timeout, qint64 maxBytes);
-    static Json decode(int status, const QByteArray& body);
+    static Json decode(int status, const QByteArray& body, Expect expect = Expect::AnyAnswer);
 
     QString m_base;
     QUrl m_baseUrl;

@@ -13,14 +13,29 @@ QCoro::Task<Json> HealthService::summary(QString subject)
     co_return co_await m_api.get(QStringLiteral("/api/v1/health/summary"), std::move(query));
 }
 
+namespace {
+
+// An action the site answered with something other than a JSON object was not taken: a failure without a text of
+// its own, so the caller says "Could not save".
+QCoro::Task<ActResult> actResult(QCoro::Task<Json> posting)
+{
+    try {
+        co_return HealthService::result(co_await std::move(posting));
+    } catch (const BadAnswer&) {
+        co_return ActResult{false, QString()};
+    }
+}
+
+} // namespace
+
 QCoro::Task<ActResult> HealthService::act(QString path, Fields fields)
 {
-    co_return result(co_await m_api.postForm(std::move(path), std::move(fields)));
+    co_return co_await actResult(m_api.postForm(std::move(path), std::move(fields)));
 }
 
 QCoro::Task<ActResult> HealthService::actPairs(QString path, FormPairs pairs)
 {
-    co_return result(co_await m_api.postPairs(std::move(path), std::move(pairs)));
+    co_return co_await actResult(m_api.postPairs(std::move(path), std::move(pairs)));
 }
 
 QCoro::Task<FetchedBytes> HealthService::document(qint64 recordId)
@@ -33,8 +48,8 @@ QCoro::Task<ActResult> HealthService::addDocument(Fields fields, UploadFile file
 {
     UploadFiles files;
     files.append({QStringLiteral("file"), std::move(file)});
-    co_return result(
-        co_await m_api.upload(QStringLiteral("/lms/health/record/add"), std::move(fields), std::move(files)));
+    co_return co_await actResult(m_api.upload(QStringLiteral("/lms/health/record/add"), std::move(fields),
+                                              std::move(files), Api::Expect::JsonObject));
 }
 
 QCoro::Task<Json> HealthService::readLabValues(std::optional<UploadFile> file, QString pasted)

@@ -11,8 +11,8 @@ struct ActResult
     QString message;
 };
 
-// The health records service's endpoints, named once over the Api. Nothing is caught here: ApiException and
-// connection failures reach the caller.
+// The health records service's endpoints, named once over the Api. ApiException, connection failures and an
+// unreadable upload file reach the caller; an action answered by anything but a JSON object is a failed ActResult.
 class HealthService final
 {
 public:

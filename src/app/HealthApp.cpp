@@ -73,8 +73,8 @@ HealthApp::HealthApp(Options options, QObject* parent)
     , m_owned(std::make_unique<Owned>())
 {
     auto& o = *m_owned;
-    o.prefs =
-        std::make_unique<Preferences>(options.prefsPath.isEmpty() ? Preferences::defaultPath() : options.prefsPath);
+    o.prefs = std::make_unique<Preferences>(
+        options.prefsPath.isEmpty() ? Preferences::defaultPath() : options.prefsPath, options.prefsOptions);
     const QString site = options.siteUrl.isEmpty() ? siteBaseUrl() : options.siteUrl;
     // The content folder lies on the site the application was pointed at, unless it is given apart.
     o.content = std::make_unique<ContentFiles>(

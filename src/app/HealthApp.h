@@ -3,6 +3,7 @@
 #include "app/AppContext.h"
 #include "platform/Clock.h"
 #include "platform/CredentialStore.h"
+#include "platform/Preferences.h"
 #include "platform/ReminderScheduler.h"
 
 #include <QCoro/QCoroTask>
@@ -24,6 +25,7 @@ public:
     struct Options
     {
         QString prefsPath;                            // empty: the per-user default
+        Preferences::Options prefsOptions;            // how long opening waits for another program's lock
         QString contentFolder;                        // empty: the per-user default
         QString contentRoot;                          // empty: the site's content address
         QString siteUrl;                              // empty: the configured site address

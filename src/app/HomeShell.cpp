@@ -3,6 +3,7 @@
 #include "app/AppContext.h"
 #include "app/HomeTabs.h"
 #include "app/NavBar.h"
+#include "app/SaveNotice.h"
 #include "i18n/I18n.h"
 #include "platform/Preferences.h"
 #include "store/Session.h"
@@ -57,6 +58,10 @@ HomeShell::HomeShell(AppContext& ctx, QWidget* parent)
     bar->setAttribute(Qt::WA_StyledBackground);
     buildAppBar(bar);
     outer->addWidget(bar);
+    if (m_ctx.prefs) {
+        outer->addWidget(new SaveNotice(*m_ctx.prefs, SaveNotice::Kind::CannotSave, this));
+        outer->addWidget(new SaveNotice(*m_ctx.prefs, SaveNotice::Kind::MovedAside, this));
+    }
 
     auto* middle = new QHBoxLayout;
     middle->setContentsMargins(0, 0, 0, 0);
@@ -267,7 +272,9 @@ void HomeShell::refreshAccount()
     m_accountButton->setToolTip(t("Account"));
     m_accountMenu->clear();
     if (signedIn) {
-        QAction* who = m_accountMenu->addAction(*m_ctx.session->username());
+        // A user name is shown as it is: "&" would otherwise mark a shortcut and vanish.
+        QString name = *m_ctx.session->username();
+        QAction* who = m_accountMenu->addAction(name.replace(QLatin1Char('&'), QStringLiteral("&&")));
         who->setEnabled(false);
         connect(m_accountMenu->addAction(t("Sign out")), &QAction::triggered, this, &HomeShell::signOut);
     } else {
@@ -282,5 +289,7 @@ void HomeShell::signIn()
 
 void HomeShell::signOut()
 {
-    startSignOut(m_ctx);
+    // The menu may still be open from before the session ended.
+    if (m_ctx.session && m_ctx.session->signedIn())
+        startSignOut(m_ctx);
 }

@@ -17,6 +17,7 @@
 #include "widgets/PageHost.h"
 
 #include <QToolButton>
+#include <memory>
 
 const std::vector<HomeTabInfo>& homeTabs()
 {
@@ -77,9 +78,22 @@ void openSignIn(AppContext& ctx, QWidget* from)
         return;
     auto* page = new LoginScreen(*ctx.session);
     RecordsStore* records = ctx.records;
-    QObject::connect(page, &Page::closed, records, [records](const QVariant& result) {
-        if (result.isValid() && result.toBool())
+    Session* session = ctx.session;
+    QObject::connect(page, &Page::closed, records, [records, session, page](const QVariant& result) {
+        if (result.isValid() && result.toBool()) {
             records->refresh();
+            return;
+        }
+        if (!page->isBusy())
+            return;
+        // Left while a step still runs: should that step sign the user in, the summary must follow all the same.
+        const quint64 epoch = session->epoch();
+        auto once = std::make_shared<QMetaObject::Connection>();
+        *once = QObject::connect(session, &Session::changed, records, [records, session, epoch, once] {
+            QObject::disconnect(*once);
+            if (session->signedIn() && session->epoch() != epoch)
+                records->refresh();
+        });
     });
     host->push(page);
 }

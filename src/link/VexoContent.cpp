@@ -30,15 +30,21 @@ namespace {
 
 const QString kVersionsKey = QStringLiteral("vexo.content.versions");
 
+// A manifest lists a few dozen files; a content file is a knowledge document of a few hundred kilobytes.
+constexpr qint64 kMaxManifestBytes = 1024 * 1024;
+constexpr qint64 kMaxFileBytes = 8 * 1024 * 1024;
+
 struct Fetched
 {
-    bool ok = false; // the transfer completed without a network error or time-out
+    bool ok = false; // the transfer completed without a network error, a time-out or going over its limit
     int status = 0;
     QByteArray body;
 };
 
-// One GET with a total time limit. No cookies, no cache, no redirects followed (the status must be seen).
-QCoro::Task<Fetched> fetch(QNetworkAccessManager* nam, QUrl url, int timeoutMs)
+// One GET with a total time limit and a size limit. The body is taken as it arrives and the transfer cut off as
+// soon as it goes beyond the limit (or announces more), so a runaway answer never reaches memory. No cookies, no
+// cache, no redirects followed (the status must be seen).
+QCoro::Task<Fetched> fetch(QNetworkAccessManager* nam, QUrl url, int timeoutMs, qint64 maxBytes)
 {
     QNetworkRequest request(url);
     request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
@@ -48,19 +54,45 @@ QCoro::Task<Fetched> fetch(QNetworkAccessManager* nam, QUrl url, int timeoutMs)
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
 
     QNetworkReply* reply = nam->get(request);
+    reply->setReadBufferSize(64 * 1024);
     QTimer limit;
     limit.setSingleShot(true);
     QObject::connect(&limit, &QTimer::timeout, reply, &QNetworkReply::abort);
     limit.start(timeoutMs);
+
+    auto body = std::make_shared<QByteArray>();
+    auto tooLarge = std::make_shared<bool>(false);
+    const auto take = [reply, body, tooLarge, maxBytes] {
+        if (*tooLarge || !reply->isOpen())
+            return;
+        const qint64 announced = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong();
+        bool keep = announced <= maxBytes && body->size() + reply->bytesAvailable() <= maxBytes;
+        if (keep) {
+            // Run from the network's signals, where no exception may pass: running out of memory ends the file.
+            try {
+                *body += reply->readAll();
+            } catch (...) {
+                keep = false;
+            }
+        }
+        if (!keep) {
+            *tooLarge = true;
+            *body = QByteArray();
+            reply->abort();
+        }
+    };
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, take);
+    QObject::connect(reply, &QNetworkReply::readyRead, reply, take);
     if (!co_await vexoReplyFinished(reply))
         co_return Fetched{}; // the manager went with its owner
     limit.stop();
+    take();
 
     Fetched out;
-    out.ok = reply->error() == QNetworkReply::NoError;
+    out.ok = reply->error() == QNetworkReply::NoError && !*tooLarge;
     out.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (reply->isOpen()) // an aborted reply is closed, and reading it only warns
-        out.body = reply->readAll();
+    if (out.ok)
+        out.body = std::move(*body);
     reply->deleteLater();
     co_return out;
 }
@@ -186,15 +218,49 @@ bool ContentFiles::saveVersions(const QHash<QString, qint64>& versions)
     return m_prefs.commit(PrefBatch().setString(kVersionsKey, json::dump(doc)));
 }
 
+namespace {
+
+bool isNameChar(QChar c)
+{
+    const char16_t u = c.unicode();
+    return (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') || (u >= u'0' && u <= u'9') || u == u'.' || u == u'_' ||
+           u == u'-';
+}
+
+// Names Windows keeps for its devices, whatever follows the first dot: "nul.json" opens the null device there.
+bool isDeviceName(const QString& name)
+{
+    const QString stem = name.section(QLatin1Char('.'), 0, 0).toUpper();
+    static const QStringList fixed = {QStringLiteral("CON"), QStringLiteral("PRN"), QStringLiteral("AUX"),
+                                      QStringLiteral("NUL")};
+    if (fixed.contains(stem))
+        return true;
+    return stem.size() == 4 && (stem.startsWith(QLatin1String("COM")) || stem.startsWith(QLatin1String("LPT"))) &&
+           stem[3] >= u'0' && stem[3] <= u'9';
+}
+
+// A path below the content root: segments of plain name characters joined by "/", none of them "." or "..",
+// nothing that could make it absolute, leave the root, or carry a query or an escape.
+bool isContentPath(const QString& path)
+{
+    if (path.isEmpty())
+        return false;
+    const QStringList segments = path.split(QLatin1Char('/'));
+    return std::all_of(segments.cbegin(), segments.cend(), [](const QString& seg) {
+        return !seg.isEmpty() && seg != QLatin1String(".") && seg != QLatin1String("..") &&
+               std::all_of(seg.cbegin(), seg.cend(), [](QChar c) { return isNameChar(c) || c == u'~'; });
+    });
+}
+
+} // namespace
+
 bool ContentFiles::isSafeName(const QString& name)
 {
-    if (name.isEmpty() || name.startsWith(QLatin1Char('.')))
+    // A trailing dot or blank is dropped by Windows, so "a." would land on "a".
+    if (name.isEmpty() || name.startsWith(QLatin1Char('.')) || name.endsWith(QLatin1Char('.')) ||
+        name.endsWith(QLatin1Char(' ')) || isDeviceName(name))
         return false;
-    return std::all_of(name.cbegin(), name.cend(), [](QChar c) {
-        const char16_t u = c.unicode();
-        return (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') || (u >= u'0' && u <= u'9') || u == u'.' ||
-               u == u'_' || u == u'-';
-    });
+    return std::all_of(name.cbegin(), name.cend(), isNameChar);
 }
 
 QString ContentFiles::filePath(const QString& name) const
@@ -204,17 +270,23 @@ QString ContentFiles::filePath(const QString& name) const
 
 // Written under "<name>.part", flushed to disk, then renamed over the old copy in one step, so neither a cut
 // nor a failed write leaves a half file under the final name, and a failure keeps the previous copy.
-bool ContentFiles::storeFile(const QString& name, const QString& text)
+bool ContentFiles::storeFile(const QString& name, const QByteArray& bytes)
 {
     if (!QDir().mkpath(m_folder) || !QFileInfo(m_folder).isDir())
         return false;
     const QString target = filePath(name);
     const QString part = target + QStringLiteral(".part");
+    // Whatever already stands at the ".part" name (a left-over, a link pointing elsewhere, a folder) goes, and
+    // the file is then made new: a link planted there is never followed.
+    const QFileInfo existing(part);
+    if (existing.isSymLink() || existing.isFile())
+        QFile::remove(part);
+    else if (existing.isDir())
+        QDir(part).removeRecursively();
     {
         QFile file(part);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
             return false;
-        const QByteArray bytes = text.toUtf8();
         const bool written = file.write(bytes) == bytes.size() && file.flush() && syncToDisk(file);
         file.close();
         if (!written || file.error() != QFileDevice::NoError) {
@@ -239,17 +311,24 @@ QCoro::Task<int> ContentFiles::runRefresh()
 
     // The minute in the address lets every cache in between serve the manifest for a minute at most.
     const qint64 minutes = QDateTime::currentSecsSinceEpoch() / 60;
-    const Fetched manifest = co_await fetch(
-        m_nam, QUrl(m_root + QStringLiteral("/manifest.json?t=") + QString::number(minutes)), m_manifestTimeoutMs);
+    const Fetched manifest =
+        co_await fetch(m_nam, QUrl(m_root + QStringLiteral("/manifest.json?t=") + QString::number(minutes)),
+                       m_manifestTimeoutMs, kMaxManifestBytes);
     if (!self || !manifest.ok || manifest.status != 200)
         co_return 0;
-    const auto doc = json::parse(manifest.body);
-    if (!doc.ok() || !doc->is_object())
-        co_return 0;
-
-    QHash<QString, qint64> recorded = versions();
-    const QStringList names = vexoContentToFetch(*doc, recorded);
-    const Json& files = json::object(*doc, "files");
+    QStringList names;
+    Json files;
+    QHash<QString, qint64> recorded;
+    try {
+        const auto doc = json::parse(manifest.body);
+        if (!doc.ok() || !doc->is_object())
+            co_return 0;
+        recorded = versions();
+        names = vexoContentToFetch(*doc, recorded);
+        files = json::object(*doc, "files");
+    } catch (...) {
+        co_return 0; // out of memory while reading the manifest: nothing changes
+    }
     int count = 0;
     for (const QString& name : names) {
         if (!isSafeName(name))
@@ -259,26 +338,33 @@ QCoro::Task<int> ContentFiles::runRefresh()
         const auto bytes = entry ? json::integer(*entry, "bytes") : std::nullopt;
         const Json* given = entry ? json::member(*entry, "v") : nullptr;
         const auto version = given ? wholeNumber(*given) : std::nullopt;
-        if (!path || !path->is_string() || !bytes || !version)
+        if (!path || !path->is_string() || !isContentPath(json::toQString(*path)) || !bytes || *bytes < 0 ||
+            *bytes > kMaxFileBytes || !version)
             continue;
 
-        const Fetched file =
-            co_await fetch(m_nam, QUrl(m_root + QLatin1Char('/') + json::toQString(*path)), m_fileTimeoutMs);
-        if (!self)
-            co_return count;
-        if (!file.ok || file.status != 200 || file.body.size() != *bytes)
-            continue;
-        const auto text = json::decodeUtf8Strict(file.body);
-        if (!text || !json::parse(file.body).ok())
-            continue;
-        if (!storeFile(name, *text))
-            continue;
-        QHash<QString, qint64> next = recorded;
-        next.insert(name, *version);
-        if (!saveVersions(next))
-            continue;
-        recorded = std::move(next);
-        ++count;
+        try {
+            // Never more than the manifest says: a longer body is cut off where it passes that size.
+            Fetched file = co_await fetch(m_nam, QUrl(m_root + QLatin1Char('/') + json::toQString(*path)),
+                                          m_fileTimeoutMs, *bytes);
+            if (!self)
+                co_return count;
+            if (!file.ok || file.status != 200 || file.body.size() != *bytes)
+                continue;
+            // One pass over the body checks both its UTF-8 and its JSON; the bytes are stored as they came.
+            if (!QByteArrayView(file.body).isValidUtf8() || !Json::accept(file.body.cbegin(), file.body.cend()))
+                continue;
+            if (!storeFile(name, file.body))
+                continue;
+            file.body = QByteArray();
+            QHash<QString, qint64> next = recorded;
+            next.insert(name, *version);
+            if (!saveVersions(next))
+                continue;
+            recorded = std::move(next);
+            ++count;
+        } catch (...) {
+            // Out of memory on the way: this file fails like any other, and the refresh goes on.
+        }
     }
     if (count > 0) {
         ++m_version;

@@ -50,7 +50,8 @@ public:
     bool saveVersions(const QHash<QString, qint64>& versions);
 
     // A content file name is used only when it is a plain name of ASCII letters, digits, ".", "_" and "-"
-    // that does not start with "."; so no name can reach outside the content folder, on any system.
+    // that neither starts nor ends with "." and is no device name of Windows (CON, PRN, AUX, NUL, COM0-9,
+    // LPT0-9, with any extension, in any case); so no name can reach outside the content folder, on any system.
     static bool isSafeName(const QString& name);
     // The path of a content file inside the folder (the name must be safe).
     QString filePath(const QString& name) const;
@@ -63,7 +64,7 @@ private:
     friend QCoro::Task<int> refreshVexoContent(ContentFiles& content);
 
     QCoro::Task<int> runRefresh();
-    bool storeFile(const QString& name, const QString& text);
+    bool storeFile(const QString& name, const QByteArray& bytes);
     void finishRefresh(int count);
 
     Preferences& m_prefs;

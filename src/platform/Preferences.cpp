@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -10,11 +11,28 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStandardPaths>
+#include <QThread>
+#include <QUrl>
 #include <QUuid>
+#include <algorithm>
 
 namespace {
 
 enum Kind : int { KindText = 0, KindInt = 1, KindList = 2 };
+
+// SQLite's primary result codes: the low byte of the extended code the driver reports.
+enum SqliteCode : int {
+    SqliteBusy = 5,
+    SqliteLocked = 6,
+    SqliteReadOnly = 8,
+    SqliteCorrupt = 11,
+    SqliteFull = 13,
+    SqliteCantOpen = 14,
+    SqliteNotADb = 26,
+};
+
+// Written at every open: a write that proves the file takes changes before the run relies on it.
+constexpr int kSchemaVersion = 1;
 
 QByteArray encodeList(const QStringList& list)
 {
@@ -35,7 +53,56 @@ std::optional<QStringList> decodeList(const QByteArray& bytes)
     return out;
 }
 
+int primaryCode(const QSqlError& error)
+{
+    bool ok = false;
+    const int code = error.nativeErrorCode().toInt(&ok);
+    return ok ? (code & 0xff) : 0;
+}
+
+Preferences::Problem problemOf(int code)
+{
+    switch (code) {
+    case SqliteBusy:
+    case SqliteLocked:
+        return Preferences::Problem::InUse;
+    case SqliteFull:
+        return Preferences::Problem::DiskFull;
+    case SqliteReadOnly:
+    case SqliteCantOpen:
+        return Preferences::Problem::ReadOnly;
+    default:
+        return Preferences::Problem::DiskError;
+    }
+}
+
+void bindOp(QSqlQuery& put, const PrefBatch::Op& op)
+{
+    put.bindValue(0, op.key);
+    if (const auto* s = std::get_if<QString>(&*op.value)) {
+        put.bindValue(1, int(KindText));
+        put.bindValue(2, *s);
+    } else if (const auto* i = std::get_if<qint64>(&*op.value)) {
+        put.bindValue(1, int(KindInt));
+        put.bindValue(2, *i);
+    } else {
+        put.bindValue(1, int(KindList));
+        put.bindValue(2, encodeList(std::get<QStringList>(*op.value)));
+    }
+}
+
+const QString kCreateTable = QStringLiteral("CREATE TABLE IF NOT EXISTS prefs ("
+                                            "key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, value BLOB NOT NULL"
+                                            ") WITHOUT ROWID");
+
 } // namespace
+
+// Why an open failed: SQLite's primary code, and whether the file itself is unreadable.
+struct Preferences::Failure
+{
+    int code = 0;
+    bool damaged = false;
+};
 
 PrefBatch& PrefBatch::setString(const QString& key, const QString& value)
 {
@@ -62,27 +129,61 @@ PrefBatch& PrefBatch::remove(const QString& key)
 }
 
 Preferences::Preferences(const QString& path, QObject* parent)
+    : Preferences(path, Options{}, parent)
+{}
+
+Preferences::Preferences(const QString& path, const Options& options, QObject* parent)
     : QObject(parent)
     , m_path(path)
     , m_connection(QStringLiteral("prefs-") + QUuid::createUuid().toString(QUuid::WithoutBraces))
+    , m_options(options)
 {
-    if (!path.isEmpty() && QDir().mkpath(QFileInfo(path).absolutePath())) {
-        if (openAt(path)) {
-            m_persistent = true;
-            return;
-        }
-        closeDb();
-        // Not a database, or damaged: keep the file for recovery and start afresh.
-        if (QFileInfo::exists(path))
-            m_movedAside = moveAside(path);
-        if (openAt(path)) {
-            m_persistent = true;
-            return;
-        }
-        closeDb();
+    if (path.isEmpty() || !QDir().mkpath(QFileInfo(path).absolutePath())) {
+        openInMemory({}, false);
+        m_problem = Problem::ReadOnly;
+        return;
     }
-    // No usable file (read-only or full disk): this run keeps its preferences in memory.
-    openAt(QStringLiteral(":memory:"));
+    const bool existed = QFileInfo::exists(path);
+
+    // Another program's lock is waited out for a while; any other failure is final for this run.
+    QElapsedTimer waited;
+    waited.start();
+    std::optional<Failure> failure;
+    for (;;) {
+        failure = openAt(path, false);
+        if (!failure) {
+            m_persistent = true;
+            return;
+        }
+        closeDb();
+        const bool busy = failure->code == SqliteBusy || failure->code == SqliteLocked;
+        if (!busy || waited.elapsed() >= m_options.lockWaitMs)
+            break;
+        QThread::msleep(20);
+    }
+
+    if (failure->damaged && existed) {
+        // Not a database, or damaged: kept for recovery, and a fresh file started.
+        m_movedAside = moveAside(path);
+        if (!m_movedAside.isEmpty()) {
+            failure = openAt(path, false);
+            if (!failure) {
+                m_persistent = true;
+                return;
+            }
+            closeDb();
+        }
+    }
+    // A file this open created holds nothing; it must not be left behind to fail the same way next time.
+    const bool created = !existed || !m_movedAside.isEmpty();
+    if (created && QFileInfo(path).size() == 0) {
+        QFile::remove(path);
+        for (const char* suffix : {"-wal", "-shm", "-journal"})
+            QFile::remove(path + QLatin1String(suffix));
+    }
+    // Whatever could be read of a file left in place is shown; nothing is ever written back to it.
+    m_problem = failure->damaged ? Problem::Damaged : problemOf(failure->code);
+    openInMemory(created || failure->damaged ? QString() : path, m_problem != Problem::InUse);
 }
 
 Preferences::~Preferences()
@@ -95,36 +196,111 @@ QString Preferences::defaultPath()
     return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QStringLiteral("/preferences.sqlite");
 }
 
-bool Preferences::openAt(const QString& file)
+std::optional<Preferences::Failure> Preferences::openAt(const QString& file, bool readOnly)
 {
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);
     db.setDatabaseName(file);
+    QString options = QStringLiteral("QSQLITE_BUSY_TIMEOUT=") + QString::number(m_options.busyTimeoutMs);
+    if (readOnly)
+        options += QStringLiteral(";QSQLITE_OPEN_READONLY");
+    db.setConnectOptions(options);
     if (!db.open())
-        return false;
+        return Failure{primaryCode(db.lastError()), false};
+    if (readOnly)
+        return std::nullopt;
     return initSchema();
 }
 
-bool Preferences::initSchema()
+std::optional<Preferences::Failure> Preferences::initSchema()
 {
     QSqlDatabase db = QSqlDatabase::database(m_connection, false);
     QSqlQuery q(db);
+    const auto failed = [&q]() -> std::optional<Failure> {
+        const int code = primaryCode(q.lastError());
+        return Failure{code, code == SqliteCorrupt || code == SqliteNotADb};
+    };
     // The first statement that reads the file is what tells a foreign or damaged file apart.
-    if (!q.exec(QStringLiteral("PRAGMA quick_check")) || !q.next() || q.value(0).toString() != QStringLiteral("ok"))
-        return false;
+    if (!q.exec(QStringLiteral("PRAGMA quick_check")) || !q.next())
+        return failed();
+    if (q.value(0).toString() != QStringLiteral("ok"))
+        return Failure{SqliteCorrupt, true};
     q.finish();
     // WAL with full sync: each commit is one append and one flush, and a crash never tears a save.
     if (!q.exec(QStringLiteral("PRAGMA journal_mode=WAL")))
-        return false;
+        return failed();
     q.finish();
     if (!q.exec(QStringLiteral("PRAGMA synchronous=FULL")))
-        return false;
+        return failed();
     q.finish();
     // Removed values are overwritten, not left readable in freed pages (an old installation kept a secret here).
     if (!q.exec(QStringLiteral("PRAGMA secure_delete=ON")))
-        return false;
-    return q.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS prefs ("
-                                 "key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, value BLOB NOT NULL"
-                                 ") WITHOUT ROWID"));
+        return failed();
+    if (!q.exec(kCreateTable))
+        return failed();
+    // Reading works even where writing does not (a full disk, a read-only folder, another program's lock):
+    // only a write tells whether this run's changes will last.
+    if (!q.exec(QStringLiteral("PRAGMA user_version = ") + QString::number(kSchemaVersion)))
+        return failed();
+    return std::nullopt;
+}
+
+void Preferences::openInMemory(const QString& copyFrom, bool asItStands)
+{
+    closeDb();
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);
+        db.setDatabaseName(QStringLiteral(":memory:"));
+        if (!db.open())
+            return;
+        QSqlQuery(db).exec(kCreateTable);
+    }
+    if (copyFrom.isEmpty())
+        return;
+
+    const QString source = m_connection + QStringLiteral("-source");
+    // A plain read first. Where the folder cannot even hold SQLite's side files, the file is read as it stands,
+    // which is safe only while no other program writes it.
+    QStringList names = {copyFrom};
+    if (asItStands)
+        names << QStringLiteral("file:") +
+                     QString::fromUtf8(
+                         QUrl::fromLocalFile(copyFrom).toEncoded(QUrl::RemoveScheme | QUrl::RemoveAuthority)) +
+                     QStringLiteral("?immutable=1");
+    for (const QString& name : names) {
+        bool copied = false;
+        {
+            QSqlDatabase from = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), source);
+            from.setDatabaseName(name);
+            // Opening has waited out the lock already; a reader left behind by it only waits a moment.
+            QString options = QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=") +
+                              QString::number(std::min(m_options.busyTimeoutMs, 250));
+            if (name != copyFrom)
+                options += QStringLiteral(";QSQLITE_OPEN_URI");
+            from.setConnectOptions(options);
+            if (from.open()) {
+                QSqlQuery read(from);
+                QSqlDatabase to = QSqlDatabase::database(m_connection, false);
+                QSqlQuery put(to);
+                put.prepare(QStringLiteral("INSERT OR REPLACE INTO prefs (key, kind, value) VALUES (?, ?, ?)"));
+                if (read.exec(QStringLiteral("SELECT key, kind, value FROM prefs"))) {
+                    to.transaction();
+                    while (read.next()) {
+                        put.bindValue(0, read.value(0));
+                        put.bindValue(1, read.value(1));
+                        put.bindValue(2, read.value(2));
+                        put.exec();
+                    }
+                    copied = read.lastError().type() == QSqlError::NoError;
+                    to.commit();
+                }
+                read.finish();
+                from.close();
+            }
+        }
+        QSqlDatabase::removeDatabase(source);
+        if (copied)
+            return;
+    }
 }
 
 void Preferences::closeDb()
@@ -153,6 +329,16 @@ QString Preferences::moveAside(const QString& file)
             QFile::rename(side, target + QLatin1String(suffix));
     }
     return target;
+}
+
+void Preferences::setProblem(Problem problem)
+{
+    if (problem == m_problem)
+        return;
+    const bool could = canSave();
+    m_problem = problem;
+    if (could != canSave())
+        Q_EMIT saveStateChanged(canSave());
 }
 
 std::optional<PrefValue> Preferences::value(const QString& key) const
@@ -230,47 +416,53 @@ bool Preferences::scrub()
 bool Preferences::commit(const PrefBatch& batch)
 {
     if (batch.isEmpty())
-        return true;
+        return m_persistent;
+    int code = 0;
+    const bool applied = apply(batch, &code);
+    if (!m_persistent)
+        return false; // kept in memory for this run only
+    setProblem(applied ? Problem::None : problemOf(code));
+    return applied;
+}
+
+bool Preferences::apply(const PrefBatch& batch, int* code)
+{
     QSqlDatabase db = QSqlDatabase::database(m_connection, false);
-    if (!db.isOpen() || !db.transaction())
+    if (!db.isOpen())
         return false;
-    QSqlQuery put(db);
-    QSqlQuery del(db);
-    put.prepare(QStringLiteral("INSERT OR REPLACE INTO prefs (key, kind, value) VALUES (?, ?, ?)"));
-    del.prepare(QStringLiteral("DELETE FROM prefs WHERE key = ?"));
-    for (const auto& op : batch.ops()) {
-        bool ok = false;
-        if (!op.value) {
-            del.bindValue(0, op.key);
-            ok = del.exec();
-        } else {
-            put.bindValue(0, op.key);
-            if (const auto* s = std::get_if<QString>(&*op.value)) {
-                put.bindValue(1, int(KindText));
-                put.bindValue(2, *s);
-            } else if (const auto* i = std::get_if<qint64>(&*op.value)) {
-                put.bindValue(1, int(KindInt));
-                put.bindValue(2, *i);
-            } else {
-                put.bindValue(1, int(KindList));
-                put.bindValue(2, encodeList(std::get<QStringList>(*op.value)));
+    // The transaction is run by hand: the driver's own commit drops SQLite's code, and that code tells a full
+    // disk from a lock held elsewhere. The write lock is taken first, so a busy file is found before any work.
+    QSqlQuery control(db);
+    if (!control.exec(QStringLiteral("BEGIN IMMEDIATE"))) {
+        *code = primaryCode(control.lastError());
+        return false;
+    }
+    bool ok = true;
+    {
+        QSqlQuery put(db);
+        QSqlQuery del(db);
+        put.prepare(QStringLiteral("INSERT OR REPLACE INTO prefs (key, kind, value) VALUES (?, ?, ?)"));
+        del.prepare(QStringLiteral("DELETE FROM prefs WHERE key = ?"));
+        for (const auto& op : batch.ops()) {
+            QSqlQuery& q = op.value ? put : del;
+            if (op.value)
+                bindOp(put, op);
+            else
+                del.bindValue(0, op.key);
+            if (!q.exec()) {
+                *code = primaryCode(q.lastError());
+                ok = false;
+                break;
             }
-            ok = put.exec();
-        }
-        if (!ok) {
-            put.finish();
-            del.finish();
-            db.rollback();
-            return false;
         }
     }
-    put.finish();
-    del.finish();
-    if (!db.commit()) {
-        db.rollback();
-        return false;
+    if (ok && !control.exec(QStringLiteral("COMMIT"))) {
+        *code = primaryCode(control.lastError());
+        ok = false;
     }
-    return true;
+    if (!ok)
+        control.exec(QStringLiteral("ROLLBACK"));
+    return ok;
 }
 
 QCoro::Task<std::optional<PrefValue>> Preferences::get(QString key)

@@ -33,25 +33,42 @@ private:
 };
 
 // The per-user key-value preferences store: one SQLite file, every write one transaction, so a crash or a
-// power cut never leaves half a save. Opening never fails outward: a file that is not a usable database is
-// moved aside (never deleted) and a fresh one is started; when no file can be had at all, the store lives in
-// memory for this run. Reads and writes answer at once; the Task forms are the asynchronous interface the
-// stores use.
+// power cut never leaves half a save.
+//
+// Opening never fails outward and never gives up a healthy file. Only a file SQLite calls corrupt or not a
+// database is moved aside (never deleted) and a fresh one started. A file that is busy, on a full disk, in a
+// read-only folder or behind a failing disk is left exactly as it is: this run then reads what it can of it
+// into memory and keeps its changes there. Whether changes reach the file is told by canSave() and
+// saveStateChanged(), so the shell can say so for every store at once.
 class Preferences final : public QObject
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(Preferences)
 
 public:
+    // Why changes cannot be saved now.
+    enum class Problem { None, InUse, DiskFull, ReadOnly, Damaged, DiskError };
+
+    struct Options
+    {
+        int busyTimeoutMs = 5000; // how long one statement waits for another program's lock
+        int lockWaitMs = 10000;   // how long opening keeps trying a file another program holds
+    };
+
     explicit Preferences(const QString& path, QObject* parent = nullptr);
+    Preferences(const QString& path, const Options& options, QObject* parent = nullptr);
     ~Preferences() override;
 
     // The file in the per-user application-data folder.
     static QString defaultPath();
 
     QString path() const { return m_path; }
+    // The file backs this run; false when it lives in memory.
     bool isPersistent() const { return m_persistent; }
-    // Where a broken file was moved at open, or empty.
+    // Changes reach the file: persistent, and the last write landed.
+    bool canSave() const { return m_problem == Problem::None; }
+    Problem problem() const { return m_problem; }
+    // Where an unreadable file was moved at open, or empty.
     QString movedAsidePath() const { return m_movedAside; }
 
     std::optional<PrefValue> value(const QString& key) const;
@@ -60,7 +77,8 @@ public:
     std::optional<QStringList> stringList(const QString& key) const;
     bool contains(const QString& key) const;
     QStringList keys() const;
-    // Writes the batch in one transaction; false (and nothing changed) when it could not be saved.
+    // Writes the batch in one transaction; true only when it reached the file. A failed write changes nothing;
+    // in a run without a usable file the batch is kept in memory for this run and the answer is false.
     bool commit(const PrefBatch& batch);
     // Folds the write-ahead log into the file and empties it, so no earlier version of a removed value is
     // left on disk (removed values are overwritten in the file itself). False when it could not be done now.
@@ -76,14 +94,24 @@ public:
     QCoro::Task<bool> remove(QString key);
     QCoro::Task<bool> write(PrefBatch batch);
 
+Q_SIGNALS:
+    // Saving stopped working, or works again.
+    void saveStateChanged(bool canSave);
+
 private:
-    bool openAt(const QString& file);
-    bool initSchema();
+    struct Failure;
+    std::optional<Failure> openAt(const QString& file, bool readOnly);
+    std::optional<Failure> initSchema();
+    bool apply(const PrefBatch& batch, int* code);
     void closeDb();
     QString moveAside(const QString& file);
+    void openInMemory(const QString& copyFrom, bool asItStands);
+    void setProblem(Problem problem);
 
     QString m_path;
     QString m_connection;
     QString m_movedAside;
+    Options m_options;
     bool m_persistent = false;
+    Problem m_problem = Problem::None;
 };

@@ -240,10 +240,14 @@ QCoro::Task<bool> HabitStore::saveAndNotify()
         batch.setString(logKey, logText());
         batch.setString(scorecardKey, scorecardText());
         const qsizetype backups = static_cast<qsizetype>(m_backups.size());
-        if (!co_await m_prefs.write(std::move(batch)))
-            co_return false;
-        m_backups.erase(m_backups.begin(), m_backups.begin() + backups);
+        const bool saved = co_await m_prefs.write(std::move(batch));
+        // Kept until a save lands: the backups must reach the file before or with what overwrites their keys.
+        if (saved)
+            m_backups.erase(m_backups.begin(), m_backups.begin() + backups);
+        Q_EMIT changed();
+        co_return saved;
     }
+    // Not saved: what init() reads replaces it.
     Q_EMIT changed();
-    co_return true;
+    co_return false;
 }

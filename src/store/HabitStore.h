@@ -19,9 +19,10 @@ class Clock;
 using Scorecard = std::vector<Json>;
 
 // The user's habits, their day statuses and the habit scorecard, kept under "hb.habits", "hb.log" and
-// "hb.scorecard". A mutator changes memory at once, saves all three keys in one transaction and then emits
-// changed(); a failed save answers false and emits nothing, and memory stays changed. Until init() has read
-// the stored state, changes stay in memory and are replaced by what init() reads.
+// "hb.scorecard". A mutator changes memory at once, saves all three keys in one transaction, emits changed()
+// and answers whether the save reached the file. A failed save keeps the change in memory for this run, so the
+// screens still show it, and the next save that works writes it. Until init() has read the stored state,
+// changes stay in memory and are replaced by what init() reads.
 class HabitStore final : public QObject
 {
     Q_OBJECT
@@ -54,6 +55,7 @@ public:
     // "h" and the microseconds since the epoch, made unique: never an id in the store or one given before.
     QString newId();
 
+    // Each answers true when the change was saved.
     // Replaces the habit with the same id in its place, or appends it.
     QCoro::Task<bool> upsert(Habit habit);
     // Removes every habit with that id and its day statuses.

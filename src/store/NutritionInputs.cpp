@@ -86,20 +86,22 @@ void NutritionInputs::prefill(const Json& summary, const QDate& today)
     m_filledFromRecords = applyPrefill(prefillFromSummary(summary, today), m_form);
 }
 
-void NutritionInputs::set(Field field, const QString& value)
+bool NutritionInputs::set(Field field, const QString& value)
 {
     restoreNow();
     *fieldOf(m_form, field) = value;
-    save();
+    const bool saved = save();
     Q_EMIT changed();
+    return saved;
 }
 
-void NutritionInputs::choose(const QString& conditionKey, bool chosen)
+bool NutritionInputs::choose(const QString& conditionKey, bool chosen)
 {
     restoreNow();
     m_form.choose(conditionKey, chosen);
-    save();
+    const bool saved = save();
     Q_EMIT changed();
+    return saved;
 }
 
 void NutritionInputs::restoreNow()
@@ -109,9 +111,9 @@ void NutritionInputs::restoreNow()
         applyRestored(m_prefs ? m_prefs->string(prefKey()) : std::nullopt);
 }
 
-void NutritionInputs::save()
+bool NutritionInputs::save()
 {
-    // A failed save is not reported: the inputs stay on screen and the next change tries again.
-    if (m_prefs)
-        m_prefs->commit(PrefBatch().setString(prefKey(), json::dump(savedInputsJson(m_form))));
+    // The inputs stay on screen whatever happens, and the next change writes the whole entry again; the shell's
+    // notice tells the user while nothing can be saved.
+    return m_prefs && m_prefs->commit(PrefBatch().setString(prefKey(), json::dump(savedInputsJson(m_form))));
 }

@@ -42,9 +42,9 @@ public:
     // id is applied at most once). No summary (signed out) changes nothing.
     void offerSummary(const std::optional<Json>& summary, quint64 id, const QDate& today);
 
-    // The user's changes.
-    void set(Field field, const QString& value);
-    void choose(const QString& conditionKey, bool chosen);
+    // The user's changes; each answers whether the saved entry now holds it.
+    bool set(Field field, const QString& value);
+    bool choose(const QString& conditionKey, bool chosen);
 
 Q_SIGNALS:
     void changed();
@@ -52,7 +52,7 @@ Q_SIGNALS:
 private:
     void prefill(const Json& summary, const QDate& today);
     void restoreNow();
-    void save();
+    bool save();
 
     Preferences* m_prefs;
     NutritionForm m_form;

@@ -105,7 +105,6 @@ QCoro::Task<> PracticeStore::init(Preferences* prefs)
     const auto rawJapa = co_await prefs->get(japaKey);
 
     PrefBatch asides;
-    QStringList asideNames;
     const auto keepAside = [&](const QString& key, const PrefValue& value) {
         QString name = key + QStringLiteral(".broken");
         for (int n = 2; prefs->contains(name); ++n)
@@ -140,10 +139,13 @@ QCoro::Task<> PracticeStore::init(Preferences* prefs)
             keepAside(japaKey, *rawJapa);
     }
 
-    // Nothing may overwrite a value that could not be kept aside: without that copy this run stays in memory.
-    bool writable = true;
-    if (!asides.isEmpty())
-        writable = co_await prefs->write(asides);
+    // Nothing may overwrite a value that could not be kept aside: a copy that cannot be written now travels in
+    // the same transaction as every later save, until one lands.
+    if (!asides.isEmpty()) {
+        const bool kept = co_await prefs->write(asides);
+        if (!kept)
+            m_asides = std::move(asides);
+    }
 
     // Merged in one step, after the last wait, so a change made meanwhile is either here or comes after.
     const bool early =
@@ -165,17 +167,16 @@ QCoro::Task<> PracticeStore::init(Preferences* prefs)
     m_earlyGates.clear();
     m_earlyJapa = 0;
     m_loaded = true;
-    if (writable)
-        m_prefs = prefs;
+    m_prefs = prefs;
     if (early)
         co_await save();
     Q_EMIT changed();
 }
 
-QCoro::Task<> PracticeStore::addSession(QString kind, QString key, qint64 secs)
+QCoro::Task<bool> PracticeStore::addSession(QString kind, QString key, qint64 secs)
 {
     if (secs < minSessionSecs)
-        co_return;
+        co_return true;
     Json entry = Json::object();
     entry["day"] = json::fromString(todayKey());
     entry["kind"] = json::fromString(kind);
@@ -186,38 +187,42 @@ QCoro::Task<> PracticeStore::addSession(QString kind, QString key, qint64 secs)
     m_log.push_back(std::move(entry));
     if (m_log.size() > size_t(maxLog))
         m_log.erase(m_log.begin(), m_log.begin() + std::ptrdiff_t(m_log.size() - size_t(maxLog)));
-    co_await save();
+    const bool saved = co_await save();
     Q_EMIT changed();
+    co_return saved;
 }
 
-QCoro::Task<> PracticeStore::addJapa(qint64 count)
+QCoro::Task<bool> PracticeStore::addJapa(qint64 count)
 {
     m_japaTotal = saturatingAdd(m_japaTotal, count);
     if (!m_loaded)
         m_earlyJapa = saturatingAdd(m_earlyJapa, count);
-    co_await save();
+    const bool saved = co_await save();
     Q_EMIT changed();
+    co_return saved;
 }
 
-QCoro::Task<> PracticeStore::setSadhana(Json record)
+QCoro::Task<bool> PracticeStore::setSadhana(Json record)
 {
     if (!record.is_object())
-        co_return;
+        co_return false;
     const std::string day = todayKey().toStdString();
     if (!m_loaded)
         m_earlySadhana[day] = record;
     m_sadhana[day] = std::move(record);
-    co_await save();
+    const bool saved = co_await save();
     Q_EMIT changed();
+    co_return saved;
 }
 
-QCoro::Task<> PracticeStore::confirmGate(QString kind)
+QCoro::Task<bool> PracticeStore::confirmGate(QString kind)
 {
     appendOnce(m_gateOk, kind);
     if (!m_loaded)
         appendOnce(m_earlyGates, kind);
-    co_await save();
+    const bool saved = co_await save();
     Q_EMIT changed();
+    co_return saved;
 }
 
 PracticeRecorder PracticeStore::recorder()
@@ -282,7 +287,7 @@ QString PracticeStore::todayKey() const
 
 PrefBatch PracticeStore::batch() const
 {
-    PrefBatch b;
+    PrefBatch b = m_asides;
     b.setString(logKey, json::dump(m_log))
         .setString(sadhanaKey, json::dump(m_sadhana))
         .setStringList(gatesKey, m_gateOk)
@@ -290,9 +295,14 @@ PrefBatch PracticeStore::batch() const
     return b;
 }
 
-QCoro::Task<> PracticeStore::save()
+QCoro::Task<bool> PracticeStore::save()
 {
     // Built when it is written, so the last write of every key carries the latest state.
-    if (m_prefs)
-        co_await m_prefs->write(batch());
+    if (!m_prefs)
+        co_return false;
+    PrefBatch all = batch();
+    const bool saved = co_await m_prefs->write(std::move(all));
+    if (saved)
+        m_asides = PrefBatch();
+    co_return saved;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/yoga/PracticeRecorder.h"
+#include "platform/Preferences.h"
 #include "utils/Json.h"
 
 #include <QCoro/QCoroTask>
@@ -11,12 +12,11 @@
 #include <QStringList>
 
 class Clock;
-class Preferences;
-class PrefBatch;
 
 // The user's own practice: the log of timed sessions, the daily sadhana records, the confirmed safety gates
 // and the all-time japa count, kept under "yb.log", "yb.sadhana", "yb.gate_ok" and "yb.japa". Every change is
-// made in memory, saved with all four keys in one transaction, then announced by changed().
+// made in memory, saved with all four keys in one transaction, then announced by changed(); a mutator answers
+// whether its save reached the file. A change whose save failed stays in memory and goes with the next save.
 //
 // Loading never fails outward and never loses data: each key is read on its own, so one unreadable key does
 // not empty the others; a stored value that cannot be read whole is copied to "<key>.broken" before anything
@@ -36,12 +36,13 @@ public:
     QCoro::Task<> init(Preferences* prefs);
     bool isLoaded() const { return m_loaded; }
 
-    // Appends a session of today unless it is shorter than 30 seconds (then nothing changes, nobody is told).
-    QCoro::Task<> addSession(QString kind, QString key, qint64 secs);
-    QCoro::Task<> addJapa(qint64 count);
+    // Appends a session of today unless it is shorter than 30 seconds (then nothing changes, nobody is told,
+    // and the answer is true).
+    QCoro::Task<bool> addSession(QString kind, QString key, qint64 secs);
+    QCoro::Task<bool> addJapa(qint64 count);
     // Stores `record` as today's sadhana record, replacing any record of today.
-    QCoro::Task<> setSadhana(Json record);
-    QCoro::Task<> confirmGate(QString kind);
+    QCoro::Task<bool> setSadhana(Json record);
+    QCoro::Task<bool> confirmGate(QString kind);
     // Records what the players and the japa counter hand over into this store, for as long as it lives.
     PracticeRecorder recorder();
 
@@ -65,11 +66,12 @@ Q_SIGNALS:
     void changed();
 
 private:
-    QCoro::Task<> save();
+    QCoro::Task<bool> save();
     PrefBatch batch() const;
 
     const Clock& m_clock;
-    Preferences* m_prefs = nullptr; // null until loaded, and for good when an unreadable value could not be kept aside
+    Preferences* m_prefs = nullptr; // null until loaded
+    PrefBatch m_asides;             // copies of unreadable stored values not yet written
     bool m_initStarted = false;
     bool m_loaded = false;
 

@@ -5,7 +5,17 @@
 RecordsStore::RecordsStore(Session& session, QObject* parent)
     : QObject(parent)
     , m_session(session)
-{}
+    , m_subjectOf(session.username())
+{
+    // A subject picked by one account means nothing to the next: signing out or in as someone else goes back
+    // to the account holder.
+    connect(&session, &Session::changed, this, [this] {
+        if (m_session.username() == m_subjectOf)
+            return;
+        m_subjectOf = m_session.username();
+        m_subject = QStringLiteral("self");
+    });
+}
 
 RecordsStore::~RecordsStore() = default;
 
@@ -97,10 +107,15 @@ QCoro::Task<QString> RecordsStore::run(QCoro::Task<ActResult> task, bool refresh
     const quint64 epoch = m_session.epoch();
     std::optional<ActResult> result;
     std::optional<ApiException> refused;
+    bool unreadableFile = false;
     try {
         result = co_await task;
     } catch (const ApiException& e) {
         refused = e;
+    } catch (const BadAnswer&) {
+        result = ActResult{false, QString()};
+    } catch (const UnreadableFile&) {
+        unreadableFile = true;
     } catch (...) {
     }
     if (refused) {
@@ -108,6 +123,8 @@ QCoro::Task<QString> RecordsStore::run(QCoro::Task<ActResult> task, bool refresh
             co_await m_session.expiredSince(epoch);
         co_return refused->message();
     }
+    if (unreadableFile)
+        co_return unreadableFileText();
     if (!result)
         co_return networkText();
     if (refreshAfter)

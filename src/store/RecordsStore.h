@@ -20,6 +20,7 @@ class RecordsStore final : public QObject
 
 public:
     static QString networkText() { return QStringLiteral("Could not reach VEXO — check your internet connection."); }
+    static QString unreadableFileText() { return QStringLiteral("Could not read the file."); }
 
     explicit RecordsStore(Session& session, QObject* parent = nullptr);
     ~RecordsStore() override;
@@ -57,6 +58,7 @@ private:
     Session& m_session;
     std::optional<HealthService> m_svc;
     QString m_subject = QStringLiteral("self");
+    std::optional<QString> m_subjectOf; // the user name the subject was chosen under
     std::optional<Json> m_summary;
     bool m_loading = false;
     std::optional<QString> m_error;

@@ -92,7 +92,7 @@ bool SadhanaDay::isFocusChip(const Json& entry) const
     return hasFocus() && key && focusKey && *key == *focusKey;
 }
 
-QCoro::Task<> tickPractice(PracticeStore& store, const QString& practice, bool on)
+QCoro::Task<bool> tickPractice(PracticeStore& store, const QString& practice, bool on)
 {
     const Json record = store.today();
     QStringList done = doneOf(record);
@@ -103,7 +103,7 @@ QCoro::Task<> tickPractice(PracticeStore& store, const QString& practice, bool o
     return store.setSadhana(withDone(record, done));
 }
 
-QCoro::Task<> chooseFocus(PracticeStore& store, const Json& key)
+QCoro::Task<bool> chooseFocus(PracticeStore& store, const Json& key)
 {
     Json record = store.today();
     record = withDone(record, doneOf(record));
@@ -112,7 +112,7 @@ QCoro::Task<> chooseFocus(PracticeStore& store, const Json& key)
     return store.setSadhana(std::move(record));
 }
 
-QCoro::Task<> keepFocus(PracticeStore& store, bool kept)
+QCoro::Task<bool> keepFocus(PracticeStore& store, bool kept)
 {
     Json record = store.today();
     record = withDone(record, doneOf(record));

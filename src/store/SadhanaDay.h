@@ -66,6 +66,6 @@ private:
 
 // The tab's changes. Each starts from the store's record of the day it is made on, never from a copy drawn
 // earlier, so a tick given after midnight lands on the new day without carrying the old day's ticks.
-QCoro::Task<> tickPractice(PracticeStore& store, const QString& practice, bool on);
-QCoro::Task<> chooseFocus(PracticeStore& store, const Json& key);
-QCoro::Task<> keepFocus(PracticeStore& store, bool kept);
+QCoro::Task<bool> tickPractice(PracticeStore& store, const QString& practice, bool on);
+QCoro::Task<bool> chooseFocus(PracticeStore& store, const Json& key);
+QCoro::Task<bool> keepFocus(PracticeStore& store, bool kept);

@@ -3,11 +3,22 @@
 #include "platform/CredentialStore.h"
 #include "platform/Preferences.h"
 
+#include <variant>
+
 namespace {
+
+// A user name longer than this is no user name the site hands out.
+constexpr qsizetype kMaxUserName = 256;
 
 LoginResult networkFailure()
 {
     return LoginResult{false, QStringLiteral("Could not reach the server. Check your internet connection."), {}};
+}
+
+// The site answered, but with nothing a session can be made of.
+LoginResult refusedAnswer()
+{
+    return LoginResult{false, QStringLiteral("Sign-in failed."), {}};
 }
 
 // What a sign-in answer carries, read whole before anything is applied.
@@ -18,29 +29,33 @@ struct Accepted
     QString username;
 };
 
-std::optional<Accepted> readAnswer(const Json& answer)
+// An answer of the wrong shape reads as no answer (the network text); one whose session could not be used (a
+// token or cookie name that cannot travel in a header, an absurd user name) as a refused sign-in.
+std::variant<Accepted, LoginResult> readAnswer(const Json& answer)
 {
     Accepted a;
     if (const Json* token = json::member(answer, "token"); token && !token->is_null()) {
         if (!token->is_string())
-            return std::nullopt;
+            return networkFailure();
         const QString text = json::toQString(*token);
         if (!text.isEmpty()) {
             if (!Api::isValidToken(text))
-                return std::nullopt;
+                return refusedAnswer();
             a.token = text;
         }
     }
     if (const Json* cookie = json::member(answer, "cookie"); cookie && cookie->is_string()) {
         const QString name = json::toQString(*cookie);
         if (!Api::isValidCookieName(name))
-            return std::nullopt;
+            return refusedAnswer();
         a.cookieName = name;
     }
     const Json* name = json::member(json::object(answer, "user"), "username");
     if (!name || !name->is_string())
-        return std::nullopt;
+        return networkFailure();
     a.username = json::toQString(*name);
+    if (a.username.size() > kMaxUserName)
+        return refusedAnswer();
     return a;
 }
 
@@ -95,11 +110,15 @@ QCoro::Task<> Session::init()
     bool refused = false;
     std::optional<QString> fresh;
     try {
-        const Json me = co_await m_api->get(QStringLiteral("/api/v1/auth/me"));
-        if (const Json* name = json::member(json::object(me, "user"), "username"); name && name->is_string())
+        const Json me = co_await m_api->get(QStringLiteral("/api/v1/auth/me"), {}, Api::Expect::JsonObject);
+        if (const Json* name = json::member(json::object(me, "user"), "username");
+            name && name->is_string() && json::toQString(*name).size() <= kMaxUserName)
             fresh = json::toQString(*name);
     } catch (const ApiException& e) {
         refused = e.status() == 401;
+    } catch (const BadAnswer&) {
+        // Sent elsewhere, or answered with a page instead of the account: this session is no sign-in.
+        refused = true;
     } catch (...) {
         // No network or a broken answer: the stored user stays signed in without a fresh check.
     }
@@ -120,7 +139,8 @@ QCoro::Task<LoginResult> Session::login(QString username, QString password)
     body["password"] = json::fromString(password);
     Json answer;
     try {
-        answer = co_await m_api->postJson(QStringLiteral("/api/v1/auth/login"), std::move(body));
+        answer =
+            co_await m_api->postJson(QStringLiteral("/api/v1/auth/login"), std::move(body), Api::Expect::JsonObject);
     } catch (const ApiException& e) {
         co_return LoginResult{false, e.message(), {}};
     } catch (...) {
@@ -128,8 +148,8 @@ QCoro::Task<LoginResult> Session::login(QString username, QString password)
     }
     if (json::isTrue(answer, "mfa_required")) {
         const Json* mfa = json::member(answer, "mfa_token");
-        if (!mfa || !mfa->is_string())
-            co_return networkFailure();
+        if (!mfa || !mfa->is_string() || json::toQString(*mfa).isEmpty())
+            co_return refusedAnswer();
         co_return LoginResult{false, std::nullopt, json::toQString(*mfa)};
     }
     co_return co_await accept(std::move(answer));
@@ -142,7 +162,7 @@ QCoro::Task<LoginResult> Session::verifyMfa(QString mfaToken, QString code)
     body["code"] = json::fromString(code.trimmed());
     Json answer;
     try {
-        answer = co_await m_api->postJson(QStringLiteral("/api/v1/auth/mfa"), std::move(body));
+        answer = co_await m_api->postJson(QStringLiteral("/api/v1/auth/mfa"), std::move(body), Api::Expect::JsonObject);
     } catch (const ApiException& e) {
         co_return LoginResult{false, e.message(), {}};
     } catch (...) {
@@ -154,9 +174,10 @@ QCoro::Task<LoginResult> Session::verifyMfa(QString mfaToken, QString code)
 QCoro::Task<LoginResult> Session::accept(Json answer)
 {
     // A malformed answer changes nothing: no half-set token, no cookie name that could break a header.
-    const std::optional<Accepted> a = readAnswer(answer);
-    if (!a)
-        co_return networkFailure();
+    auto read = readAnswer(answer);
+    if (auto* failed = std::get_if<LoginResult>(&read))
+        co_return *failed;
+    const Accepted* a = &std::get<Accepted>(read);
     ++m_epoch;
     m_api->setToken(a->token);
     if (a->cookieName)
@@ -172,12 +193,13 @@ QCoro::Task<LoginResult> Session::accept(Json answer)
 
 QCoro::Task<> Session::logout()
 {
-    try {
-        co_await m_api->postJson(QStringLiteral("/api/v1/auth/logout"), Json::object());
-    } catch (...) {
-        // Signed out here all the same.
-    }
+    if (!m_username)
+        co_return;
+    // Forgotten here first, so nothing waits for the site; the site is told with the token of the moment.
+    const std::optional<QString> token = m_api->token();
     co_await clear();
+    // Whatever the site answers, or if it never does, this device is signed out already.
+    m_api->postJsonAndForget(QStringLiteral("/api/v1/auth/logout"), Json::object(), token, m_signOutTimeout);
 }
 
 QCoro::Task<> Session::expired()

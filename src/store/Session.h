@@ -5,6 +5,7 @@
 #include <QCoro/QCoroTask>
 #include <QObject>
 #include <QString>
+#include <chrono>
 #include <optional>
 
 class CredentialStore;
@@ -50,8 +51,10 @@ public:
     QCoro::Task<> init();
     QCoro::Task<LoginResult> login(QString username, QString password);
     QCoro::Task<LoginResult> verifyMfa(QString mfaToken, QString code);
-    // Signs out at the site (its failures ignored) and here.
+    // Signs out here at once, then tells the site in the background (giving up after the sign-out time-out, its
+    // failures ignored). Nothing when already signed out.
     QCoro::Task<> logout();
+    void setSignOutTimeout(std::chrono::milliseconds timeout) { m_signOutTimeout = timeout; }
     // Ends the session after a 401 answer; nothing when already signed out.
     QCoro::Task<> expired();
     // As expired(), but only while the session that sent the refused request is still the current one.
@@ -69,4 +72,5 @@ private:
     Api* m_api;
     std::optional<QString> m_username;
     quint64 m_epoch = 0;
+    std::chrono::milliseconds m_signOutTimeout{5000};
 };

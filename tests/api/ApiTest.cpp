@@ -7,7 +7,9 @@
 #include <QHostAddress>
 #include <QTcpServer>
 #include <QTemporaryDir>
+#include <cstring>
 #include <gtest/gtest.h>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -182,13 +184,16 @@ TEST_F(ApiTest, RedirectsAreFollowedOnlyOnTheSite)
     EXPECT_EQ(await(api.get(u"/out"_s)), Json::object());
     EXPECT_TRUE(elsewhere.requests().isEmpty());
 
-    // After a form post, 303 (and 301/302) continue as a GET without the body.
-    site.route("POST", u"/lms/health/vital/add"_s, FakeResponse::redirect("/new", 303));
-    await(api.postForm(u"/lms/health/vital/add"_s, {{u"kind"_s, u"weight"_s}}));
-    EXPECT_EQ(last().method, "GET");
-    EXPECT_EQ(last().path, u"/new"_s);
-    EXPECT_TRUE(last().body.isEmpty());
-    EXPECT_FALSE(last().hasHeader("Content-Type"));
+    // A post is answered by its redirect: never sent on, never turned into a GET.
+    for (const int status : {301, 302, 303, 307, 308}) {
+        site.route("POST", u"/lms/health/vital/add"_s, FakeResponse::redirect("/new", status));
+        site.route("POST", u"/api/v1/auth/logout"_s, FakeResponse::redirect("/new", status));
+        const int gets = site.count("GET", u"/new"_s);
+        EXPECT_THROW(await(api.postForm(u"/lms/health/vital/add"_s, {{u"kind"_s, u"weight"_s}})), BadAnswer);
+        EXPECT_EQ(await(api.postJson(u"/api/v1/auth/logout"_s, Json::object())), Json::object());
+        EXPECT_EQ(site.count("GET", u"/new"_s), gets) << status;
+        EXPECT_EQ(site.count("POST", u"/new"_s), 0) << status;
+    }
 
     EXPECT_EQ(connectionFailureOf(api.get(u"/loop"_s)), ConnectionError::Kind::Redirects);
     EXPECT_LE(site.count("GET", u"/loop"_s), api.limits().maxRedirects + 1);
@@ -242,6 +247,48 @@ TEST_F(ApiTest, DecodesAnswersIntoObjectsOrServerErrors)
             EXPECT_EQ(e.message(), c.message);
         }
     }
+}
+
+TEST_F(ApiTest, CallsThatNeedAJsonObjectRefuseAnythingElse)
+{
+    FakeSite elsewhere;
+    elsewhere.route("*", u"/landing"_s, FakeResponse::json(R"({"ok":true})"));
+    const QByteArray away = (elsewhere.baseUrl() + u"/landing"_s).toUtf8();
+    const struct
+    {
+        const char* name;
+        FakeResponse answer;
+        bool object;
+    } cases[] = {
+        {"object", FakeResponse::json(R"({"ok":true})"), true},
+        {"empty object", FakeResponse::json("{}"), true},
+        {"redirect to another host", FakeResponse::redirect(away), false},
+        {"HTML", FakeResponse::html("<html><body>Saved!</body></html>"), false},
+        {"a list", FakeResponse::json(R"([{"ok":true}])"), false},
+        {"malformed UTF-8", FakeResponse::json("{\"ok\":true,\"m\":\"\xc3\x28\"}"), false},
+        {"empty 204", FakeResponse::bytes({}, {}, 204), false},
+        {"a text", FakeResponse::json(R"("ok")"), false},
+    };
+    const auto answered = [](QCoro::Task<Json> task) {
+        try {
+            await(std::move(task));
+            return true;
+        } catch (const BadAnswer&) {
+            return false;
+        }
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        site.route("*", u"/f"_s, c.answer);
+        EXPECT_EQ(answered(api.postForm(u"/f"_s, {{u"a"_s, u"1"_s}})), c.object);
+        EXPECT_EQ(answered(api.postPairs(u"/f"_s, {{u"a"_s, u"1"_s}})), c.object);
+        EXPECT_EQ(answered(api.postJson(u"/f"_s, Json::object(), Api::Expect::JsonObject)), c.object);
+        EXPECT_EQ(answered(api.get(u"/f"_s, {}, Api::Expect::JsonObject)), c.object);
+        EXPECT_EQ(answered(api.upload(u"/f"_s, {}, {}, Api::Expect::JsonObject)), c.object);
+        // Other calls read such an answer as an empty object, as before.
+        EXPECT_TRUE(answered(api.get(u"/f"_s)));
+    }
+    EXPECT_TRUE(elsewhere.requests().isEmpty());
 }
 
 TEST_F(ApiTest, DownloadsBytesAndSeesRedirects)
@@ -340,11 +387,69 @@ TEST_F(ApiTest, UploadEscapesPartNamesAndCarriesUtf8FileNames)
     EXPECT_EQ(r.parts[3].data.size(), 3008);
     EXPECT_EQ(r.parts[3].contentType, "application/octet-stream");
 
-    UploadFiles missing;
-    missing.append({u"file"_s, UploadFile{u"x.pdf"_s, dir.filePath(u"absent.pdf"_s), std::nullopt}});
-    const qsizetype before = site.requests().size();
-    EXPECT_THROW(await(api.upload(u"/lms/health/record/add"_s, {}, missing)), std::runtime_error);
-    EXPECT_EQ(site.requests().size(), before);
+    // A file that cannot be read (gone, or a folder) stops the upload before anything is sent.
+    for (const QString& path : {dir.filePath(u"absent.pdf"_s), dir.path()}) {
+        UploadFiles unreadable;
+        unreadable.append({u"file"_s, UploadFile{u"x.pdf"_s, path, std::nullopt}});
+        const qsizetype before = site.requests().size();
+        EXPECT_THROW(await(api.upload(u"/lms/health/record/add"_s, {}, unreadable)), UnreadableFile);
+        EXPECT_EQ(site.requests().size(), before);
+    }
+}
+
+namespace {
+
+// The process's resident memory now and at its peak since the last reset, or nothing where the system does not
+// tell.
+std::optional<qint64> residentKiB(const char* field)
+{
+    QFile status(u"/proc/self/status"_s);
+    if (!status.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith(field))
+            return line.mid(qsizetype(strlen(field))).trimmed().split(' ').value(0).toLongLong();
+    return std::nullopt;
+}
+
+bool resetPeak()
+{
+    QFile refs(u"/proc/self/clear_refs"_s);
+    return refs.open(QIODevice::WriteOnly) && refs.write("5") == 1;
+}
+
+} // namespace
+
+TEST_F(ApiTest, ADownloadHoldsItsBytesOnce)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizer's allocator keeps freed blocks, so peak memory says nothing here";
+#endif
+    constexpr qint64 MiB = 1024 * 1024;
+    Api::Limits limits;
+    limits.maxDownloadBytes = 64 * MiB;
+    api.setLimits(limits);
+    site.route("GET", u"/big"_s, FakeResponse::stream(60 * MiB, "0123456789abcdef", "application/pdf"));
+    FakeResponse endless = FakeResponse::stream(1024 * MiB, "0123456789abcdef", "application/pdf");
+    endless.announceLength = false;
+    site.route("GET", u"/endless"_s, endless);
+    if (!resetPeak() || !residentKiB("VmHWM:"))
+        GTEST_SKIP() << "no peak memory to read";
+
+    // What is in flight between the network thread and this one stays far below the body itself, however large.
+    constexpr qint64 margin = 32 * MiB;
+    const qint64 before = *residentKiB("VmRSS:");
+    FetchedBytes got = await(api.getBytes(u"/big"_s));
+    ASSERT_EQ(got.bytes.size(), 60 * MiB);
+    EXPECT_TRUE(got.bytes.startsWith("0123456789abcdef"));
+    EXPECT_LT((*residentKiB("VmHWM:") - before) * 1024, 60 * MiB + margin);
+    got = {};
+
+    ASSERT_TRUE(resetPeak());
+    const qint64 again = *residentKiB("VmRSS:");
+    EXPECT_EQ(connectionFailureOf(api.getBytes(u"/endless"_s)), ConnectionError::Kind::TooLarge);
+    EXPECT_LT((*residentKiB("VmHWM:") - again) * 1024, 64 * MiB + margin);
+    EXPECT_LT(site.streamedBytes(), 512 * MiB) << "the endless body was not cut off";
 }
 
 TEST(ApiTokens, RefuseValuesThatWouldBreakTheCookieHeader)

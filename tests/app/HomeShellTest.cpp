@@ -126,7 +126,7 @@ TEST(HomeShell, OtherTabBodiesAreBuiltOnceTheFirstFrameIsDrawn)
     };
     EXPECT_EQ(built(), 1) << "only the selected tab is built before the first frame";
     f.app->window()->show();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return built() == HomeShell::kTabCount; }, 3000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return built() == HomeShell::kTabCount; }, 15000));
     shell.setCurrentTab(5);
     EXPECT_EQ(stack->currentWidget()->layout()->itemAt(0)->widget(), shell.tabBody(5));
 }

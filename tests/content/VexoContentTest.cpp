@@ -117,10 +117,14 @@ TEST(ContentToFetch, FollowsVersionsAndMinimumBuild)
 
 TEST(ContentNames, OnlyPlainNamesAreSafe)
 {
-    for (const char* name : {"yoga.json", "ayurveda_hi.json", "a-b.c_d", "i18n.json", "x..y"})
+    for (const char* name : {"yoga.json", "ayurveda_hi.json", "a-b.c_d", "i18n.json", "x..y", "console.json",
+                             "com10.json", "lpt.json", "nullish.json", "auxiliary"})
         EXPECT_TRUE(ContentFiles::isSafeName(QString::fromUtf8(name))) << name;
     for (const char* name :
-         {"", ".", "..", "../x", "a/b", "a\\b", "x:y", ".hidden", "/abs", "a b", "ä.json", "nul\x01", "C:x"})
+         {"", ".", "..", "../x", "a/b", "a\\b", "x:y", ".hidden", "/abs", "a b", "ä.json", "nul\x01", "C:x",
+          // Windows' device names, with or without an extension, in any case; names Windows would cut short.
+          "nul.json", "NUL", "con", "Prn.txt", "aux.tar.gz", "COM1", "com0.json", "LPT9", "lpt5.json", "a.", "a..",
+          "yoga.json.", "a "})
         EXPECT_FALSE(ContentFiles::isSafeName(QString::fromUtf8(name))) << name;
 }
 
@@ -255,7 +259,8 @@ TEST_F(RefreshFixture, DownloadsOnlyEligibleWholeFilesIntoTheFolder)
     entry("yoga.json", B + 1, yoga);
     entry("habits.json", B, R"({})");
     entry("foods.json", B + 5, R"({})", {}, {}, B + 1);
-    for (const char* unsafe : {"../x.json", "a/b.json", "a\\b.json", "x:y.json", ".hidden.json"})
+    for (const char* unsafe :
+         {"../x.json", "a/b.json", "a\\b.json", "x:y.json", ".hidden.json", "nul.json", "COM1", "a."})
         entry(unsafe, B + 1, R"({"evil":1})");
     entry("short.json", B + 1, R"({"a":1})", {}, 8);
     entry("cut.json", B + 3, R"({"new":true})", FakeResponse::truncated(R"({"new":true})", 5));
@@ -284,8 +289,8 @@ TEST_F(RefreshFixture, DownloadsOnlyEligibleWholeFilesIntoTheFolder)
     EXPECT_FALSE(QFileInfo::exists(folder() + QStringLiteral("/a")));
 
     // Unsafe names and ineligible entries were never asked for; the rest once each.
-    for (const char* name :
-         {"habits.json", "foods.json", "../x.json", "a/b.json", "a\\b.json", "x:y.json", ".hidden.json"})
+    for (const char* name : {"habits.json", "foods.json", "../x.json", "a/b.json", "a\\b.json", "x:y.json",
+                             ".hidden.json", "nul.json", "COM1", "a."})
         EXPECT_EQ(requestsFor(name), 0) << name;
     for (const char* name : {"yoga.json", "short.json", "cut.json", "text.json", "latin1.json", "missing.json",
                              "slow.json", "nutrients.json"})
@@ -400,22 +405,91 @@ TEST_F(RefreshFixture, UnusableFolderSkipsFilesAndReadsKeepTheAsset)
     EXPECT_EQ(read(content, QStringLiteral("yoga.json")), QStringLiteral(R"({"from":"asset"})"));
 }
 
-TEST_F(RefreshFixture, FullDiskLeavesNoFileAndKeepsGoing)
+TEST_F(RefreshFixture, AFileThatCannotBeMovedInPlaceIsSkippedAndTheRestGoOn)
 {
-    if (!QFileInfo::exists(QStringLiteral("/dev/full")))
-        GTEST_SKIP() << "no /dev/full to stand for a full disk";
     entry("yoga.json", B + 1, R"({"a":1})");
     entry("habits.json", B + 1, R"({"b":2})");
     publish();
-    // Writes of yoga.json's partial copy land on a device that is always full.
-    QDir().mkpath(folder());
-    std::error_code error;
-    std::filesystem::create_symlink("/dev/full", QString(folder() + QStringLiteral("/yoga.json.part")).toStdString(),
-                                    error);
-    ASSERT_FALSE(error) << error.message();
+    // A folder holding something stands where yoga.json should go: the rename onto it fails.
+    writeFile(folder() + QStringLiteral("/yoga.json/keep.txt"), QByteArrayLiteral("mine"));
 
     ContentFiles content(*m_prefs, folder(), root());
     EXPECT_EQ(QCoro::waitFor(refreshVexoContent(content)), 1);
-    EXPECT_EQ(entriesOf(folder()), QStringList{QStringLiteral("habits.json")});
+    EXPECT_EQ(entriesOf(folder()), (QStringList{QStringLiteral("habits.json"), QStringLiteral("yoga.json")}));
+    EXPECT_EQ(readFile(folder() + QStringLiteral("/yoga.json/keep.txt")), QByteArrayLiteral("mine"));
     EXPECT_EQ(content.versions(), (QHash<QString, qint64>{{QStringLiteral("habits.json"), B + 1}}));
+}
+
+TEST_F(RefreshFixture, WhatStandsAtThePartNameIsReplacedNeverFollowed)
+{
+    const QString outside = m_prefs.dir() + QStringLiteral("/outside.txt");
+    writeFile(outside, QByteArrayLiteral("not yours"));
+    QDir().mkpath(folder());
+    std::error_code error;
+    std::filesystem::create_symlink(outside.toStdString(),
+                                    QString(folder() + QStringLiteral("/yoga.json.part")).toStdString(), error);
+    ASSERT_FALSE(error) << error.message();
+    writeFile(folder() + QStringLiteral("/habits.json.part/inside.txt"), QByteArrayLiteral("left over"));
+    entry("yoga.json", B + 1, R"({"a":1})");
+    entry("habits.json", B + 1, R"({"b":2})");
+    publish();
+
+    ContentFiles content(*m_prefs, folder(), root());
+    EXPECT_EQ(QCoro::waitFor(refreshVexoContent(content)), 2);
+    EXPECT_EQ(readFile(outside), QByteArrayLiteral("not yours"));
+    EXPECT_EQ(entriesOf(folder()), (QStringList{QStringLiteral("habits.json"), QStringLiteral("yoga.json")}));
+    EXPECT_FALSE(QFileInfo(folder() + QStringLiteral("/yoga.json")).isSymLink());
+    EXPECT_EQ(readFile(folder() + QStringLiteral("/yoga.json")), QByteArrayLiteral(R"({"a":1})"));
+}
+
+TEST_F(RefreshFixture, ManifestPathsOutsideTheContentRootAreNeverAsked)
+{
+    const QByteArray body = R"({"a":1})";
+    const char* paths[] = {"../x.json",      "/abs.json",  "http://elsewhere.example/x.json",
+                           "a//b.json",      "a/./b.json", "%2e%2e/x.json",
+                           "a.json?x=1",     "a\\b.json",  "",
+                           "a/../../x.json", "a b.json",   "#a"};
+    Json files = Json::object();
+    int i = 0;
+    for (const char* path : paths)
+        files["f" + std::to_string(i++) + ".json"] = Json{{"v", B + 1}, {"path", path}, {"bytes", body.size()}};
+    files["good.json"] = Json{{"v", B + 1}, {"path", "deep/er/good-1~.json"}, {"bytes", body.size()}};
+    m_site.route("GET", QStringLiteral("/c/manifest.json"),
+                 FakeResponse::json(json::dumpBytes(Json{{"files", files}})));
+    m_site.routePrefix("*", QStringLiteral("/"), [&](const RecordedRequest&) { return FakeResponse::json(body); });
+
+    ContentFiles content(*m_prefs, folder(), root());
+    EXPECT_EQ(QCoro::waitFor(refreshVexoContent(content)), 1);
+    QStringList asked;
+    for (const RecordedRequest& r : m_site.requests())
+        asked << r.path;
+    EXPECT_EQ(asked, (QStringList{QStringLiteral("/c/manifest.json"), QStringLiteral("/c/deep/er/good-1~.json")}));
+    EXPECT_EQ(entriesOf(folder()), QStringList{QStringLiteral("good.json")});
+}
+
+TEST_F(RefreshFixture, OversizedAnswersAreCutOffAsTheyArrive)
+{
+    // A manifest of 100 MiB: read no further than its first mebibyte, whether or not it announces its size.
+    for (const bool announced : {true, false}) {
+        SCOPED_TRACE(announced);
+        FakeSite site;
+        FakeResponse huge = FakeResponse::stream(100 * 1024 * 1024, QByteArrayLiteral(R"({"files":{}, "x":")"));
+        huge.announceLength = announced;
+        site.route("GET", QStringLiteral("/c/manifest.json"), huge);
+        ContentFiles content(*m_prefs, folder(), site.baseUrl() + QStringLiteral("/c"));
+        EXPECT_EQ(QCoro::waitFor(refreshVexoContent(content)), 0);
+        EXPECT_LT(site.streamedBytes(), 16 * 1024 * 1024) << "the rest was never sent";
+    }
+
+    // A file longer than its "bytes", and one that says it is larger than any content file may be.
+    const QByteArray small = R"({"a":1})";
+    entry("long.json", B + 1, small, FakeResponse::stream(50 * 1024 * 1024, small), small.size());
+    entry("vast.json", B + 1, small, FakeResponse::json(small), qint64(9) * 1024 * 1024);
+    entry("fine.json", B + 1, small);
+    publish();
+    ContentFiles content(*m_prefs, folder(), root());
+    EXPECT_EQ(QCoro::waitFor(refreshVexoContent(content)), 1);
+    EXPECT_LT(m_site.streamedBytes(), 16 * 1024 * 1024);
+    EXPECT_EQ(requestsFor("vast.json"), 0);
+    EXPECT_EQ(entriesOf(folder()), QStringList{QStringLiteral("fine.json")});
 }

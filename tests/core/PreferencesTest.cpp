@@ -1,16 +1,83 @@
+#include "support/FakeDisk.h"
 #include "support/TempPrefs.h"
 
 #include <QCoro/QCoroTask>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
-
+#include <QSignalSpy>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QUuid>
 #include <gtest/gtest.h>
 
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Short waits, so a held lock costs the test a fraction of a second.
+const Preferences::Options kQuick{50, 200};
+
+// Everything SQLite keeps for the file: the database and its journals, by name.
+QMap<QString, QByteArray> filesIn(const QString& dir)
+{
+    QMap<QString, QByteArray> out;
+    for (const QString& name : QDir(dir).entryList(QDir::Files)) {
+        QFile f(dir + u'/' + name);
+        if (f.open(QIODevice::ReadOnly))
+            out.insert(name, f.readAll());
+    }
+    return out;
+}
+
+// Another program's connection to the file, holding a lock until it is destroyed.
+class LockHolder final
+{
+public:
+    enum class Kind {
+        Writer,    // a write transaction left open: others may read, nobody else may write
+        Exclusive, // exclusive locking mode: nobody else may even read
+    };
+
+    LockHolder(const QString& file, Kind kind)
+        : m_name(u"holder-"_s + QUuid::createUuid().toString(QUuid::WithoutBraces))
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, m_name);
+        db.setDatabaseName(file);
+        db.setConnectOptions(u"QSQLITE_BUSY_TIMEOUT=0"_s);
+        EXPECT_TRUE(db.open());
+        QSqlQuery q(db);
+        if (kind == Kind::Exclusive) {
+            EXPECT_TRUE(q.exec(u"PRAGMA locking_mode=EXCLUSIVE"_s));
+        }
+        EXPECT_TRUE(q.exec(u"BEGIN IMMEDIATE"_s));
+        EXPECT_TRUE(q.exec(u"INSERT OR REPLACE INTO prefs (key, kind, value) VALUES ('held', 1, 1)"_s));
+        if (kind == Kind::Exclusive) {
+            EXPECT_TRUE(q.exec(u"COMMIT"_s)); // the lock stays with the connection
+            EXPECT_TRUE(q.exec(u"SELECT count(*) FROM prefs"_s));
+        }
+    }
+    ~LockHolder()
+    {
+        {
+            QSqlDatabase db = QSqlDatabase::database(m_name, false);
+            QSqlQuery(db).exec(u"ROLLBACK"_s);
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(m_name);
+    }
+
+private:
+    QString m_name;
+};
+
+} // namespace
 
 TEST(Preferences, ValuesSurviveAReopen)
 {
     TempPrefs prefs;
     EXPECT_TRUE(prefs->isPersistent());
+    EXPECT_TRUE(prefs->canSave());
     EXPECT_TRUE(QCoro::waitFor(prefs->setString(QStringLiteral("app_lang"), QStringLiteral("हिं"))));
     EXPECT_TRUE(QCoro::waitFor(prefs->setInt(QStringLiteral("n"), Q_INT64_C(-9007199254740993))));
     EXPECT_TRUE(QCoro::waitFor(prefs->setStringList(QStringLiteral("l"), {QStringLiteral("a"), QString()})));
@@ -28,7 +95,8 @@ TEST(Preferences, BatchLandsWhole)
 {
     TempPrefs prefs;
     PrefBatch batch;
-    batch.setString(QStringLiteral("yb.log"), QStringLiteral("[]")).setString(QStringLiteral("yb.japa"), QStringLiteral("{}"))
+    batch.setString(QStringLiteral("yb.log"), QStringLiteral("[]"))
+        .setString(QStringLiteral("yb.japa"), QStringLiteral("{}"))
         .remove(QStringLiteral("yb.old"));
     ASSERT_TRUE(prefs->commit(batch));
     ASSERT_TRUE(prefs->commit(PrefBatch().remove(QStringLiteral("yb.japa"))));
@@ -36,36 +104,158 @@ TEST(Preferences, BatchLandsWhole)
     EXPECT_EQ(again.keys(), QStringList{QStringLiteral("yb.log")});
 }
 
-TEST(Preferences, CorruptFileIsMovedAsideAndStoreStartsEmpty)
+TEST(Preferences, UnreadableFileIsMovedAsideOnceAndAFreshOneStarted)
 {
-    TempPrefs prefs;
-    ASSERT_TRUE(prefs->commit(PrefBatch().setString(QStringLiteral("k"), QStringLiteral("v"))));
-    prefs.reopen(); // release the file
+    QTemporaryDir samples;
+    const QString sample = samples.filePath(u"sample.sqlite"_s);
     {
-        QFile f(prefs.file());
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write(QByteArray("this is not a database, it is a text file that someone copied here\n").repeated(200));
+        Preferences real(sample);
+        PrefBatch big;
+        for (int i = 0; i < 200; ++i)
+            big.setString(u"key%1"_s.arg(i), QString(200, u'x'));
+        ASSERT_TRUE(real.commit(big));
     }
-    Preferences& fresh = prefs.reopen();
-    EXPECT_TRUE(fresh.isPersistent());
-    EXPECT_TRUE(fresh.keys().isEmpty());
-    ASSERT_FALSE(fresh.movedAsidePath().isEmpty());
-    QFile kept(fresh.movedAsidePath());
-    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
-    EXPECT_TRUE(kept.readAll().startsWith("this is not a database"));
-    EXPECT_TRUE(fresh.commit(PrefBatch().setString(QStringLiteral("k"), QStringLiteral("new"))));
-    EXPECT_EQ(prefs.reopen().string(QStringLiteral("k")), QStringLiteral("new"));
+    QFile f(sample);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray whole = f.readAll();
+    QByteArray damagedPages = whole;
+    for (qsizetype i = 4096 + 100; i < damagedPages.size(); i += 37)
+        damagedPages[i] = char(0xA5);
+    const struct
+    {
+        const char* name;
+        QByteArray bytes;
+    } cases[] = {
+        {"text", QByteArray("this is not a database, it is a text file that someone copied here\n").repeated(200)},
+        {"truncated header", whole.left(60)},
+        {"damaged pages", damagedPages},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        const QString file = dir.filePath(u"preferences.sqlite"_s);
+        {
+            QFile out(file);
+            ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+            out.write(c.bytes);
+        }
+        {
+            Preferences fresh(file);
+            EXPECT_TRUE(fresh.isPersistent());
+            EXPECT_TRUE(fresh.canSave());
+            EXPECT_TRUE(fresh.keys().isEmpty());
+            ASSERT_FALSE(fresh.movedAsidePath().isEmpty());
+            QFile kept(fresh.movedAsidePath());
+            ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+            EXPECT_EQ(kept.readAll(), c.bytes);
+            EXPECT_TRUE(fresh.commit(PrefBatch().setString(u"k"_s, u"new"_s)));
+        }
+        Preferences next(file);
+        EXPECT_TRUE(next.movedAsidePath().isEmpty());
+        EXPECT_EQ(next.string(u"k"_s), u"new"_s);
+        EXPECT_EQ(QDir(dir.path()).entryList({u"*.broken-*"_s}, QDir::Files).size(), 1);
+    }
 }
 
-TEST(Preferences, UnusableFolderFallsBackToMemory)
+TEST(Preferences, AHealthyFileThatCannotBeWrittenIsLeftAsItIs)
 {
-    // A folder that cannot be created (its parent is a file) stands for a read-only or full disk, even as root.
+    const struct
+    {
+        const char* name;
+        std::optional<LockHolder::Kind> lock;
+        fakedisk::Mode disk;
+        Preferences::Problem problem;
+        bool readable; // this run still shows what the file holds
+    } cases[] = {
+        {"another program writing", LockHolder::Kind::Writer, fakedisk::Mode::Normal, Preferences::Problem::InUse,
+         true},
+        {"another program holding it whole", LockHolder::Kind::Exclusive, fakedisk::Mode::Normal,
+         Preferences::Problem::InUse, false},
+        {"full disk", std::nullopt, fakedisk::Mode::Full, Preferences::Problem::DiskFull, true},
+        {"read-only folder", std::nullopt, fakedisk::Mode::ReadOnly, Preferences::Problem::ReadOnly, true},
+        {"failing disk", std::nullopt, fakedisk::Mode::Failing, Preferences::Problem::DiskError, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        const QString file = dir.filePath(u"preferences.sqlite"_s);
+        {
+            Preferences seed(file);
+            ASSERT_TRUE(seed.commit(PrefBatch().setString(u"hb.habits"_s, u"[\"mine\"]"_s)));
+        }
+        const auto before = filesIn(dir.path());
+        {
+            std::optional<LockHolder> holder;
+            if (c.lock)
+                holder.emplace(file, *c.lock);
+            fakedisk::Scope disk(c.disk);
+            Preferences run(file, kQuick);
+            EXPECT_FALSE(run.isPersistent());
+            EXPECT_FALSE(run.canSave());
+            EXPECT_EQ(run.problem(), c.problem);
+            EXPECT_TRUE(run.movedAsidePath().isEmpty());
+            EXPECT_EQ(run.string(u"hb.habits"_s).has_value(), c.readable);
+            // The run keeps its changes in memory and says they were not saved.
+            EXPECT_FALSE(run.commit(PrefBatch().setString(u"hb.habits"_s, u"[\"changed\"]"_s)));
+            EXPECT_EQ(run.string(u"hb.habits"_s), u"[\"changed\"]"_s);
+        }
+        EXPECT_TRUE(QDir(dir.path()).entryList({u"*.broken-*"_s}, QDir::Files).isEmpty());
+        if (!c.lock) {
+            EXPECT_EQ(filesIn(dir.path()).value(u"preferences.sqlite"_s), before.value(u"preferences.sqlite"_s));
+        }
+
+        // The next ordinary start finds everything as it was.
+        Preferences normal(file);
+        EXPECT_TRUE(normal.canSave());
+        EXPECT_EQ(normal.string(u"hb.habits"_s), u"[\"mine\"]"_s);
+    }
+}
+
+TEST(Preferences, AStartWithoutAUsableFolderLeavesNothingBehind)
+{
+    for (const auto mode : {fakedisk::Mode::Full, fakedisk::Mode::ReadOnly, fakedisk::Mode::Failing}) {
+        SCOPED_TRACE(int(mode));
+        TempPrefs base;
+        const QString dir = base.dir() + u"/fresh"_s;
+        for (int start = 0; start < 2; ++start) {
+            fakedisk::Scope disk(mode);
+            Preferences run(dir + u"/preferences.sqlite"_s, kQuick);
+            EXPECT_FALSE(run.canSave());
+            EXPECT_TRUE(run.movedAsidePath().isEmpty());
+        }
+        EXPECT_TRUE(QDir(dir).entryList(QDir::Files | QDir::NoDotAndDotDot).isEmpty());
+    }
+    // A folder that cannot be made (its parent is a file) fails the same way, even as root.
     TempPrefs base;
     QFile blocker(base.dir() + QStringLiteral("/blocker"));
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
     Preferences prefs(blocker.fileName() + QStringLiteral("/sub/preferences.sqlite"));
     EXPECT_FALSE(prefs.isPersistent());
-    EXPECT_TRUE(prefs.commit(PrefBatch().setString(QStringLiteral("k"), QStringLiteral("v"))));
+    EXPECT_EQ(prefs.problem(), Preferences::Problem::ReadOnly);
+    EXPECT_FALSE(prefs.commit(PrefBatch().setString(QStringLiteral("k"), QStringLiteral("v"))));
     EXPECT_EQ(prefs.string(QStringLiteral("k")), QStringLiteral("v"));
+}
+
+TEST(Preferences, AWriteThatFailsIsToldUntilSavingWorksAgain)
+{
+    TempPrefs prefs;
+    QSignalSpy spy(&prefs.get(), &Preferences::saveStateChanged);
+    ASSERT_TRUE(prefs->commit(PrefBatch().setString(u"a"_s, u"1"_s)));
+    {
+        fakedisk::Scope disk(fakedisk::Mode::Full);
+        EXPECT_FALSE(prefs->commit(PrefBatch().setString(u"a"_s, u"2"_s).setString(u"b"_s, u"2"_s)));
+        EXPECT_EQ(prefs->problem(), Preferences::Problem::DiskFull);
+        EXPECT_FALSE(prefs->commit(PrefBatch().setString(u"a"_s, u"3"_s)));
+    }
+    ASSERT_EQ(spy.count(), 1) << "told once when saving stops";
+    EXPECT_FALSE(spy.at(0).at(0).toBool());
+    // The failed batches changed nothing; the next write lands and clears the state.
+    EXPECT_EQ(prefs->string(u"a"_s), u"1"_s);
+    EXPECT_FALSE(prefs->contains(u"b"_s));
+    EXPECT_TRUE(prefs->commit(PrefBatch().setString(u"a"_s, u"4"_s)));
+    EXPECT_TRUE(prefs->canSave());
+    ASSERT_EQ(spy.count(), 2);
+    EXPECT_TRUE(spy.at(1).at(0).toBool());
+    EXPECT_EQ(prefs.reopen().string(u"a"_s), u"4"_s);
 }

@@ -1,6 +1,7 @@
 #include "store/HabitStore.h"
 
 #include "support/FakeClock.h"
+#include "support/FakeDisk.h"
 #include "support/TempPrefs.h"
 #include "utils/DayKey.h"
 
@@ -257,12 +258,35 @@ TEST_F(HabitStoreTest, MarkRemoveAndUpsertKeepTheRestInPlace)
     EXPECT_EQ(store->scorecard().size(), 1u);
 }
 
+TEST_F(HabitStoreTest, ASaveThatFailsIsAnsweredAndTheNextOneThatWorksWritesIt)
+{
+    put(habitsKey, QStringLiteral("not json"));
+    auto store = open();
+    QSignalSpy changed(store.get(), &HabitStore::changed);
+    {
+        fakedisk::Scope disk(fakedisk::Mode::Full);
+        EXPECT_FALSE(QCoro::waitFor(store->upsert(habit(QStringLiteral("h1"), QStringLiteral("Walk")))));
+    }
+    // The change is kept and shown for this run; the unreadable value is still the stored one.
+    EXPECT_EQ(changed.count(), 1);
+    EXPECT_EQ(store->habits().size(), 1);
+    EXPECT_EQ(stored(habitsKey), QStringLiteral("not json"));
+
+    EXPECT_TRUE(QCoro::waitFor(store->mark(QStringLiteral("h1"), QDate(2024, 3, 5), QStringLiteral("done"))));
+    EXPECT_EQ(stored(QStringLiteral("hb.habits.unreadable")), QStringLiteral("not json"));
+    prefs.reopen();
+    auto again = open();
+    ASSERT_EQ(again->habits().size(), 1);
+    EXPECT_EQ(again->habits().front().name(), QStringLiteral("Walk"));
+    EXPECT_EQ(again->logOf(QStringLiteral("h1")).value(QStringLiteral("2024-03-05")), QStringLiteral("done"));
+}
+
 TEST_F(HabitStoreTest, AChangeBeforeInitStaysInMemoryAndInitReplacesIt)
 {
     put(habitsKey, storedHabits);
     HabitStore store(*prefs, clock);
     QSignalSpy changed(&store, &HabitStore::changed);
-    ASSERT_TRUE(QCoro::waitFor(store.upsert(habit(QStringLiteral("h1"), QStringLiteral("early")))));
+    EXPECT_FALSE(QCoro::waitFor(store.upsert(habit(QStringLiteral("h1"), QStringLiteral("early"))))) << "not saved";
     EXPECT_EQ(changed.count(), 1);
     EXPECT_EQ(store.habits().size(), 1);
     EXPECT_EQ(stored(habitsKey), storedHabits);

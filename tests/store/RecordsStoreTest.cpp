@@ -203,7 +203,13 @@ TEST_F(RecordsStoreTest, ActionsSendTheSubjectFirstAndAnswerOneText)
         {"server message", FakeResponse::json(R"({"ok":true,"message":"Reading logged"})"), u"Reading logged"_s, true},
         {"server error text", FakeResponse::json(R"({"ok":false,"error":"Value is required"})"), u"Value is required"_s,
          true},
-        {"not JSON", FakeResponse::html("<p>done</p>"), u"Saved"_s, true},
+        // Only a JSON object is an answer to a form: anything else means the change was not taken.
+        {"HTML", FakeResponse::html("<p>done</p>"), u"Could not save"_s, true},
+        {"a list", FakeResponse::json(R"([{"ok":true}])"), u"Could not save"_s, true},
+        {"malformed UTF-8", FakeResponse::json("{\"ok\":true,\"message\":\"\xff\"}"), u"Could not save"_s, true},
+        {"redirect on the site", FakeResponse::redirect("/api/v1/health/summary"), u"Could not save"_s, true},
+        {"redirect to another host", FakeResponse::redirect("http://elsewhere.example/login"), u"Could not save"_s,
+         true},
         {"refused", FakeResponse::json(R"({"error":"Bad value"})", 400), u"Bad value"_s, false},
         {"server error", FakeResponse::html("<h1>500</h1>", 500), u"Something went wrong (500)."_s, false},
         {"dropped", FakeResponse::drop(), kNetworkText, false},
@@ -283,6 +289,43 @@ TEST_F(RecordsStoreTest, RunAnswersTheTaskAndRefreshesOnRequest)
     EXPECT_EQ(await(store.run(store.svc().actPairs(u"/lms/health/menu/save"_s, {}))), u"Signed out."_s);
     EXPECT_FALSE(session.signedIn());
     EXPECT_EQ(summaryReads(), 1);
+}
+
+TEST_F(RecordsStoreTest, AnUploadOfAFileThatCannotBeReadSaysSo)
+{
+    signIn();
+    const int before = int(site.requests().size());
+    UploadFile gone{u"x.pdf"_s, prefs.dir() + u"/absent.pdf"_s, std::nullopt};
+    EXPECT_EQ(await(store.run(store.svc().addDocument({{u"title"_s, u"Scan"_s}}, gone))),
+              u"Could not read the file."_s);
+    EXPECT_EQ(int(site.requests().size()), before);
+    EXPECT_TRUE(session.signedIn());
+}
+
+TEST_F(RecordsStoreTest, TheSubjectGoesBackToTheAccountHolderWithAnotherAccount)
+{
+    site.route("POST", u"/api/v1/auth/login"_s, [](const RecordedRequest& r) {
+        const QByteArray user = json::parse(r.body)->value("username", std::string("asha")).c_str();
+        return FakeResponse::json(R"({"token":"tok-)" + user + R"(","user":{"username":")" + user + R"("}})");
+    });
+    signIn();
+    await(store.pick(u"mother"_s));
+    EXPECT_EQ(store.subject(), u"mother"_s);
+
+    // Signing out, then in as someone else, shows that account's own records.
+    await(session.logout());
+    EXPECT_EQ(store.subject(), u"self"_s);
+    await(store.pick(u"mother"_s));
+    ASSERT_TRUE(await(session.login(u"ravi"_s, u"pw"_s)).ok);
+    EXPECT_EQ(store.subject(), u"self"_s);
+    await(store.refresh());
+    EXPECT_EQ(last().rawPath, "/api/v1/health/summary?subject=self");
+
+    // The same account signing in again after an expiry starts from the account holder too.
+    await(store.pick(u"mother"_s));
+    await(session.expired());
+    ASSERT_TRUE(await(session.login(u"ravi"_s, u"pw"_s)).ok);
+    EXPECT_EQ(store.subject(), u"self"_s);
 }
 
 TEST_F(RecordsStoreTest, ASiteThatNeverAnswersLetsTheCallerLeave)

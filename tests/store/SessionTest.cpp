@@ -5,7 +5,9 @@
 #include "support/FakeSite.h"
 #include "support/TempPrefs.h"
 
+#include <QCoreApplication>
 #include <QCoro/QCoroTask>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QHostAddress>
 #include <QSignalSpy>
@@ -18,6 +20,7 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const QString kNetworkText = u"Could not reach the server. Check your internet connection."_s;
+const QString kRefused = u"Sign-in failed."_s;
 
 QByteArray signedInAnswer(const QByteArray& user, const QByteArray& token)
 {
@@ -82,6 +85,11 @@ TEST_F(SessionTest, StartUpCheckOfAStoredSession)
         {"server error keeps the user", FakeResponse::json("{}", 500), u"asha"_s, 1},
         {"dropped connection keeps the user", FakeResponse::drop(), u"asha"_s, 1},
         {"odd answer keeps the user", FakeResponse::json(R"({"user":"asha"})"), u"asha"_s, 1},
+        // Anything but a JSON object is no account: a login page, a redirect, a list, broken text.
+        {"HTML signs out", FakeResponse::html("<form action=/login>"), std::nullopt, 2},
+        {"redirect elsewhere signs out", FakeResponse::redirect("http://elsewhere.example/login"), std::nullopt, 2},
+        {"a list signs out", FakeResponse::json(R"([{"user":{"username":"asha"}}])"), std::nullopt, 2},
+        {"malformed UTF-8 signs out", FakeResponse::json("{\"user\":{\"username\":\"\xff\"}}"), std::nullopt, 2},
         {"the server's spelling wins", FakeResponse::json(R"({"user":{"username":"Asha"}})"), u"Asha"_s, 1},
     };
     for (const auto& c : cases) {
@@ -197,17 +205,25 @@ TEST_F(SessionTest, SignInFailuresAndMalformedAnswersChangeNothing)
         {"dropped", FakeResponse::drop(), kNetworkText},
         {"not JSON", FakeResponse::html("<html>signed in</html>"), kNetworkText},
         {"token of the wrong type", FakeResponse::json(R"({"token":12,"user":{"username":"asha"}})"), kNetworkText},
-        {"token that breaks the header", FakeResponse::json(R"({"token":"a\r\nX-Evil: 1","user":{"username":"a"}})"),
-         kNetworkText},
-        {"token with a semicolon", FakeResponse::json(R"({"token":"a; admin=1","user":{"username":"a"}})"),
-         kNetworkText},
-        {"cookie name with a blank", FakeResponse::json(R"({"token":"t","cookie":"a b","user":{"username":"a"}})"),
-         kNetworkText},
-        {"cookie name with a comma", FakeResponse::json(R"({"token":"t","cookie":"a,b","user":{"username":"a"}})"),
-         kNetworkText},
+        {"a list", FakeResponse::json(R"([{"token":"t","user":{"username":"a"}}])"), kNetworkText},
+        {"redirected elsewhere", FakeResponse::redirect("http://elsewhere.example/login"), kNetworkText},
+        {"malformed UTF-8", FakeResponse::json("{\"token\":\"t\",\"user\":{\"username\":\"\xc3\x28\"}}"), kNetworkText},
+        {"token of the wrong type", FakeResponse::json(R"({"token":12,"user":{"username":"asha"}})"), kNetworkText},
         {"no user", FakeResponse::json(R"({"token":"t"})"), kNetworkText},
         {"user name not a text", FakeResponse::json(R"({"token":"t","user":{"username":7}})"), kNetworkText},
-        {"two steps without a token", FakeResponse::json(R"({"mfa_required":true})"), kNetworkText},
+        // The site did answer, with a session that cannot be used.
+        {"token that breaks the header", FakeResponse::json(R"({"token":"a\r\nX-Evil: 1","user":{"username":"a"}})"),
+         kRefused},
+        {"token with a semicolon", FakeResponse::json(R"({"token":"a; admin=1","user":{"username":"a"}})"), kRefused},
+        {"cookie name with a blank", FakeResponse::json(R"({"token":"t","cookie":"a b","user":{"username":"a"}})"),
+         kRefused},
+        {"cookie name with a comma", FakeResponse::json(R"({"token":"t","cookie":"a,b","user":{"username":"a"}})"),
+         kRefused},
+        {"user name of 257 characters",
+         FakeResponse::json(R"({"token":"t","user":{"username":")" + QByteArray(257, 'a') + R"("}})"), kRefused},
+        {"two steps without a token", FakeResponse::json(R"({"mfa_required":true})"), kRefused},
+        {"two steps with an empty token", FakeResponse::json(R"({"mfa_required":true,"mfa_token":""})"), kRefused},
+        {"two steps with a number", FakeResponse::json(R"({"mfa_required":true,"mfa_token":5})"), kRefused},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -237,9 +253,10 @@ TEST_F(SessionTest, CookieNameFromAnAnswerLastsForTheRun)
 
     ASSERT_TRUE(await(session->login(u"first"_s, u"pw"_s)).ok);
     await(session->logout());
+    EXPECT_FALSE(session->signedIn());
+    ASSERT_TRUE(site.waitForRequests(2));
     EXPECT_EQ(last().path, u"/api/v1/auth/logout"_s);
     EXPECT_EQ(last().header("Cookie"), "sid=t1");
-    EXPECT_FALSE(session->signedIn());
     await(session->api().get(u"/x"_s));
     EXPECT_FALSE(last().hasHeader("Cookie"));
 
@@ -249,6 +266,35 @@ TEST_F(SessionTest, CookieNameFromAnAnswerLastsForTheRun)
 
     makeSession(site.baseUrl()); // the next run
     EXPECT_EQ(session->api().cookieName(), u"vexo_session"_s);
+}
+
+TEST_F(SessionTest, SignOutIsAtOnceWhenTheSiteNeverAnswers)
+{
+    site.route("POST", u"/api/v1/auth/login"_s, FakeResponse::json(signedInAnswer("asha", "tok")));
+    site.route("POST", u"/api/v1/auth/logout"_s, FakeResponse::hang());
+    session->setSignOutTimeout(std::chrono::milliseconds(200));
+    ASSERT_TRUE(await(session->login(u"asha"_s, u"pw"_s)).ok);
+    spy->clear();
+
+    QElapsedTimer clock;
+    clock.start();
+    await(session->logout());
+    EXPECT_LT(clock.elapsed(), 150) << "nothing waited for the site";
+    EXPECT_FALSE(session->signedIn());
+    EXPECT_FALSE(session->api().token());
+    EXPECT_EQ(spy->count(), 1);
+    // Signing out again, say from a menu left open, does nothing more.
+    await(session->logout());
+    EXPECT_EQ(spy->count(), 1);
+
+    // The site was asked, and the request given up after its short time-out.
+    ASSERT_TRUE(site.waitForRequests(2));
+    EXPECT_EQ(site.count("POST", u"/api/v1/auth/logout"_s), 1);
+    QElapsedTimer wait;
+    wait.start();
+    while (session->api().pending() > 0 && wait.elapsed() < 3000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_EQ(session->api().pending(), 0);
 }
 
 TEST_F(SessionTest, SignOutAndExpiry)
@@ -261,6 +307,8 @@ TEST_F(SessionTest, SignOutAndExpiry)
     EXPECT_FALSE(session->signedIn()) << "signed out here even when the site could not be told";
     EXPECT_FALSE(creds.entries.contains(sessionTokenCredential()));
     EXPECT_FALSE(savedKeys().contains(Session::userKey()));
+    ASSERT_TRUE(site.waitForRequests(2));
+    EXPECT_EQ(last().header("Cookie"), "vexo_session=tok") << "the site is told which session ended";
 
     ASSERT_TRUE(await(session->login(u"asha"_s, u"pw"_s)).ok);
     spy->clear();

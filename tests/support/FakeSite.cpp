@@ -8,7 +8,9 @@
 #include <QTcpSocket>
 #include <QTimer>
 #include <QUrl>
+#include <algorithm>
 #include <map>
+#include <memory>
 #include <utility>
 
 namespace {
@@ -339,6 +341,15 @@ FakeResponse FakeResponse::truncated(const QByteArray& body, qsizetype sentBytes
     return r;
 }
 
+FakeResponse FakeResponse::stream(qint64 totalBytes, const QByteArray& pattern, const QByteArray& contentType)
+{
+    FakeResponse r;
+    r.body = pattern.isEmpty() ? QByteArray(" ") : pattern;
+    r.streamBytes = totalBytes;
+    r.headers.append({QByteArray("Content-Type"), contentType});
+    return r;
+}
+
 FakeResponse FakeResponse::drop()
 {
     FakeResponse r;
@@ -373,6 +384,7 @@ struct FakeSite::Impl
     QList<RecordedRequest> requests;
     std::map<QTcpSocket*, Connection> connections;
     QList<QPointer<QTcpSocket>> held;
+    qint64 streamed = 0;
 
     void accept()
     {
@@ -443,17 +455,25 @@ struct FakeSite::Impl
         return FakeResponse::json(R"({"detail":"Not found"})", 404);
     }
 
-    static void send(QTcpSocket* socket, const FakeResponse& answer)
+    void send(QTcpSocket* socket, const FakeResponse& answer)
     {
         if (answer.mode == FakeResponse::Mode::Drop) {
             socket->abort();
             return;
         }
+        const bool streaming = answer.streamBytes >= 0;
+        const qint64 length = streaming ? answer.streamBytes : answer.body.size();
         QByteArray out = "HTTP/1.1 " + QByteArray::number(answer.status) + ' ' + reasonOf(answer.status) + "\r\n";
         for (const auto& [name, value] : answer.headers)
             out += name + ": " + value + "\r\n";
-        out += "Content-Length: " + QByteArray::number(answer.body.size()) + "\r\n";
+        if (answer.announceLength)
+            out += "Content-Length: " + QByteArray::number(length) + "\r\n";
         out += "Connection: close\r\n\r\n";
+        if (streaming) {
+            socket->write(out);
+            stream(socket, answer.body, answer.streamBytes);
+            return;
+        }
         if (answer.mode == FakeResponse::Mode::Truncate)
             out += answer.body.left(std::max<qsizetype>(0, std::min(answer.truncateAt, answer.body.size() - 1)));
         else
@@ -461,6 +481,31 @@ struct FakeSite::Impl
         socket->write(out);
         // Waits for the bytes to leave, then closes; the client sees the end of the stream.
         socket->disconnectFromHost();
+    }
+
+    // Keeps a little ahead of what the client reads, so the body never sits in memory whole.
+    void stream(QTcpSocket* socket, const QByteArray& pattern, qint64 total)
+    {
+        QByteArray chunk;
+        while (chunk.size() < 64 * 1024)
+            chunk += pattern;
+        auto left = std::make_shared<qint64>(total);
+        auto fill = [socket, chunk, left] {
+            while (*left > 0 && socket->bytesToWrite() < 256 * 1024) {
+                const qint64 n = std::min<qint64>(*left, chunk.size());
+                socket->write(chunk.constData(), n);
+                *left -= n;
+            }
+            if (*left == 0) {
+                *left = -1;
+                socket->disconnectFromHost();
+            }
+        };
+        QObject::connect(socket, &QTcpSocket::bytesWritten, socket, [this, fill](qint64 n) {
+            streamed += n;
+            fill();
+        });
+        fill();
     }
 };
 
@@ -556,6 +601,11 @@ int FakeSite::held() const
     return n;
 }
 
+qint64 FakeSite::streamedBytes() const
+{
+    return d->streamed;
+}
+
 int FakeSite::releaseHeld(const FakeResponse& answer)
 {
     const auto sockets = std::exchange(d->held, {});
@@ -563,7 +613,7 @@ int FakeSite::releaseHeld(const FakeResponse& answer)
     for (const auto& socket : sockets) {
         if (!socket || socket->state() != QAbstractSocket::ConnectedState)
             continue;
-        Impl::send(socket, answer);
+        d->send(socket, answer);
         ++n;
     }
     return n;

@@ -52,6 +52,10 @@ struct FakeResponse
 
     int status = 200;
     QByteArray body;
+    // A body made as it is sent, `streamBytes` long, by repeating `body`; only what the client takes is ever
+    // made, so a test can offer far more than it could hold. Negative: the body is sent as it stands.
+    qint64 streamBytes = -1;
+    bool announceLength = true;                   // Content-Length is sent (for a stream: its full length)
     QList<QPair<QByteArray, QByteArray>> headers; // extra headers; Content-Length is added
     int delayMs = 0;
     Mode mode = Mode::Normal;
@@ -63,6 +67,9 @@ struct FakeResponse
     static FakeResponse redirect(const QByteArray& location, int status = 302);
     // A JSON answer that announces the whole body but sends only its first `sentBytes` (at most all but one).
     static FakeResponse truncated(const QByteArray& body, qsizetype sentBytes, int status = 200);
+    // `totalBytes` of `pattern` repeated, written as the client reads it.
+    static FakeResponse stream(qint64 totalBytes, const QByteArray& pattern,
+                               const QByteArray& contentType = "application/json");
     static FakeResponse drop();
     static FakeResponse hang();
     FakeResponse& withHeader(const QByteArray& name, const QByteArray& value);
@@ -110,6 +117,9 @@ public:
     // arrived (so a test decides exactly when a late answer lands). Answers how many were released.
     int held() const;
     int releaseHeld(const FakeResponse& answer);
+
+    // Bytes of streamed bodies handed to the network so far, over all requests.
+    qint64 streamedBytes() const;
 
 Q_SIGNALS:
     void requestReceived(const RecordedRequest& request);

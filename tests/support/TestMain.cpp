@@ -1,13 +1,17 @@
-#include <QApplication>
+#include "support/ChildMain.h"
 
+#include <QApplication>
 #include <gtest/gtest.h>
 
 int main(int argc, char** argv)
 {
     ::testing::InitGoogleTest(&argc, argv);
-    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
+    qputenv("QT_QPA_PLATFORM",
+            qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
     QApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("VexoTest"));
     QApplication::setApplicationName(QStringLiteral("HealthTest"));
+    if (const int code = runChildIfAsked(argc, argv); code >= 0)
+        return code;
     return RUN_ALL_TESTS();
 }

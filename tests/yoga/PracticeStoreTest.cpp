@@ -1,6 +1,7 @@
 #include "store/PracticeStore.h"
 
 #include "support/FakeClock.h"
+#include "support/FakeDisk.h"
 #include "support/TempPrefs.h"
 #include "utils/DayKey.h"
 
@@ -128,6 +129,26 @@ TEST_F(PracticeStoreTest, EachKeyIsReadOnItsOwnAndWhatCannotBeReadIsKeptAside)
     EXPECT_EQ(other->integer(QStringLiteral("yb.log.broken")), 7);
     EXPECT_EQ(other->string(QStringLiteral("yb.gate_ok.broken")), QStringLiteral("energiser"));
     EXPECT_EQ(other->stringList(QStringLiteral("yb.sadhana.broken")), QStringList());
+}
+
+TEST_F(PracticeStoreTest, ASaveThatFailsIsAnsweredAndTheCopyAsideGoesWithTheNextOneThatWorks)
+{
+    ASSERT_TRUE(prefs->commit(PrefBatch().setString(kJapa, QStringLiteral("216"))));
+    std::unique_ptr<PracticeStore> store;
+    {
+        fakedisk::Scope disk(fakedisk::Mode::Full);
+        store = loaded();
+        QSignalSpy changed(store.get(), &PracticeStore::changed);
+        EXPECT_FALSE(QCoro::waitFor(store->addJapa(108)));
+        EXPECT_EQ(changed.count(), 1);
+        EXPECT_EQ(store->japaTotal(), 108);
+    }
+    EXPECT_EQ(prefs->string(kJapa), QStringLiteral("216")) << "nothing overwrote the unreadable value";
+    EXPECT_TRUE(QCoro::waitFor(store->confirmGate(QStringLiteral("energiser"))));
+    Preferences& again = prefs.reopen();
+    EXPECT_EQ(again.string(QStringLiteral("yb.japa.broken")), QStringLiteral("216"));
+    EXPECT_EQ(again.integer(kJapa), 108);
+    EXPECT_EQ(again.stringList(kGates), QStringList{QStringLiteral("energiser")});
 }
 
 TEST_F(PracticeStoreTest, ChangesBeforeLoadingAreMergedIntoWhatWasStored)

@@ -10,6 +10,8 @@
 #include "widgets/PageHost.h"
 
 #include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
 #include <QLineEdit>
 #include <QTemporaryDir>
 
@@ -68,6 +70,36 @@ Scene shellScene(int tab)
             }};
 }
 
+// The shell over a preferences store of its own: one that cannot save (its folder cannot be made), or one
+// that found its file unreadable and moved it aside.
+Scene noticeScene(const char* name, const char* about, bool movedAside)
+{
+    return {QString::fromUtf8(name), QString::fromUtf8(about), [movedAside](PageHost& host) -> QWidget* {
+                static QTemporaryDir dir;
+                static Preferences* prefs = [] {
+                    QFile blocker(dir.path() + QStringLiteral("/blocker"));
+                    blocker.open(QIODevice::WriteOnly);
+                    return new Preferences(blocker.fileName() + QStringLiteral("/data/preferences.sqlite"));
+                }();
+                static Preferences* fresh = [] {
+                    const QString path = dir.path() + QStringLiteral("/health/preferences.sqlite");
+                    QDir().mkpath(dir.path() + QStringLiteral("/health"));
+                    QFile garbage(path);
+                    garbage.open(QIODevice::WriteOnly);
+                    garbage.write(QByteArray("not a database\n").repeated(64));
+                    garbage.close();
+                    return new Preferences(path);
+                }();
+                static AppContext ctx = sceneApp().context();
+                ctx.prefs = movedAside ? fresh : prefs;
+                ctx.pages = &host;
+                auto* shell = new HomeShell(ctx);
+                shell->setCurrentTab(6);
+                host.setHome(shell);
+                return nullptr;
+            }};
+}
+
 } // namespace
 
 std::vector<Scene> shellScenes()
@@ -75,6 +107,8 @@ std::vector<Scene> shellScenes()
     std::vector<Scene> out;
     for (int i = 0; i < HomeShell::kTabCount; ++i)
         out.push_back(shellScene(i));
+    out.push_back(noticeScene("shell-cannot-save", "the lasting notice while changes cannot be saved", false));
+    out.push_back(noticeScene("shell-moved-aside", "the message after an unreadable file was moved aside", true));
     out.push_back(
         {QStringLiteral("signin"), QStringLiteral("the sign-in page, password step"), [](PageHost& host) -> QWidget* {
              AppContext& ctx = sceneApp().context();

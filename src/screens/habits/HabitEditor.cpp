@@ -146,7 +146,7 @@ void HabitEditor::save()
         editorSave(v, existing, existing ? QString() : m_ctx.habits->newId(), m_ctx.clock->now().date());
     if (BottomSheet* s = sheet())
         s->finish(QStringLiteral("save"));
-    m_ctx.habits->upsert(record);
+    habitui::tellSaved(m_ctx, m_ctx.habits->upsert(record));
 }
 
 void HabitEditor::remove()
@@ -155,5 +155,5 @@ void HabitEditor::remove()
         return;
     if (BottomSheet* s = sheet())
         s->finish(QStringLiteral("delete"));
-    m_ctx.habits->remove(m_habit->id());
+    habitui::tellSaved(m_ctx, m_ctx.habits->remove(m_habit->id()));
 }

@@ -103,6 +103,20 @@ void celebrate(AppContext& ctx)
         ctx.pages->showMessage(t("Well done! Celebrate this small win."), 2000);
 }
 
+void tellSaved(AppContext& ctx, QCoro::Task<bool> save, const char* savedText)
+{
+    PageHost* host = ctx.pages;
+    if (!host)
+        return;
+    // Tied to the host, which outlives the sheet or page that started the change.
+    QCoro::connect(std::move(save), host, [host, savedText](bool saved) {
+        if (!saved)
+            host->showMessage(t("Could not save"));
+        else if (savedText)
+            host->showMessage(t(savedText));
+    });
+}
+
 BottomSheet* showSlipHelp(AppContext& ctx, const HabitData& data)
 {
     if (!ctx.pages)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCoro/QCoroTask>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -43,6 +44,10 @@ TextLabel* disclaimer(const QString& text, QWidget* parent = nullptr);
 
 // A medium tap and "Well done! Celebrate this small win." for two seconds.
 void celebrate(AppContext& ctx);
+
+// Waits for a store's save: shows `savedText` (translated) when it landed and "Could not save" when it did not,
+// so no screen says a change was kept that was not. Empty `savedText`: only a failure is told.
+void tellSaved(AppContext& ctx, QCoro::Task<bool> save, const char* savedText = nullptr);
 
 // The sheet that comes after a slip: "A slip is not failure", the document's slip steps and "Back".
 BottomSheet* showSlipHelp(AppContext& ctx, const HabitData& data);

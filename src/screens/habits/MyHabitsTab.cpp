@@ -148,11 +148,7 @@ void MyHabitsTab::addTemplate(const QString& name)
             continue;
         HabitStore* store = m_ctx.habits;
         const Habit habit = Habit::fromTemplate(tpl, store->newId(), m_ctx.clock->now());
-        PageHost* host = m_ctx.pages;
-        QCoro::connect(store->upsert(habit), this, [host](bool) {
-            if (host)
-                host->showMessage(t("Added. Your 66-day challenge starts today."));
-        });
+        habitui::tellSaved(m_ctx, store->upsert(habit), "Added. Your 66-day challenge starts today.");
         return;
     }
 }
