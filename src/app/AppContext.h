@@ -17,6 +17,8 @@ class Clipboard;
 class ShareSheet;
 class FileOpener;
 class UrlOpener;
+class VexoRegistry;
+class VexoHelp;
 class PageHost;
 
 // What screens are given: the process-wide stores and services, created once by HealthApp (tests build
@@ -41,4 +43,7 @@ struct AppContext
     FileOpener* files = nullptr;
     UrlOpener* urls = nullptr;
     PageHost* pages = nullptr; // pushes pages over the home shell, shows transient messages
+
+    VexoRegistry* registry = nullptr; // the companion apps
+    VexoHelp* help = nullptr;         // the help service
 };

@@ -5,6 +5,8 @@
 #include "engine/ayurveda/Ayurveda.h"
 #include "i18n/I18n.h"
 #include "link/VexoContent.h"
+#include "link/VexoHelp.h"
+#include "link/VexoRegistry.h"
 #include "platform/Clock.h"
 #include "platform/DesktopReminderScheduler.h"
 #include "platform/KeychainCredentialStore.h"
@@ -26,6 +28,8 @@ struct HealthApp::Owned
 {
     std::unique_ptr<Preferences> prefs;
     std::unique_ptr<ContentFiles> content;
+    std::unique_ptr<VexoRegistry> registry;
+    std::unique_ptr<VexoHelp> help;
     std::unique_ptr<Clock> clock;
     std::unique_ptr<CredentialStore> credentials;
     std::unique_ptr<TrayNotifier> tray;
@@ -71,9 +75,13 @@ HealthApp::HealthApp(Options options, QObject* parent)
     auto& o = *m_owned;
     o.prefs = std::make_unique<Preferences>(
         options.prefsPath.isEmpty() ? Preferences::defaultPath() : options.prefsPath, options.prefsOptions);
+    const QString site = options.siteUrl.isEmpty() ? siteBaseUrl() : options.siteUrl;
+    // The content folder lies on the site the application was pointed at, unless it is given apart.
     o.content = std::make_unique<ContentFiles>(
         *o.prefs, options.contentFolder.isEmpty() ? ContentFiles::defaultFolder() : options.contentFolder,
-        options.contentRoot.isEmpty() ? ContentFiles::defaultRoot() : options.contentRoot);
+        options.contentRoot.isEmpty() ? ContentFiles::rootFor(site) : options.contentRoot);
+    o.registry = std::make_unique<VexoRegistry>(*o.prefs, o.content.get(), site);
+    o.help = std::make_unique<VexoHelp>(*o.prefs, site);
     o.clock = options.clock ? std::move(options.clock) : std::make_unique<SystemClock>();
     o.credentials = options.credentials ? std::move(options.credentials) : std::make_unique<KeychainCredentialStore>();
 
@@ -104,6 +112,8 @@ HealthApp::HealthApp(Options options, QObject* parent)
 
     m_ctx.prefs = o.prefs.get();
     m_ctx.content = o.content.get();
+    m_ctx.registry = o.registry.get();
+    m_ctx.help = o.help.get();
     m_ctx.clock = o.clock.get();
     m_ctx.session = o.session.get();
     m_ctx.records = o.records.get();

@@ -8,6 +8,7 @@
 #include "screens/clients/ClientsScreen.h"
 #include "screens/diet/DietScreen.h"
 #include "screens/habits/HabitsScreen.h"
+#include "screens/link/VexoAppsButton.h"
 #include "screens/nutrition/FoodsScreen.h"
 #include "screens/nutrition/NutritionScreen.h"
 #include "screens/records/RecordsScreen.h"
@@ -71,16 +72,7 @@ QWidget* makeTabBody(HomeTab tab, AppContext& ctx, QWidget* parent)
 
 std::vector<QWidget*> makeAppsButtons(AppContext& ctx, QWidget* parent)
 {
-    Q_UNUSED(ctx);
-    auto make = [parent](const QString& iconName, const char* tip) {
-        auto* b = new QToolButton(parent);
-        b->setAutoRaise(true);
-        b->setIcon(icon(iconName, QColor(0xFFE6F1EEu), 22));
-        b->setIconSize(QSize(22, 22));
-        b->setToolTip(t(tip));
-        return b;
-    };
-    return {make(QStringLiteral("help_outline"), "Help & support"), make(QStringLiteral("apps"), "Companion apps")};
+    return {new VexoAppsButton(ctx, parent)};
 }
 
 void openSignIn(AppContext& ctx, QWidget* from)

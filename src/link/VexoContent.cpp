@@ -1,10 +1,9 @@
 #include "link/VexoContent.h"
 
 #include "api/SiteConfig.h"
+#include "link/VexoHttp.h"
 #include "platform/Preferences.h"
 
-#include <QCoro/QCoroNetworkReply>
-#include <QCoro/QCoroSignal>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -84,7 +83,8 @@ QCoro::Task<Fetched> fetch(QNetworkAccessManager* nam, QUrl url, int timeoutMs, 
     };
     QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, take);
     QObject::connect(reply, &QNetworkReply::readyRead, reply, take);
-    co_await qCoro(reply).waitForFinished();
+    if (!co_await vexoReplyFinished(reply))
+        co_return Fetched{}; // the manager went with its owner
     limit.stop();
     take();
 
@@ -161,16 +161,9 @@ ContentFiles::ContentFiles(Preferences& prefs, QString folder, QString contentRo
         m_root.chop(1);
 }
 
-ContentFiles::~ContentFiles()
-{
-    // A refresh still under way is left where it stands: its replies are cut off from it, then aborted.
-    if (m_nam) {
-        for (QNetworkReply* reply : m_nam->findChildren<QNetworkReply*>()) {
-            reply->disconnect();
-            reply->abort();
-        }
-    }
-}
+// A refresh still under way ends with the manager, a child: its requests end without an answer and it
+// stores nothing more.
+ContentFiles::~ContentFiles() = default;
 
 QString ContentFiles::defaultFolder()
 {
@@ -180,7 +173,15 @@ QString ContentFiles::defaultFolder()
 
 QString ContentFiles::defaultRoot()
 {
-    return siteBaseUrl() + QStringLiteral("/static/app-content/health");
+    return rootFor(siteBaseUrl());
+}
+
+QString ContentFiles::rootFor(const QString& siteBase)
+{
+    QString base = siteBase;
+    while (base.endsWith(QLatin1Char('/')))
+        base.chop(1);
+    return base + QStringLiteral("/static/app-content/health");
 }
 
 void ContentFiles::setTimeouts(int manifestMs, int fileMs)
@@ -446,6 +447,8 @@ QCoro::Task<int> refreshVexoContent(ContentFiles& content)
     }
     if (content.m_refreshDone)
         co_return content.m_refreshCount;
-    const int count = co_await qCoro(&content, &ContentFiles::refreshFinished);
-    co_return count;
+    QPointer<ContentFiles> alive(&content);
+    if (!co_await SignalOrGone(&content, &ContentFiles::refreshFinished) || !alive)
+        co_return 0;
+    co_return content.m_refreshCount;
 }

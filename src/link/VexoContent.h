@@ -31,6 +31,7 @@ public:
     static QString defaultFolder();
     // The site's base address followed by "/static/app-content/health".
     static QString defaultRoot();
+    static QString rootFor(const QString& siteBase);
 
     Preferences& prefs() const { return m_prefs; }
     const QString& folder() const { return m_folder; }

@@ -104,7 +104,14 @@ TEST(Account, TheMenuShowsTheNameAsItIsAndSignsOutAtOnce)
     a.entry(u"Sign out"_s)->trigger();
     EXPECT_FALSE(a.ctx().session->signedIn()) << "signed out before the site answers";
     EXPECT_EQ(a.menuEntries(), QStringList{u"Sign in"_s});
-    ASSERT_TRUE(a.site.waitForRequests(2));
-    EXPECT_EQ(a.site.requests().back().path, u"/api/v1/auth/logout"_s);
+    // The companion-app registry and content manifest may be fetched meanwhile; the sign-out is sent all the same.
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            for (const RecordedRequest& r : a.site.requests())
+                if (r.path == u"/api/v1/auth/logout"_s)
+                    return true;
+            return false;
+        },
+        3000));
     EXPECT_TRUE(QTest::qWaitFor([&] { return a.ctx().session->api().pending() == 0; }, 3000));
 }

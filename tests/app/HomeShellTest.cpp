@@ -169,7 +169,12 @@ TEST(HealthApp, StartUpWithoutAStoredUserSendsNothing)
     QCoro::waitFor(f.app->loadTranslations());
     f.app->show();
     QTest::qWait(200);
-    EXPECT_TRUE(f.site.requests().isEmpty());
+    // Nothing about an account; the companion-app registry and the content manifest are fetched whether or
+    // not anyone is signed in.
+    const QStringList anyone = {QStringLiteral("/static/vexo-apps.json"),
+                                QStringLiteral("/static/app-content/health/manifest.json")};
+    for (const RecordedRequest& r : f.site.requests())
+        EXPECT_TRUE(anyone.contains(r.path)) << r.path.toStdString();
     EXPECT_FALSE(f.app->context().session->signedIn());
 }
 

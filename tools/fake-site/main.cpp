@@ -4,6 +4,7 @@
 #include "support/FakeAccounts.h"
 #include "support/FakeCoach.h"
 #include "support/FakeDiet.h"
+#include "support/FakeLink.h"
 #include "support/FakeRecords.h"
 #include "support/FakeSite.h"
 
@@ -54,6 +55,7 @@ int main(int argc, char** argv)
     FakeDiet diet(site, accounts);
     FakeRecords records(site, accounts);
     const FakeCoach coach(site, data);
+    FakeLink link(site, data);
     QObject::connect(&site, &FakeSite::requestReceived, &site,
                      [](const RecordedRequest& r) { QTextStream(stderr) << r.method << ' ' << r.path << '\n'; });
     QTextStream(stdout) << "fake site on " << site.baseUrl() << " with the fixtures in " << data << '\n'

@@ -32,3 +32,5 @@ std::vector<Scene> dietScenes();
 std::vector<Scene> recordsScenes();
 std::vector<Scene> clientScenes();
 std::vector<Scene> ayurvedaScenes();
+// The companion-apps page and the help centre.
+std::vector<Scene> linkScenes();
