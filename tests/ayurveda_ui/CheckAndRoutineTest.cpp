@@ -207,3 +207,19 @@ TEST(AyurvedaRoutine, ARoutineWithoutStepsOrSlotsDrawsAndCannotBeSwitchedOn)
     EXPECT_FALSE(ui.store->remindersOn());
     EXPECT_EQ(ui.scheduler.count(Call::Schedule), 0);
 }
+
+TEST(AyurvedaRoutine, ATabFirstOpenedOnScreenGivesEveryRowItsHeight)
+{
+    AyurUi ui;
+    // Ticks from the week before, so the day card, the dots and the rows all have something to show.
+    const QDate today(2026, 3, 5);
+    for (int back = 0; back < 7; ++back)
+        for (int s = 0; s < 6; ++s)
+            await(ui.store->tick(today.addDays(-back), (s * 5 + back) % 16, true));
+    ui.screen->setCurrentTab(AyurvedaScreen::MyDay);
+    AyurUi::drain(200);
+    DinacharyaTab* tab = ui.screen->dinacharyaTab();
+    ASSERT_FALSE(tab->stepRows().empty());
+    for (const auto& [step, row] : tab->stepRows())
+        EXPECT_GE(row->height(), row->minimumSizeHint().height()) << step;
+}
