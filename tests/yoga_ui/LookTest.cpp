@@ -86,7 +86,8 @@ TEST_F(Look, EveryPhaseLabelFitsInsideTheBreathingCircle)
     // The player's circle at the three window sizes we look at.
     const QSize sizes[] = {{1280, 640}, {700, 740}, {360, 400}};
     QStringList labels;
-    for (const Json& b : installedYogaJson()["breaths"])
+    const Json yoga = installedYogaJson(); // kept: the loop reads from it
+    for (const Json& b : yoga["breaths"])
         for (const Json& phase : json::array(b, "phases"))
             labels << json::text(phase, "do");
     labels.removeDuplicates();
