@@ -7,6 +7,8 @@
 #include "screens/diet/HubGrid.h"
 #include "screens/diet/IntakeScreen.h"
 #include "screens/diet/MenuScreen.h"
+#include "screens/diet/SweetenersScreen.h"
+#include "screens/diet/WaterScreen.h"
 #include "widgets/Page.h"
 #include "widgets/TextLabel.h"
 
@@ -112,10 +114,17 @@ TEST_F(DietHubTest, TilesOpenTheirPagesAndTheRestSayTheyAreComing)
     EXPECT_TRUE(qobject_cast<IntakeScreen*>(host->top()));
     host->back();
     settle();
+    QTest::mouseClick(screen->tileWidget(DietScreen::Opens::Water), Qt::LeftButton);
+    EXPECT_TRUE(qobject_cast<WaterScreen*>(host->top()));
+    host->back();
+    settle();
+    QTest::mouseClick(screen->tileWidget(DietScreen::Opens::Sweeteners), Qt::LeftButton);
+    EXPECT_TRUE(qobject_cast<SweetenersScreen*>(host->top()));
+    host->back();
+    settle();
 
-    for (DietScreen::Opens coming :
-         {DietScreen::Opens::Plans, DietScreen::Opens::Progress, DietScreen::Opens::Dishes,
-          DietScreen::Opens::Groceries, DietScreen::Opens::Water, DietScreen::Opens::Sweeteners}) {
+    for (DietScreen::Opens coming : {DietScreen::Opens::Plans, DietScreen::Opens::Progress, DietScreen::Opens::Dishes,
+                                     DietScreen::Opens::Groceries}) {
         Page* page = screen->open(coming);
         ASSERT_TRUE(page);
         EXPECT_FALSE(qobject_cast<MenuScreen*>(page));

@@ -156,6 +156,10 @@ FakeDiet::FakeDiet(FakeSite& site, const FakeAccounts& accounts)
                [this](const RecordedRequest& r) { return saveIntake(r); });
     site.route("POST", QStringLiteral("/lms/health/intake-plan/schedule"),
                [this](const RecordedRequest& r) { return schedule(r); });
+    site.route("GET", QStringLiteral("/api/v1/health/intake-plan"),
+               [this](const RecordedRequest& r) { return waterPlan(r); });
+    site.route("GET", QStringLiteral("/api/v1/health/sweeteners"),
+               [this](const RecordedRequest& r) { return sweeteners(r); });
 }
 
 Json FakeDiet::readFixture(const QString& name) const
@@ -468,4 +472,44 @@ FakeResponse FakeDiet::schedule(const RecordedRequest& r)
         return *no;
     m_schedules.insert(who->user + u'|' + who->subject, r.formValue(QStringLiteral("environment")));
     return done();
+}
+
+FakeResponse FakeDiet::sweeteners(const RecordedRequest& r) const
+{
+    std::optional<Who> who;
+    if (auto no = refused(r, r.queryValue(QStringLiteral("subject")), who))
+        return *no;
+    const Json doc = readFixture(QStringLiteral("sweeteners.json"));
+    const Json& advice = json::object(doc, "advice");
+    Json chosen = json::object(advice, who->subject.toUtf8().constData());
+    if (chosen.empty())
+        chosen = json::object(advice, "default");
+    Json out = Json::object();
+    out["pick"] = chosen.value("pick", Json());
+    if (const Json* conditions = json::member(chosen, "conditions"))
+        out["conditions"] = *conditions;
+    out["reason"] = chosen.value("reason", Json(""));
+    out["sweeteners"] = json::array(doc, "sweeteners");
+    return answer(out);
+}
+
+FakeResponse FakeDiet::waterPlan(const RecordedRequest& r) const
+{
+    std::optional<Who> who;
+    if (auto no = refused(r, r.queryValue(QStringLiteral("subject")), who))
+        return *no;
+    const Json doc = readFixture(QStringLiteral("water.json"));
+    QString environment = r.queryValue(QStringLiteral("environment"));
+    const Json& plans = json::object(doc, "plans");
+    if (!plans.contains(environment.toStdString()))
+        environment = QStringLiteral("moderate");
+    Json out = Json::object();
+    out["environments"] = json::array(doc, "environments");
+    out["conditions"] = json::array(json::object(doc, "conditions"), who->subject.toUtf8().constData());
+    Json plan = plans[environment.toStdString()];
+    // A plan added to the day says so under the water, until another climate is added.
+    if (m_schedules.value(who->user + u'|' + who->subject) == environment)
+        plan["water"]["note"] = plan["water"].value("note", std::string()) + " Added to your day.";
+    out["plan"] = std::move(plan);
+    return answer(out);
 }

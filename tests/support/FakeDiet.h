@@ -16,7 +16,9 @@ struct RecordedRequest;
 // need comes from the nutrition calculator over the subject's profile in the summary fixtures.
 //
 // What is saved lives in memory for the run: a menu saved as a diet plan becomes the subject's plan, which the
-// intake page then offers for a day nothing was logged on; a recorded day is answered as recorded.
+// intake page then offers for a day nothing was logged on; a recorded day is answered as recorded. The
+// water plans (water.json) come per climate and note the one added to the day; the sweetener ranking
+// (sweeteners.json) carries its advice per subject.
 class FakeDiet final
 {
 public:
@@ -35,6 +37,8 @@ private:
     FakeResponse intake(const RecordedRequest& r) const;
     FakeResponse saveIntake(const RecordedRequest& r);
     FakeResponse schedule(const RecordedRequest& r);
+    FakeResponse waterPlan(const RecordedRequest& r) const;
+    FakeResponse sweeteners(const RecordedRequest& r) const;
 
     // The user of the request and the subject it asks for, when that user may see that subject.
     struct Who

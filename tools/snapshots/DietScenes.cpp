@@ -7,6 +7,8 @@
 #include "screens/diet/DietScreen.h"
 #include "screens/diet/IntakeScreen.h"
 #include "screens/diet/MenuScreen.h"
+#include "screens/diet/SweetenersScreen.h"
+#include "screens/diet/WaterScreen.h"
 #include "store/RecordsStore.h"
 #include "store/Session.h"
 #include "support/FakeAccounts.h"
@@ -170,6 +172,24 @@ std::vector<Scene> dietScenes()
                  intakeSavePairs(records.subject(), today,
                                  {{1009, QString(), QString(), 80, true}, {1033, QString(), QString(), 60, true}})));
              auto* page = new IntakeScreen(ctx);
+             host.push(page);
+             waitUntil([page] { return page->state() != RemotePage::State::Loading && !page->loading(); });
+             return nullptr;
+         }},
+        {QStringLiteral("diet-water"), QStringLiteral("the water and drinks page for a hot and humid day"),
+         [](PageHost& host) -> QWidget* {
+             AppContext& ctx = shellFor(host, QStringLiteral("asha"));
+             auto* page = new WaterScreen(ctx);
+             page->setEnvironment(QStringLiteral("hot_humid"));
+             host.push(page);
+             waitUntil([page] { return page->state() != RemotePage::State::Loading && !page->loading(); });
+             return nullptr;
+         }},
+        {QStringLiteral("diet-sweeteners"), QStringLiteral("the sweeteners page with its pick and ranking"),
+         [](PageHost& host) -> QWidget* {
+             AppContext& ctx = shellFor(host, QStringLiteral("asha"));
+             finish(ctx.records->pick(QStringLiteral("mother")));
+             auto* page = new SweetenersScreen(ctx);
              host.push(page);
              waitUntil([page] { return page->state() != RemotePage::State::Loading && !page->loading(); });
              return nullptr;

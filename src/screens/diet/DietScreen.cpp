@@ -7,6 +7,8 @@
 #include "screens/diet/HubGrid.h"
 #include "screens/diet/IntakeScreen.h"
 #include "screens/diet/MenuScreen.h"
+#include "screens/diet/SweetenersScreen.h"
+#include "screens/diet/WaterScreen.h"
 #include "store/RecordsStore.h"
 #include "store/Session.h"
 #include "widgets/Common.h"
@@ -268,6 +270,12 @@ Page* DietScreen::open(Opens opens)
         break;
     case Opens::Intake:
         page = new IntakeScreen(m_ctx);
+        break;
+    case Opens::Water:
+        page = new WaterScreen(m_ctx);
+        break;
+    case Opens::Sweeteners:
+        page = new SweetenersScreen(m_ctx);
         break;
     default:
         for (const Tile& tile : tiles()) {
