@@ -2,6 +2,7 @@
 #include "app/AppContext.h"
 #include "platform/CredentialStore.h"
 #include "platform/Preferences.h"
+#include "screens/records/FamilyScreen.h"
 #include "screens/records/RecordsScreen.h"
 #include "screens/records/VitalsSection.h"
 #include "store/RecordsStore.h"
@@ -9,13 +10,16 @@
 #include "support/FakeAccounts.h"
 #include "support/FakeDesktop.h"
 #include "support/FakeDocumentPicker.h"
+#include "support/FakeLabs.h"
 #include "support/FakeRecords.h"
 #include "support/FakeSite.h"
 #include "widgets/FormDialog.h"
 #include "widgets/HudBackground.h"
 #include "widgets/PageHost.h"
 
+#include <QCoreApplication>
 #include <QCoro/QCoroTask>
+#include <QDeadlineTimer>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <memory>
@@ -37,6 +41,7 @@ struct SignedIn
     FakeSite site;
     FakeAccounts accounts{site, QStringLiteral(HEALTH_FAKE_SITE_DATA)};
     FakeRecords records{site, accounts};
+    FakeLabs labs{site, accounts};
     Preferences prefs{dir.path() + QStringLiteral("/preferences.sqlite")};
     NoCredentials credentials;
     Session session{prefs, credentials, site.baseUrl()};
@@ -78,6 +83,13 @@ RecordsScreen* recordsOf(PageHost& host, const char* subject, bool empty = false
     return screen;
 }
 
+void waitLoaded(RemotePage* page)
+{
+    const QDeadlineTimer deadline(8000);
+    while ((page->state() == RemotePage::State::Loading || page->loading()) && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+}
+
 } // namespace
 
 std::vector<Scene> recordsScenes()
@@ -113,6 +125,14 @@ std::vector<Scene> recordsScenes()
              const Json& vitals = json::array(*account(false).store.summary(), "vitals");
              if (vitals.size() > 1)
                  showVitalHistory(*screen, vitals[1]);
+             return nullptr;
+         }},
+        {QStringLiteral("records-family"), QStringLiteral("the family board of four people, two of them with alerts"),
+         [](PageHost& host) -> QWidget* {
+             recordsOf(host, "self");
+             auto* page = new FamilyScreen(account(false).ctx);
+             host.push(page);
+             waitLoaded(page);
              return nullptr;
          }},
     };

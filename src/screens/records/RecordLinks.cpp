@@ -3,6 +3,7 @@
 #include "app/AppContext.h"
 #include "i18n/I18n.h"
 #include "screens/PlaceholderScreen.h"
+#include "screens/records/FamilyScreen.h"
 #include "widgets/Common.h"
 #include "widgets/FlowLayout.h"
 #include "widgets/Icons.h"
@@ -46,7 +47,9 @@ void openLabs(AppContext& ctx, QWidget* from)
 
 void openFamily(AppContext& ctx, QWidget* from)
 {
-    openComing(ctx, from, QStringLiteral("family_restroom"), "Family health");
+    PageHost* host = ctx.pages ? ctx.pages : PageHost::of(from);
+    if (host)
+        host->push(new FamilyScreen(ctx));
 }
 
 RecordLinks::RecordLinks(AppContext& ctx, QWidget* parent)
