@@ -7,6 +7,9 @@
 
 #include <QCoreApplication>
 #include <QCoro/QCoroTask>
+#include <QMap>
+#include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -234,4 +237,61 @@ TEST_F(PlayersTest, PlayersWithNothingToPlayCannotStart)
     MeditationSession none(*YogaData::byKey(data->meditations(), QStringLiteral("breath")), 0, 0, clock, &cues,
                            store.recorder());
     EXPECT_FALSE(none.runner().canStart());
+}
+
+// Played by the waits the breath page asks for: before a wake nothing it shows changes (the texts from the
+// first tick up to the millisecond before it, and at every tick the bar's device pixels and the circle's
+// radius by a whole device pixel), no wait runs past the step's end, a hold wakes a few times a second rather than 20,
+// and the middle of a breath still moves every tick.
+TEST_F(PlayersTest, BreathPageWakesOnlyWhenItLooksDifferent)
+{
+    constexpr double radiusPx = 160, barPx = 560;
+    for (const char* key : {"box", "kapalabhati", "nadi_shodhana"}) {
+        SCOPED_TRACE(key);
+        const Json* breath = YogaData::byKey(data->breaths(), QLatin1String(key));
+        ASSERT_TRUE(breath);
+        BreathSession session(*breath, breathTimeline(*breath, 2), clock, &cues, store.recorder());
+        StepRunner& runner = session.runner();
+        runner.start();
+        const auto texts = [&]() -> QString { return session.counterText() + u'|' + session.progressText(); };
+        const auto bar = [&] { return std::lround(runner.progress() * barPx); };
+        const auto radius = [&] { return radiusPx * std::clamp(session.circleScale(), 0.0, 1.2); };
+        QMap<QString, QList<qint64>> waits;
+        while (!runner.finished()) {
+            const qint64 wait = std::clamp<qint64>(std::min(session.nextChangeMs(radiusPx, barPx), runner.stepLeftMs()),
+                                                   StepRunner::tickMs, StepRunner::maxWaitMs);
+            waits[runner.currentStep()->label] << wait;
+            // A text that turns within the first tick after a wake cannot be shown sooner than that tick.
+            QString shownTexts;
+            const long shownBar = bar();
+            const double shownRadius = radius();
+            const int step = runner.stepIndex();
+            for (qint64 ms = 1; ms < wait; ++ms) {
+                clock.advanceMs(1);
+                runner.tick();
+                ASSERT_EQ(runner.stepIndex(), step);
+                if (ms == StepRunner::tickMs)
+                    shownTexts = texts();
+                if (ms > StepRunner::tickMs && ms < wait - 1) {
+                    ASSERT_EQ(texts(), shownTexts) << runner.elapsedMs() << " ms";
+                }
+                if (ms % StepRunner::tickMs == 0) {
+                    ASSERT_EQ(bar(), shownBar) << runner.elapsedMs() << " ms";
+                    ASSERT_LT(std::abs(radius() - shownRadius), 1.0) << runner.elapsedMs() << " ms";
+                }
+            }
+            clock.advanceMs(1);
+            runner.tick();
+        }
+        if (QLatin1String(key) == QLatin1String("box")) {
+            const QList<qint64>& holds = waits[QStringLiteral("Hold")];
+            const auto holdSteps =
+                std::count_if(runner.steps().begin(), runner.steps().end(),
+                              [](const PracticeStep& s) { return s.label == QLatin1String("Hold"); });
+            ASSERT_GT(holdSteps, 0);
+            // At 20 a second a 4 s hold would take 80 ticks.
+            EXPECT_LE(holds.size(), holdSteps * 30);
+            EXPECT_TRUE(waits[QStringLiteral("Inhale")].contains(StepRunner::tickMs));
+        }
+    }
 }

@@ -4,6 +4,7 @@
 #include "support/FakePracticeCues.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <gtest/gtest.h>
 
 namespace {
@@ -220,6 +221,57 @@ TEST(StepRunner, StepsOfNoLengthCannotStart)
     first.play(3000);
     EXPECT_TRUE(first.runner.finished());
     EXPECT_EQ(first.recorded, QList<qint64>{6});
+}
+
+// The ticker waits as long as the pacer says, but at least a tick, at most maxWaitMs and never past the end of
+// the step (its cue comes on time); without a pacer, and while paused, it ticks every tickMs.
+TEST(StepRunner, PacerSetsTheWaitToTheNextTick)
+{
+    struct Case
+    {
+        qint64 paced;    // what the pacer answers; -1: no pacer
+        qint64 playedMs; // into the 4 s first step
+        bool paused;
+        int wait;
+    };
+    const Case cases[] = {
+        {-1, 0, false, StepRunner::tickMs},      {700, 0, false, 700},    {10, 0, false, StepRunner::tickMs},
+        {5000, 0, false, StepRunner::maxWaitMs}, {700, 3600, false, 400}, {700, 3990, false, StepRunner::tickMs},
+        {700, 0, true, StepRunner::tickMs},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.paced << " " << c.playedMs << " " << c.paused);
+        Rig rig(stepsOf({4, 6}));
+        if (c.paced >= 0)
+            rig.runner.setPacer([&c] { return c.paced; });
+        rig.runner.start();
+        if (c.playedMs > 0)
+            rig.play(c.playedMs);
+        if (c.paused)
+            rig.runner.togglePause();
+        EXPECT_EQ(rig.runner.nextTickMs(), c.wait);
+    }
+}
+
+// Driven by its own ticker the runner wakes when the pacer says and still crosses the step on time.
+TEST(StepRunner, PacedTickerStillEndsTheStepOnTime)
+{
+    Rig rig(stepsOf({1, 1}));
+    int ticks = 0;
+    QObject::connect(&rig.runner, &StepRunner::changed, [&] { ++ticks; });
+    rig.runner.setPacer([] { return qint64(400); });
+    rig.runner.start();
+    ticks = 0;
+    QElapsedTimer wall;
+    wall.start();
+    while (!rig.runner.finished() && wall.elapsed() < 5000) {
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+        rig.clock.advanceMs(wall.elapsed() - rig.clock.monotonicMs());
+    }
+    EXPECT_TRUE(rig.runner.finished());
+    // 400, 800, the step's end at 1000, 1400, 1800, the end at 2000: a handful of ticks, not 40.
+    EXPECT_LE(ticks, 8);
+    EXPECT_EQ(rig.recorded, QList<qint64>{2});
 }
 
 TEST(PracticeClock, MinutesAndSecondsRoundedUp)

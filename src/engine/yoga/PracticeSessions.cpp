@@ -1,5 +1,6 @@
 #include "engine/yoga/PracticeSessions.h"
 
+#include <algorithm>
 #include <cmath>
 
 double easeInOutBezier(double x)
@@ -117,6 +118,43 @@ QString BreathSession::counterText() const
     if (const auto n = pulseCount(*step, runner().stepMs()))
         return QString::number(*n) + QStringLiteral(" / ") + QString::number(step->pulse);
     return practiceClock(runner().stepLeftMs());
+}
+
+qint64 BreathSession::nextChangeMs(double radiusPx, double barPx) const
+{
+    const StepRunner& r = runner();
+    const PracticeStep* step = r.currentStep();
+    const qint64 left = r.stepLeftMs();
+    if (!step || left <= 0 || r.totalMs() <= 0)
+        return StepRunner::tickMs;
+    const qint64 stepMs = r.stepMs();
+    const qint64 elapsed = r.elapsedMs();
+    const qint64 length = r.stepLengthMs();
+
+    // The texts turn at known moments. The counter's countdown turns on the step's whole seconds and the
+    // clock line a millisecond after them, so both are woken for together.
+    qint64 texts = StepRunner::maxWaitMs;
+    if (step->pulse > 0) {
+        const auto count = pulseCount(*step, stepMs).value_or(0);
+        const double at = std::ceil(double(count + 1) * double(length) / step->pulse);
+        texts = std::max<qint64>(1, qint64(at) - stepMs);
+    } else {
+        texts = (left - 1) % 1000 + 2;
+    }
+    const qint64 shownSecs = (elapsed + 999) / 1000;
+    texts = std::min(texts, shownSecs * 1000 + 1 - elapsed);
+
+    const auto radius = [&](qint64 ms) {
+        return radiusPx * std::clamp(breathCircleScale(r.steps(), r.stepIndex(), ms), 0.0, 1.2);
+    };
+    const auto bar = [&](qint64 ms) { return std::lround(double(ms) / double(r.totalMs()) * barPx); };
+    const double radiusNow = radius(stepMs);
+    const long barNow = bar(elapsed);
+    const qint64 until = std::min({texts, left, qint64(StepRunner::maxWaitMs)});
+    for (qint64 t = StepRunner::tickMs; t < until; t += StepRunner::tickMs)
+        if (std::abs(radius(stepMs + t) - radiusNow) >= 1 || bar(elapsed + t) != barNow)
+            return t;
+    return until;
 }
 
 const char* BreathSession::closingText() const

@@ -65,6 +65,11 @@ public:
     QString sideText() const;
     // "12 / 30" for a pulsed step, else the step's countdown.
     QString counterText() const;
+    // Milliseconds from now until the breath page looks different: the circle's radius moved by a device
+    // pixel, the counter or the clock line turned, or the progress bar grew by a device pixel. radiusPx is
+    // the full ring's radius and barPx the bar's width, both in device pixels. Within the current step; the
+    // radius is looked at in whole ticks from now, the texts at the millisecond they turn.
+    qint64 nextChangeMs(double radiusPx, double barPx) const;
     const char* closingText() const override;
 };
 

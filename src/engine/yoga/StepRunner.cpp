@@ -4,6 +4,7 @@
 #include "platform/PracticeCues.h"
 
 #include <QCoreApplication>
+#include <algorithm>
 
 namespace {
 
@@ -32,6 +33,7 @@ StepRunner::StepRunner(QList<PracticeStep> steps, const Clock& clock, PracticeCu
         m_totalMs += qint64(std::max(0, s.secs)) * 1000;
     m_lastTick = m_clock.monotonicMs();
     m_ticker.setInterval(tickMs);
+    m_ticker.setSingleShot(true);
     m_ticker.setTimerType(Qt::PreciseTimer);
     connect(&m_ticker, &QTimer::timeout, this, &StepRunner::tick);
     // Closing the window quits without closing the page first; the practice still counts.
@@ -66,11 +68,11 @@ void StepRunner::start()
         return;
     m_started = true;
     m_lastTick = m_clock.monotonicMs();
-    m_ticker.start();
     cue(PracticeCues::Moment::Start);
     // Steps of no length at the start are passed at once.
     advance();
     Q_EMIT changed();
+    schedule();
 }
 
 void StepRunner::tick()
@@ -79,11 +81,26 @@ void StepRunner::tick()
     // Taken on every tick, also while paused, so paused time is never counted.
     const qint64 delta = std::max<qint64>(0, now - m_lastTick);
     m_lastTick = now;
-    if (!m_started || !m_running || m_finished || m_left)
+    if (!m_started || m_finished || m_left)
         return;
-    m_stepMs += delta;
-    advance();
-    Q_EMIT changed();
+    if (m_running) {
+        m_stepMs += delta;
+        advance();
+        Q_EMIT changed();
+    }
+    schedule();
+}
+
+void StepRunner::schedule()
+{
+    if (!m_started || m_finished || m_left)
+        return;
+    qint64 wait = tickMs;
+    if (m_pacer && m_running) {
+        // The step's end is a change of its own: its cue comes on time.
+        wait = std::clamp<qint64>(std::min(m_pacer(), stepLeftMs()), tickMs, maxWaitMs);
+    }
+    m_ticker.start(int(wait));
 }
 
 void StepRunner::advance()
@@ -114,6 +131,8 @@ void StepRunner::togglePause()
         return;
     m_running = !m_running;
     Q_EMIT changed();
+    // Paused, the ticker keeps the last tick's time current; resumed, the page moves again at once.
+    schedule();
 }
 
 void StepRunner::jump(int index)
@@ -130,6 +149,7 @@ void StepRunner::jump(int index)
     if (m_started && m_running)
         advance();
     Q_EMIT changed();
+    schedule();
 }
 
 void StepRunner::leave()

@@ -25,7 +25,10 @@ class StepRunner final : public QObject
 
 public:
     using Recorder = std::function<void(qint64 secs)>;
+    // Milliseconds from now until what the page shows next changes.
+    using Pacer = std::function<qint64()>;
     static constexpr int tickMs = 50;
+    static constexpr int maxWaitMs = 1000;
 
     StepRunner(QList<PracticeStep> steps, const Clock& clock, PracticeCues* cues, Recorder record,
                QObject* parent = nullptr);
@@ -44,6 +47,12 @@ public:
     void setCuesOn(bool on);
     // The cue of a change of step: a step by default, the interval bell for a meditation.
     void setStepMoment(PracticeCues::Moment moment) { m_stepMoment = moment; }
+    // While running, the next tick comes when the pacer says the page changes next (never sooner than a tick,
+    // never later than the end of the step or maxWaitMs), so a page that stands still between changes does
+    // not wake 20 times a second for nothing. Without a pacer, and while paused, it ticks every tickMs.
+    void setPacer(Pacer pacer) { m_pacer = std::move(pacer); }
+    // The wait until the next tick, as it was last set.
+    int nextTickMs() const { return m_ticker.interval(); }
 
     const QList<PracticeStep>& steps() const { return m_steps; }
     const PracticeStep* currentStep() const;
@@ -68,6 +77,7 @@ Q_SIGNALS:
 
 private:
     void advance();
+    void schedule();
     void cue(PracticeCues::Moment moment);
     void save(qint64 ms);
 
@@ -75,6 +85,7 @@ private:
     const Clock& m_clock;
     PracticeCues* m_cues;
     Recorder m_record;
+    Pacer m_pacer;
     QTimer m_ticker;
     qint64 m_totalMs = 0;
     qint64 m_lastTick = 0;

@@ -87,10 +87,17 @@ void BreathDiscImage::resize(qreal d, qreal dpr)
 
 void BreathDiscImage::render(qreal d, qreal r, qreal dpr)
 {
-    if (d != m_d || dpr != m_dpr)
+    // Beyond the glow of both the drawn and the new disc only the ring lies, the same for every radius: a
+    // change of radius rewrites the square inside that reach, a change of size all of the image.
+    int reach = 0;
+    if (d != m_d || dpr != m_dpr) {
         resize(d, dpr);
-    else if (r == m_r)
+        reach = m_half;
+    } else if (r == m_r) {
         return;
+    } else {
+        reach = int(std::ceil((std::max(r, m_r) + kReach + 1) * dpr)) + 1;
+    }
     m_d = d;
     m_r = r;
     m_dpr = dpr;
@@ -124,16 +131,17 @@ void BreathDiscImage::render(qreal d, qreal r, qreal dpr)
     const auto stride = m_image.bytesPerLine() / qsizetype(sizeof(QRgb));
     auto* bits = reinterpret_cast<QRgb*>(m_image.bits());
     const size_t last = m_profile.size();
-    for (int y = 0; y < m_extent; ++y) {
+    const int extent = std::min(m_extent, reach);
+    for (int y = 0; y < extent; ++y) {
         const quint16* distance = m_distance.data() + size_t(y) * size_t(m_half);
         QRgb* below = bits + qsizetype(m_half + y) * stride + m_half;
         QRgb* above = bits + qsizetype(m_half - 1 - y) * stride + m_half;
-        for (int x = 0; x < m_extent; ++x) {
+        for (int x = 0; x < extent; ++x) {
             const size_t at = distance[x];
             below[x] = at < last ? m_profile[at] : 0;
         }
-        std::reverse_copy(below, below + m_extent, below - m_extent);
-        std::copy(below - m_extent, below + m_extent, above - m_extent);
+        std::reverse_copy(below, below + extent, below - extent);
+        std::copy(below - extent, below + extent, above - extent);
     }
 }
 

@@ -9,6 +9,7 @@
 #include <QPainterPath>
 #include <QRadialGradient>
 #include <QTextLayout>
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -104,8 +105,13 @@ void BreathCircle::setScale(double scale)
 {
     if (scale == m_scale)
         return;
+    // Only the disc and its glow move: the square that holds both the old and the new one is drawn again,
+    // and the texts over it with it.
+    const qreal before = std::clamp(m_scale, 0.0, 1.2), after = std::clamp(scale, 0.0, 1.2);
     m_scale = scale;
-    updateCircle();
+    const qreal reach = diameter() / 2 * std::max(before, after) + BreathDiscImage::kReach + 2;
+    const QPointF c(width() / 2.0, height() / 2.0);
+    update(QRectF(c.x() - reach, c.y() - reach, 2 * reach, 2 * reach).toAlignedRect());
 }
 
 void BreathCircle::setTexts(const QString& label, const QString& side, const QString& counter)
@@ -121,7 +127,7 @@ void BreathCircle::setTexts(const QString& label, const QString& side, const QSt
 void BreathCircle::updateCircle()
 {
     // Only the ring and its glow change; the rest of the page stays as it was painted.
-    const qreal reach = diameter() / 2 * 1.2 + 0.7 * 36 + 2;
+    const qreal reach = diameter() / 2 * 1.2 + BreathDiscImage::kReach + 2;
     const QPointF c(width() / 2.0, height() / 2.0);
     update(QRectF(c.x() - reach, c.y() - reach, 2 * reach, 2 * reach).toAlignedRect());
 }

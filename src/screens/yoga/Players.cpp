@@ -231,6 +231,12 @@ BreathPlayer::BreathPlayer(AppContext& ctx, Json breath, QList<PracticeStep> ste
     controls->addWidget(makeStopButton(true, content));
     controls->addStretch(1);
     column->addLayout(controls);
+    // The circle stands still through a hold and creeps at the ends of a breath: the page is ticked when it
+    // would look different, not 20 times a second.
+    this->breath().runner().setPacer([this] {
+        const qreal dpr = devicePixelRatioF();
+        return this->breath().nextChangeMs(m_circle->diameter() / 2 * dpr, m_progress->width() * dpr);
+    });
     setUp(content);
 }
 
