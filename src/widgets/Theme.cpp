@@ -551,7 +551,10 @@ void setHudRole(QWidget* widget, HudRole role)
     static const char* names[] = {"outlined", "text", "fab", "chip", "icon", "danger", "segment", "switch"};
     widget->setProperty("hud", QString::fromLatin1(names[static_cast<int>(role)]));
     widget->style()->unpolish(widget);
-    widget->style()->polish(widget);
+    // A widget not polished yet gets its look when it is first polished (before it is shown or measured);
+    // polishing it here as well would match the style sheet twice for every new button.
+    if (widget->testAttribute(Qt::WA_WState_Polished))
+        widget->style()->polish(widget);
 }
 
 void setSegmentPlace(QWidget* segment, SegmentPlace place)

@@ -1,6 +1,9 @@
 #include "widgets/Theme.h"
 
 #include <QApplication>
+#include <QImage>
+#include <QPixmap>
+#include <QPushButton>
 #include <QStyle>
 #include <gtest/gtest.h>
 
@@ -50,4 +53,29 @@ TEST(HudTheme, LetterSpacingIsDroppedForIndicScripts)
     EXPECT_NEAR(fontForText(spaced, QStringLiteral("WEIGHT")).letterSpacing(), 1.1, 0.01);
     EXPECT_DOUBLE_EQ(fontForText(spaced, QStringLiteral("वज़न")).letterSpacing(), 0);
     EXPECT_DOUBLE_EQ(fontForText(spaced, QStringLiteral("kcal · தமிழ்")).letterSpacing(), 0);
+}
+
+// A role given to a new button takes effect when the button is first polished, and a role given to a button
+// already on screen takes effect at once: both look and measure the same, and not like a button without one.
+TEST(HudTheme, RoleLooksTheSameWhenGivenBeforeOrAfterPolish)
+{
+    auto* app = static_cast<QApplication*>(QCoreApplication::instance());
+    applyHudTheme(*app, buildHudTheme(Brightness::Dark));
+    for (const HudRole role : {HudRole::Chip, HudRole::Outlined, HudRole::Danger}) {
+        SCOPED_TRACE(int(role));
+        QWidget host;
+        auto* early = new QPushButton(QStringLiteral("Morning"), &host);
+        setHudRole(early, role);
+        auto* late = new QPushButton(QStringLiteral("Morning"), &host);
+        late->ensurePolished();
+        ASSERT_TRUE(late->testAttribute(Qt::WA_WState_Polished));
+        setHudRole(late, role);
+        auto* plain = new QPushButton(QStringLiteral("Morning"), &host);
+        EXPECT_EQ(early->sizeHint(), late->sizeHint());
+        for (QPushButton* b : {early, late, plain})
+            b->resize(early->sizeHint());
+        const QImage a = early->grab().toImage(), b = late->grab().toImage(), c = plain->grab().toImage();
+        EXPECT_EQ(a, b);
+        EXPECT_NE(a, c);
+    }
 }
