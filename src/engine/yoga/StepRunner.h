@@ -14,8 +14,8 @@ class Clock;
 // 59,001 ms is 1:00, an hour is 60:00.
 QString practiceClock(qint64 ms);
 
-// Plays a list of steps against the monotonic clock in 50 ms ticks. A late tick that covers several steps
-// crosses them all, each with its step-change cue; paused time is never counted; changing the wall clock
+// Plays a list of steps against the monotonic clock in 50 ms ticks (fewer when a pacer is set). A late tick that covers
+// several steps crosses them all, each with its step-change cue; paused time is never counted; changing the wall clock
 // changes nothing. The practised time is handed to `record` exactly once: at the finish with the whole length,
 // or, when left earlier (leave(), destruction, the application quitting), with the time played so far.
 class StepRunner final : public QObject
