@@ -226,8 +226,9 @@ const std::vector<Scene>& scenes()
     };
     static const std::vector<Scene> all = [] {
         std::vector<Scene> v = list;
-        for (auto more : {shellScenes(), yogaScenes(), habitScenes(), nutritionScenes(), dietScenes(), recordsScenes(),
-                          clientScenes(), ayurvedaScenes(), linkScenes()})
+        for (auto more : {shellScenes(), yogaScenes(), habitScenes(), nutritionScenes(), dietScenes(),
+                          recordsScenes(), clientScenes(),
+                          ayurvedaScenes(), linkScenes()})
             for (auto& s : more)
                 v.push_back(std::move(s));
         for (auto& s : dishesScenes())

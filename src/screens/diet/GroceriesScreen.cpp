@@ -17,9 +17,11 @@
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace {
 
@@ -38,6 +40,45 @@ QWidget* gap(int height)
     w->setFixedHeight(height);
     return w;
 }
+
+// The line through a bought item's name, drawn over the label: the label's shaped text draws no decorations.
+class StrikeOver final : public QWidget
+{
+public:
+    explicit StrikeOver(TextLabel* label)
+        : QWidget(label)
+        , m_label(label)
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        label->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == m_label && event->type() == QEvent::Resize)
+            setGeometry(m_label->rect());
+        return false;
+    }
+
+    void paintEvent(QPaintEvent*) override
+    {
+        const QStringList lines = m_label->linesFor(width());
+        if (lines.isEmpty())
+            return;
+        QPainter p(this);
+        p.setPen(QPen(m_label->color(), 1));
+        const QFontMetrics fm(fontForText(m_label->font(), m_label->text()));
+        const qreal step = qreal(height()) / qreal(lines.size());
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            const qreal y = step * qreal(i) + step * 0.55;
+            p.drawLine(QPointF(0, y), QPointF(std::min(width(), fm.horizontalAdvance(lines[i])), y));
+        }
+    }
+
+private:
+    TextLabel* m_label;
+};
 
 // One item: a tick, its quantity in bold accent green, its name struck through while bought. A click anywhere
 // on the row ticks it.
@@ -58,17 +99,20 @@ public:
         m_tick = new QCheckBox(this);
         m_tick->setChecked(ticked);
         m_tick->setAccessibleName(t(item.name));
-        row->addWidget(m_tick, 0, Qt::AlignTop);
+        row->addWidget(m_tick, 0, Qt::AlignVCenter);
         HudTextStyle bold = theme.text.bodyMedium;
         bold.weight = 700;
         m_amount = new TextLabel(groceryQuantity(item, monthly), bold, this);
         m_amount->setObjectName(QStringLiteral("quantity"));
         m_amount->setColor(argb(hud::Accent));
         m_amount->setMaxLines(1);
-        row->addWidget(m_amount, 0, Qt::AlignTop);
+        // Names start in one column whatever the width of their quantities.
+        m_amount->setMinimumWidth(84);
+        row->addWidget(m_amount, 0, Qt::AlignVCenter);
         m_title = new TextLabel(t(item.name), theme.text.bodyMedium, this);
         m_title->setObjectName(QStringLiteral("title"));
-        row->addWidget(m_title, 1);
+        m_strike = new StrikeOver(m_title);
+        row->addWidget(m_title, 1, Qt::AlignVCenter);
         restyle();
         QObject::connect(m_tick, &QCheckBox::toggled, this, [this](bool on) {
             restyle();
@@ -100,6 +144,7 @@ private:
         QFont f = m_title->font();
         f.setStrikeOut(m_tick->isChecked());
         m_title->setFont(f);
+        m_strike->setVisible(m_tick->isChecked());
         m_title->setColor(
             QColor::fromRgba(m_tick->isChecked() ? hudTheme().palette.muted : hudTheme().palette.onSurface));
     }
@@ -109,6 +154,7 @@ private:
     QCheckBox* m_tick;
     TextLabel* m_amount;
     TextLabel* m_title;
+    StrikeOver* m_strike;
 };
 
 } // namespace
