@@ -152,13 +152,29 @@ QString natureMark(const QString& nature)
 std::vector<int> matchingDishes(const std::vector<DishRow>& dishes, const QString& query,
                                 const std::function<QString(const QString&)>& translate)
 {
+    return DishSearch(dishes, translate).matching(query);
+}
+
+DishSearch::DishSearch(const std::vector<DishRow>& dishes, const std::function<QString(const QString&)>& translate)
+{
+    m_names.reserve(dishes.size());
+    for (const DishRow& d : dishes) {
+        QString shown = translate ? translate(d.name).toLower() : QString();
+        QString name = d.name.toLower();
+        if (shown == name)
+            shown.clear();
+        m_names.emplace_back(std::move(name), std::move(shown));
+    }
+}
+
+std::vector<int> DishSearch::matching(const QString& query) const
+{
     std::vector<int> out;
-    out.reserve(dishes.size());
+    out.reserve(m_names.size());
     const QString needle = query.toLower();
-    for (size_t i = 0; i < dishes.size(); ++i) {
-        const QString& name = dishes[i].name;
-        if (needle.isEmpty() || name.toLower().contains(needle) ||
-            (translate && translate(name).toLower().contains(needle)))
+    for (size_t i = 0; i < m_names.size(); ++i) {
+        const auto& [name, shown] = m_names[i];
+        if (needle.isEmpty() || name.contains(needle) || (!shown.isEmpty() && shown.contains(needle)))
             out.push_back(int(i));
     }
     return out;

@@ -68,6 +68,18 @@ QString natureMark(const QString& nature);
 std::vector<int> matchingDishes(const std::vector<DishRow>& dishes, const QString& query,
                                 const std::function<QString(const QString&)>& translate);
 
+// The same search over names lower-cased once, for a list searched at every keystroke.
+class DishSearch final
+{
+public:
+    DishSearch() = default;
+    DishSearch(const std::vector<DishRow>& dishes, const std::function<QString(const QString&)>& translate);
+    std::vector<int> matching(const QString& query) const;
+
+private:
+    std::vector<std::pair<QString, QString>> m_names; // the name and its translation, in lower case
+};
+
 // One dish for one serving, for the selected person.
 struct DishDetail
 {

@@ -181,6 +181,7 @@ QWidget* DishesScreen::buildBody(const Json& data)
     });
     body->addWidget(m_cards);
     m_rows = std::move(list.dishes);
+    m_finder = DishSearch(m_rows, [](const QString& s) { return t(s); });
     m_total = list.total;
     m_search = search;
     connect(search, &QLineEdit::textChanged, this, [this](const QString& text) {
@@ -195,7 +196,7 @@ void DishesScreen::refilter()
 {
     if (!m_cards)
         return;
-    m_cards->setShown(matchingDishes(m_rows, m_state->query, [](const QString& s) { return t(s); }));
+    m_cards->setShown(m_finder.matching(m_state->query));
     if (m_count)
         m_count->setText(QString::number(m_cards->shown().size()) + QStringLiteral(" / ") + m_total + u' ' +
                          t("dishes"));

@@ -49,6 +49,7 @@ private:
     AppContext& m_ctx;
     std::shared_ptr<State> m_state;
     std::vector<DishRow> m_rows; // the dishes of the answer shown
+    DishSearch m_finder;
     QString m_total;
     QPointer<QLineEdit> m_search;
     QPointer<DishCards> m_cards;
