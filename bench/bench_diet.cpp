@@ -3,11 +3,13 @@
 #include "engine/diet/VexoFoods.h"
 #include "platform/CredentialStore.h"
 #include "platform/Preferences.h"
+#include "screens/diet/DishesScreen.h"
 #include "screens/diet/IntakeScreen.h"
 #include "store/RecordsStore.h"
 #include "store/Session.h"
 
 #include <QCoreApplication>
+#include <QLineEdit>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <memory>
@@ -116,5 +118,94 @@ void BM_BuildIntakePage(benchmark::State& state)
     state.counters["rows"] = kRows;
 }
 BENCHMARK(BM_BuildIntakePage)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+} // namespace
+
+// What a person waits for on the dish list with 500 dishes: one keystroke of the search (the cards kept and the
+// count line), and one change of filter once its answer is in (the list body built and laid out); target under
+// 5 ms each.
+namespace {
+
+Json dishAnswer(int count)
+{
+    Json dishes = Json::array();
+    const char* regions[] = {"North India", "South India", "East India", "West India", "Central India", "Coastal"};
+    for (int i = 0; i < count; ++i)
+        dishes.push_back({{"id", i + 1},
+                          {"name", "Dish " + std::to_string(i) + (i % 3 ? " dal" : " paneer")},
+                          {"region", regions[i % 6]},
+                          {"meal", i % 2 ? "Lunch" : "Dinner"},
+                          {"kcal", 180.5 + i % 200},
+                          {"protein_g", 4.25 + i % 17},
+                          {"prep", "Cooked slowly with whole spices and a little ghee"},
+                          {"nature", i % 4 ? "cooling" : "warming"}});
+    return {{"dishes", std::move(dishes)},
+            {"total", count},
+            {"regions", Json::array({"north", "south", "east", "west"})},
+            {"meals", Json::array({"Breakfast", "Lunch", "Dinner"})},
+            {"seasons", Json::array({"all", "summer", "winter"})},
+            {"badges", Json::array({Json{{"key", "heart"}, {"label", "Heart healthy"}}})}};
+}
+
+struct DishBench
+{
+    QTemporaryDir dir;
+    Preferences prefs{dir.path() + QStringLiteral("/preferences.sqlite")};
+    NoCredentials credentials;
+    Session session{prefs, credentials, QStringLiteral("http://127.0.0.1:9")};
+    RecordsStore records{session};
+    AppContext ctx;
+
+    DishBench()
+    {
+        ctx.prefs = &prefs;
+        ctx.session = &session;
+        ctx.records = &records;
+    }
+};
+
+void BM_DishKeystroke(benchmark::State& state)
+{
+    DishBench b;
+    DishesScreen page(b.ctx);
+    page.resize(1000, 800);
+    QWidget* body = page.bodyFor(dishAnswer(500));
+    body->resize(1000, 740);
+    body->show();
+    QCoreApplication::processEvents();
+    const QString texts[] = {QStringLiteral("d"), QStringLiteral("da"), QStringLiteral("dal"), QStringLiteral("dish 1"),
+                             QString()};
+    size_t n = 0;
+    for (auto _ : state) {
+        page.searchField()->setText(texts[n++ % std::size(texts)]);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        body->repaint();
+    }
+    state.counters["dishes"] = 500;
+    delete body;
+}
+BENCHMARK(BM_DishKeystroke)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+void BM_DishFilterChange(benchmark::State& state)
+{
+    DishBench b;
+    DishesScreen page(b.ctx);
+    page.resize(1000, 800);
+    page.setQuery(QStringLiteral("dal"));
+    const Json answer = dishAnswer(500);
+    for (auto _ : state) {
+        QWidget* body = page.bodyFor(answer);
+        body->resize(1000, 740);
+        body->ensurePolished();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        benchmark::DoNotOptimize(body);
+        state.PauseTiming();
+        delete body;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        state.ResumeTiming();
+    }
+    state.counters["dishes"] = 500;
+}
+BENCHMARK(BM_DishFilterChange)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 } // namespace

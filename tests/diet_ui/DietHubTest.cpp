@@ -4,6 +4,8 @@
 #include "DietFixture.h"
 #include "screens/SignInCard.h"
 #include "screens/diet/DietScreen.h"
+#include "screens/diet/DishesScreen.h"
+#include "screens/diet/GroceriesScreen.h"
 #include "screens/diet/HubGrid.h"
 #include "screens/diet/IntakeScreen.h"
 #include "screens/diet/MenuScreen.h"
@@ -122,9 +124,16 @@ TEST_F(DietHubTest, TilesOpenTheirPagesAndTheRestSayTheyAreComing)
     EXPECT_TRUE(qobject_cast<SweetenersScreen*>(host->top()));
     host->back();
     settle();
+    QTest::mouseClick(screen->tileWidget(DietScreen::Opens::Dishes), Qt::LeftButton);
+    EXPECT_TRUE(qobject_cast<DishesScreen*>(host->top()));
+    host->back();
+    settle();
+    QTest::mouseClick(screen->tileWidget(DietScreen::Opens::Groceries), Qt::LeftButton);
+    EXPECT_TRUE(qobject_cast<GroceriesScreen*>(host->top()));
+    host->back();
+    settle();
 
-    for (DietScreen::Opens coming : {DietScreen::Opens::Plans, DietScreen::Opens::Progress, DietScreen::Opens::Dishes,
-                                     DietScreen::Opens::Groceries}) {
+    for (DietScreen::Opens coming : {DietScreen::Opens::Plans, DietScreen::Opens::Progress}) {
         Page* page = screen->open(coming);
         ASSERT_TRUE(page);
         EXPECT_FALSE(qobject_cast<MenuScreen*>(page));

@@ -4,6 +4,7 @@
 #include "support/FakeAccounts.h"
 #include "support/FakeCoach.h"
 #include "support/FakeDiet.h"
+#include "support/FakeDishes.h"
 #include "support/FakeLabs.h"
 #include "support/FakeLink.h"
 #include "support/FakeRecords.h"
@@ -54,6 +55,7 @@ int main(int argc, char** argv)
     }
     FakeAccounts accounts(site, data);
     FakeDiet diet(site, accounts);
+    const FakeDishes dishes(site, accounts);
     FakeRecords records(site, accounts);
     FakeLabs labs(site, accounts);
     const FakeCoach coach(site, data);

@@ -29,6 +29,7 @@ std::vector<Scene> yogaScenes();
 std::vector<Scene> habitScenes();
 std::vector<Scene> nutritionScenes();
 std::vector<Scene> dietScenes();
+std::vector<Scene> dishesScenes();
 std::vector<Scene> recordsScenes();
 std::vector<Scene> clientScenes();
 std::vector<Scene> ayurvedaScenes();

@@ -4,6 +4,8 @@
 #include "i18n/I18n.h"
 #include "screens/PlaceholderScreen.h"
 #include "screens/SignInCard.h"
+#include "screens/diet/DishesScreen.h"
+#include "screens/diet/GroceriesScreen.h"
 #include "screens/diet/HubGrid.h"
 #include "screens/diet/IntakeScreen.h"
 #include "screens/diet/MenuScreen.h"
@@ -276,6 +278,12 @@ Page* DietScreen::open(Opens opens)
         break;
     case Opens::Sweeteners:
         page = new SweetenersScreen(m_ctx);
+        break;
+    case Opens::Dishes:
+        page = new DishesScreen(m_ctx);
+        break;
+    case Opens::Groceries:
+        page = new GroceriesScreen(m_ctx);
         break;
     default:
         for (const Tile& tile : tiles()) {

@@ -104,11 +104,11 @@ void ElidedCombo::paintEvent(QPaintEvent*)
 }
 
 QWidget* labelledDrop(const QString& label, const QString& value, const QList<QPair<QString, QString>>& options,
-                      std::function<void(const QString&)> chosen, QWidget* parent)
+                      std::function<void(const QString&)> chosen, QWidget* parent, int width)
 {
     const HudTheme& theme = hudTheme();
     auto* box = new QWidget(parent);
-    box->setFixedWidth(200);
+    box->setFixedWidth(width);
     auto* column = new QVBoxLayout(box);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(4);
@@ -120,7 +120,7 @@ QWidget* labelledDrop(const QString& label, const QString& value, const QList<QP
     combo->setAccessibleName(label);
     combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     combo->setMinimumContentsLength(4);
-    combo->setFixedWidth(200);
+    combo->setFixedWidth(width);
     int current = 0;
     for (qsizetype i = 0; i < options.size(); ++i) {
         combo->addItem(options[i].second, options[i].first);

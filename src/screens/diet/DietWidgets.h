@@ -61,10 +61,11 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 };
 
-// A labelled drop-down 200 wide: the options (key, shown text) in order; a value that is none of the keys
-// shows the first option without changing the value. Choosing calls chosen with the option's key.
+// A labelled drop-down of a fixed width (200 unless given): the options (key, shown text) in order; a value that
+// is none of the keys shows the first option without changing the value. Choosing calls chosen with the option's
+// key.
 QWidget* labelledDrop(const QString& label, const QString& value, const QList<QPair<QString, QString>>& options,
-                      std::function<void(const QString&)> chosen, QWidget* parent = nullptr);
+                      std::function<void(const QString&)> chosen, QWidget* parent = nullptr, int width = 200);
 
 // A line of a nutrient: its label at the start, the figures at the end.
 QWidget* figureLine(const QString& label, const QString& figures, QWidget* parent = nullptr);

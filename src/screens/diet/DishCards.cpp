@@ -1,0 +1,211 @@
+#include "screens/diet/DishCards.h"
+
+#include "widgets/Theme.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
+#include <algorithm>
+
+namespace {
+
+constexpr int kGap = 8;
+constexpr int kPadX = 16;
+constexpr int kPadY = 12;
+constexpr int kMarkWidth = 40;
+
+QFont titleFont(const QString& text)
+{
+    HudTextStyle s = hudTheme().text.titleSmall;
+    s.weight = 700;
+    return fontForText(s.font(), text);
+}
+
+QFont lineFont(const QString& text)
+{
+    return fontForText(hudTheme().text.bodySmall.font(), text);
+}
+
+} // namespace
+
+DishCards::DishCards(std::vector<Card> cards, QWidget* parent)
+    : QWidget(parent)
+    , m_cards(std::move(cards))
+{
+    m_shown.resize(m_cards.size());
+    for (size_t i = 0; i < m_shown.size(); ++i)
+        m_shown[i] = int(i);
+    setMouseTracking(true);
+    setFocusPolicy(Qt::StrongFocus);
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+}
+
+void DishCards::setShown(std::vector<int> shown)
+{
+    if (shown == m_shown)
+        return;
+    m_shown = std::move(shown);
+    m_hover = -1;
+    m_current = m_shown.empty() ? -1 : std::min(m_current, int(m_shown.size()) - 1);
+    updateGeometry();
+    update();
+}
+
+int DishCards::rowHeight() const
+{
+    if (m_rowHeight < 0) {
+        // The line heights of the shown texts' scripts; the first card stands for the rest.
+        const Card sample = m_cards.empty() ? Card{} : m_cards.front();
+        const QString latin = QStringLiteral("Ag");
+        const int title = std::max(lineHeightFor(titleFont(sample.title), sample.title + latin),
+                                   lineHeightFor(titleFont(latin), latin));
+        const int line = std::max(lineHeightFor(lineFont(sample.line), sample.line + latin),
+                                  lineHeightFor(lineFont(sample.prep), sample.prep + latin));
+        m_rowHeight = 2 * kPadY + title + 4 + 2 * line;
+    }
+    return m_rowHeight;
+}
+
+QRect DishCards::cardRect(int n) const
+{
+    return QRect(0, n * (rowHeight() + kGap), width(), rowHeight());
+}
+
+int DishCards::heightForWidth(int) const
+{
+    const int n = int(m_shown.size());
+    return n == 0 ? 0 : n * rowHeight() + (n - 1) * kGap;
+}
+
+QSize DishCards::sizeHint() const
+{
+    return QSize(320, heightForWidth(320));
+}
+
+QSize DishCards::minimumSizeHint() const
+{
+    return QSize(120, heightForWidth(120));
+}
+
+int DishCards::shownAt(const QPoint& pos) const
+{
+    if (pos.y() < 0 || pos.x() < 0 || pos.x() >= width())
+        return -1;
+    const int step = rowHeight() + kGap;
+    const int n = pos.y() / step;
+    if (n >= int(m_shown.size()) || pos.y() - n * step >= rowHeight())
+        return -1;
+    return n;
+}
+
+void DishCards::paintEvent(QPaintEvent* event)
+{
+    const HudTheme& theme = hudTheme();
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const int step = rowHeight() + kGap;
+    const int first = std::max(0, event->rect().top() / step);
+    const int last = std::min(int(m_shown.size()) - 1, event->rect().bottom() / step);
+    const QColor muted = QColor::fromRgba(theme.palette.muted);
+    const QColor text = QColor::fromRgba(theme.palette.onSurface);
+    for (int n = first; n <= last; ++n) {
+        const Card& c = m_cards[size_t(m_shown[size_t(n)])];
+        const QRectF box = QRectF(cardRect(n)).adjusted(0.5, 0.5, -0.5, -0.5);
+        QColor outline = QColor::fromRgba(theme.palette.outline);
+        if (n == m_hover || (n == m_current && hasFocus()))
+            outline = QColor::fromRgba(hud::Accent);
+        p.setPen(QPen(outline, 1));
+        p.setBrush(QColor::fromRgba(theme.palette.surface));
+        p.drawRoundedRect(box, theme.radii.card, theme.radii.card);
+
+        const QRect inner = cardRect(n).adjusted(kPadX, kPadY, -kPadX - (c.mark.isEmpty() ? 0 : kMarkWidth), -kPadY);
+        const QFont tf = titleFont(c.title);
+        const int th = lineHeightFor(tf, c.title);
+        p.setFont(tf);
+        p.setPen(text);
+        p.drawText(QRect(inner.left(), inner.top(), inner.width(), th), Qt::AlignLeft | Qt::AlignVCenter,
+                   QFontMetrics(tf).elidedText(c.title, Qt::ElideRight, inner.width()));
+        int y = inner.top() + th + 4;
+        p.setPen(muted);
+        for (const QString* line : {&c.line, &c.prep}) {
+            const QFont lf = lineFont(*line);
+            const int lh = lineHeightFor(lf, *line);
+            p.setFont(lf);
+            p.drawText(QRect(inner.left(), y, inner.width(), lh), Qt::AlignLeft | Qt::AlignVCenter,
+                       QFontMetrics(lf).elidedText(*line, Qt::ElideRight, inner.width()));
+            y += lh;
+        }
+        if (!c.mark.isEmpty()) {
+            QFont mf = font();
+            mf.setPixelSize(24);
+            p.setFont(mf);
+            p.setPen(text);
+            const QRect mark(cardRect(n).right() - kPadX - kMarkWidth, cardRect(n).top(), kMarkWidth, rowHeight());
+            p.drawText(mark, Qt::AlignRight | Qt::AlignVCenter, c.mark);
+        }
+    }
+}
+
+void DishCards::mouseMoveEvent(QMouseEvent* event)
+{
+    const int n = shownAt(event->position().toPoint());
+    if (n != m_hover) {
+        m_hover = n;
+        setCursor(n >= 0 ? Qt::PointingHandCursor : Qt::ArrowCursor);
+        update();
+    }
+    QWidget::mouseMoveEvent(event);
+}
+
+void DishCards::mouseReleaseEvent(QMouseEvent* event)
+{
+    const int n = event->button() == Qt::LeftButton ? shownAt(event->position().toPoint()) : -1;
+    if (n >= 0) {
+        m_current = n;
+        Q_EMIT opened(m_shown[size_t(n)]);
+        return;
+    }
+    QWidget::mouseReleaseEvent(event);
+}
+
+void DishCards::keyPressEvent(QKeyEvent* event)
+{
+    const int count = int(m_shown.size());
+    switch (event->key()) {
+    case Qt::Key_Down:
+    case Qt::Key_Up:
+        if (count > 0) {
+            const int step = event->key() == Qt::Key_Down ? 1 : -1;
+            m_current = std::clamp(m_current < 0 ? 0 : m_current + step, 0, count - 1);
+            update();
+        }
+        return;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Space:
+        if (m_current >= 0 && m_current < count)
+            Q_EMIT opened(m_shown[size_t(m_current)]);
+        return;
+    default:
+        QWidget::keyPressEvent(event);
+    }
+}
+
+void DishCards::leaveEvent(QEvent* event)
+{
+    m_hover = -1;
+    update();
+    QWidget::leaveEvent(event);
+}
+
+void DishCards::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) {
+        m_rowHeight = -1;
+        updateGeometry();
+    }
+    QWidget::changeEvent(event);
+}

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QString>
+#include <QWidget>
+#include <vector>
+
+// The dishes of the list as cards of three lines (the name in bold, region, meal and figures, the preparation)
+// with the mark of the dish's nature at the end. The cards are painted by this one widget, so a keystroke of
+// the search only changes which of them are shown.
+class DishCards final : public QWidget
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(DishCards)
+
+public:
+    struct Card
+    {
+        QString title;
+        QString line; // region, meal, energy and protein
+        QString prep;
+        QString mark;
+    };
+
+    explicit DishCards(std::vector<Card> cards, QWidget* parent = nullptr);
+
+    // The places of the cards to show, in order.
+    void setShown(std::vector<int> shown);
+    const std::vector<int>& shown() const { return m_shown; }
+    const Card& card(int place) const { return m_cards[size_t(place)]; }
+    // Where the n-th shown card is drawn.
+    QRect cardRect(int n) const;
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+
+Q_SIGNALS:
+    // A card was chosen, by its place among all cards.
+    void opened(int place);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    int rowHeight() const;
+    int shownAt(const QPoint& pos) const;
+
+    std::vector<Card> m_cards;
+    std::vector<int> m_shown;
+    int m_hover = -1;
+    int m_current = -1; // the shown card that Enter opens
+    mutable int m_rowHeight = -1;
+};

@@ -1,0 +1,312 @@
+#include "support/FakeDishes.h"
+
+#include "engine/nutrition/Nutrition.h"
+#include "support/FakeAccounts.h"
+#include "support/FakeSite.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+Json readJsonFile(const QString& file)
+{
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly))
+        return Json::object();
+    Result<Json> parsed = json::parse(f.readAll());
+    return parsed.ok() ? std::move(parsed).value() : Json::object();
+}
+
+FakeResponse answer(const Json& body, int status = 200)
+{
+    return FakeResponse::json(json::dumpBytes(body), status);
+}
+
+FakeResponse problem(const char* text, int status)
+{
+    Json body = Json::object();
+    body["detail"] = text;
+    return answer(body, status);
+}
+
+double round1(double v)
+{
+    return std::round(v * 10) / 10;
+}
+
+double round2(double v)
+{
+    return std::round(v * 100) / 100;
+}
+
+// The calculator's intakes by the food table's key, in the table's unit.
+struct NeedKey
+{
+    const char* name;
+    const char* key;
+    double factor;
+};
+constexpr NeedKey kNeedKeys[] = {
+    {"Iron", "iron_mg", 1},       {"Calcium", "calcium_mg", 1},     {"Magnesium", "magnesium_mg", 1},
+    {"Zinc", "zinc_mg", 1},       {"Potassium", "potassium_mg", 1}, {"Vitamin A", "vit_a_ug", 1},
+    {"Vitamin C", "vit_c_mg", 1}, {"Thiamin (B1)", "vit_b1_mg", 1}, {"Riboflavin (B2)", "vit_b2_mg", 1},
+    {"Folate", "vit_b9_ug", 1},   {"Vitamin B12", "vit_b12_ug", 1}, {"Vitamin D", "vit_d_ug", 1.0 / 40}, // IU
+};
+
+// A person's daily intakes from the calculator over the profile and the latest weight.
+QHash<QString, double> needOf(const Json& summary, const QDate& today)
+{
+    NutritionInput in;
+    const Json& profile = json::object(summary, "profile");
+    in.gender = json::str(profile, "sex") == u"male" ? QStringLiteral("m") : QStringLiteral("f");
+    const QDate dob = QDate::fromString(json::str(profile, "dob").left(10), Qt::ISODate);
+    if (dob.isValid())
+        in.age = dob.daysTo(today) / 365.25;
+    in.height = json::num(profile, "height_cm", defaultHeight);
+    for (const Json& v : json::array(summary, "vitals")) {
+        if (json::str(v, "kind") == u"weight") {
+            in.weight = json::num(v, "latest", defaultWeight);
+            break;
+        }
+    }
+    const NutritionResult r = computeNutrition(in);
+    QHash<QString, double> need;
+    for (const NeedKey& k : kNeedKeys) {
+        for (const auto* list : {&r.vitamins, &r.minerals}) {
+            for (const Intake& i : *list) {
+                if (i.name == QLatin1String(k.name))
+                    need.insert(QString::fromLatin1(k.key), i.value.value * k.factor);
+            }
+        }
+    }
+    return need;
+}
+
+// A dish's nutrients from its ingredients over the food table; a value the table lacks stays out.
+QHash<QString, double> nutrientsOf(const Json& dish, const Json& table)
+{
+    const QStringList keys = json::stringList(table, "keys");
+    QHash<QString, const Json*> byName;
+    for (const Json& f : json::array(table, "foods"))
+        byName.insert(json::str(f, "name"), &f);
+    QHash<QString, double> sum;
+    for (const Json& i : json::array(dish, "ingredients")) {
+        const Json* food = byName.value(json::str(i, "food"));
+        if (!food)
+            continue;
+        const double grams = json::num(i, "grams", 0);
+        const Json& n = json::array(*food, "n");
+        for (qsizetype k = 0; k < keys.size() && size_t(k) < n.size(); ++k) {
+            if (const auto v = json::asNumber(n[size_t(k)])) {
+                sum[keys[k]] += *v * grams / 100;
+            }
+        }
+    }
+    return sum;
+}
+
+bool matches(const Json& dish, const RecordedRequest& r)
+{
+    const QString region = r.queryValue(QStringLiteral("region"));
+    const QString meal = r.queryValue(QStringLiteral("meal"));
+    const QString season = r.queryValue(QStringLiteral("season"));
+    const QString suits = r.queryValue(QStringLiteral("for"));
+    if (!region.isEmpty() && json::str(dish, "region") != region)
+        return false;
+    if (!meal.isEmpty() && json::str(dish, "meal") != meal)
+        return false;
+    const QStringList seasons = json::stringList(dish, "seasons");
+    // A dish of every season suits each one; "all" asks for those dishes only.
+    if (!season.isEmpty() && !seasons.contains(season) &&
+        !(season != u"all" && seasons.contains(QStringLiteral("all"))))
+        return false;
+    if (!suits.isEmpty() && !json::stringList(dish, "suits").contains(suits))
+        return false;
+    return true;
+}
+
+QString labelOf(const Json& options, const QString& key)
+{
+    for (const Json& o : options) {
+        if (json::str(o, "key") == key)
+            return json::str(o, "label");
+    }
+    return key;
+}
+
+} // namespace
+
+FakeDishes::FakeDishes(FakeSite& site, const FakeAccounts& accounts)
+    : m_accounts(accounts)
+    , m_dataDir(accounts.dataDir())
+{
+    site.route("GET", QStringLiteral("/api/v1/health/dishes"), [this](const RecordedRequest& r) { return list(r); });
+    site.routePrefix("GET", QStringLiteral("/api/v1/health/dishes/"),
+                     [this](const RecordedRequest& r) { return detail(r); });
+    site.route("GET", QStringLiteral("/api/v1/health/groceries"),
+               [this](const RecordedRequest& r) { return groceries(r); });
+}
+
+Json FakeDishes::readFixture(const QString& name) const
+{
+    return readJsonFile(m_dataDir + QStringLiteral("/diet/") + name);
+}
+
+std::optional<Json> FakeDishes::summaryOf(const QString& user, const QString& subject) const
+{
+    QString file;
+    const Json accounts = readJsonFile(m_dataDir + QStringLiteral("/accounts.json"));
+    for (const Json& account : json::array(accounts, "accounts")) {
+        if (json::str(account, "username") == user)
+            file = json::str(account, "summary");
+    }
+    if (file.isEmpty() || QFileInfo(file).fileName() != file)
+        return std::nullopt;
+    const Json doc = readJsonFile(m_dataDir + u'/' + file);
+    const QString key = subject.isEmpty() ? QStringLiteral("self") : subject;
+    for (const Json& s : json::array(doc, "subjects")) {
+        if (json::str(s, "key") == key)
+            return json::object(json::object(doc, "summaries"), key.toUtf8().constData());
+    }
+    return std::nullopt;
+}
+
+FakeResponse FakeDishes::list(const RecordedRequest& r) const
+{
+    if (m_accounts.userOf(r).isEmpty())
+        return problem("Not signed in.", 401);
+    const Json doc = readFixture(QStringLiteral("dishes.json"));
+    const Json table = readFixture(QStringLiteral("foods.json"));
+    const Json& regions = json::array(doc, "regions");
+    Json dishes = Json::array();
+    for (const Json& d : json::array(doc, "dishes")) {
+        if (!matches(d, r))
+            continue;
+        const QHash<QString, double> n = nutrientsOf(d, table);
+        Json row = Json::object();
+        row["id"] = json::integer(d, "id", 0);
+        row["name"] = json::str(d, "name").toStdString();
+        row["region"] = labelOf(regions, json::str(d, "region")).toStdString();
+        row["meal"] = json::str(d, "meal").toStdString();
+        row["kcal"] = round1(n.value(QStringLiteral("kcal")));
+        row["protein_g"] = round1(n.value(QStringLiteral("protein_g")));
+        if (const QString prep = json::str(d, "prep"); !prep.isEmpty())
+            row["prep"] = prep.toStdString();
+        row["nature"] = json::str(d, "nature").toStdString();
+        dishes.push_back(std::move(row));
+    }
+    Json out = Json::object();
+    out["total"] = dishes.size();
+    out["dishes"] = std::move(dishes);
+    for (const char* key : {"regions", "meals", "seasons", "badges"})
+        out[key] = json::array(doc, key);
+    return answer(out);
+}
+
+FakeResponse FakeDishes::detail(const RecordedRequest& r) const
+{
+    const QString user = m_accounts.userOf(r);
+    if (user.isEmpty())
+        return problem("Not signed in.", 401);
+    const std::optional<Json> summary = summaryOf(user, r.queryValue(QStringLiteral("subject")));
+    if (!summary)
+        return problem("These records are not shared with you.", 403);
+    bool whole = false;
+    const qint64 id = r.path.mid(QStringLiteral("/api/v1/health/dishes/").size()).toLongLong(&whole);
+    const Json doc = readFixture(QStringLiteral("dishes.json"));
+    const Json* dish = nullptr;
+    for (const Json& d : json::array(doc, "dishes")) {
+        if (whole && json::integer(d, "id", -1) == id)
+            dish = &d;
+    }
+    if (!dish)
+        return problem("No such dish.", 404);
+    const Json table = readFixture(QStringLiteral("foods.json"));
+    const QHash<QString, double> n = nutrientsOf(*dish, table);
+
+    double serving = 0;
+    Json resolved = Json::array();
+    for (const Json& i : json::array(*dish, "ingredients")) {
+        serving += json::num(i, "grams", 0);
+        resolved.push_back({{"name", json::str(i, "food").toStdString()}, {"grams", json::num(i, "grams", 0)}});
+    }
+    Json badges = Json::array();
+    for (const QString& key : json::stringList(*dish, "suits"))
+        badges.push_back({{"label", labelOf(json::array(doc, "badges"), key).toStdString()}});
+    Json head = Json::object();
+    head["name"] = json::str(*dish, "name").toStdString();
+    head["region"] = labelOf(json::array(doc, "regions"), json::str(*dish, "region")).toStdString();
+    head["meal"] = json::str(*dish, "meal").toStdString();
+    head["serving_g"] = serving;
+    if (const QString prep = json::str(*dish, "prep"); !prep.isEmpty())
+        head["prep"] = prep.toStdString();
+    head["badges"] = std::move(badges);
+
+    Json totals = Json::object();
+    for (const char* key : {"kcal", "protein_g", "carbs_g", "fat_g", "fibre_g"})
+        totals[key] = round1(n.value(QString::fromLatin1(key)));
+    // A nutrient the foods lack, or the person has no need of on record, has no share.
+    const QHash<QString, double> need = needOf(*summary, m_today.isValid() ? m_today : QDate::currentDate());
+    Json pct = Json::object();
+    for (const QString& key : json::stringList(doc, "micro_keys")) {
+        const double amount = n.value(key, -1);
+        const double daily = need.value(key, 0);
+        if (amount > 0 && daily > 0)
+            pct[key.toStdString()] = round1(100 * amount / daily);
+    }
+    Json out = Json::object();
+    out["dish"] = std::move(head);
+    out["totals"] = std::move(totals);
+    out["pct"] = std::move(pct);
+    out["resolved"] = std::move(resolved);
+    out["micro_keys"] = json::array(doc, "micro_keys");
+    return answer(out);
+}
+
+FakeResponse FakeDishes::groceries(const RecordedRequest& r) const
+{
+    const QString user = m_accounts.userOf(r);
+    if (user.isEmpty())
+        return problem("Not signed in.", 401);
+    const Json doc = readFixture(QStringLiteral("groceries.json"));
+    const Json& account = json::object(json::object(doc, "accounts"), user.toUtf8().constData());
+    // A member's month is 30 days of their week; the family's list adds up the members' lists.
+    auto withMonth = [](Json list) {
+        for (auto& [category, items] : list.items()) {
+            for (Json& item : items)
+                item["monthly"] = round2(json::num(item, "weekly", 0) * 30 / 7);
+        }
+        return list;
+    };
+    Json perMember = Json::object();
+    Json family = Json::object();
+    for (const auto& [name, list] : json::object(account, "per_member").items()) {
+        const Json member = withMonth(list);
+        for (const auto& [category, items] : member.items()) {
+            Json& into = family[category];
+            if (!into.is_array())
+                into = Json::array();
+            for (const Json& item : items) {
+                auto same = std::find_if(into.begin(), into.end(), [&](const Json& e) {
+                    return e.value("name", std::string()) == item.value("name", std::string());
+                });
+                if (same == into.end()) {
+                    into.push_back(item);
+                    continue;
+                }
+                for (const char* key : {"weekly", "monthly"})
+                    (*same)[key] = round2(json::num(*same, key, 0) + json::num(item, key, 0));
+            }
+        }
+        perMember[name] = member;
+    }
+    Json out = Json::object();
+    out["members"] = json::array(account, "members");
+    out["family"] = std::move(family);
+    out["per_member"] = std::move(perMember);
+    return answer(out);
+}
