@@ -94,6 +94,7 @@ TEST(UpdatesCard, OfferShowsItsDateAndCheckAgainShowsTheCircleWhileItRuns)
     ASSERT_TRUE(LinkUi::waitFor([&] { return card(page) && card(page)->findChild<QWidget*>(u"checking"_s); }));
     EXPECT_FALSE(card(page)->findChild<QToolButton*>(u"checkAgain"_s));
     EXPECT_FALSE(texts(card(page)).contains(u"All your VEXO apps are up to date."_s));
+    ASSERT_TRUE(LinkUi::waitFor([&] { return ui.site.held() > 0; }));
     ui.site.releaseHeld(FakeResponse::json("{}", 500));
     ASSERT_TRUE(LinkUi::waitFor([&] { return !page->isChecking(); }));
 }

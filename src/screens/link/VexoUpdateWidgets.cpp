@@ -128,7 +128,7 @@ QCoro::Task<bool> runVexoUpdate(AppContext& ctx, QWidget* context, VexoUpdate of
     });
     const Result<VexoArchive> archive = co_await downloading;
     if (dialog)
-        dialog->close();
+        dialog->done(QDialog::Accepted); // close() would ask reject(), which keeps the dialog up
     if (!archive.ok()) {
         if (PageHost* host = ctx.pages ? ctx.pages : (anchor ? PageHost::of(anchor) : nullptr))
             host->showMessage(rt("Could not download — check your internet connection."));
