@@ -19,6 +19,7 @@ class FileOpener;
 class UrlOpener;
 class VexoRegistry;
 class VexoHelp;
+class VexoUpdater;
 class PageHost;
 
 // What screens are given: the process-wide stores and services, created once by HealthApp (tests build
@@ -46,4 +47,5 @@ struct AppContext
 
     VexoRegistry* registry = nullptr; // the companion apps
     VexoHelp* help = nullptr;         // the help service
+    VexoUpdater* updater = nullptr;   // self-update
 };

@@ -7,10 +7,14 @@
 #include "link/VexoContent.h"
 #include "link/VexoHelp.h"
 #include "link/VexoRegistry.h"
+#include "link/VexoSignature.h"
+#include "link/VexoUpdateScript.h"
+#include "link/VexoUpdater.h"
 #include "platform/Clock.h"
 #include "platform/DesktopReminderScheduler.h"
 #include "platform/KeychainCredentialStore.h"
 #include "platform/Preferences.h"
+#include "platform/ProcessLauncher.h"
 #include "platform/Reminders.h"
 #include "platform/gui/DesktopDocumentPicker.h"
 #include "platform/gui/DesktopPracticeCues.h"
@@ -24,12 +28,17 @@
 #include "store/Session.h"
 #include "store/VexoHookUp.h"
 
+#include <QCloseEvent>
+#include <QPointer>
+
 struct HealthApp::Owned
 {
     std::unique_ptr<Preferences> prefs;
     std::unique_ptr<ContentFiles> content;
     std::unique_ptr<VexoRegistry> registry;
     std::unique_ptr<VexoHelp> help;
+    std::unique_ptr<ProcessLauncher> process;
+    std::unique_ptr<VexoUpdater> updater;
     std::unique_ptr<Clock> clock;
     std::unique_ptr<CredentialStore> credentials;
     std::unique_ptr<TrayNotifier> tray;
@@ -82,6 +91,11 @@ HealthApp::HealthApp(Options options, QObject* parent)
         options.contentRoot.isEmpty() ? ContentFiles::rootFor(site) : options.contentRoot);
     o.registry = std::make_unique<VexoRegistry>(*o.prefs, o.content.get(), site);
     o.help = std::make_unique<VexoHelp>(*o.prefs, site);
+    o.process = options.process ? std::move(options.process) : std::make_unique<SystemProcessLauncher>();
+    o.updater =
+        std::make_unique<VexoUpdater>(*o.prefs, *o.registry, *o.process, vexoPlatformInstallStep(), vexoReleaseKeys());
+    if (!options.updateFolder.isEmpty())
+        o.updater->setUpdateFolder(options.updateFolder);
     o.clock = options.clock ? std::move(options.clock) : std::make_unique<SystemClock>();
     o.credentials = options.credentials ? std::move(options.credentials) : std::make_unique<KeychainCredentialStore>();
 
@@ -114,6 +128,7 @@ HealthApp::HealthApp(Options options, QObject* parent)
     m_ctx.content = o.content.get();
     m_ctx.registry = o.registry.get();
     m_ctx.help = o.help.get();
+    m_ctx.updater = o.updater.get();
     m_ctx.clock = o.clock.get();
     m_ctx.session = o.session.get();
     m_ctx.records = o.records.get();
@@ -142,8 +157,10 @@ QCoro::Task<> HealthApp::loadTranslations()
 
 MainWindow* HealthApp::window()
 {
-    if (!m_window)
+    if (!m_window) {
         m_window = new MainWindow(m_ctx);
+        m_window->installEventFilter(this);
+    }
     return m_window;
 }
 
@@ -158,6 +175,22 @@ void HealthApp::show()
         connect(w, &MainWindow::firstFrame, this, &HealthApp::startUp, Qt::SingleShotConnection);
     }
     w->show();
+}
+
+bool HealthApp::eventFilter(QObject* watched, QEvent* event)
+{
+    // A downloaded update is installed on the way out: the window stays until its install script has been
+    // started, then closes for good.
+    if (watched == m_window && event->type() == QEvent::Close && m_owned->updater->hasExitListener()) {
+        event->ignore();
+        QPointer<MainWindow> window(m_window);
+        QCoro::connect(m_owned->updater->runExitListener(), this, [window] {
+            if (window)
+                window->close();
+        });
+        return true;
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 void HealthApp::startUp()

@@ -4,6 +4,7 @@
 #include "platform/Clock.h"
 #include "platform/CredentialStore.h"
 #include "platform/Preferences.h"
+#include "platform/ProcessLauncher.h"
 #include "platform/ReminderScheduler.h"
 
 #include <QCoro/QCoroTask>
@@ -33,6 +34,8 @@ public:
         std::unique_ptr<CredentialStore> credentials; // null: the desktop keyring
         std::unique_ptr<Clock> clock;                 // null: the system clock
         std::unique_ptr<ReminderScheduler> scheduler; // null: the desktop's notifications
+        std::unique_ptr<ProcessLauncher> process;     // null: this process
+        QString updateFolder;                         // empty: the temporary folder's
     };
 
     explicit HealthApp(Options options = {}, QObject* parent = nullptr);
@@ -45,6 +48,9 @@ public:
     // Builds the window on first use; the first show starts the start-up tasks after the first frame.
     MainWindow* window();
     void show();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void startUp();

@@ -122,7 +122,14 @@ void PageHost::closePage(Page* page, const QVariant& result)
 void PageHost::showMessage(const QString& text, int durationMs, const QString& actionLabel,
                            std::function<void()> action)
 {
-    m_queue.push_back(Message{text, std::max(1, durationMs), actionLabel, std::move(action)});
+    m_queue.push_back(Message{text, std::max(1, durationMs), actionLabel, std::move(action), false});
+    if (!m_snack)
+        showNextMessage();
+}
+
+void PageHost::showLastingMessage(const QString& text, const QString& actionLabel, std::function<void()> action)
+{
+    m_queue.push_back(Message{text, 1, actionLabel, std::move(action), true});
     if (!m_snack)
         showNextMessage();
 }
@@ -165,15 +172,23 @@ void PageHost::showNextMessage()
             dismissMessage();
         });
         row->addWidget(button, 0, Qt::AlignVCenter);
-    } else {
+    } else if (!msg.lasting) {
         row->addSpacing(8);
+    }
+    if (msg.lasting) {
+        auto* close = new QPushButton(QStringLiteral("✕"), snack);
+        close->setObjectName(QStringLiteral("dismissMessage"));
+        setHudRole(close, HudRole::Text);
+        connect(close, &QPushButton::clicked, this, &PageHost::dismissMessage);
+        row->addWidget(close, 0, Qt::AlignVCenter);
     }
     m_snack = snack;
     m_snackText = msg.text;
     placeOverlays();
     snack->show();
     snack->raise();
-    m_snackTimer->start(msg.durationMs);
+    if (!msg.lasting)
+        m_snackTimer->start(msg.durationMs);
     Q_EMIT messageShown(msg.text);
 }
 

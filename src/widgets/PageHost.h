@@ -39,6 +39,8 @@ public:
     // action button (when a label is given) runs the action and dismisses the message.
     void showMessage(const QString& text, int durationMs = 4000, const QString& actionLabel = {},
                      std::function<void()> action = {});
+    // A message that stays, with a close button, until its action is taken or it is closed.
+    void showLastingMessage(const QString& text, const QString& actionLabel, std::function<void()> action);
     QString currentMessage() const;
     int queuedMessages() const { return static_cast<int>(m_queue.size()); }
 
@@ -65,6 +67,7 @@ private:
         int durationMs;
         QString actionLabel;
         std::function<void()> action;
+        bool lasting = false;
     };
     void closePage(Page* page, const QVariant& result);
     void sheetClosed(BottomSheet* sheet);

@@ -90,7 +90,19 @@ FakeResponse FakeLink::registry() const
     case Registry::Normal:
         break;
     }
-    return answer(readFile(QStringLiteral("vexo-apps.json")));
+    Json doc = readFile(QStringLiteral("vexo-apps.json"));
+    if (m_block && doc.contains("apps") && doc["apps"].is_array()) {
+        for (Json& app : doc["apps"]) {
+            if (json::str(app, "id") != m_blockApp)
+                continue;
+            const Json block = m_block();
+            if (block.is_null())
+                app.erase("windows");
+            else
+                app["windows"] = block;
+        }
+    }
+    return answer(doc);
 }
 
 FakeResponse FakeLink::topics() const

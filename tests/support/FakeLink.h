@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QString>
+#include <functional>
 
 class FakeSite;
 struct RecordedRequest;
@@ -23,6 +24,13 @@ public:
     FakeLink(FakeSite& site, QString dataDir);
 
     void setRegistry(Registry mode) { m_registry = mode; }
+    // Replaces the Windows block of one app's row in the normal registry at each request (null: the fixture's);
+    // a null Json from it removes the block.
+    void setWindowsBlock(QString appId, std::function<Json()> block)
+    {
+        m_blockApp = std::move(appId);
+        m_block = std::move(block);
+    }
     void setHelpDown(bool down) { m_helpDown = down; }
 
     struct Ticket
@@ -45,6 +53,8 @@ private:
     QString m_dataDir;
     Registry m_registry = Registry::Normal;
     bool m_helpDown = false;
+    QString m_blockApp;
+    std::function<Json()> m_block;
     QList<Ticket> m_tickets;
     QList<QDateTime> m_recent; // when the tickets of the last minute came in
 };

@@ -370,6 +370,13 @@ FakeResponse& FakeResponse::withHeader(const QByteArray& name, const QByteArray&
     return *this;
 }
 
+FakeResponse& FakeResponse::drip(qsizetype bytes, int everyMs)
+{
+    dripBytes = bytes;
+    dripMs = everyMs;
+    return *this;
+}
+
 FakeResponse& FakeResponse::after(int ms)
 {
     delayMs = ms;
@@ -474,6 +481,15 @@ struct FakeSite::Impl
             stream(socket, answer.body, answer.streamBytes);
             return;
         }
+        if (answer.mode == FakeResponse::Mode::Stall) {
+            socket->write(out + answer.body.left(answer.truncateAt));
+            return;
+        }
+        if (answer.dripMs > 0 && answer.dripBytes > 0) {
+            socket->write(out);
+            drip(socket, answer.body, answer.dripBytes, answer.dripMs);
+            return;
+        }
         if (answer.mode == FakeResponse::Mode::Truncate)
             out += answer.body.left(std::max<qsizetype>(0, std::min(answer.truncateAt, answer.body.size() - 1)));
         else
@@ -481,6 +497,21 @@ struct FakeSite::Impl
         socket->write(out);
         // Waits for the bytes to leave, then closes; the client sees the end of the stream.
         socket->disconnectFromHost();
+    }
+
+    void drip(QTcpSocket* socket, const QByteArray& body, qsizetype piece, int everyMs)
+    {
+        auto* timer = new QTimer(socket);
+        auto sent = std::make_shared<qsizetype>(0);
+        QObject::connect(timer, &QTimer::timeout, socket, [socket, timer, body, piece, sent] {
+            socket->write(body.mid(*sent, piece));
+            *sent += piece;
+            if (*sent >= body.size()) {
+                timer->stop();
+                socket->disconnectFromHost();
+            }
+        });
+        timer->start(everyMs);
     }
 
     // Keeps a little ahead of what the client reads, so the body never sits in memory whole.

@@ -48,6 +48,7 @@ struct FakeResponse
         Truncate, // headers announce the whole body, fewer bytes are sent, then the connection closes
         Drop,     // the connection closes without an answer
         Hang,     // nothing is ever sent; the connection stays open
+        Stall,    // the head and the first `truncateAt` bytes of the body are sent, then nothing; it stays open
     };
 
     int status = 200;
@@ -59,7 +60,10 @@ struct FakeResponse
     QList<QPair<QByteArray, QByteArray>> headers; // extra headers; Content-Length is added
     int delayMs = 0;
     Mode mode = Mode::Normal;
-    qsizetype truncateAt = 0; // bytes of the body sent in Truncate mode
+    qsizetype truncateAt = 0; // bytes of the body sent in Truncate and Stall mode
+    // Above 0: the body is sent `dripBytes` at a time, one piece every `dripMs`.
+    int dripMs = 0;
+    qsizetype dripBytes = 0;
 
     static FakeResponse json(const QByteArray& body, int status = 200);
     static FakeResponse html(const QByteArray& body, int status = 200);
@@ -74,6 +78,7 @@ struct FakeResponse
     static FakeResponse hang();
     FakeResponse& withHeader(const QByteArray& name, const QByteArray& value);
     FakeResponse& after(int ms);
+    FakeResponse& drip(qsizetype bytes, int everyMs);
 };
 
 // A real HTTP/1.1 server on 127.0.0.1 (a free port) inside the test process: a route table, a recorder of

@@ -9,6 +9,7 @@
 #include "support/FakeLink.h"
 #include "support/FakeRecords.h"
 #include "support/FakeSite.h"
+#include "support/FakeUpdate.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -60,6 +61,7 @@ int main(int argc, char** argv)
     FakeLabs labs(site, accounts);
     const FakeCoach coach(site, data);
     FakeLink link(site, data);
+    FakeUpdate update(site, link, QStringLiteral(HEALTH_UPDATE_TEST_KEY));
     QObject::connect(&site, &FakeSite::requestReceived, &site,
                      [](const RecordedRequest& r) { QTextStream(stderr) << r.method << ' ' << r.path << '\n'; });
     QTextStream(stdout) << "fake site on " << site.baseUrl() << " with the fixtures in " << data << '\n'

@@ -228,7 +228,8 @@ const std::vector<Scene>& scenes()
         std::vector<Scene> v = list;
         for (auto more : {shellScenes(), yogaScenes(), habitScenes(), nutritionScenes(), dietScenes(),
                           recordsScenes(), clientScenes(),
-                          ayurvedaScenes(), linkScenes()})
+                          ayurvedaScenes(), linkScenes(),
+                          updateScenes()})
             for (auto& s : more)
                 v.push_back(std::move(s));
         for (auto& s : dishesScenes())

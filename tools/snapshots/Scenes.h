@@ -35,3 +35,5 @@ std::vector<Scene> clientScenes();
 std::vector<Scene> ayurvedaScenes();
 // The companion-apps page and the help centre.
 std::vector<Scene> linkScenes();
+// The updates card and the download dialog.
+std::vector<Scene> updateScenes();

@@ -4,6 +4,7 @@
 #include "i18n/I18n.h"
 #include "link/VexoRegistry.h"
 #include "link/VexoTexts.h"
+#include "link/VexoUpdater.h"
 #include "screens/link/VexoAppsPage.h"
 #include "screens/link/VexoHelpPage.h"
 #include "widgets/Icons.h"
@@ -13,6 +14,7 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QPainter>
+#include <QPointer>
 #include <QTimer>
 
 namespace {
@@ -153,4 +155,25 @@ void VexoAppsButton::afterFirstFrame()
 {
     if (isVisible() && m_ctx.registry)
         m_ctx.registry->ensureVexoRegistry();
+    if (!m_ctx.updater)
+        return;
+    // The check outlives the button when the shell is rebuilt; it reaches the screen only while one is shown.
+    QPointer<VexoAppsButton> self(this);
+    AppContext* ctx = &m_ctx;
+    auto host = [self, ctx]() -> PageHost* {
+        if (!self)
+            return nullptr;
+        return ctx->pages ? ctx->pages : PageHost::of(self);
+    };
+    VexoUpdateView view;
+    view.shown = [self] { return self && self->isVisible(); };
+    view.message = [host](const QString& text) {
+        if (PageHost* h = host())
+            h->showMessage(text);
+    };
+    view.lasting = [host](const QString& text, const QString& action, std::function<void()> run) {
+        if (PageHost* h = host())
+            h->showLastingMessage(text, action, std::move(run));
+    };
+    m_ctx.updater->vexoCheckForUpdates(std::move(view));
 }

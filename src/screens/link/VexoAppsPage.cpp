@@ -6,7 +6,9 @@
 #include "link/VexoProfile.h"
 #include "link/VexoRegistry.h"
 #include "link/VexoTexts.h"
+#include "link/VexoUpdater.h"
 #include "screens/link/LinkWidgets.h"
+#include "screens/link/VexoUpdateWidgets.h"
 #include "widgets/FlowLayout.h"
 #include "widgets/Icons.h"
 #include "widgets/LoadStates.h"
@@ -118,13 +120,28 @@ QCoro::Task<Loaded> loadPage(VexoRegistry* registry)
     co_return out;
 }
 
-QCoro::Task<QSet<QString>> refetch(VexoRegistry* registry)
+struct Checked
+{
+    std::optional<VexoUpdate> offer;
+    QList<VexoUpdate> others;
+    QSet<QString> installed;
+};
+
+// Without the updater (tests of the page alone) only the registry is fetched again.
+QCoro::Task<Checked> checkUpdates(VexoRegistry* registry, VexoUpdater* updater)
 {
     QPointer<VexoRegistry> alive(registry);
-    co_await registry->refreshVexoRegistry(true);
+    Checked out;
+    if (updater) {
+        out.offer = co_await updater->vexoSelfUpdate(true);
+        out.others = co_await updater->vexoOtherUpdates();
+    } else {
+        co_await registry->refreshVexoRegistry(true);
+    }
     if (!alive)
-        co_return {};
-    co_return co_await installedVexoApps(*registry);
+        co_return out;
+    out.installed = co_await installedVexoApps(*registry);
+    co_return out;
 }
 
 } // namespace
@@ -181,6 +198,9 @@ void VexoAppsPage::rebuild()
         m_list = new PlainBackground(new LoadingView(QColor::fromRgba(hudTheme().palette.accent)));
     } else {
         QList<QWidget*> items{connectCard()};
+        items << vexoUpdatesCard(
+            m_ctx.registry->vexoAppById(vexoOwnId), m_offer, m_others, m_checking, [this] { checkRegistry(); },
+            [this](const VexoUpdate& offer) { update(offer); });
         for (const VexoApp& app : m_ctx.registry->vexoApps())
             if (app.id != vexoOwnId)
                 items << tile(app);
@@ -282,12 +302,27 @@ void VexoAppsPage::checkRegistry()
     if (isClosing() || !m_ctx.registry || m_checking)
         return;
     m_checking = true;
-    QCoro::connect(refetch(m_ctx.registry), this, [this](QSet<QString> installed) {
+    if (m_installed)
+        rebuild();
+    QCoro::connect(checkUpdates(m_ctx.registry, m_ctx.updater), this, [this](Checked checked) {
         if (isClosing())
             return;
+        int count = checked.offer ? 1 : 0;
+        for (const VexoUpdate& other : checked.others)
+            count += other.install ? 0 : 1;
+        if (m_ctx.updater)
+            m_ctx.registry->setVexoUpdateCount(count);
         m_checking = false;
-        m_installed = std::move(installed);
+        m_offer = std::move(checked.offer);
+        m_others = std::move(checked.others);
+        m_installed = std::move(checked.installed);
+        rebuild();
     });
+}
+
+void VexoAppsPage::update(const VexoUpdate& offer)
+{
+    QCoro::connect(runVexoUpdate(m_ctx, this, offer), this, [](bool) {});
 }
 
 void VexoAppsPage::openApp(const VexoApp& app)

@@ -2,6 +2,7 @@
 
 #include "api/Fields.h"
 #include "link/VexoApps.h"
+#include "link/VexoUpdate.h"
 #include "widgets/Page.h"
 
 #include <QSet>
@@ -33,8 +34,14 @@ public:
     // The tiles, in order; each is named "tile-" and the app id.
     QList<DecoratedBox*> tiles() const;
 
+    // This application's offer as the page's last check found it.
+    const std::optional<VexoUpdate>& offer() const { return m_offer; }
+
     void connectApps();
+    // The page's update check: a fresh registry fetch and offer, then the installed apps; it downloads nothing.
     void checkRegistry();
+    // Downloads and installs the offer with the progress dialog.
+    void update(const VexoUpdate& offer);
 
 private:
     void rebuild();
@@ -50,6 +57,8 @@ private:
     bool m_connecting = false;
     bool m_checking = false;
     bool m_hasDetails = false;
+    std::optional<VexoUpdate> m_offer;
+    QList<VexoUpdate> m_others;
     FitButton* m_connect = nullptr;
     Spinner* m_connectSpinner = nullptr;
     QWidget* m_list = nullptr;

@@ -1,0 +1,161 @@
+#include "link/VexoUpdateScript.h"
+
+#include "link/VexoApps.h"
+
+namespace {
+
+bool breaksLine(const QString& value)
+{
+    return value.contains(QLatin1Char('\r')) || value.contains(QLatin1Char('\n')) || value.contains(QChar(0));
+}
+
+bool anyBreaksLine(const VexoScriptInputs& in)
+{
+    return breaksLine(in.installDir) || breaksLine(in.exePath) || breaksLine(in.workDir) || breaksLine(in.zipPath);
+}
+
+QString shQuote(const QString& value)
+{
+    QString out = value;
+    out.replace(QLatin1Char('\''), QStringLiteral("'\\''"));
+    return QLatin1Char('\'') + out + QLatin1Char('\'');
+}
+
+} // namespace
+
+QString vexoPsQuote(const QString& value)
+{
+    static const QString quotes = QStringLiteral("'\u2018\u2019\u201A\u201B");
+    QString out;
+    out.reserve(value.size() + 2);
+    out += QLatin1Char('\'');
+    for (const QChar c : value) {
+        out += c;
+        if (quotes.contains(c))
+            out += c;
+    }
+    out += QLatin1Char('\'');
+    return out;
+}
+
+std::optional<QString> vexoApplyScript(const VexoScriptInputs& in)
+{
+    if (anyBreaksLine(in))
+        return std::nullopt;
+    const QString pid = QString::number(in.pid);
+    QStringList lines;
+    lines << QStringLiteral("$zip = ") + vexoPsQuote(in.zipPath) + QStringLiteral("; $work = ") +
+                 vexoPsQuote(in.workDir) + QStringLiteral("; $dest = ") + vexoPsQuote(in.installDir) +
+                 QStringLiteral("; $exe = ") + vexoPsQuote(in.exePath);
+    lines << QStringLiteral("Wait-Process -Id ") + pid + QStringLiteral(" -Timeout 120 -ErrorAction SilentlyContinue");
+    // Copying over an installation that still runs would leave it half old, half new.
+    lines << QStringLiteral("if (Get-Process -Id ") + pid +
+                 QStringLiteral(" -ErrorAction SilentlyContinue) { exit 1 }");
+    lines << QStringLiteral("Start-Sleep -Milliseconds 700");
+    lines << QStringLiteral("try {");
+    lines << QStringLiteral("  if (Test-Path -LiteralPath $work) { Remove-Item -LiteralPath $work -Recurse -Force }");
+    lines << QStringLiteral("  Expand-Archive -LiteralPath $zip -DestinationPath $work -Force -ErrorAction Stop");
+    lines << QStringLiteral("  $src = Get-ChildItem -LiteralPath $work -Directory | Select-Object -First 1");
+    lines << QStringLiteral("  if (-not $src) { throw \"empty update\" }");
+    lines << QStringLiteral("  robocopy $src.FullName $dest /E /R:5 /W:1 /NFL /NDL /NJH /NJS /NP | Out-Null");
+    lines << QStringLiteral("  if ($LASTEXITCODE -ge 8) { throw \"copy failed (robocopy $LASTEXITCODE)\" }");
+    lines << QStringLiteral("  Remove-Item -LiteralPath $work -Recurse -Force; Remove-Item -LiteralPath $zip -Force");
+    lines << QStringLiteral(
+        "} catch { Add-Content -LiteralPath ($zip + \".log\") -Value (\"\" + (Get-Date) + \" \" + $_) }");
+    if (in.restart)
+        lines << QStringLiteral("Start-Process -FilePath $exe");
+    return lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n");
+}
+
+std::optional<QString> vexoApplyShellScript(const VexoScriptInputs& in)
+{
+    if (anyBreaksLine(in))
+        return std::nullopt;
+    const QString pid = QString::number(in.pid);
+    QStringList l;
+    l << QStringLiteral("#!/bin/sh");
+    l << QStringLiteral("zip=") + shQuote(in.zipPath) + QStringLiteral("; work=") + shQuote(in.workDir) +
+             QStringLiteral("; dest=") + shQuote(in.installDir) + QStringLiteral("; exe=") + shQuote(in.exePath);
+    l << QStringLiteral("fail() { printf '%s %s\\n' \"$(date '+%Y-%m-%d %H:%M:%S')\" \"$1\" >> \"$zip.log\"; }");
+    // Waits at most 120 s for the application to end; one that still runs then is left alone.
+    l << QStringLiteral("n=0; while kill -0 ") + pid +
+             QStringLiteral(" 2>/dev/null && [ $n -lt 1200 ]; do sleep 0.1; n=$((n + 1)); done");
+    l << QStringLiteral("if kill -0 ") + pid + QStringLiteral(" 2>/dev/null; then exit 1; fi");
+    l << QStringLiteral("sleep 0.7");
+    l << QStringLiteral("apply_update() {");
+    l << QStringLiteral(
+        "  rm -rf \"$work\" && mkdir -p \"$work\" || { fail \"cannot make the unpack folder\"; return 1; }");
+    l << QStringLiteral(
+        "  if command -v unzip >/dev/null 2>&1; then unzip -qq -o \"$zip\" -d \"$work\" >/dev/null 2>&1;");
+    l << QStringLiteral(
+        "  else python3 -m zipfile -e \"$zip\" \"$work\" >/dev/null 2>&1; fi || { fail \"unpack failed\"; return 1; }");
+    l << QStringLiteral("  src=$(find \"$work\" -mindepth 1 -maxdepth 1 -type d | LC_ALL=C sort | head -n 1)");
+    l << QStringLiteral("  [ -n \"$src\" ] || { fail \"empty update\"; return 1; }");
+    l << QStringLiteral("  cp -R -f \"$src\"/. \"$dest\"/ || { fail \"copy failed\"; return 1; }");
+    l << QStringLiteral("  rm -rf \"$work\"; rm -f \"$zip\"");
+    l << QStringLiteral("}");
+    l << QStringLiteral("apply_update");
+    if (in.restart)
+        l << QStringLiteral("nohup \"$exe\" </dev/null >/dev/null 2>&1 &");
+    return l.join(QLatin1Char('\n')) + QLatin1Char('\n');
+}
+
+QString VexoWindowsInstallStep::scriptName() const
+{
+    return vexoOwnId + QStringLiteral("_apply.ps1");
+}
+
+QByteArray VexoWindowsInstallStep::scriptBytes(const VexoScriptInputs& in) const
+{
+    const std::optional<QString> text = vexoApplyScript(in);
+    if (!text)
+        return {};
+    return QByteArrayLiteral("\xEF\xBB\xBF") + text->toUtf8();
+}
+
+QString VexoWindowsInstallStep::program() const
+{
+    return QStringLiteral("powershell.exe");
+}
+
+QStringList VexoWindowsInstallStep::arguments(const QString& scriptPath) const
+{
+    return {QStringLiteral("-NoProfile"),
+            QStringLiteral("-ExecutionPolicy"),
+            QStringLiteral("Bypass"),
+            QStringLiteral("-WindowStyle"),
+            QStringLiteral("Hidden"),
+            QStringLiteral("-File"),
+            scriptPath};
+}
+
+QString VexoPosixInstallStep::scriptName() const
+{
+    return vexoOwnId + QStringLiteral("_apply.sh");
+}
+
+QByteArray VexoPosixInstallStep::scriptBytes(const VexoScriptInputs& in) const
+{
+    const std::optional<QString> text = vexoApplyShellScript(in);
+    return text ? text->toUtf8() : QByteArray();
+}
+
+QString VexoPosixInstallStep::program() const
+{
+    return QStringLiteral("/bin/sh");
+}
+
+QStringList VexoPosixInstallStep::arguments(const QString& scriptPath) const
+{
+    return {scriptPath};
+}
+
+const VexoInstallStep& vexoPlatformInstallStep()
+{
+#ifdef Q_OS_WIN
+    static const VexoWindowsInstallStep step;
+#else
+    static const VexoPosixInstallStep step;
+#endif
+    return step;
+}

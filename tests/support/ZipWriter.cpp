@@ -1,0 +1,93 @@
+#include "support/ZipWriter.h"
+
+#include <array>
+
+namespace {
+
+quint32 crc32(const QByteArray& data)
+{
+    static const std::array<quint32, 256> table = [] {
+        std::array<quint32, 256> t{};
+        for (quint32 i = 0; i < 256; ++i) {
+            quint32 c = i;
+            for (int k = 0; k < 8; ++k)
+                c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+            t[i] = c;
+        }
+        return t;
+    }();
+    quint32 c = 0xFFFFFFFFu;
+    for (const char b : data)
+        c = table[(c ^ static_cast<quint8>(b)) & 0xFF] ^ (c >> 8);
+    return c ^ 0xFFFFFFFFu;
+}
+
+void put16(QByteArray& out, quint32 v)
+{
+    out.append(static_cast<char>(v & 0xFF));
+    out.append(static_cast<char>((v >> 8) & 0xFF));
+}
+
+void put32(QByteArray& out, quint32 v)
+{
+    put16(out, v & 0xFFFF);
+    put16(out, v >> 16);
+}
+
+} // namespace
+
+QByteArray makeZip(const QList<ZipEntry>& entries)
+{
+    QByteArray out;
+    QByteArray dir;
+    for (const ZipEntry& e : entries) {
+        const bool folder = e.name.endsWith('/');
+        const quint32 crc = crc32(e.data);
+        const auto size = static_cast<quint32>(e.data.size());
+        const auto offset = static_cast<quint32>(out.size());
+        put32(out, 0x04034b50u);
+        put16(out, 20);
+        put16(out, 0x0800); // names in UTF-8
+        put16(out, 0);      // stored
+        put16(out, 0);      // 00:00
+        put16(out, 0x21);   // 1980-01-01
+        put32(out, crc);
+        put32(out, size);
+        put32(out, size);
+        put16(out, static_cast<quint32>(e.name.size()));
+        put16(out, 0);
+        out += e.name;
+        out += e.data;
+
+        const quint32 mode = folder ? 040755u : (e.executable ? 0100755u : 0100644u);
+        put32(dir, 0x02014b50u);
+        put16(dir, (3u << 8) | 20u); // made on Unix, so the mode below counts
+        put16(dir, 20);
+        put16(dir, 0x0800);
+        put16(dir, 0);
+        put16(dir, 0);
+        put16(dir, 0x21);
+        put32(dir, crc);
+        put32(dir, size);
+        put32(dir, size);
+        put16(dir, static_cast<quint32>(e.name.size()));
+        put16(dir, 0);
+        put16(dir, 0);
+        put16(dir, 0);
+        put16(dir, 0);
+        put32(dir, (mode << 16) | (folder ? 0x10u : 0u));
+        put32(dir, offset);
+        dir += e.name;
+    }
+    const auto dirOffset = static_cast<quint32>(out.size());
+    out += dir;
+    put32(out, 0x06054b50u);
+    put16(out, 0);
+    put16(out, 0);
+    put16(out, static_cast<quint32>(entries.size()));
+    put16(out, static_cast<quint32>(entries.size()));
+    put32(out, static_cast<quint32>(dir.size()));
+    put32(out, dirOffset);
+    put16(out, 0);
+    return out;
+}
