@@ -231,6 +231,8 @@ const std::vector<Scene>& scenes()
                           ayurvedaScenes(), linkScenes()})
             for (auto& s : more)
                 v.push_back(std::move(s));
+        for (auto& s : labsScenes())
+            v.push_back(std::move(s));
         return v;
     }();
     return all;
