@@ -18,8 +18,8 @@
 #include "widgets/TextLabel.h"
 #include "widgets/Theme.h"
 
-#include <QFrame>
 #include <QHBoxLayout>
+#include <QPainter>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -77,11 +77,13 @@ QWidget* normalTile(const LabsView& view)
     auto* rows = new QVBoxLayout(body);
     rows->setContentsMargins(0, 0, 0, 0);
     rows->setSpacing(2);
-    for (const LabFindingView& f : view.normalFindings)
-        rows->addWidget(findingRow(f));
     body->hide();
     column->addWidget(body);
-    QObject::connect(head, &QPushButton::clicked, body, [head, body] {
+    // The rows are made when the tile is first opened: most readers never open it.
+    QObject::connect(head, &QPushButton::clicked, body, [head, body, rows, normal = view.normalFindings] {
+        if (rows->count() == 0)
+            for (const LabFindingView& f : normal)
+                rows->addWidget(findingRow(f));
         body->setVisible(body->isHidden());
         head->setIcon(icon(body->isHidden() ? QStringLiteral("expand_more") : QStringLiteral("expand_less"),
                            rgba(hudTheme().palette.muted), 20));
@@ -96,17 +98,38 @@ QWidget* card(const QString& title, const QString& iconName, const QList<QWidget
     return c;
 }
 
-// A chip outlined in a status colour; the label is the server's text.
+// A chip outlined in a status colour; the label is the server's text. Painted, not styled: a style sheet of its
+// own per chip costs more than the rest of the card.
+class OutlinedChip final : public QWidget
+{
+public:
+    OutlinedChip(const QString& text, quint32 color)
+        : m_color(rgba(color))
+    {
+        setObjectName(QStringLiteral("labChip"));
+        auto* layout = new QHBoxLayout(this);
+        layout->setContentsMargins(12, 5, 12, 5);
+        layout->addWidget(label(text, hudTheme().text.labelLarge, this, 2));
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(m_color, 1));
+        p.setBrush(Qt::NoBrush);
+        const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+        p.drawRoundedRect(r, 14, 14);
+    }
+
+private:
+    QColor m_color;
+};
+
 QWidget* outlinedChip(const QString& text, quint32 color)
 {
-    auto* chip = new QFrame;
-    chip->setObjectName(QStringLiteral("labChip"));
-    chip->setStyleSheet(QStringLiteral("QFrame#labChip { border: 1px solid %1; border-radius: 14px; }")
-                            .arg(rgba(color).name(QColor::HexRgb)));
-    auto* layout = new QHBoxLayout(chip);
-    layout->setContentsMargins(12, 5, 12, 5);
-    layout->addWidget(label(text, hudTheme().text.labelLarge, chip, 2));
-    return chip;
+    return new OutlinedChip(text, color);
 }
 
 QWidget* dietCard(const LabsView& view, const LabsScreen::Act& act)
