@@ -59,7 +59,8 @@ QCoro::Task<Json> HealthService::readLabValues(std::optional<UploadFile> file, Q
         files.append({QStringLiteral("file"), std::move(*file)});
     Fields fields;
     fields.set(QStringLiteral("pasted"), pasted);
-    co_return co_await m_api.upload(QStringLiteral("/api/v1/health/labs/extract"), std::move(fields), std::move(files));
+    co_return co_await m_api.upload(QStringLiteral("/api/v1/health/labs/extract"), std::move(fields), std::move(files),
+                                    Api::Expect::JsonObject);
 }
 
 ActResult HealthService::result(const Json& answer)

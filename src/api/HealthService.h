@@ -29,6 +29,8 @@ public:
     // maxBytes: the caller's own size limit for this one download, in place of the client's.
     QCoro::Task<FetchedBytes> document(qint64 recordId, std::optional<qint64> maxBytes = std::nullopt);
     QCoro::Task<ActResult> addDocument(Fields fields, UploadFile file);
+    // An answer that is not a JSON object raises BadAnswer: read as an empty one, it would say no values were
+    // found in a report the site could not read.
     QCoro::Task<Json> readLabValues(std::optional<UploadFile> file, QString pasted);
 
     // ok is false only for "ok": false; the message is "message" on success, "error" on failure.

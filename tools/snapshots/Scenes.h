@@ -31,6 +31,8 @@ std::vector<Scene> nutritionScenes();
 std::vector<Scene> dietScenes();
 std::vector<Scene> dishesScenes();
 std::vector<Scene> recordsScenes();
+// The lab reports page and the entry of a report.
+std::vector<Scene> labsScenes();
 std::vector<Scene> clientScenes();
 std::vector<Scene> ayurvedaScenes();
 // The companion-apps page and the help centre.

@@ -2,12 +2,11 @@
 
 #include "app/AppContext.h"
 #include "i18n/I18n.h"
-#include "screens/PlaceholderScreen.h"
 #include "screens/records/FamilyScreen.h"
+#include "screens/records/LabsScreen.h"
 #include "widgets/Common.h"
 #include "widgets/FlowLayout.h"
 #include "widgets/Icons.h"
-#include "widgets/Page.h"
 #include "widgets/PageHost.h"
 #include "widgets/TextLabel.h"
 #include "widgets/Theme.h"
@@ -26,23 +25,13 @@ QPushButton* linkButton(const QString& iconName, const QString& text, QWidget* p
     return button;
 }
 
-// Until the page is built, its button opens a page that says it is coming.
-void openComing(AppContext& ctx, QWidget* from, const QString& iconName, const char* title)
-{
-    PageHost* host = ctx.pages ? ctx.pages : PageHost::of(from);
-    if (!host)
-        return;
-    auto* page = new Page(t(title));
-    page->setObjectName(QString::fromLatin1(title));
-    page->setBody(new PlaceholderScreen(iconName, QString::fromUtf8(title)));
-    host->push(page);
-}
-
 } // namespace
 
 void openLabs(AppContext& ctx, QWidget* from)
 {
-    openComing(ctx, from, QStringLiteral("science"), "Lab reports");
+    PageHost* host = ctx.pages ? ctx.pages : PageHost::of(from);
+    if (host)
+        host->push(new LabsScreen(ctx));
 }
 
 void openFamily(AppContext& ctx, QWidget* from)
