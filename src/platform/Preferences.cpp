@@ -235,6 +235,10 @@ std::optional<Preferences::Failure> Preferences::initSchema()
     // Removed values are overwritten, not left readable in freed pages (an old installation kept a secret here).
     if (!q.exec(QStringLiteral("PRAGMA secure_delete=ON")))
         return failed();
+    // Room for a large value (a client book of a few MiB) in one transaction: with SQLite's default 2 MiB the
+    // write spills pages to the log before its commit and reads the old value's pages back from the file.
+    if (!q.exec(QStringLiteral("PRAGMA cache_size=-16384")))
+        return failed();
     if (!q.exec(kCreateTable))
         return failed();
     // Reading works even where writing does not (a full disk, a read-only folder, another program's lock):

@@ -47,6 +47,7 @@ QCoro::Task<> ClientStore::init()
     }
 
     m_clients = std::move(clients);
+    m_encoded = QList<QString>(m_clients.size());
     m_coach = std::move(coach);
     m_unreadable = unreadable;
     m_noticePending = unreadable > 0;
@@ -84,15 +85,17 @@ QCoro::Task<ClientStore::Added> ClientStore::add(QString name)
     c.name = name.trimmed();
     c.created = today();
     m_clients.prepend(c);
+    m_encoded.prepend(QString());
     const bool saved = co_await saveBook();
     co_return Added{std::move(c), saved};
 }
 
 QCoro::Task<bool> ClientStore::update(Client client)
 {
-    for (Client& held : m_clients) {
-        if (held.id == client.id) {
-            held = std::move(client);
+    for (qsizetype i = 0; i < m_clients.size(); ++i) {
+        if (m_clients.at(i).id == client.id) {
+            m_clients[i] = std::move(client);
+            m_encoded[i] = QString();
             co_return co_await saveBook();
         }
     }
@@ -114,7 +117,12 @@ QCoro::Task<bool> ClientStore::addSession(Client client, Json entry)
 
 QCoro::Task<bool> ClientStore::remove(QString id)
 {
-    m_clients.removeIf([&id](const Client& c) { return c.id == id; });
+    for (qsizetype i = m_clients.size() - 1; i >= 0; --i) {
+        if (m_clients.at(i).id == id) {
+            m_clients.removeAt(i);
+            m_encoded.removeAt(i);
+        }
+    }
     co_return co_await saveBook();
 }
 
@@ -149,10 +157,23 @@ bool ClientStore::takeUnreadableNotice()
 
 QString ClientStore::clientsText() const
 {
-    Json list = Json::array();
-    for (const Client& c : m_clients)
-        list.push_back(c.toJson());
-    return json::dump(list);
+    // The compact text of an array is its elements' compact texts between brackets, joined by commas.
+    qsizetype size = 2;
+    for (qsizetype i = 0; i < m_clients.size(); ++i) {
+        if (m_encoded[i].isNull())
+            m_encoded[i] = json::dump(m_clients[i].toJson());
+        size += m_encoded[i].size() + 1;
+    }
+    QString text;
+    text.reserve(size);
+    text += QLatin1Char('[');
+    for (qsizetype i = 0; i < m_encoded.size(); ++i) {
+        if (i > 0)
+            text += QLatin1Char(',');
+        text += m_encoded[i];
+    }
+    text += QLatin1Char(']');
+    return text;
 }
 
 QCoro::Task<bool> ClientStore::saveBook()

@@ -93,4 +93,7 @@ private:
     int m_unreadable = 0;
     bool m_noticePending = false;
     std::vector<std::pair<QString, PrefValue>> m_asides; // written with the next save
+    // The JSON text of each client, in book order, as the last save wrote it; a null text is encoded anew at
+    // the next save. A save after one change then encodes one client, not the whole book.
+    mutable QList<QString> m_encoded;
 };

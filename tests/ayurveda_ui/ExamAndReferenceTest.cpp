@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QToolButton>
 
 using namespace ayurui;
@@ -209,4 +210,31 @@ TEST(AyurvedaReference, TheDayClockMarksTheCurrentHourAcrossMidnight)
         EXPECT_EQ(tab->clockHighlights()[0], c.on);
     }
     EXPECT_EQ(tab->seasonTitles().at(1), QStringLiteral("Vasanta · now")) << "March is the second season";
+}
+
+TEST(AyurvedaReference, ASearchLaysTheListOutAnewInOneRoundOfEvents)
+{
+    // The whole list is taller than the view; a search leaves a few cards. Within the one round of events after
+    // the keystroke, the cards keep their own height (not stretched to the list's old height) and the scroll
+    // area's content shrinks to the cards that are left, and grows back when the search is cleared.
+    AyurUi ui;
+    ui.screen->setCurrentTab(AyurvedaScreen::Conditions);
+    ui.settle();
+    ConditionsTab* conditions = ui.screen->conditionsTab();
+    QScrollArea* scroll = conditions->page()->scroll();
+    const int tall = scroll->widget()->height();
+    ASSERT_GT(tall, scroll->viewport()->height());
+    for (const char* query : {"vat", "", "constipation"}) {
+        SCOPED_TRACE(query);
+        conditions->searchField()->setText(QString::fromLatin1(query));
+        QCoreApplication::processEvents();
+        QWidget* content = scroll->widget();
+        EXPECT_EQ(content->height(), std::max(scroll->viewport()->height(), content->heightForWidth(content->width())));
+        for (const auto& [slug, card] : conditions->cards()) {
+            if (!card->isHidden()) {
+                EXPECT_EQ(card->height(), card->heightForWidth(card->width())) << slug.toStdString();
+            }
+        }
+    }
+    EXPECT_EQ(scroll->widget()->height(), scroll->viewport()->height()) << "one card is shorter than the view";
 }

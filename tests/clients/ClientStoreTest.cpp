@@ -316,3 +316,36 @@ TEST(ClientIds, AreTheMicrosecondsNowFollowedByANumberBelow999)
     EXPECT_LE(micros, after);
     EXPECT_LT(id.mid(16).toInt(), 999);
 }
+
+TEST_F(ClientStoreTest, EverySaveWritesTheWholeBookAsItStandsAfterAnyMixOfChanges)
+{
+    // Clients read from the file, then added, changed, given sessions and removed in turn: each save must hold
+    // every client as held now, in book order, whichever of them changed since the last save.
+    put(clientsKey, uR"([{"id":"1","name":"Asha","age":42},{"id":"2","name":"Ravi"},{"id":"3","name":"Meena"}])"_s);
+    auto store = open();
+    const auto expectBookAsHeld = [&](const char* step) {
+        Json book = Json::array();
+        for (const Client& c : store->clients())
+            book.push_back(c.toJson());
+        EXPECT_EQ(stored(clientsKey), json::dump(book)) << step;
+    };
+    Client ravi = *store->byId(u"2"_s);
+    ravi.notes = u"Knee pain"_s;
+    ASSERT_TRUE(await(store->update(ravi)));
+    expectBookAsHeld("a client in the middle changed");
+    ASSERT_TRUE(await(store->add(u"Kiran"_s)).saved);
+    expectBookAsHeld("a client added first");
+    ASSERT_TRUE(await(store->addSession(*store->byId(u"3"_s), Json{{"date", "2024-05-10"}, {"next", "2024-05-17"}})));
+    expectBookAsHeld("a session added to the last client");
+    ASSERT_TRUE(await(store->remove(u"1"_s)));
+    expectBookAsHeld("a client removed");
+    ravi.phone = u"98450 12345"_s;
+    ASSERT_TRUE(await(store->update(ravi)));
+    expectBookAsHeld("the same client changed again after others moved");
+
+    const QString last = stored(clientsKey);
+    store = open();
+    EXPECT_EQ(names(*store), (QStringList{u"Kiran"_s, u"Ravi"_s, u"Meena"_s}));
+    EXPECT_EQ(store->clientsText(), last);
+    EXPECT_EQ(store->byId(u"3"_s)->next, u"2024-05-17"_s);
+}

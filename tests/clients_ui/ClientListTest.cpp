@@ -1,6 +1,10 @@
 #include "ClientsUi.h"
+#include "screens/clients/CardColumn.h"
 #include "screens/clients/ProfileTab.h"
 #include "widgets/TextLabel.h"
+
+#include <QScrollArea>
+#include <QScrollBar>
 
 using ClientList = ClientsUi;
 
@@ -135,4 +139,66 @@ TEST_F(ClientList, AnUnreadableBookIsToldOnceAndTheReadableClientsAreListed)
     host->push(list = new ClientsScreen(ctx));
     settle();
     EXPECT_EQ(message(), QString());
+}
+
+TEST_F(ClientList, ALongBookShowsEveryCardInViewWhereverItIsScrolledOrSearched)
+{
+    // Written as stored, so the screen builds its cards once.
+    Json book = Json::array();
+    for (int i = 1; i <= 60; ++i) {
+        Client c;
+        c.id = QString::number(i);
+        c.name = u"Client %1"_s.arg(i);
+        c.goal = i % 3 ? u"Better sleep"_s : QString(); // cards with and without a line under the title
+        book.push_back(c.toJson());
+    }
+    stop();
+    ASSERT_TRUE(prefs->commit(PrefBatch().setString(ClientStore::clientsKey, json::dump(book))));
+    prefs.reopen();
+    start();
+    auto* column = list->findChild<CardColumn*>();
+    auto* scroll = list->findChild<QScrollArea*>();
+    ASSERT_TRUE(column && scroll);
+    ASSERT_EQ(column->cards().size(), 60);
+
+    // The listed cards follow one another without a gap or an overlap, each as tall as it needs; those that
+    // reach into the view are shown, at their place in the column.
+    const auto expectCardsInView = [&](const char* step) {
+        const QRect view(column->mapFrom(scroll->viewport(), QPoint(0, 0)), scroll->viewport()->size());
+        int y = 0;
+        int inView = 0;
+        for (qsizetype i = 0; i < column->cards().size(); ++i) {
+            QWidget* card = column->cards()[i];
+            if (!column->isListed(i)) {
+                EXPECT_FALSE(card->isVisible()) << step << " card " << i;
+                continue;
+            }
+            const int h = card->heightForWidth(column->width());
+            if (QRect(0, y, column->width(), h).intersects(view)) {
+                ++inView;
+                EXPECT_TRUE(card->isVisible()) << step << " card " << i;
+                EXPECT_EQ(card->geometry(), QRect(0, y, column->width(), h)) << step << " card " << i;
+                EXPECT_GE(h, card->minimumSizeHint().height()) << step << " card " << i;
+            }
+            y += h + 8;
+        }
+        EXPECT_GT(inView, 0) << step;
+        EXPECT_EQ(column->height(), std::max(0, y - 8)) << step;
+    };
+    expectCardsInView("at the top");
+    scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+    settle();
+    expectCardsInView("scrolled to the end");
+    EXPECT_TRUE(column->cards().last()->isVisible());
+
+    list->searchField()->setText(u"client 1"_s);
+    settle();
+    EXPECT_EQ(list->shownCards(), (QStringList{u"1"_s, u"10"_s, u"11"_s, u"12"_s, u"13"_s, u"14"_s, u"15"_s, u"16"_s,
+                                               u"17"_s, u"18"_s, u"19"_s}));
+    expectCardsInView("searched");
+    list->searchField()->clear();
+    settle();
+    scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum() / 2);
+    settle();
+    expectCardsInView("searched again and scrolled half-way");
 }

@@ -11,6 +11,8 @@
 #include "widgets/PageHost.h"
 #include "widgets/TextLabel.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -62,6 +64,24 @@ ScrollPage::ScrollPage(QWidget* parent)
     clear();
 }
 
+bool ScrollPage::eventFilter(QObject* watched, QEvent* event)
+{
+    // A change in the column (cards filtered out, a sub-tab's rows filled in) reaches the scroll area one
+    // posted event per level: the column, the holder, the area. Until the last one the column keeps its old
+    // height and stretches or squeezes its rows to it. Here the whole chain is laid out at once.
+    if (watched == m_content && event->type() == QEvent::LayoutRequest && m_scroll->widget()) {
+        // Each activation tells the level above that its size changed.
+        m_column->activate();
+        m_holder->layout()->activate();
+        m_scroll->widget()->layout()->activate();
+        // The scroll area sizes its widget anew on a layout request of its own.
+        QEvent request(QEvent::LayoutRequest);
+        QCoreApplication::sendEvent(m_scroll, &request);
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
 void ScrollPage::add(QWidget* w)
 {
     if (w)
@@ -76,6 +96,7 @@ void ScrollPage::clear()
         m_content->deleteLater();
     }
     m_content = new QWidget(m_holder);
+    m_content->installEventFilter(this);
     m_column = new QVBoxLayout(m_content);
     m_column->setContentsMargins(0, 0, 0, 0);
     m_column->setSpacing(12);

@@ -64,6 +64,9 @@ public:
     // Empties the column; the old widgets go once the current event is done (one of them may be its sender).
     void clear();
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     QScrollArea* m_scroll;
     QWidget* m_holder;

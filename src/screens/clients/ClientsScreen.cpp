@@ -2,6 +2,7 @@
 
 #include "app/AppContext.h"
 #include "i18n/I18n.h"
+#include "screens/clients/CardColumn.h"
 #include "screens/clients/ClientDialogs.h"
 #include "screens/clients/ClientKit.h"
 #include "screens/clients/ClientScreen.h"
@@ -233,23 +234,31 @@ void ClientsScreen::rebuild()
         col->addWidget(chips);
     }
 
-    m_cardWidgets.clear();
     QWidget* list = renewSlot(m_cardSlot);
     auto* col = new QVBoxLayout(list);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(8);
     m_empty = clients.isEmpty();
+    m_cardColumn = nullptr;
     if (m_empty) {
         col->addWidget(new EmptyState(QStringLiteral("groups"),
                                       t("No clients yet. Add your first client to plan their practice."), list));
+    } else {
+        m_cardColumn = new CardColumn(8, list);
+        QList<QWidget*> cards;
+        cards.reserve(clients.size());
+        for (const Client& c : clients) {
+            auto* card = static_cast<yogakit::TapCard*>(clientCard(c, m_cardColumn));
+            const QString id = c.id;
+            connect(card, &yogakit::TapCard::tapped, this, [this, id] { openClient(id); });
+            cards << card;
+        }
+        m_cardColumn->setCards(cards);
+        col->addWidget(m_cardColumn);
     }
-    for (const Client& c : clients) {
-        QWidget* card = clientCard(c, list);
-        const QString id = c.id;
-        connect(static_cast<yogakit::TapCard*>(card), &yogakit::TapCard::tapped, this, [this, id] { openClient(id); });
-        col->addWidget(card);
-        m_cardWidgets.append({id, card});
-    }
+    m_cardIds.clear();
+    for (const Client& c : clients)
+        m_cardIds << c.id;
     applySearch();
 }
 
@@ -265,26 +274,21 @@ void ClientsScreen::setSearch(const QString& text)
 void ClientsScreen::applySearch()
 {
     const QList<Client>& clients = m_store.clients();
-    if (clients.size() != m_cardWidgets.size())
+    if (!m_cardColumn || clients.size() != m_cardColumn->cards().size())
         return; // the cards are drawn again before they are shown
-    // Cards shown or hidden one by one each lay the whole list out again; under a hidden list they are only
-    // marked, and the list is laid out once when it is shown again.
-    const bool shown = m_cards->isVisible();
-    if (shown)
-        m_cards->hide();
+    QList<bool> listed(clients.size());
     for (qsizetype i = 0; i < clients.size(); ++i)
-        m_cardWidgets[i].second->setVisible(clientMatches(clients[i], m_query));
-    if (shown)
-        m_cards->show();
+        listed[i] = clientMatches(clients[i], m_query);
+    m_cardColumn->setListed(listed);
 }
 
 QStringList ClientsScreen::shownCards() const
 {
     QStringList out;
     const QList<Client>& clients = m_store.clients();
-    for (qsizetype i = 0; i < m_cardWidgets.size() && i < clients.size(); ++i)
+    for (qsizetype i = 0; i < m_cardIds.size() && i < clients.size(); ++i)
         if (clientMatches(clients[i], m_query))
-            out << m_cardWidgets[i].first;
+            out << m_cardIds[i];
     return out;
 }
 

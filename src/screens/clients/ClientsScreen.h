@@ -7,6 +7,7 @@
 #include <QString>
 
 struct AppContext;
+class CardColumn;
 class ClientStore;
 class QLineEdit;
 class QPushButton;
@@ -69,7 +70,8 @@ private:
     QToolButton* m_coachButton;
     QPushButton* m_add;
     QString m_query;
-    QList<QPair<QString, QWidget*>> m_cardWidgets;
+    CardColumn* m_cardColumn = nullptr; // null for an empty book
+    QStringList m_cardIds;              // the ids of the cards, in book order
     QStringList m_dueIds;
     bool m_empty = false;
     bool m_dirty = true;
