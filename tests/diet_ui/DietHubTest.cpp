@@ -7,6 +7,8 @@
 #include "screens/diet/HubGrid.h"
 #include "screens/diet/IntakeScreen.h"
 #include "screens/diet/MenuScreen.h"
+#include "screens/diet/PlansScreen.h"
+#include "screens/diet/StudyScreen.h"
 #include "screens/diet/SweetenersScreen.h"
 #include "screens/diet/WaterScreen.h"
 #include "widgets/Page.h"
@@ -122,9 +124,16 @@ TEST_F(DietHubTest, TilesOpenTheirPagesAndTheRestSayTheyAreComing)
     EXPECT_TRUE(qobject_cast<SweetenersScreen*>(host->top()));
     host->back();
     settle();
+    QTest::mouseClick(screen->tileWidget(DietScreen::Opens::Plans), Qt::LeftButton);
+    EXPECT_TRUE(qobject_cast<PlansScreen*>(host->top()));
+    host->back();
+    settle();
+    QTest::mouseClick(screen->tileWidget(DietScreen::Opens::Progress), Qt::LeftButton);
+    EXPECT_TRUE(qobject_cast<StudyScreen*>(host->top()));
+    host->back();
+    settle();
 
-    for (DietScreen::Opens coming : {DietScreen::Opens::Plans, DietScreen::Opens::Progress, DietScreen::Opens::Dishes,
-                                     DietScreen::Opens::Groceries}) {
+    for (DietScreen::Opens coming : {DietScreen::Opens::Dishes, DietScreen::Opens::Groceries}) {
         Page* page = screen->open(coming);
         ASSERT_TRUE(page);
         EXPECT_FALSE(qobject_cast<MenuScreen*>(page));

@@ -6,6 +6,7 @@
 #include "support/FakeDiet.h"
 #include "support/FakeLabs.h"
 #include "support/FakeLink.h"
+#include "support/FakePlans.h"
 #include "support/FakeRecords.h"
 #include "support/FakeSite.h"
 
@@ -54,6 +55,7 @@ int main(int argc, char** argv)
     }
     FakeAccounts accounts(site, data);
     FakeDiet diet(site, accounts);
+    FakePlans plans(site, accounts, diet);
     FakeRecords records(site, accounts);
     FakeLabs labs(site, accounts);
     const FakeCoach coach(site, data);

@@ -7,6 +7,8 @@
 #include "screens/diet/HubGrid.h"
 #include "screens/diet/IntakeScreen.h"
 #include "screens/diet/MenuScreen.h"
+#include "screens/diet/PlansScreen.h"
+#include "screens/diet/StudyScreen.h"
 #include "screens/diet/SweetenersScreen.h"
 #include "screens/diet/WaterScreen.h"
 #include "store/RecordsStore.h"
@@ -270,6 +272,12 @@ Page* DietScreen::open(Opens opens)
         break;
     case Opens::Intake:
         page = new IntakeScreen(m_ctx);
+        break;
+    case Opens::Plans:
+        page = new PlansScreen(m_ctx);
+        break;
+    case Opens::Progress:
+        page = new StudyScreen(m_ctx);
         break;
     case Opens::Water:
         page = new WaterScreen(m_ctx);
