@@ -148,9 +148,7 @@ QWidget* weekTable(const StudyAnswer& a)
     const QStringList columns{t("Week of"), t("Days"),      t("Weight"),  t("Change"), t("Calories"),
                               t("Protein"), t("On target"), t("Calcium"), t("Iron"),   t("B12")};
     for (int c = 0; c < columns.size(); ++c) {
-        auto* l = text(columns[c], head);
-        l->setMaxLines(1);
-        grid->addWidget(l, 0, c);
+        grid->addWidget(text(columns[c], head), 0, c);
     }
     int row = 1;
     for (auto it = a.weekly.rbegin(); it != a.weekly.rend(); ++it, ++row) {
@@ -174,8 +172,10 @@ QWidget* weekTable(const StudyAnswer& a)
     scroll->setWidgetResizable(true);
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    // Every column keeps its whole heading; a page narrower than the table scrolls it sideways.
+    table->setMinimumWidth(table->sizeHint().width());
     scroll->setWidget(table);
-    table->setObjectName(QStringLiteral("transparent"));
+    table->setAutoFillBackground(false); // setWidget fills it; the card shows through
     scroll->setMinimumHeight(table->sizeHint().height() + 14);
     return card(t("Week by week"), "calendar_view_week", scroll, "weekly");
 }
