@@ -1,6 +1,7 @@
 // The plans answer's check and how its plans and items are written out.
 
 #include "engine/diet/Plans.h"
+#include "i18n/I18n.h"
 
 #include <gtest/gtest.h>
 
@@ -105,19 +106,25 @@ TEST(PlansRules, OnlyFalseTurnsAPlanOffAndOnlyTheKindDietMakesADietPlan)
 
 TEST(PlansRules, TitlesTranslateTheDishAndKeepTheAmount)
 {
+    loadCatalogue(
+        QString::fromUtf8(R"({"hi":{"Dal":"दाल","Poha":"पोहा","Rice — dal":"चावल-दाल","— 1 cup":"— 1 कप"}})"));
+    AppLang::instance().set(u"hi"_s);
     struct Case
     {
         QString title;
         QString shown;
     } cases[] = {
-        {u"Dal — 1 cup"_s, u"Dal — 1 cup"_s},
-        {u"— 1 cup"_s, u"— 1 cup"_s},
-        {u"Poha"_s, u"Poha"_s},
-        {u"Rice — dal — 2 cups"_s, u"Rice — dal — 2 cups"_s},
+        {u"Dal — 1 cup"_s, u"दाल — 1 cup"_s},
+        {u"— 1 cup"_s, u"— 1 कप"_s}, // the separator at the very start: translated whole
+        {u"Poha"_s, u"पोहा"_s},
+        {u"Rice — dal — 2 cups"_s, u"चावल-दाल — 2 cups"_s}, // only the last separator splits
+        {u"Upma — "_s, u"Upma — "_s},
         {QString(), QString()},
     };
     for (const Case& c : cases)
         EXPECT_EQ(planItemTitle(c.title), c.shown) << c.title.toStdString();
+    AppLang::instance().set(u"en"_s);
+    loadCatalogue(QString());
 }
 
 TEST(PlansRules, TheTotalsLineShowsTheTargetOnlyWhenTheAnswerHasOne)
