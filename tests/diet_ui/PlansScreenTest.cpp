@@ -225,8 +225,9 @@ TEST_F(PlansPageTest, ADietPlanAddedToTheDayFillsTheIntakePage)
     PlansScreen* page = openPage();
     PlanCard* thali = card(page, u"Weekday thali"_s);
     ASSERT_TRUE(thali);
+    const QString path = u"/lms/health/plan/"_s + QString::number(thali->planId()) + u"/to-day"_s;
     acting(page, [&] { entry(thali, "addToDay")->trigger(); });
-    EXPECT_EQ(site.count("POST", u"/lms/health/plan/"_s + QString::number(thali->planId()) + u"/to-day"_s), 1);
+    EXPECT_EQ(site.count("POST", path), 1);
 
     auto* intake = new IntakeScreen(ctx);
     host->push(intake);

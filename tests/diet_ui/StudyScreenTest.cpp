@@ -5,7 +5,7 @@
 
 #include "DietFixture.h"
 #include "engine/diet/DietAnswers.h"
-#include "screens/records/RecordsKit.h"
+#include "screens/diet/WeekTable.h"
 #include "widgets/FormDialog.h"
 #include "widgets/SectionCard.h"
 #include "widgets/Sparkline.h"
@@ -48,10 +48,7 @@ protected:
         settle();
     }
 
-    static QList<recordsui::RecordRow*> logRows(StudyScreen* page)
-    {
-        return page->findChildren<recordsui::RecordRow*>(u"logRow"_s);
-    }
+    static QList<DayRow*> logRows(StudyScreen* page) { return page->findChildren<DayRow*>(u"logRow"_s); }
 
     static QString statValue(StudyScreen* page, const char* name)
     {
@@ -147,8 +144,8 @@ TEST_F(StudyPageTest, ADayLoggedByHandAppearsAndADeletedOneGoes)
                                               {u"kcal"_s, u"1600"_s},
                                               {u"protein"_s, QString()},
                                               {u"notes"_s, QString()}}));
-    recordsui::RecordRow* logged = nullptr;
-    for (recordsui::RecordRow* row : logRows(page)) {
+    DayRow* logged = nullptr;
+    for (DayRow* row : logRows(page)) {
         if (row->title().startsWith(u"15 Feb 2026 · 1600 kcal"_s))
             logged = row;
     }

@@ -8,7 +8,7 @@
 #include "i18n/I18n.h"
 #include "platform/Clock.h"
 #include "screens/diet/DietWidgets.h"
-#include "screens/records/RecordsKit.h"
+#include "screens/diet/WeekTable.h"
 #include "store/RecordsStore.h"
 #include "widgets/Common.h"
 #include "widgets/FlowLayout.h"
@@ -22,7 +22,6 @@
 #include "widgets/TextLabel.h"
 #include "widgets/Theme.h"
 
-#include <QGridLayout>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
@@ -136,44 +135,25 @@ QWidget* analysis(const StudyAnswer& a)
 // The weeks, the latest first, in a table that scrolls sideways when the page is narrower than its columns.
 QWidget* weekTable(const StudyAnswer& a)
 {
-    const HudTheme& theme = hudTheme();
-    auto* table = new QWidget;
+    auto* table = new WeekTable({t("Week of"), t("Days"), t("Weight"), t("Change"), t("Calories"), t("Protein"),
+                                 t("On target"), t("Calcium"), t("Iron"), t("B12")});
     table->setObjectName(QStringLiteral("weekTable"));
-    auto* grid = new QGridLayout(table);
-    grid->setContentsMargins(0, 0, 0, 4);
-    grid->setHorizontalSpacing(18);
-    grid->setVerticalSpacing(6);
-    HudTextStyle head = theme.text.labelLarge;
-    head.weight = 700;
-    const QStringList columns{t("Week of"), t("Days"),      t("Weight"),  t("Change"), t("Calories"),
-                              t("Protein"), t("On target"), t("Calcium"), t("Iron"),   t("B12")};
-    for (int c = 0; c < columns.size(); ++c) {
-        grid->addWidget(text(columns[c], head), 0, c);
-    }
-    int row = 1;
-    for (auto it = a.weekly.rbegin(); it != a.weekly.rend(); ++it, ++row) {
+    for (auto it = a.weekly.rbegin(); it != a.weekly.rend(); ++it) {
         const StudyWeek& w = *it;
-        const QStringList plain{fmtDate(w.start),     valueText(w.days),
-                                fmtNum(w.avgWt),      w.dWt.is_null() ? QStringLiteral("—") : fmtNum(w.dWt),
-                                fmtNum(w.avgKcal, 0), fmtNum(w.avgProt, 0)};
-        int c = 0;
-        for (const QString& s : plain)
-            grid->addWidget(text(s, theme.text.bodyMedium), row, c++);
-        for (const Json* pct : {&w.adh, &w.ca, &w.fe, &w.b12}) {
-            auto* l = text(percentText(*pct), theme.text.bodyMedium);
-            l->setColor(pctOf(*pct));
-            grid->addWidget(l, row, c++);
-        }
+        QList<WeekTable::Cell> cells{
+            {fmtDate(w.start), {}},     {valueText(w.days), {}},
+            {fmtNum(w.avgWt), {}},      {w.dWt.is_null() ? QStringLiteral("—") : fmtNum(w.dWt), {}},
+            {fmtNum(w.avgKcal, 0), {}}, {fmtNum(w.avgProt, 0), {}}};
+        for (const Json* pct : {&w.adh, &w.ca, &w.fe, &w.b12})
+            cells.append({percentText(*pct), pctOf(*pct)});
+        table->addRow(cells);
     }
-    grid->setColumnStretch(columns.size(), 1);
     auto* scroll = new QScrollArea;
     scroll->setObjectName(QStringLiteral("weekScroll"));
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    // Every column keeps its whole heading; a page narrower than the table scrolls it sideways.
-    table->setMinimumWidth(table->sizeHint().width());
     scroll->setWidget(table);
     table->setAutoFillBackground(false); // setWidget fills it; the card shows through
     scroll->setMinimumHeight(table->sizeHint().height() + 14);
@@ -195,7 +175,6 @@ QWidget* dailyLog(const StudyAnswer& a, RemoteCtl& ctl)
         const QString iconName = actual                   ? QStringLiteral("check_circle")
                                  : r->source == u"manual" ? QStringLiteral("edit")
                                                           : QStringLiteral("restaurant_menu");
-        QWidget* lead = recordsui::iconLabel(iconName, actual ? argb(hud::Good) : argb(hud::Accent), 18);
         QToolButton* remove = makeIconButton(QStringLiteral("delete"), t("Delete"));
         remove->setObjectName(QStringLiteral("deleteDay"));
         remove->setIconSize(QSize(20, 20));
@@ -204,7 +183,8 @@ QWidget* dailyLog(const StudyAnswer& a, RemoteCtl& ctl)
             if (ctl)
                 ctl->act(path, {});
         });
-        auto* row = new recordsui::RecordRow(lead, studyRowTitle(*r), studyRowLine(*r), remove);
+        auto* row = new DayRow(iconName, actual ? argb(hud::Good) : argb(hud::Accent), studyRowTitle(*r),
+                               studyRowLine(*r), remove);
         row->setObjectName(QStringLiteral("logRow"));
         rows << row;
     }
