@@ -5,17 +5,21 @@
 #include "platform/Preferences.h"
 #include "screens/diet/DishesScreen.h"
 #include "screens/diet/IntakeScreen.h"
+#include "screens/diet/StudyScreen.h"
 #include "store/RecordsStore.h"
 #include "store/Session.h"
 
 #include <QCoreApplication>
+#include <QDate>
+#include <QImage>
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <memory>
 
 // What a person waits for on the intake page: the day totals after each tap (VexoFoods.total over 40 rows of a
-// 1,000-food table; target under 50 µs) and the page built for a day of 40 foods (target under 30 ms).
+// 1,000-food table; target under 50 µs) and the page built for a day of 40 foods (target under 30 ms). On the
+// progress page: the page built and drawn for a year of logged days (target under 40 ms).
 
 namespace {
 
@@ -118,6 +122,89 @@ void BM_BuildIntakePage(benchmark::State& state)
     state.counters["rows"] = kRows;
 }
 BENCHMARK(BM_BuildIntakePage)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+// A year of progress as the site answers it: a row for every day, a weight on every third, 53 weeks.
+Json yearOfProgress()
+{
+    Json rows = Json::array();
+    Json kcals = Json::array();
+    Json weights = Json::array();
+    Json weekly = Json::array();
+    const QDate first(2025, 3, 2);
+    for (int i = 0; i < 365; ++i) {
+        const double kcal = 1600 + (i * 37) % 400;
+        Json row = {{"id", 10000 + i},
+                    {"log_date", first.addDays(i).toString(Qt::ISODate).toStdString()},
+                    {"kcal", kcal},
+                    {"protein_g", 45 + (i * 7) % 20},
+                    {"source", i % 3 == 0   ? "actual"
+                               : i % 3 == 1 ? "manual"
+                                            : "planned"}};
+        kcals.push_back(kcal);
+        if (i % 3 == 0) {
+            row["weight_kg"] = 72.0 - i * 0.02;
+            weights.push_back(72.0 - i * 0.02);
+        }
+        if (i % 10 == 0)
+            row["notes"] = "Festival lunch";
+        rows.push_back(std::move(row));
+    }
+    for (int w = 0; w < 53; ++w)
+        weekly.push_back({{"start", first.addDays(w * 7).toString(Qt::ISODate).toStdString()},
+                          {"days", 7},
+                          {"avg_wt", 72.0 - w * 0.14},
+                          {"d_wt", -0.14},
+                          {"avg_kcal", 1790},
+                          {"avg_prot", 54},
+                          {"adh", 97},
+                          {"ca", 80},
+                          {"fe", 62},
+                          {"b12", 41}});
+    Json answer = Json::object();
+    answer["summary"] = {{"n_days", 365},       {"avg_kcal", 1790.5}, {"avg_protein", 54.2},
+                         {"avg_adherence", 97}, {"w_end", 64.7},      {"w_change", -7.3}};
+    answer["analysis"] = {{"slope_kg_week", -0.14},
+                          {"energy_bal", -154},
+                          {"prot_adeq", 98},
+                          {"proj", {{"goal", 62}, {"weeks", 19.3}, {"eta", "2026-07-14"}}},
+                          {"low", {{"vit_b12_ug", 41}, {"iron_mg", 62}, {"vit_d_ug", 20}, {"calcium_mg", 80}}},
+                          {"weekly", std::move(weekly)}};
+    answer["rows"] = std::move(rows);
+    answer["kcals"] = std::move(kcals);
+    answer["weights"] = std::move(weights);
+    return answer;
+}
+
+void BM_BuildProgressPage(benchmark::State& state)
+{
+    QTemporaryDir dir;
+    Preferences prefs(dir.path() + QStringLiteral("/preferences.sqlite"));
+    NoCredentials credentials;
+    Session session(prefs, credentials, QStringLiteral("http://127.0.0.1:9"));
+    RecordsStore records(session);
+    AppContext ctx;
+    ctx.prefs = &prefs;
+    ctx.session = &session;
+    ctx.records = &records;
+    const Json answer = yearOfProgress();
+    StudyScreen page(ctx);
+    QImage canvas(1280, 800, QImage::Format_ARGB32_Premultiplied);
+    for (auto _ : state) {
+        // What the page does with an answer: read it, build the body, lay it out and paint it.
+        QWidget* body = page.bodyFor(answer);
+        body->resize(1280, 800);
+        body->ensurePolished();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        body->render(&canvas);
+        benchmark::DoNotOptimize(canvas.constBits());
+        state.PauseTiming();
+        delete body;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        state.ResumeTiming();
+    }
+    state.counters["days"] = 365;
+}
+BENCHMARK(BM_BuildProgressPage)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 } // namespace
 

@@ -10,6 +10,7 @@
 #include "support/FakeClock.h"
 #include "support/FakeCredentialStore.h"
 #include "support/FakeDiet.h"
+#include "support/FakePlans.h"
 #include "support/FakeSite.h"
 #include "support/TempPrefs.h"
 #include "widgets/PageHost.h"
@@ -33,6 +34,7 @@ protected:
     {
         VexoFoods::dropCache();
         diet.setToday(clock.now().date());
+        plans.setToday(clock.now().date());
         host = std::make_unique<PageHost>(new QLabel(QStringLiteral("home")));
         host->resize(1000, 800);
         host->show();
@@ -106,6 +108,7 @@ protected:
     FakeSite site;
     FakeAccounts accounts{site, QString::fromUtf8(kDataDir)};
     FakeDiet diet{site, accounts};
+    FakePlans plans{site, accounts, diet};
     TempPrefs prefs;
     FakeCredentialStore creds;
     FakeClock clock{QDateTime(QDate(2026, 3, 1), QTime(9, 0))};

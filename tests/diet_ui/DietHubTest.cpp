@@ -9,6 +9,8 @@
 #include "screens/diet/HubGrid.h"
 #include "screens/diet/IntakeScreen.h"
 #include "screens/diet/MenuScreen.h"
+#include "screens/diet/PlansScreen.h"
+#include "screens/diet/StudyScreen.h"
 #include "screens/diet/SweetenersScreen.h"
 #include "screens/diet/WaterScreen.h"
 #include "widgets/Page.h"
@@ -107,43 +109,23 @@ TEST_F(DietHubTest, TilesStandInFourThreeOrTwoColumns)
     }
 }
 
-TEST_F(DietHubTest, TilesOpenTheirPagesAndTheRestSayTheyAreComing)
+TEST_F(DietHubTest, EveryTileOpensItsPage)
 {
     signIn();
     DietScreen* screen = openHub();
-    QTest::mouseClick(screen->tileWidget(DietScreen::Opens::Intake), Qt::LeftButton);
-    ASSERT_EQ(host->depth(), 1);
-    EXPECT_TRUE(qobject_cast<IntakeScreen*>(host->top()));
-    host->back();
-    settle();
-    QTest::mouseClick(screen->tileWidget(DietScreen::Opens::Water), Qt::LeftButton);
-    EXPECT_TRUE(qobject_cast<WaterScreen*>(host->top()));
-    host->back();
-    settle();
-    QTest::mouseClick(screen->tileWidget(DietScreen::Opens::Sweeteners), Qt::LeftButton);
-    EXPECT_TRUE(qobject_cast<SweetenersScreen*>(host->top()));
-    host->back();
-    settle();
-    QTest::mouseClick(screen->tileWidget(DietScreen::Opens::Dishes), Qt::LeftButton);
-    EXPECT_TRUE(qobject_cast<DishesScreen*>(host->top()));
-    host->back();
-    settle();
-    QTest::mouseClick(screen->tileWidget(DietScreen::Opens::Groceries), Qt::LeftButton);
-    EXPECT_TRUE(qobject_cast<GroceriesScreen*>(host->top()));
-    host->back();
-    settle();
-
-    for (DietScreen::Opens coming : {DietScreen::Opens::Plans, DietScreen::Opens::Progress}) {
-        Page* page = screen->open(coming);
-        ASSERT_TRUE(page);
-        EXPECT_FALSE(qobject_cast<MenuScreen*>(page));
-        QStringList texts;
-        for (const QLabel* l : page->findChildren<QLabel*>())
-            texts << l->text();
-        EXPECT_TRUE(texts.contains(u"Coming soon"_s)) << page->title().toStdString();
+    const std::vector<std::pair<DietScreen::Opens, const char*>> pages{
+        {DietScreen::Opens::Menu, "MenuScreen"},     {DietScreen::Opens::Intake, "IntakeScreen"},
+        {DietScreen::Opens::Plans, "PlansScreen"},   {DietScreen::Opens::Progress, "StudyScreen"},
+        {DietScreen::Opens::Dishes, "DishesScreen"}, {DietScreen::Opens::Groceries, "GroceriesScreen"},
+        {DietScreen::Opens::Water, "WaterScreen"},   {DietScreen::Opens::Sweeteners, "SweetenersScreen"},
+    };
+    ASSERT_EQ(pages.size(), DietScreen::tiles().size());
+    for (const auto& [opens, className] : pages) {
+        QTest::mouseClick(screen->tileWidget(opens), Qt::LeftButton);
+        ASSERT_EQ(host->depth(), 1) << className;
+        EXPECT_STREQ(host->top()->metaObject()->className(), className);
         host->back();
         settle();
     }
     EXPECT_EQ(host->depth(), 0);
-    EXPECT_EQ(site.count("GET", u"/api/v1/health/intake"_s), 1) << "the coming pages ask the site nothing";
 }

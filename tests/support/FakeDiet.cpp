@@ -465,6 +465,15 @@ FakeResponse FakeDiet::saveIntake(const RecordedRequest& r)
     return done();
 }
 
+void FakeDiet::addToDay(const QString& user, const QString& subject, const QDate& day, const Json& items)
+{
+    Json& recorded = m_days[user + u'|' + subject + u'|' + day.toString(Qt::ISODate)];
+    if (!recorded.is_object() || !recorded.contains("items"))
+        recorded = Json{{"items", Json::array()}};
+    for (const Json& item : items)
+        recorded["items"].push_back(item);
+}
+
 FakeResponse FakeDiet::schedule(const RecordedRequest& r)
 {
     std::optional<Who> who;

@@ -29,6 +29,8 @@ public:
     const QHash<QString, Json>& days() const { return m_days; }
     // The day the site takes as today (the intake page's day when none is asked for).
     void setToday(const QDate& day) { m_today = day; }
+    // Adds foods ({"food_id", "grams", "section"}) to what a person recorded on a day, as a plan added to the day.
+    void addToDay(const QString& user, const QString& subject, const QDate& day, const Json& items);
 
 private:
     FakeResponse foods(const RecordedRequest& r) const;

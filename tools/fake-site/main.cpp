@@ -7,6 +7,7 @@
 #include "support/FakeDishes.h"
 #include "support/FakeLabs.h"
 #include "support/FakeLink.h"
+#include "support/FakePlans.h"
 #include "support/FakeRecords.h"
 #include "support/FakeSite.h"
 #include "support/FakeUpdate.h"
@@ -57,6 +58,7 @@ int main(int argc, char** argv)
     FakeAccounts accounts(site, data);
     FakeDiet diet(site, accounts);
     const FakeDishes dishes(site, accounts);
+    FakePlans plans(site, accounts, diet);
     FakeRecords records(site, accounts);
     FakeLabs labs(site, accounts);
     const FakeCoach coach(site, data);

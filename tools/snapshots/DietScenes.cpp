@@ -7,12 +7,15 @@
 #include "screens/diet/DietScreen.h"
 #include "screens/diet/IntakeScreen.h"
 #include "screens/diet/MenuScreen.h"
+#include "screens/diet/PlansScreen.h"
+#include "screens/diet/StudyScreen.h"
 #include "screens/diet/SweetenersScreen.h"
 #include "screens/diet/WaterScreen.h"
 #include "store/RecordsStore.h"
 #include "store/Session.h"
 #include "support/FakeAccounts.h"
 #include "support/FakeDiet.h"
+#include "support/FakePlans.h"
 #include "support/FakeSite.h"
 #include "widgets/FoodPicker.h"
 #include "widgets/PageHost.h"
@@ -90,6 +93,7 @@ FakeSite& site()
     static FakeSite s;
     static FakeAccounts accounts(s, QStringLiteral(HEALTH_FAKE_SITE_DATA));
     static FakeDiet diet(s, accounts);
+    static FakePlans plans(s, accounts, diet);
     return s;
 }
 
@@ -190,6 +194,23 @@ std::vector<Scene> dietScenes()
              AppContext& ctx = shellFor(host, QStringLiteral("asha"));
              finish(ctx.records->pick(QStringLiteral("mother")));
              auto* page = new SweetenersScreen(ctx);
+             host.push(page);
+             waitUntil([page] { return page->state() != RemotePage::State::Loading && !page->loading(); });
+             return nullptr;
+         }},
+        {QStringLiteral("diet-plans"),
+         QStringLiteral("the plans page with two diet plans (one off) and a week's workout"),
+         [](PageHost& host) -> QWidget* {
+             AppContext& ctx = shellFor(host, QStringLiteral("asha"));
+             auto* page = new PlansScreen(ctx);
+             host.push(page);
+             waitUntil([page] { return page->state() != RemotePage::State::Loading && !page->loading(); });
+             return nullptr;
+         }},
+        {QStringLiteral("diet-progress"), QStringLiteral("the progress page over 90 days of a logged weight loss"),
+         [](PageHost& host) -> QWidget* {
+             AppContext& ctx = shellFor(host, QStringLiteral("asha"));
+             auto* page = new StudyScreen(ctx);
              host.push(page);
              waitUntil([page] { return page->state() != RemotePage::State::Loading && !page->loading(); });
              return nullptr;

@@ -2,13 +2,14 @@
 
 #include "app/AppContext.h"
 #include "i18n/I18n.h"
-#include "screens/PlaceholderScreen.h"
 #include "screens/SignInCard.h"
 #include "screens/diet/DishesScreen.h"
 #include "screens/diet/GroceriesScreen.h"
 #include "screens/diet/HubGrid.h"
 #include "screens/diet/IntakeScreen.h"
 #include "screens/diet/MenuScreen.h"
+#include "screens/diet/PlansScreen.h"
+#include "screens/diet/StudyScreen.h"
 #include "screens/diet/SweetenersScreen.h"
 #include "screens/diet/WaterScreen.h"
 #include "store/RecordsStore.h"
@@ -99,16 +100,6 @@ private:
     TextLabel* m_title;
     TextLabel* m_subtitle;
 };
-
-// A tile whose page is not built yet opens a page saying it is coming.
-Page* comingPage(const DietScreen::Tile& tile)
-{
-    auto* page = new Page(t(tile.title));
-    page->setBody(new PlaceholderScreen(QString::fromLatin1(tile.icon), QString::fromUtf8(tile.title)));
-    QObject::connect(&AppLang::instance(), &AppLang::changed, page,
-                     [page, title = tile.title] { page->setTitle(t(title)); });
-    return page;
-}
 
 } // namespace
 
@@ -273,6 +264,12 @@ Page* DietScreen::open(Opens opens)
     case Opens::Intake:
         page = new IntakeScreen(m_ctx);
         break;
+    case Opens::Plans:
+        page = new PlansScreen(m_ctx);
+        break;
+    case Opens::Progress:
+        page = new StudyScreen(m_ctx);
+        break;
     case Opens::Water:
         page = new WaterScreen(m_ctx);
         break;
@@ -284,12 +281,6 @@ Page* DietScreen::open(Opens opens)
         break;
     case Opens::Groceries:
         page = new GroceriesScreen(m_ctx);
-        break;
-    default:
-        for (const Tile& tile : tiles()) {
-            if (tile.opens == opens)
-                page = comingPage(tile);
-        }
         break;
     }
     if (page)

@@ -1,0 +1,176 @@
+#include "screens/diet/WeekTable.h"
+
+#include "widgets/Icons.h"
+#include "widgets/Theme.h"
+
+#include <QEvent>
+#include <QFontMetrics>
+#include <QPainter>
+#include <algorithm>
+
+namespace {
+
+constexpr int kColumnGap = 18;
+constexpr int kRowGap = 6;
+
+} // namespace
+
+WeekTable::WeekTable(const QStringList& headings, QWidget* parent)
+    : QWidget(parent)
+    , m_headings(headings)
+{
+    setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Fixed);
+    measure();
+}
+
+void WeekTable::addRow(const QList<Cell>& cells)
+{
+    QList<Cell> row = cells;
+    row.resize(m_headings.size());
+    m_rows.append(std::move(row));
+    const QFontMetrics fm(m_cellFont);
+    for (int c = 0; c < m_headings.size(); ++c)
+        m_widths[c] = std::max(m_widths[c], fm.horizontalAdvance(m_rows.back()[c].text));
+    updateGeometry();
+    update();
+}
+
+void WeekTable::measure()
+{
+    const HudTheme& theme = hudTheme();
+    HudTextStyle head = theme.text.labelLarge;
+    head.weight = 700;
+    m_headFont = head.font();
+    m_cellFont = theme.text.bodyMedium.font();
+    const QFontMetrics headMetrics(m_headFont);
+    const QFontMetrics cellMetrics(m_cellFont);
+    m_headHeight = headMetrics.height() + kRowGap;
+    m_rowHeight = cellMetrics.height() + kRowGap;
+    m_widths.clear();
+    for (int c = 0; c < m_headings.size(); ++c) {
+        int w = headMetrics.horizontalAdvance(m_headings[c]);
+        for (const QList<Cell>& row : m_rows)
+            w = std::max(w, cellMetrics.horizontalAdvance(row[c].text));
+        m_widths << w;
+    }
+    updateGeometry();
+}
+
+QSize WeekTable::sizeHint() const
+{
+    int width = 0;
+    for (int w : m_widths)
+        width += w;
+    width += kColumnGap * std::max<int>(0, int(m_widths.size()) - 1);
+    return {width, m_headHeight + m_rowHeight * int(m_rows.size())};
+}
+
+void WeekTable::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+        measure();
+    QWidget::changeEvent(event);
+}
+
+void WeekTable::paintEvent(QPaintEvent*)
+{
+    const HudTheme& theme = hudTheme();
+    const QColor text = QColor::fromRgba(theme.palette.onSurface);
+    QPainter p(this);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    const auto drawRow = [&](int top, int height, const QFont& font, const auto& textOf, const auto& colorOf) {
+        p.setFont(font);
+        int x = 0;
+        for (int c = 0; c < m_widths.size(); ++c) {
+            const QColor color = colorOf(c);
+            p.setPen(color.isValid() ? color : text);
+            p.drawText(QRect(x, top, m_widths[c] + kColumnGap, height), Qt::AlignLeft | Qt::AlignVCenter, textOf(c));
+            x += m_widths[c] + kColumnGap;
+        }
+    };
+    drawRow(
+        0, m_headHeight, m_headFont, [this](int c) { return m_headings[c]; }, [](int) { return QColor(); });
+    int top = m_headHeight;
+    for (const QList<Cell>& row : m_rows) {
+        drawRow(
+            top, m_rowHeight, m_cellFont, [&row](int c) { return row[c].text; },
+            [&row](int c) { return row[c].color; });
+        top += m_rowHeight;
+    }
+}
+
+namespace {
+
+constexpr int kIconSize = 18;
+constexpr int kRowPad = 4;
+constexpr int kGap = 12;
+
+} // namespace
+
+DayRow::DayRow(const QString& icon, const QColor& iconColor, const QString& title, const QString& sub,
+               QWidget* trailing, QWidget* parent)
+    : QWidget(parent)
+    , m_icon(icon)
+    , m_iconColor(iconColor)
+    , m_title(title)
+    , m_sub(sub)
+    , m_trailing(trailing)
+{
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    if (m_trailing)
+        m_trailing->setParent(this);
+}
+
+QSize DayRow::sizeHint() const
+{
+    const HudTheme& theme = hudTheme();
+    int height = QFontMetrics(theme.text.bodyMedium.font()).height();
+    if (!m_sub.isEmpty())
+        height += 2 + QFontMetrics(theme.text.bodySmall.font()).height();
+    if (m_trailing)
+        height = std::max(height, m_trailing->sizeHint().height());
+    return {320, height + 2 * kRowPad};
+}
+
+QSize DayRow::minimumSizeHint() const
+{
+    return {kIconSize + kGap + 60 + (m_trailing ? m_trailing->sizeHint().width() : 0), sizeHint().height()};
+}
+
+void DayRow::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    if (m_trailing) {
+        const QSize s = m_trailing->sizeHint();
+        m_trailing->setGeometry(width() - s.width(), (height() - s.height()) / 2, s.width(), s.height());
+    }
+}
+
+void DayRow::paintEvent(QPaintEvent*)
+{
+    const HudTheme& theme = hudTheme();
+    QPainter p(this);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    const QPixmap pm = iconPixmap(m_icon, m_iconColor, kIconSize, devicePixelRatioF());
+    p.drawPixmap(QPoint(0, (height() - kIconSize) / 2), pm);
+    const int left = kIconSize + kGap;
+    const int right = width() - (m_trailing ? m_trailing->width() + kGap : 0);
+    const int room = std::max(0, right - left);
+    const QFont titleFont = theme.text.bodyMedium.font();
+    const QFont subFont = theme.text.bodySmall.font();
+    const QFontMetrics tm(titleFont);
+    const QFontMetrics sm(subFont);
+    const int textHeight = tm.height() + (m_sub.isEmpty() ? 0 : 2 + sm.height());
+    int top = (height() - textHeight) / 2;
+    p.setFont(titleFont);
+    p.setPen(QColor::fromRgba(theme.palette.onSurface));
+    p.drawText(QRect(left, top, room, tm.height()), Qt::AlignLeft | Qt::AlignVCenter,
+               tm.elidedText(m_title, Qt::ElideRight, room));
+    if (!m_sub.isEmpty()) {
+        top += tm.height() + 2;
+        p.setFont(subFont);
+        p.setPen(QColor::fromRgba(theme.palette.muted));
+        p.drawText(QRect(left, top, room, sm.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                   sm.elidedText(m_sub, Qt::ElideRight, room));
+    }
+}
