@@ -228,6 +228,7 @@ const std::vector<Scene>& scenes()
         std::vector<Scene> v = list;
         for (auto more : {shellScenes(), yogaScenes(), habitScenes(), nutritionScenes(), dietScenes(),
                           recordsScenes(), clientScenes(),
+                          accessScenes(),
                           ayurvedaScenes(), linkScenes()})
             for (auto& s : more)
                 v.push_back(std::move(s));

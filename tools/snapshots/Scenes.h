@@ -34,3 +34,5 @@ std::vector<Scene> clientScenes();
 std::vector<Scene> ayurvedaScenes();
 // The companion-apps page and the help centre.
 std::vector<Scene> linkScenes();
+// Focused controls as the keyboard shows them.
+std::vector<Scene> accessScenes();
