@@ -48,6 +48,9 @@ PageHost::~PageHost()
         disconnect(page, nullptr, this, nullptr);
         page->m_host = nullptr;
     }
+    // A closed page still waiting for its deletion dies with the stack too.
+    for (Page* page : findChildren<Page*>())
+        disconnect(page, nullptr, this, nullptr);
     m_pages.clear();
 }
 

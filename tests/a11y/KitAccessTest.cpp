@@ -329,6 +329,7 @@ TEST(KitAccess, ClosingASheetOrPageGivesTheFocusBack)
 
 TEST(KitAccess, TheBreathingCircleAnnouncesEachPhaseOnce)
 {
+    useTheme();
     BreathCircle circle;
     QList<QString> announced;
     a11y::setAnnouncementListener([&](QWidget* w) {
