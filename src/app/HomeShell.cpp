@@ -263,7 +263,9 @@ void HomeShell::retranslate()
     elideTitle();
     m_title->setToolTip(m_fullTitle);
     m_clientsButton->setToolTip(t("My clients"));
+    m_clientsButton->setAccessibleName(t("My clients"));
     m_langButton->setToolTip(t("Language"));
+    m_langButton->setAccessibleName(t("Language"));
     const QString label = languageShortLabel(appLang());
     m_langButton->setText(label.isEmpty() ? QStringLiteral("EN") : label);
     refreshAccount();
@@ -290,6 +292,7 @@ void HomeShell::refreshAccount()
     m_accountButton->setIcon(
         icon(signedIn ? QStringLiteral("account_circle") : QStringLiteral("login"), barIconColour(), 22));
     m_accountButton->setToolTip(t("Account"));
+    m_accountButton->setAccessibleName(t("Account"));
     m_accountMenu->clear();
     if (signedIn) {
         // A user name is shown as it is: "&" would otherwise mark a shortcut and vanish.

@@ -1,5 +1,6 @@
 #include "app/NavBar.h"
 
+#include "widgets/Access.h"
 #include "widgets/Icons.h"
 #include "widgets/Theme.h"
 
@@ -30,17 +31,27 @@ HudTextStyle labelStyle(Qt::Orientation orientation, bool selected)
 
 // A destination of the bottom bar. All destinations share the bar's width equally; a label longer than its
 // share is cut with an ellipsis (the tooltip keeps the whole title), so long titles never widen the window.
-class BarButton final : public QToolButton
+// A destination: a class of our own, so that screen readers are given the kit's tab role for it, not Qt's
+// check box.
+class NavItem : public QToolButton
 {
+    Q_OBJECT
+
 public:
     using QToolButton::QToolButton;
+};
+
+class BarButton final : public NavItem
+{
+public:
+    using NavItem::NavItem;
 
     void setLabel(const QString& label)
     {
         m_label = label;
         fitLabel();
     }
-    QSize sizeHint() const override { return {iconSize().width() + 12, QToolButton::sizeHint().height()}; }
+    QSize sizeHint() const override { return {iconSize().width() + 12, NavItem::sizeHint().height()}; }
     QSize minimumSizeHint() const override { return sizeHint(); }
 
 protected:
@@ -70,6 +81,7 @@ NavBar::NavBar(Qt::Orientation orientation, QWidget* parent)
 {
     setObjectName(orientation == Qt::Vertical ? QStringLiteral("navRail") : QStringLiteral("navBar"));
     setAttribute(Qt::WA_StyledBackground);
+    a11y::setRole(this, QAccessible::PageTabList);
     m_layout->setContentsMargins(orientation == Qt::Vertical ? QMargins(8, 12, 8, 12) : QMargins(4, 4, 4, 4));
     m_layout->setSpacing(orientation == Qt::Vertical ? 6 : 0);
 }
@@ -83,8 +95,10 @@ void NavBar::setItems(const std::vector<Item>& items)
     while (m_layout->count() > 0)
         delete m_layout->takeAt(0);
     for (size_t i = 0; i < items.size(); ++i) {
-        auto* b = m_orientation == Qt::Vertical ? new QToolButton(this) : new BarButton(this);
+        auto* b = m_orientation == Qt::Vertical ? new NavItem(this) : new BarButton(this);
         b->setObjectName(QStringLiteral("navItem"));
+        // A destination of the bar: a tab of a group to a screen reader, not a check box.
+        a11y::setRole(b, QAccessible::PageTab);
         b->setCheckable(true);
         b->setAutoRaise(true);
         b->setCursor(Qt::PointingHandCursor);
@@ -155,3 +169,5 @@ void NavBar::update()
         b->setToolButtonStyle(label ? Qt::ToolButtonTextUnderIcon : Qt::ToolButtonIconOnly);
     }
 }
+
+#include "NavBar.moc"

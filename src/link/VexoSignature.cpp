@@ -113,11 +113,18 @@ bool vexoVerifySignature(const QByteArray& message, const QByteArray& signature,
 
 const QList<QByteArray>& vexoReleaseKeys()
 {
-    // No release key has been made yet; the only key trusted is the public half of the key pair the tests and
-    // the fake site sign with. A release key goes first in this list when it exists.
-    static const QList<QByteArray> keys = {
-        QByteArray::fromHex("9f9c492c3b96019a8a53085a95740c02867022b3c9e5a51bf56bfa585858fe6d"),
-    };
+    // The list comes from the build (HEALTH_UPDATE_KEYS), so a release names its keys without a source change.
+    // A key that is not 32 bytes of hex is left out rather than trusted in part.
+    static const QList<QByteArray> keys = [] {
+        QList<QByteArray> out;
+        for (const QByteArray& hex : QByteArray(HEALTH_UPDATE_KEYS).split(',')) {
+            const QByteArray trimmed = hex.trimmed();
+            const QByteArray raw = QByteArray::fromHex(trimmed);
+            if (trimmed.size() == 2 * kKeyBytes && raw.size() == kKeyBytes && raw.toHex() == trimmed.toLower())
+                out.push_back(raw);
+        }
+        return out;
+    }();
     return keys;
 }
 

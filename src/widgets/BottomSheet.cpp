@@ -53,7 +53,8 @@ BottomSheet::BottomSheet(QWidget* content, PageHost* host)
     d.borderWidth = 1;
     d.shadows = {BoxShadow{QColor(0, 0, 0, 140), 24, 0, {}}};
     m_panel->setDecoration(d);
-    m_panel->setFocusPolicy(Qt::StrongFocus);
+    // Holds the focus while nothing in the sheet can take it, without being a tab stop of its own.
+    m_panel->setFocusPolicy(Qt::ClickFocus);
     auto* column = new QVBoxLayout(m_panel);
     // The panel reaches one radius below the window so that only its top corners are rounded.
     column->setContentsMargins(1, 0, 1, sheetRadius);

@@ -15,6 +15,8 @@ class GlowLabel final : public QWidget
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(GlowLabel)
+    // What a screen reader reads (see widgets/Access.h).
+    Q_PROPERTY(QString a11yText READ text)
 
 public:
     explicit GlowLabel(const QString& text = {}, const GlowTextStyle& style = glowText(QColor::fromRgba(hud::Accent)),

@@ -7,6 +7,7 @@
 #include "widgets/TextLabel.h"
 #include "widgets/Theme.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QShortcut>
@@ -47,6 +48,9 @@ PageHost::~PageHost()
         disconnect(page, nullptr, this, nullptr);
         page->m_host = nullptr;
     }
+    // A closed page still waiting for its deletion dies with the stack too.
+    for (Page* page : findChildren<Page*>())
+        disconnect(page, nullptr, this, nullptr);
     m_pages.clear();
 }
 
@@ -71,10 +75,12 @@ void PageHost::push(Page* page)
     if (!page || m_pages.contains(page))
         return;
     page->m_host = this;
+    m_openers.insert(page, QApplication::focusWidget());
     m_pages.append(page);
     m_stack->addWidget(page);
     m_stack->setCurrentWidget(page);
     connect(page, &QObject::destroyed, this, [this, page] {
+        m_openers.remove(page);
         if (m_pages.removeAll(page) > 0) {
             m_stack->setCurrentIndex(m_stack->count() - 1);
             Q_EMIT pagesChanged();
@@ -114,6 +120,7 @@ void PageHost::closePage(Page* page, const QVariant& result)
     else if (m_home)
         m_stack->setCurrentWidget(m_home);
     page->m_host = nullptr;
+    returnFocus(page);
     Q_EMIT pagesChanged();
     Q_EMIT page->closed(result);
     page->deleteLater();
@@ -209,6 +216,7 @@ void PageHost::dismissMessage()
 BottomSheet* PageHost::showSheet(QWidget* content)
 {
     auto* sheet = new BottomSheet(content, this);
+    m_openers.insert(sheet, QApplication::focusWidget());
     m_sheets.append(sheet);
     sheet->setGeometry(rect());
     sheet->show();
@@ -231,6 +239,39 @@ void PageHost::sheetClosed(BottomSheet* sheet)
 {
     m_sheets.removeAll(sheet);
     syncModality();
+    returnFocus(sheet);
+}
+
+namespace {
+
+// The first control of an area that the Tab key stops at.
+QWidget* firstStop(QWidget* area)
+{
+    for (QWidget* w = area->nextInFocusChain(); w && w != area; w = w->nextInFocusChain())
+        if (area->isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus) && w->isVisible() && w->isEnabled())
+            return w;
+    return nullptr;
+}
+
+} // namespace
+
+void PageHost::returnFocus(QObject* closed)
+{
+    const QPointer<QWidget> opener = m_openers.take(closed);
+    if (!isVisible())
+        return;
+    // The opener counts only if it is still shown where the focus can go now.
+    QWidget* shown = topSheet() ? topSheet() : top() ? static_cast<QWidget*>(top()) : m_home.data();
+    if (opener && opener->isVisible() && opener->isEnabled() && shown && shown->isAncestorOf(opener)) {
+        opener->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    if (!shown)
+        return;
+    if (QWidget* first = firstStop(shown))
+        first->setFocus(Qt::OtherFocusReason);
+    else
+        shown->setFocus(Qt::OtherFocusReason);
 }
 
 void PageHost::syncModality()

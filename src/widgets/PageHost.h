@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QList>
 #include <QPointer>
 #include <QString>
@@ -75,11 +76,15 @@ private:
     void dismissMessage();
     void placeOverlays();
     void syncModality();
+    // Gives the focus back to the control that opened a sheet or page, or to the first control of what is
+    // shown now when that one is gone.
+    void returnFocus(QObject* closed);
 
     QStackedWidget* m_stack;
     QPointer<QWidget> m_home;
     QList<Page*> m_pages;
     QList<BottomSheet*> m_sheets;
+    QHash<const QObject*, QPointer<QWidget>> m_openers;
     std::deque<Message> m_queue;
     DecoratedBox* m_snack = nullptr;
     QString m_snackText;

@@ -14,6 +14,8 @@ class ProgressRow final : public QWidget
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(ProgressRow)
+    // The filled share, for screen readers (see widgets/Access.h).
+    Q_PROPERTY(double a11yValue READ filledShare)
 
 public:
     explicit ProgressRow(double value = 0, const QColor& color = argb(hud::Accent), int height = 8,
@@ -23,6 +25,7 @@ public:
     void setColor(const QColor& color);
     // The share of the width that is filled.
     static double share(double value);
+    double filledShare() const { return share(m_value); }
     QRectF filledRect() const;
     QSize sizeHint() const override;
 

@@ -59,6 +59,9 @@ void SubTabBar::refresh()
     if (m_fitting)
         return;
     m_fitting = true;
+    // The bar is one tab stop whose arrows pick the tab: a screen reader names it by the tab it is on, in full.
+    if (currentIndex() >= 0 && currentIndex() < m_titles.size())
+        setAccessibleName(m_titles[currentIndex()]);
     // Measured with every label shown; the bar's own width does not follow its tabs, so this cannot loop.
     int full = 0;
     for (int i = 0; i < count(); ++i) {

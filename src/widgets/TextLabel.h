@@ -14,6 +14,8 @@ class TextLabel final : public QWidget
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(TextLabel)
+    // What a screen reader reads (see widgets/Access.h).
+    Q_PROPERTY(QString a11yText READ text)
 
 public:
     explicit TextLabel(const QString& text = {}, QWidget* parent = nullptr);
@@ -52,7 +54,7 @@ private:
     Qt::Alignment m_alignment = Qt::AlignLeft | Qt::AlignTop;
     int m_maxLines = 0;
     mutable int m_lineHeight = -1;
-    mutable QSize m_hint; // sizeHint(), until the text, font, line limit or maximum width changes
+    mutable QSize m_hint;            // sizeHint(), until the text, font, line limit or maximum width changes
     mutable int m_hintMaxWidth = -1; // the maximum width m_hint was worked out for
     mutable int m_naturalWidth = -1; // the widest paragraph's advance, plus one
     mutable int m_cachedWidth = -1;

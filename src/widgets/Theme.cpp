@@ -1,5 +1,6 @@
 #include "widgets/Theme.h"
 
+#include "widgets/Access.h"
 #include "widgets/Icons.h"
 
 #include <QApplication>
@@ -516,6 +517,7 @@ void applyHudTheme(QApplication& app, const HudTheme& theme)
     font.setWeight(QFont::Normal);
     QApplication::setFont(font);
     app.setStyleSheet(hudStyleSheet(theme));
+    a11y::install();
 }
 
 QFont fontForText(QFont font, const QString& text)

@@ -88,7 +88,7 @@ TEST(PlayerImages, BreathDiscLooksAsThePainterDrawsIt)
             p.setBrush(halo);
             p.drawEllipse(centre, outer, outer);
             QRadialGradient body(centre, r);
-            body.setColorAt(0, withAlphaF(green, 0.85));
+            body.setColorAt(0, QColor(0xFF047857u));
             body.setColorAt(1, QColor(0xFF064E3Bu));
             p.setBrush(body);
             p.drawEllipse(centre, r, r);

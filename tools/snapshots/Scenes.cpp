@@ -227,7 +227,8 @@ const std::vector<Scene>& scenes()
     static const std::vector<Scene> all = [] {
         std::vector<Scene> v = list;
         for (auto more : {shellScenes(), yogaScenes(), habitScenes(), nutritionScenes(), dietScenes(), recordsScenes(),
-                          clientScenes(), ayurvedaScenes(), linkScenes(), updateScenes(), dishesScenes(), labsScenes()})
+                          clientScenes(), accessScenes(), ayurvedaScenes(), linkScenes(), updateScenes(),
+                          dishesScenes(), labsScenes()})
             for (auto& s : more)
                 v.push_back(std::move(s));
         return v;

@@ -39,3 +39,5 @@ std::vector<Scene> ayurvedaScenes();
 std::vector<Scene> linkScenes();
 // The updates card and the download dialog.
 std::vector<Scene> updateScenes();
+// Focused controls as the keyboard shows them.
+std::vector<Scene> accessScenes();

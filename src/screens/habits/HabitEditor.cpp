@@ -49,6 +49,7 @@ HabitEditor::HabitEditor(AppContext& ctx, HabitData doc, std::optional<Habit> ha
     auto [nameLabel, nameEdit] = field(start.name, nullptr);
     nameLabel->setText(t("Habit"));
     m_name = nameEdit;
+    m_name->setAccessibleName(t("Habit"));
     m_cue = field(start.cue, &m_cueLabel).second;
     m_tiny = field(start.tiny, &m_tinyLabel).second;
 
@@ -127,6 +128,9 @@ void HabitEditor::relabel()
     m_cueLabel->setText(isBreak ? t("When does it happen? (the trigger)")
                                 : t("Something you already do, e.g. I wake up"));
     m_tinyLabel->setText(isBreak ? t("What will you do instead?") : t("The 2-minute version"));
+    // A field is named by the label over it.
+    m_cue->setAccessibleName(m_cueLabel->text());
+    m_tiny->setAccessibleName(m_tinyLabel->text());
 }
 
 BottomSheet* HabitEditor::sheet() const

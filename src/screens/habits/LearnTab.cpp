@@ -5,6 +5,7 @@
 #include "i18n/I18n.h"
 #include "screens/habits/HabitWidgets.h"
 #include "store/HabitStore.h"
+#include "widgets/Access.h"
 #include "widgets/Common.h"
 #include "widgets/FlowLayout.h"
 #include "widgets/Icons.h"
@@ -64,7 +65,7 @@ QWidget* loopChips(const QStringList& loop)
         }
         QPushButton* chip = makeChip(t(loop[i]), false, box);
         chip->setObjectName(QStringLiteral("loopChip"));
-        chip->setFocusPolicy(Qt::NoFocus);
+        a11y::setRole(chip, QAccessible::StaticText);
         flow->addWidget(chip);
     }
     return box;
@@ -101,6 +102,7 @@ void LearnTab::rebuild()
     m_entry = new QLineEdit(typed);
     m_entry->setObjectName(QStringLiteral("scoreEntry"));
     m_entry->setPlaceholderText(t("e.g. Check phone on waking"));
+    m_entry->setAccessibleName(t("e.g. Check phone on waking"));
     m_add = new QPushButton(t("Add"));
     m_add->setObjectName(QStringLiteral("scoreAdd"));
     setHudRole(m_add, HudRole::Outlined);

@@ -84,6 +84,7 @@ QWidget* MyHabitsTab::habitsList()
     for (const Habit& h : m_ctx.habits->active()) {
         QToolButton* edit = makeIconButton(QStringLiteral("edit"), t("Edit"));
         edit->setObjectName(QStringLiteral("edit:") + h.id());
+        edit->setAccessibleName(tf("Edit {name}", {{QStringLiteral("name"), t(h.name())}}));
         connect(edit, &QToolButton::clicked, this, [this, h] { HabitEditor::open(m_ctx, m_data, h); });
         rows << listRow(h.isBreak(), t(h.name()),
                         t(h.area()) + QStringLiteral(" · ") + t(h.time()) + QLatin1Char('\n') + stackLine(h), edit);
@@ -128,6 +129,7 @@ QWidget* MyHabitsTab::library()
             add->setIcon(icon(QStringLiteral("add"), argb(hud::Accent), 18));
             add->setIconSize(QSize(18, 18));
             add->setToolTip(t("Add"));
+            add->setAccessibleName(tf("Add {name}", {{QStringLiteral("name"), t(name)}}));
             connect(add, &QPushButton::clicked, this, [this, name] { addTemplate(name); });
             trailing = add;
         }

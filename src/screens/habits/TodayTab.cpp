@@ -128,14 +128,21 @@ void HabitCard::redraw(const Habit& habit)
     m_flame->setVisible(v.streak > 0);
     m_flameCount->setText(QString::number(v.streak));
     m_flame->setToolTip(flameText());
-    if (m_check)
+    // Every card has the same controls: their names say which habit they act on.
+    const auto named = [&](const char* pattern) { return tf(pattern, {{QStringLiteral("name"), t(m_habit.name())}}); };
+    if (m_check) {
         m_check->setChecked(v.checked);
+        m_check->setAccessibleName(named("Mark {name} done"));
+    }
     if (m_held) {
         m_held->setText(t("Held today"));
+        m_held->setAccessibleName(named("Held today: {name}"));
         m_held->setChecked(v.held);
         m_slipped->setText(t("Slipped"));
+        m_slipped->setAccessibleName(named("Slipped: {name}"));
         m_slipped->setChecked(v.slipped);
         m_urge->setText(t("Urge? Surf it"));
+        m_urge->setAccessibleName(named("Urge? Surf it: {name}"));
     }
     m_alert->setText(QStringLiteral("\u26A0 ") + t(m_data.neverMissTwice()) + QLatin1Char(' ') +
                      t("Do the 2-minute version today."));

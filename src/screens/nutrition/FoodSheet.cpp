@@ -3,6 +3,7 @@
 #include "engine/nutrition/Foods.h"
 #include "engine/nutrition/HealthData.h"
 #include "i18n/I18n.h"
+#include "widgets/Access.h"
 #include "widgets/BottomSheet.h"
 #include "widgets/Common.h"
 #include "widgets/FlowLayout.h"
@@ -35,7 +36,7 @@ QStringList textsOf(const QList<QPushButton*>& chips)
 QPushButton* valueChip(QWidget* parent)
 {
     QPushButton* chip = makeChip(QString(), false, parent);
-    chip->setFocusPolicy(Qt::NoFocus);
+    a11y::setRole(chip, QAccessible::StaticText);
     chip->setCursor(Qt::ArrowCursor);
     return chip;
 }
@@ -74,6 +75,7 @@ FoodSheet::FoodSheet(std::shared_ptr<const HealthData> reference, int food, QWid
     m_slider->setRange(1, 50);
     m_slider->setPageStep(1);
     m_slider->setValue(m_portion / kStep);
+    m_slider->setAccessibleName(t("Portion"));
     sliderRow->addWidget(m_slider, 1);
     m_sliderLabel = new TextLabel(QString(), theme.text.labelLarge, this);
     m_sliderLabel->setMinimumWidth(56);

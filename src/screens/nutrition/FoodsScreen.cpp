@@ -15,8 +15,10 @@
 #include "widgets/TextLabel.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
@@ -108,6 +110,7 @@ FoodsScreen::FoodsScreen(AppContext& ctx, QWidget* parent)
     m_list->setStyleSheet(QStringLiteral("QListView { background: transparent; border: none; }"));
     m_model = new FoodListModel(m_list);
     m_list->setModel(m_model);
+    m_list->installEventFilter(this);
     m_list->setItemDelegate(new FoodCardDelegate(m_list));
     // Enter opens a food too; where the style activates on a single click, that click is the activation.
     connect(m_list, &QListView::clicked, this, [this](const QModelIndex& index) {
@@ -173,6 +176,7 @@ void FoodsScreen::build()
         return;
     }
     m_searchEdit->setPlaceholderText(t("Search foods"));
+    m_searchEdit->setAccessibleName(t("Search foods"));
     m_empty->setText(t("No food matches."));
     // Names are matched and sorted in the current language, so the index goes with it.
     m_index.emplace(*m_data, [](const QString& s) { return t(s); });
@@ -186,15 +190,20 @@ void FoodsScreen::build()
         }
         delete item;
     }
-    auto addChip = [this, flow](const QString& text, const QString& category) {
+    // The chips are made after the list; Tab still goes from the search field to the chips, then to the list.
+    QWidget* previous = m_searchEdit;
+    auto addChip = [this, flow, &previous](const QString& text, const QString& category) {
         QPushButton* chip = makeChip(text, true, m_chips);
         chip->setProperty("category", category);
         connect(chip, &QPushButton::clicked, this, [this, category] { setCategory(category); });
         flow->addWidget(chip);
+        QWidget::setTabOrder(previous, chip);
+        previous = chip;
     };
     addChip(t("All"), QString());
     for (const QString& c : m_data->foodCategories())
         addChip(t(c), c);
+    QWidget::setTabOrder(previous, m_list);
     m_stack->setCurrentIndex(ReadyPage);
     refilter();
 }
@@ -225,6 +234,18 @@ bool FoodsScreen::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_scroll->verticalScrollBar() && (event->type() == QEvent::Show || event->type() == QEvent::Hide))
         alignWithSearch();
+    if (watched == m_list && event->type() == QEvent::KeyPress) {
+        // Typing in the list types into the search, as the list has nothing else to do with letters.
+        auto* key = static_cast<QKeyEvent*>(event);
+        const QString text = key->text();
+        if (!text.isEmpty() && text.at(0).isPrint() && !text.at(0).isSpace() &&
+            !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))) {
+            m_searchEdit->setFocus(Qt::OtherFocusReason);
+            m_searchEdit->end(false);
+            QCoreApplication::sendEvent(m_searchEdit, event);
+            return true;
+        }
+    }
     return QWidget::eventFilter(watched, event);
 }
 
@@ -245,6 +266,8 @@ void FoodsScreen::refilter()
     m_model->setFoods(m_data, m_listed);
     m_count->setText(QString::number(m_listed.size()) + QLatin1Char(' ') + t("foods") + QStringLiteral(" · ") +
                      t("per 100 g"));
+    // The list is read as the line over it says: how many foods it holds.
+    m_list->setAccessibleName(m_count->text());
     m_results->setCurrentWidget(m_listed.empty() ? static_cast<QWidget*>(m_empty) : m_list);
 }
 

@@ -2,6 +2,7 @@
 
 #include "engine/nutrition/HealthData.h"
 #include "i18n/I18n.h"
+#include "widgets/Access.h"
 #include "widgets/Common.h"
 #include "widgets/Icons.h"
 #include "widgets/SectionCard.h"
@@ -46,6 +47,9 @@ GuideRow::GuideRow(const QString& title, const HudTextStyle& style, std::functio
     auto* head = new QHBoxLayout(m_header);
     head->setContentsMargins(4, 8, 4, 8);
     m_title = new TextLabel(title, style, m_header);
+    m_header->setAccessibleName(title);
+    a11y::setRole(m_header, QAccessible::Button);
+    a11y::setRingShape(m_header, 10);
     head->addWidget(m_title, 1);
     m_arrow = new QLabel(m_header);
     head->addWidget(m_arrow, 0, Qt::AlignVCenter);
@@ -64,6 +68,7 @@ QString GuideRow::title() const
 void GuideRow::setOpen(bool open)
 {
     m_open = open;
+    a11y::setExpanded(m_header, open);
     if (open && !m_body) {
         m_body = m_makeBody ? m_makeBody() : new QWidget;
         m_bodySlot->addWidget(m_body);

@@ -8,6 +8,7 @@
 #include "platform/Preferences.h"
 #include "screens/nutrition/NutrientGuide.h"
 #include "store/RecordsStore.h"
+#include "widgets/Access.h"
 #include "widgets/Common.h"
 #include "widgets/ElidedComboBox.h"
 #include "widgets/FlowLayout.h"
@@ -131,6 +132,7 @@ QWidget* NutritionScreen::pick(const QString& label, Field field, const QString&
         const QString key = combo->itemData(index).toString();
         m_inputs->set(field, key);
     });
+    combo->setAccessibleName(label);
     m_choices.push_back({combo, field, keys});
     return columnOf({caption(label), combo}, 4);
 }
@@ -140,6 +142,7 @@ QWidget* NutritionScreen::box(const QString& label, Field field, const QString& 
     auto* edit = new QLineEdit;
     edit->setObjectName(name);
     edit->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    edit->setAccessibleName(label);
     // Only the user's typing counts as a change; texts filled from the records are not saved until then.
     connect(edit, &QLineEdit::textEdited, this, [this, field](const QString& text) { m_inputs->set(field, text); });
     m_boxes.push_back({edit, field});
@@ -232,7 +235,7 @@ void NutritionScreen::build()
         std::vector<QPushButton*> kept;
         for (size_t i = 0; i < rows->size(); ++i) {
             QPushButton* chip = makeChip(QString(), false);
-            chip->setFocusPolicy(Qt::NoFocus);
+            a11y::setRole(chip, QAccessible::StaticText);
             chip->setCursor(Qt::ArrowCursor);
             chips << chip;
             kept.push_back(chip);

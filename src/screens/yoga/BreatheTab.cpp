@@ -91,6 +91,7 @@ BreathSetupSheet::BreathSetupSheet(const Json& breath, QWidget* parent)
     setHudRole(m_back, HudRole::Text);
     m_start = new QPushButton(icon(QStringLiteral("play_arrow"), QColor::fromRgba(theme.palette.onAccent), 20),
                               t("Start"), this);
+    m_start->setAccessibleName(startName(t(json::text(breath, "name"))));
     row->addWidget(m_back);
     row->addStretch(1);
     row->addWidget(m_start);
@@ -236,6 +237,9 @@ void BreatheTab::rebuild()
                                    gated ? QColor(Amber) : QColor::fromRgba(theme.palette.muted), card));
             row->addLayout(texts, 1);
             auto* play = makeIconButton(QStringLiteral("play_arrow"), t("Start"), QColor(Green), card);
+            play->setAccessibleName(startName(t(json::text(breath, "name"))));
+            // The play button is the card's keyboard stop; the card itself answers the mouse.
+            card->setFocusPolicy(Qt::NoFocus);
             play->setAutoRaise(false);
             play->setStyleSheet(QStringLiteral("QToolButton { background: %1; border-radius: 20px; padding: 8px; }")
                                     .arg(withAlpha(QColor(Green), 0.16).name(QColor::HexArgb)));

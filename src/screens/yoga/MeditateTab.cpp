@@ -160,6 +160,7 @@ void MeditateTab::showChosen()
             index = i;
     // With the chosen key naming no meditation, the first is shown and played, and no chip is selected.
     m_meditationChips->setSelected(index);
+    m_start->setAccessibleName(m ? startName(t(json::text(*m, "name"))) : t("Start"));
     if (m_how) {
         m_how->hide();
         m_how->deleteLater();

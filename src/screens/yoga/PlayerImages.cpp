@@ -111,8 +111,9 @@ void BreathDiscImage::render(qreal d, qreal r, qreal dpr)
         {float((r + 0.7 * 20) / (r + kReach)), premul(green, 0.7 * 0.05)},
         {1.0f, premul(green, 0)},
     }};
+    // The disc's brightest point stays dark enough for the white texts over it: 4.5:1 and more.
     const std::array<std::pair<float, Premul>, 2> body = {
-        {{0.0f, premul(green, 0.85)}, {1.0f, premul(QColor(0xFF064E3Bu))}}};
+        {{0.0f, premul(QColor(0xFF047857u))}, {1.0f, premul(QColor(0xFF064E3Bu))}}};
     const Premul ringColor = premul(green, 0.25);
     const float px = float(dpr), radius = float(r), ring = float(d / 2);
     m_profile.resize(size_t(m_extent) * kSteps + 1);

@@ -1,6 +1,7 @@
 #include "screens/yoga/PlayerWidgets.h"
 
 #include "screens/yoga/YogaKit.h"
+#include "widgets/Access.h"
 #include "widgets/Theme.h"
 
 #include <QKeyEvent>
@@ -118,10 +119,23 @@ void BreathCircle::setTexts(const QString& label, const QString& side, const QSt
 {
     if (label == m_label && side == m_side && counter == m_counter)
         return;
+    // A new phase is announced once with the seconds it lasts; the count that follows is left to be read.
+    const bool phase = label != m_label || side != m_side;
     m_label = label;
     m_side = side;
     m_counter = counter;
     updateCircle();
+    if (phase)
+        a11y::announce(this);
+}
+
+QString BreathCircle::accessibleText() const
+{
+    QStringList parts;
+    for (const QString& part : {m_label, m_side, m_counter})
+        if (!part.isEmpty())
+            parts << part;
+    return parts.join(QStringLiteral(", "));
 }
 
 void BreathCircle::updateCircle()
@@ -218,6 +232,8 @@ BeadButton::BeadButton(QWidget* parent)
     setFixedSize(sizeHint());
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
+    // The ring follows the bead's circle, not the square of its glow.
+    a11y::setRingShape(this, -1, (sizeHint().width() - 190) / 2 - 4);
 }
 
 void BeadButton::setCount(int count, int mala)
@@ -245,7 +261,7 @@ void BeadButton::paintEvent(QPaintEvent*)
     p.setBrush(glow);
     p.drawEllipse(rect());
     p.setBrush(withAlpha(QColor::fromRgba(hudTheme().palette.surface), 0.85));
-    p.setPen(QPen(QColor(yogakit::Green), hasFocus() ? 3 : 2));
+    p.setPen(QPen(QColor(yogakit::Green), 2));
     p.drawEllipse(c);
 
     const HudTheme& theme = hudTheme();

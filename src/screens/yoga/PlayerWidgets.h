@@ -16,6 +16,8 @@ class BreathCircle final : public QWidget
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(BreathCircle)
+    // What a screen reader reads: the step, its side and the count (see widgets/Access.h).
+    Q_PROPERTY(QString a11yText READ accessibleText)
 
 public:
     explicit BreathCircle(QWidget* parent = nullptr);
@@ -25,6 +27,7 @@ public:
     const QString& labelText() const { return m_label; }
     const QString& sideText() const { return m_side; }
     const QString& counterText() const { return m_counter; }
+    QString accessibleText() const;
     // The ring's diameter at the current size.
     qreal diameter() const;
     // Where the texts are drawn: the label in the lines it needs, the side and the counter below it, centred
@@ -55,6 +58,9 @@ class PracticeRing final : public QWidget
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(PracticeRing)
+    Q_CLASSINFO("a11yRole", "progress")
+    Q_PROPERTY(QString a11yText READ text)
+    Q_PROPERTY(double a11yValue READ value)
 
 public:
     PracticeRing(int diameter, qreal textSize, QWidget* parent = nullptr);
@@ -80,6 +86,8 @@ class BeadButton final : public QWidget
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(BeadButton)
+    Q_CLASSINFO("a11yRole", "button")
+    Q_PROPERTY(QString a11yText READ accessibleName)
 
 public:
     explicit BeadButton(QWidget* parent = nullptr);

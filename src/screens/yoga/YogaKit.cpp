@@ -1,6 +1,7 @@
 #include "screens/yoga/YogaKit.h"
 
 #include "i18n/I18n.h"
+#include "widgets/Access.h"
 #include "widgets/BoxDecoration.h"
 #include "widgets/Common.h"
 #include "widgets/DecoratedBox.h"
@@ -10,6 +11,7 @@
 #include "widgets/TextLabel.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -166,10 +168,48 @@ void ChipRow::setSelected(int index)
         m_chips[i]->setChecked(i == m_selected);
 }
 
+namespace {
+
+bool activates(const QKeyEvent* event)
+{
+    return !event->isAutoRepeat() &&
+           (event->key() == Qt::Key_Space || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter);
+}
+
+} // namespace
+
+QString startName(const QString& practice)
+{
+    return tf("Start {name}", {{QStringLiteral("name"), practice}});
+}
+
 TapCard::TapCard(QWidget* parent)
     : HudPanel(0.4, std::nullopt, parent)
 {
     setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::StrongFocus);
+}
+
+QString TapCard::accessibleText() const
+{
+    if (!accessibleName().isEmpty())
+        return accessibleName();
+    for (const auto* label : findChildren<const TextLabel*>())
+        if (!label->text().isEmpty())
+            return label->text();
+    for (const auto* label : findChildren<const QLabel*>())
+        if (!label->text().isEmpty())
+            return label->text();
+    return {};
+}
+
+void TapCard::keyPressEvent(QKeyEvent* event)
+{
+    if (activates(event) && isEnabled()) {
+        Q_EMIT tapped();
+        return;
+    }
+    HudPanel::keyPressEvent(event);
 }
 
 void TapCard::mouseReleaseEvent(QMouseEvent* event)
@@ -183,6 +223,17 @@ ClickArea::ClickArea(QWidget* parent)
     : QWidget(parent)
 {
     setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::StrongFocus);
+    a11y::setRingShape(this, 10);
+}
+
+void ClickArea::keyPressEvent(QKeyEvent* event)
+{
+    if (activates(event)) {
+        Q_EMIT tapped();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void ClickArea::mouseReleaseEvent(QMouseEvent* event)

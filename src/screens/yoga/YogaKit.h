@@ -81,27 +81,40 @@ private:
     int m_selected = -1;
 };
 
-// A card that answers a tap anywhere on it (for list rows that open something).
+// The name of a button that starts a practice: "Start" and what it starts.
+QString startName(const QString& practice);
+
+// A card that answers a tap anywhere on it (for list rows that open something), and Space or Return while it
+// has the keyboard focus. A card that holds its own button for the same action is no tab stop of its own
+// (setFocusPolicy(Qt::NoFocus)). A screen reader reads it as a button named by its accessible name, else by the
+// first text on it.
 class TapCard : public HudPanel
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(TapCard)
+    Q_CLASSINFO("a11yRole", "button")
+    Q_PROPERTY(QString a11yText READ accessibleText)
 
 public:
     explicit TapCard(QWidget* parent = nullptr);
+    QString accessibleText() const;
 
 Q_SIGNALS:
     void tapped();
 
 protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 };
 
-// A plain area that answers a click (the head of a row that opens in place).
+// A plain area that answers a click, and Space or Return while it has the keyboard focus (the head of a row
+// that opens in place). Name it with setAccessibleName.
 class ClickArea final : public QWidget
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(ClickArea)
+    Q_CLASSINFO("a11yRole", "button")
+    Q_PROPERTY(QString a11yText READ accessibleName)
 
 public:
     explicit ClickArea(QWidget* parent = nullptr);
@@ -111,6 +124,7 @@ Q_SIGNALS:
 
 protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 };
 
 // The index of `value` among `values`, or -1.

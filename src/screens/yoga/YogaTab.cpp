@@ -5,6 +5,7 @@
 #include "i18n/I18n.h"
 #include "screens/yoga/Players.h"
 #include "screens/yoga/YogaKit.h"
+#include "widgets/Access.h"
 #include "widgets/Common.h"
 #include "widgets/FlowLayout.h"
 #include "widgets/Icons.h"
@@ -41,6 +42,7 @@ public:
         column->setContentsMargins(0, 4, 0, 4);
         column->setSpacing(6);
         m_head = new ClickArea(this);
+        m_head->setAccessibleName(t(json::text(pose, "name")));
         auto* headRow = new QHBoxLayout(m_head);
         headRow->setContentsMargins(0, 6, 0, 6);
         auto* texts = new QVBoxLayout;
@@ -82,6 +84,7 @@ public:
     void setOpen(bool open)
     {
         m_details->setVisible(open);
+        a11y::setExpanded(m_head, open);
         m_arrow->setPixmap(iconPixmap(open ? QStringLiteral("expand_less") : QStringLiteral("expand_more"),
                                       QColor::fromRgba(hudTheme().palette.muted), 22, devicePixelRatioF()));
     }
@@ -164,6 +167,9 @@ void YogaTab::rebuild()
             label(routineLine(*m_data, routine), theme.text.bodySmall, QColor::fromRgba(theme.palette.muted), row));
         line->addLayout(texts, 1);
         auto* play = makeIconButton(QStringLiteral("play_arrow"), t("Start"), QColor(Green), row);
+        play->setAccessibleName(startName(t(json::text(routine, "name"))));
+        // The play button is the row's keyboard stop; the row itself answers the mouse.
+        row->setFocusPolicy(Qt::NoFocus);
         play->setAutoRaise(false);
         play->setStyleSheet(QStringLiteral("QToolButton { background: %1; border-radius: 20px; padding: 8px; }")
                                 .arg(withAlpha(QColor(Green), 0.16).name(QColor::HexArgb)));

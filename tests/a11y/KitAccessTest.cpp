@@ -1,0 +1,353 @@
+#include "screens/yoga/PlayerWidgets.h"
+#include "screens/yoga/YogaKit.h"
+#include "widgets/Access.h"
+#include "widgets/BottomSheet.h"
+#include "widgets/Chip.h"
+#include "widgets/Common.h"
+#include "widgets/GlowLabel.h"
+#include "widgets/Page.h"
+#include "widgets/PageHost.h"
+#include "widgets/ProgressRow.h"
+#include "widgets/TextLabel.h"
+#include "widgets/Theme.h"
+
+#include <QAccessible>
+#include <QApplication>
+#include <QDialog>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QSignalSpy>
+#include <QTest>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <functional>
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+void useTheme()
+{
+    applyHudTheme(*qApp, buildHudTheme(Brightness::Dark));
+}
+
+bool activate(QWidget* window)
+{
+    window->show();
+    window->activateWindow();
+    return QTest::qWaitForWindowActive(window);
+}
+
+// What the window shows over a widget's rectangle.
+QImage shot(QWidget* w)
+{
+    QWidget* window = w->window();
+    return window->grab(QRect(w->mapTo(window, QPoint(0, 0)), w->size())).toImage();
+}
+
+QString nameOf(QWidget* w)
+{
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(w);
+    return iface ? iface->text(QAccessible::Name) : QString();
+}
+
+// A painted control of a later screen that opts in only with the kit's property.
+class Dial final : public QWidget
+{
+    Q_OBJECT
+    Q_PROPERTY(QString a11yText READ text)
+    Q_CLASSINFO("a11yRole", "button")
+
+public:
+    Dial()
+    {
+        setFocusPolicy(Qt::StrongFocus);
+        setFixedSize(60, 60);
+    }
+    QString text() const { return u"Dial"_s; }
+    int presses = 0;
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override
+    {
+        if (e->key() == Qt::Key_Space || e->key() == Qt::Key_Return)
+            ++presses;
+    }
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.fillRect(rect(), QColor(20, 30, 40));
+    }
+};
+
+} // namespace
+
+TEST(KitAccess, KeyboardFocusShowsTheRingAndTheMouseHidesIt)
+{
+    useTheme();
+    QWidget window;
+    window.resize(600, 200);
+    auto* row = new QHBoxLayout(&window);
+    auto* filled = new QPushButton(u"Save"_s);
+    auto* chip = new Chip(u"Pulses"_s);
+    chip->setCheckable(true);
+    auto* tool = new QToolButton;
+    tool->setText(u"Go"_s);
+    auto* bead = new BeadButton;
+    auto* dial = new Dial;
+    auto* field = new QLineEdit;
+    for (QWidget* w : std::initializer_list<QWidget*>{filled, chip, tool, bead, dial, field})
+        row->addWidget(w);
+    ASSERT_TRUE(activate(&window));
+    QTest::mouseClick(&window, Qt::LeftButton, {}, QPoint(1, 1));
+    filled->setFocus(Qt::OtherFocusReason);
+    EXPECT_EQ(a11y::ringTarget(), nullptr) << "no keyboard use since the last click";
+
+    const QList<QWidget*> ringed{chip, tool, bead, dial};
+    QList<QImage> before;
+    for (QWidget* w : ringed)
+        before << shot(w);
+    for (int i = 0; i < ringed.size(); ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        ASSERT_EQ(QApplication::focusWidget(), ringed[i]);
+        EXPECT_EQ(a11y::ringTarget(), ringed[i]) << ringed[i]->metaObject()->className();
+        EXPECT_NE(shot(ringed[i]), before[i]) << ringed[i]->metaObject()->className() << " shows no focus";
+    }
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), field);
+    EXPECT_EQ(a11y::ringTarget(), nullptr) << "a text field shows the focus with its own border";
+    EXPECT_EQ(shot(dial), before.last()) << "the ring leaves with the focus";
+
+    // A click moves the focus without a ring, and the ring stays away until the keyboard is used again.
+    QTest::mouseClick(chip, Qt::LeftButton);
+    EXPECT_EQ(QApplication::focusWidget(), chip);
+    EXPECT_EQ(a11y::ringTarget(), nullptr);
+    QTest::keyClick(chip, Qt::Key_Backtab);
+    EXPECT_EQ(a11y::ringTarget(), filled) << "the ring shows on a filled accent button too";
+}
+
+TEST(KitAccess, SpaceAndReturnBothActivate)
+{
+    useTheme();
+    QWidget window;
+    auto* column = new QVBoxLayout(&window);
+    auto* push = new QPushButton(u"Save"_s);
+    auto* chip = new Chip(u"All"_s);
+    auto* tool = new QToolButton;
+    tool->setToolTip(u"Edit"_s);
+    auto* tab = new QToolButton;
+    tab->setText(u"Foods"_s);
+    tab->setCheckable(true);
+    a11y::setRole(tab, QAccessible::PageTab);
+    auto* card = new yogakit::TapCard;
+    auto* area = new yogakit::ClickArea;
+    area->setAccessibleName(u"Tree pose"_s);
+    area->setMinimumSize(40, 20);
+    auto* bead = new BeadButton;
+    for (QWidget* w : std::initializer_list<QWidget*>{push, chip, tool, tab, card, area, bead})
+        column->addWidget(w);
+    ASSERT_TRUE(activate(&window));
+
+    struct Case
+    {
+        QWidget* widget;
+        std::function<int()> count;
+    };
+    QSignalSpy pushSpy(push, &QPushButton::clicked), chipSpy(chip, &QPushButton::clicked),
+        toolSpy(tool, &QToolButton::clicked), tabSpy(tab, &QToolButton::clicked),
+        cardSpy(card, &yogakit::TapCard::tapped), areaSpy(area, &yogakit::ClickArea::tapped),
+        beadSpy(bead, &BeadButton::clicked);
+    const Case cases[] = {
+        {push, [&] { return int(pushSpy.count()); }}, {chip, [&] { return int(chipSpy.count()); }},
+        {tool, [&] { return int(toolSpy.count()); }}, {tab, [&] { return int(tabSpy.count()); }},
+        {card, [&] { return int(cardSpy.count()); }}, {area, [&] { return int(areaSpy.count()); }},
+        {bead, [&] { return int(beadSpy.count()); }},
+    };
+    for (const Case& c : cases) {
+        c.widget->setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(c.widget->hasFocus()) << c.widget->metaObject()->className();
+        QTest::keyClick(c.widget, Qt::Key_Space);
+        EXPECT_EQ(c.count(), 1) << c.widget->metaObject()->className() << " on Space";
+        QTest::keyClick(c.widget, Qt::Key_Return);
+        EXPECT_EQ(c.count(), 2) << c.widget->metaObject()->className() << " on Return";
+        QTest::keyClick(c.widget, Qt::Key_Enter, Qt::KeypadModifier);
+        EXPECT_EQ(c.count(), 3) << c.widget->metaObject()->className() << " on Enter";
+    }
+}
+
+TEST(KitAccess, ReturnOnADialogButtonPressesItOnce)
+{
+    useTheme();
+    QDialog dialog;
+    auto* row = new QHBoxLayout(&dialog);
+    auto* cancel = new QPushButton(u"Cancel"_s);
+    auto* ok = new QPushButton(u"OK"_s);
+    ok->setDefault(true);
+    row->addWidget(cancel);
+    row->addWidget(ok);
+    QSignalSpy cancels(cancel, &QPushButton::clicked), oks(ok, &QPushButton::clicked);
+    ASSERT_TRUE(activate(&dialog));
+    cancel->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(cancel, Qt::Key_Return);
+    EXPECT_EQ(cancels.count(), 1);
+    EXPECT_EQ(oks.count(), 0) << "Return presses the focused button, not the default one";
+}
+
+TEST(KitAccess, PaintedWidgetsReadWhatTheyShow)
+{
+    useTheme();
+    QWidget window;
+    auto* column = new QVBoxLayout(&window);
+    auto* text = new TextLabel(u"Drink water through the day."_s);
+    auto* glow = new GlowLabel(u"1,850 kcal"_s);
+    auto* bar = new ProgressRow(0.42);
+    bar->setAccessibleName(u"Protein"_s);
+    auto* ring = new PracticeRing(120, 20);
+    ring->setValue(0.25);
+    ring->setText(u"3:20"_s);
+    auto* value = makeChip(u"Iron 8 mg"_s, false);
+    a11y::setRole(value, QAccessible::StaticText);
+    auto* tab = new Chip(QString());
+    tab->setCheckable(true);
+    tab->setChecked(true);
+    tab->setToolTip(u"Nutrition"_s);
+    a11y::setRole(tab, QAccessible::PageTab);
+    for (QWidget* w : std::initializer_list<QWidget*>{text, glow, bar, ring, value, tab})
+        column->addWidget(w);
+    window.show();
+
+    struct Case
+    {
+        QWidget* widget;
+        QAccessible::Role role;
+        QString name;
+    } cases[] = {
+        {text, QAccessible::StaticText, u"Drink water through the day."_s},
+        {glow, QAccessible::StaticText, u"1,850 kcal"_s},
+        {bar, QAccessible::ProgressBar, u"Protein"_s},
+        {ring, QAccessible::ProgressBar, u"3:20"_s},
+        {value, QAccessible::StaticText, u"Iron 8 mg"_s},
+        {tab, QAccessible::PageTab, u"Nutrition"_s},
+    };
+    for (const Case& c : cases) {
+        QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(c.widget);
+        ASSERT_NE(iface, nullptr);
+        EXPECT_EQ(iface->role(), c.role) << c.name.toStdString();
+        EXPECT_EQ(iface->text(QAccessible::Name), c.name);
+    }
+    EXPECT_EQ(value->focusPolicy(), Qt::NoFocus) << "a value chip is no tab stop";
+    EXPECT_TRUE(QAccessible::queryAccessibleInterface(tab)->state().selected);
+
+    // A text set later is what is read, not the one the interface was made with.
+    text->setText(u"Walk after meals."_s);
+    EXPECT_EQ(nameOf(text), u"Walk after meals."_s);
+    QAccessibleValueInterface* gauge = QAccessible::queryAccessibleInterface(bar)->valueInterface();
+    ASSERT_NE(gauge, nullptr);
+    EXPECT_DOUBLE_EQ(gauge->currentValue().toDouble(), 0.42);
+    bar->setValue(3);
+    EXPECT_DOUBLE_EQ(gauge->currentValue().toDouble(), 1.0) << "the share drawn, clamped";
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(ring)->text(QAccessible::Value), u"25%"_s);
+}
+
+TEST(KitAccess, IconButtonsAreNamedByTheirTooltip)
+{
+    useTheme();
+    QWidget window;
+    auto* row = new QHBoxLayout(&window);
+    auto* plain = new QToolButton;
+    plain->setToolTip(u"Help"_s);
+    auto* own = new QToolButton;
+    own->setToolTip(u"Edit"_s);
+    own->setAccessibleName(u"Edit Walk every day"_s);
+    auto* scroll = new QScrollArea;
+    row->addWidget(plain);
+    row->addWidget(own);
+    row->addWidget(scroll);
+    window.show();
+    EXPECT_EQ(nameOf(plain), u"Help"_s);
+    plain->setToolTip(u"Hilfe"_s);
+    EXPECT_EQ(nameOf(plain), u"Hilfe"_s) << "the name follows the tooltip into a new language";
+    own->setToolTip(u"Bearbeiten"_s);
+    EXPECT_EQ(nameOf(own), u"Edit Walk every day"_s) << "a name of its own is kept";
+    EXPECT_EQ(scroll->focusPolicy(), Qt::NoFocus) << "a scroll area is no empty tab stop";
+}
+
+TEST(KitAccess, ClosingASheetOrPageGivesTheFocusBack)
+{
+    useTheme();
+    PageHost host;
+    host.resize(700, 600);
+    auto* home = new QWidget;
+    auto* column = new QVBoxLayout(home);
+    auto* first = new QPushButton(u"First"_s);
+    auto* opener = new QPushButton(u"Open"_s);
+    column->addWidget(first);
+    column->addWidget(opener);
+    host.setHome(home);
+    ASSERT_TRUE(activate(&host));
+
+    // Escape on a sheet.
+    opener->setFocus(Qt::TabFocusReason);
+    auto* content = new QWidget;
+    auto* inside = new QVBoxLayout(content);
+    inside->addWidget(new QPushButton(u"Inside"_s));
+    host.showSheet(content);
+    ASSERT_NE(host.topSheet(), nullptr);
+    EXPECT_TRUE(host.topSheet()->isAncestorOf(QApplication::focusWidget())) << "the sheet takes the focus";
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    EXPECT_EQ(host.topSheet(), nullptr);
+    EXPECT_EQ(QApplication::focusWidget(), opener);
+    EXPECT_EQ(a11y::ringTarget(), opener) << "after Escape the returned focus is shown";
+
+    // Escape on a pushed page, from a sheet opened over it.
+    auto* page = new Page(u"Details"_s);
+    auto* body = new QWidget;
+    auto* pageColumn = new QVBoxLayout(body);
+    auto* pageOpener = new QPushButton(u"More"_s);
+    pageColumn->addWidget(pageOpener);
+    page->setBody(body);
+    host.push(page);
+    pageOpener->setFocus(Qt::TabFocusReason);
+    host.showSheet(new QPushButton(u"Sheet button"_s));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    EXPECT_EQ(QApplication::focusWidget(), pageOpener) << "the sheet over the page";
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    EXPECT_EQ(host.depth(), 0);
+    EXPECT_EQ(QApplication::focusWidget(), opener) << "the page";
+
+    // An opener that went away while the sheet was open: the first control of what shows now.
+    host.showSheet(new QPushButton(u"Again"_s));
+    delete opener;
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    EXPECT_EQ(QApplication::focusWidget(), first);
+}
+
+TEST(KitAccess, TheBreathingCircleAnnouncesEachPhaseOnce)
+{
+    useTheme();
+    BreathCircle circle;
+    QList<QString> announced;
+    a11y::setAnnouncementListener([&](QWidget* w) {
+        if (w == &circle)
+            announced << nameOf(w);
+    });
+    circle.resize(320, 320);
+    circle.show();
+    const QStringList counts{u"4"_s, u"3"_s, u"2"_s, u"1"_s};
+    for (const QString& phase : {u"Inhale"_s, u"Hold"_s, u"Exhale"_s})
+        for (const QString& n : counts)
+            circle.setTexts(phase, QString(), n);
+    circle.setTexts(u"Inhale"_s, u"Left nostril"_s, u"4"_s);
+    circle.setTexts(u"Inhale"_s, u"Left nostril"_s, u"3"_s);
+    EXPECT_EQ(announced, (QList<QString>{u"Inhale, 4"_s, u"Hold, 4"_s, u"Exhale, 4"_s, u"Inhale, Left nostril, 4"_s}))
+        << "each phase once with its seconds, not every tick";
+    EXPECT_EQ(nameOf(&circle), u"Inhale, Left nostril, 3"_s);
+    a11y::setAnnouncementListener(nullptr);
+}
+
+#include "KitAccessTest.moc"

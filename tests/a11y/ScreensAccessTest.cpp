@@ -1,0 +1,406 @@
+#include "app/HealthApp.h"
+#include "app/HomeShell.h"
+#include "app/MainWindow.h"
+#include "i18n/I18n.h"
+#include "screens/habits/HabitsScreen.h"
+#include "screens/nutrition/FoodsScreen.h"
+#include "screens/yoga/BreatheTab.h"
+#include "screens/yoga/MeditateTab.h"
+#include "screens/yoga/Players.h"
+#include "screens/yoga/YogaScreen.h"
+#include "support/FakeCredentialStore.h"
+#include "support/FakeSite.h"
+#include "widgets/Access.h"
+#include "widgets/BottomSheet.h"
+#include "widgets/GlowLabel.h"
+#include "widgets/PageHost.h"
+#include "widgets/TextLabel.h"
+#include "widgets/Theme.h"
+
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QAbstractSlider>
+#include <QAbstractSpinBox>
+#include <QAccessible>
+#include <QApplication>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QSet>
+#include <QTabBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextEdit>
+#include <QToolButton>
+#include <algorithm>
+#include <functional>
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+enum HomeTab { Records, Diet, Nutrition, Foods, Ayurveda, YogaBreath, Habits };
+enum YogaTab { Breathe, Yoga, Meditate, Sadhana };
+
+// The whole application over an empty fake site, in the theme the user sees.
+class ScreensAccess : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        applyHudTheme(*qApp, buildHudTheme(Brightness::Dark));
+        HealthApp::Options o;
+        o.prefsPath = dir.path() + u"/preferences.sqlite"_s;
+        o.contentFolder = dir.path() + u"/vexo_content"_s;
+        o.siteUrl = site.baseUrl();
+        o.credentials = std::make_unique<FakeCredentialStore>();
+        app = std::make_unique<HealthApp>(std::move(o));
+        window()->resize(1200, 800);
+        app->show();
+        window()->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window()));
+        ASSERT_TRUE(waitFor([this] {
+            for (int i = 0; i < HomeShell::kTabCount; ++i)
+                if (!shell().tabBody(i))
+                    return false;
+            return yoga() && yoga()->breathe() && habits() && habits()->today() && foods();
+        })) << "tabs "
+            << bool(shell().tabBody(0)) << bool(shell().tabBody(6)) << " yoga " << bool(yoga()) << " habits "
+            << bool(habits()) << " foods " << bool(foods());
+        settle();
+    }
+    void TearDown() override
+    {
+        while (host()->back())
+            settle();
+        app.reset();
+        AppLang::instance().set(u"en"_s);
+    }
+
+    MainWindow* window() { return app->window(); }
+    HomeShell& shell() { return *window()->shell(); }
+    PageHost* host() { return window()->host(); }
+    YogaScreen* yoga() { return screenOf<YogaScreen>(shell().tabBody(YogaBreath)); }
+    HabitsScreen* habits() { return screenOf<HabitsScreen>(shell().tabBody(Habits)); }
+    FoodsScreen* foods() { return screenOf<FoodsScreen>(shell().tabBody(Foods)); }
+    template <typename S> static S* screenOf(QWidget* body)
+    {
+        if (auto* s = qobject_cast<S*>(body))
+            return s;
+        return body ? body->findChild<S*>() : nullptr;
+    }
+
+    template <typename F> static bool waitFor(F done, int ms = 10000)
+    {
+        QElapsedTimer t;
+        t.start();
+        while (!done()) {
+            if (t.elapsed() > ms)
+                return false;
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        }
+        return true;
+    }
+    static void settle()
+    {
+        for (int i = 0; i < 3; ++i) {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            QCoreApplication::processEvents();
+        }
+    }
+
+    QTemporaryDir dir;
+    FakeSite site;
+    std::unique_ptr<HealthApp> app;
+};
+
+QString nameOf(QWidget* w)
+{
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(w);
+    return iface ? iface->text(QAccessible::Name) : QString();
+}
+
+QString describe(QWidget* w)
+{
+    return QString::fromLatin1(w->metaObject()->className()) + u" \""_s + nameOf(w) + u"\" "_s + w->objectName();
+}
+
+// Takes the keys it is given: typing, arrows, or Space and Return (buttons, and the kit's own button roles).
+bool answersKeys(QWidget* w)
+{
+    if (qobject_cast<QAbstractButton*>(w) || qobject_cast<QLineEdit*>(w) || qobject_cast<QAbstractSpinBox*>(w) ||
+        qobject_cast<QComboBox*>(w) || qobject_cast<QAbstractSlider*>(w) || qobject_cast<QAbstractItemView*>(w) ||
+        qobject_cast<QTabBar*>(w) || qobject_cast<QTextEdit*>(w) || qobject_cast<QPlainTextEdit*>(w))
+        return true;
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(w);
+    QAccessibleActionInterface* actions = iface ? iface->actionInterface() : nullptr;
+    return actions && actions->actionNames().contains(QAccessibleActionInterface::pressAction());
+}
+
+// What the window shows over a widget's rectangle.
+QImage shot(QWidget* w)
+{
+    QWidget* window = w->window();
+    return window->grab(QRect(w->mapTo(window, QPoint(0, 0)), w->size())).toImage();
+}
+
+// Walks the focus chain with Tab until it comes round, checking every stop: shown and usable, drawn
+// differently while it has the focus, named uniquely, and answering the keys.
+void walk(QWidget* window, const QString& page)
+{
+    SCOPED_TRACE(page.toStdString());
+    if (!QApplication::focusWidget())
+        window->setFocus(Qt::OtherFocusReason);
+    QPointer<QWidget> first, last;
+    QImage lastShot;
+    QHash<QString, QString> names;
+    int stops = 0;
+    for (; stops < 300; ++stops) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QWidget* w = QApplication::focusWidget();
+        ASSERT_NE(w, nullptr) << "the focus went nowhere after " << stops << " stops";
+        if (last && w == last) {
+            ADD_FAILURE() << "the focus is stuck on " << describe(w).toStdString();
+            return;
+        }
+        if (last) {
+            EXPECT_NE(shot(last), lastShot) << describe(last).toStdString() << " shows no focus";
+        }
+        if (w == first)
+            break;
+        if (!first)
+            first = w;
+        const std::string what = describe(w).toStdString();
+        EXPECT_TRUE(w->isVisible() && w->isEnabled()) << what << " is hidden";
+        EXPECT_TRUE(answersKeys(w)) << what << " does not answer the keys";
+        const QString name = nameOf(w);
+        EXPECT_FALSE(name.trimmed().isEmpty()) << what << " has no name";
+        if (!name.isEmpty()) {
+            EXPECT_FALSE(names.contains(name)) << what << " has the name of " << names.value(name).toStdString();
+            names.insert(name, describe(w));
+        }
+        last = w;
+        lastShot = shot(w);
+    }
+    EXPECT_LT(stops, 300) << "the chain never came round";
+    EXPECT_GT(stops, 0);
+}
+
+// The texts of the accessibility tree below an interface.
+void collect(QAccessibleInterface* iface, QHash<QObject*, QString>& out, int depth = 0)
+{
+    if (!iface || depth > 60)
+        return;
+    if (QObject* o = iface->object())
+        out.insert(o, iface->text(QAccessible::Name));
+    for (int i = 0; i < iface->childCount(); ++i)
+        collect(iface->child(i), out, depth + 1);
+}
+
+} // namespace
+
+TEST_F(ScreensAccess, EveryHomeTabCanBeWalkedWithTheKeyboard)
+{
+    for (int tab = 0; tab < HomeShell::kTabCount; ++tab) {
+        shell().setCurrentTab(tab);
+        settle();
+        walk(window(), u"home tab "_s + QString::number(tab));
+    }
+    shell().setCurrentTab(YogaBreath);
+    for (int i = 0; i < yoga()->tabBar()->count(); ++i) {
+        yoga()->tabBar()->setCurrentIndex(i);
+        settle();
+        walk(window(), u"Yoga & Breath, sub tab "_s + QString::number(i));
+    }
+    shell().setCurrentTab(Habits);
+    for (int i = 0; i < habits()->tabBar()->count(); ++i) {
+        habits()->tabBar()->setCurrentIndex(i);
+        settle();
+        walk(window(), u"Habits, sub tab "_s + QString::number(i));
+    }
+}
+
+TEST_F(ScreensAccess, SheetsAndPlayersCanBeWalkedWithTheKeyboard)
+{
+    shell().setCurrentTab(YogaBreath);
+    yoga()->setCurrentTab(Breathe);
+    settle();
+    yoga()->breathe()->setUp(0);
+    settle();
+    ASSERT_NE(host()->topSheet(), nullptr);
+    walk(window(), u"breathing set-up sheet"_s);
+    auto* start = host()->topSheet()->findChild<QPushButton*>();
+    for (auto* b : host()->topSheet()->findChildren<QPushButton*>())
+        if (b->text() == t("Start"))
+            start = b;
+    start->click();
+    settle();
+    ASSERT_TRUE(waitFor([this] { return qobject_cast<BreathPlayer*>(host()->top()) != nullptr; }));
+    walk(window(), u"breath player"_s);
+    host()->back();
+    settle();
+
+    yoga()->setCurrentTab(Meditate);
+    settle();
+    for (auto* b : yoga()->findChildren<QPushButton*>())
+        if (b->isVisible() && b->text() == t("Start"))
+            b->click();
+    settle();
+    ASSERT_TRUE(qobject_cast<MeditationPlayer*>(host()->top()));
+    walk(window(), u"meditation player"_s);
+    host()->back();
+    settle();
+
+    yoga()->setCurrentTab(Yoga);
+    settle();
+    for (auto* b : yoga()->findChildren<QToolButton*>())
+        if (b->isVisible() && b->accessibleName().startsWith(tf("Start {name}", {{u"name"_s, QString()}}))) {
+            b->click();
+            break;
+        }
+    settle();
+    ASSERT_TRUE(qobject_cast<YogaPlayer*>(host()->top()));
+    walk(window(), u"yoga player"_s);
+    host()->back();
+    settle();
+
+    shell().setCurrentTab(Foods);
+    settle();
+    ASSERT_NE(foods()->openRow(0), nullptr);
+    settle();
+    walk(window(), u"food sheet"_s);
+    host()->back();
+    settle();
+
+    shell().setCurrentTab(Habits);
+    habits()->setCurrentTab(HabitsScreen::MyHabits);
+    settle();
+    auto* addOwn = habits()->findChild<QPushButton*>(u"addOwn"_s);
+    ASSERT_NE(addOwn, nullptr);
+    addOwn->click();
+    settle();
+    ASSERT_NE(host()->topSheet(), nullptr);
+    walk(window(), u"habit editor"_s);
+}
+
+TEST_F(ScreensAccess, EveryTextOfNutritionAndBreatheIsInTheAccessibilityTree)
+{
+    for (const QString& lang : {u"en"_s, u"hi"_s}) {
+        AppLang::instance().set(lang);
+        ASSERT_TRUE(waitFor([this] { return shell().tabBody(Nutrition) && yoga() && yoga()->breathe(); }));
+        settle();
+        struct Shown
+        {
+            QString what;
+            std::function<QWidget*()> open;
+        } pages[] = {
+            {u"Nutrition"_s,
+             [this] {
+                 shell().setCurrentTab(Nutrition);
+                 return shell().tabBody(Nutrition);
+             }},
+            {u"Breathe"_s,
+             [this] {
+                 shell().setCurrentTab(YogaBreath);
+                 yoga()->setCurrentTab(Breathe);
+                 return static_cast<QWidget*>(yoga()->breathe());
+             }},
+        };
+        for (const Shown& page : pages) {
+            SCOPED_TRACE(QString(lang + u" "_s + page.what).toStdString());
+            QWidget* body = page.open();
+            settle();
+            // The tab is built again in the new language, the Breathe tab once its document is read again.
+            if (lang == u"hi"_s)
+                waitFor([&] {
+                    body = page.open();
+                    for (auto* label : body->findChildren<TextLabel*>())
+                        if (label->isVisibleTo(window()) && std::any_of(label->text().begin(), label->text().end(),
+                                                                        [](QChar c) { return c.unicode() >= 0x0900; }))
+                            return true;
+                    return false;
+                });
+            QHash<QObject*, QString> tree;
+            collect(QAccessible::queryAccessibleInterface(window()), tree);
+            int texts = 0, indic = 0;
+            auto check = [&](QWidget* w, const QString& text) {
+                if (text.isEmpty() || !w->isVisibleTo(window()))
+                    return;
+                ++texts;
+                if (std::any_of(text.begin(), text.end(), [](QChar c) { return c.unicode() >= 0x0900; }))
+                    ++indic;
+                ASSERT_TRUE(tree.contains(w)) << "not in the tree: " << text.toStdString();
+                EXPECT_EQ(tree.value(w), text);
+                EXPECT_EQ(QAccessible::queryAccessibleInterface(w)->role(), QAccessible::StaticText);
+            };
+            for (auto* label : body->findChildren<TextLabel*>())
+                check(label, label->text());
+            for (auto* label : body->findChildren<GlowLabel*>())
+                check(label, label->text());
+            EXPECT_GE(texts, 30) << "the page is filled";
+            if (lang == u"hi"_s) {
+                EXPECT_GT(indic, 0) << "the tree reads the page in Hindi";
+            }
+        }
+    }
+}
+
+TEST_F(ScreensAccess, EscapeGivesTheFocusBackToWhatOpenedASheetOrAPage)
+{
+    shell().setCurrentTab(YogaBreath);
+    yoga()->setCurrentTab(Breathe);
+    settle();
+    QToolButton* play = nullptr;
+    for (auto* b : yoga()->breathe()->findChildren<QToolButton*>())
+        if (b->isVisible() && !b->accessibleName().isEmpty() && b->accessibleName() != t("Start") && !play)
+            play = b;
+    ASSERT_NE(play, nullptr);
+    play->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(play, Qt::Key_Return);
+    settle();
+    ASSERT_NE(host()->topSheet(), nullptr) << "Return opens the pattern's sheet";
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    settle();
+    EXPECT_EQ(host()->topSheet(), nullptr);
+    EXPECT_EQ(QApplication::focusWidget(), play);
+
+    yoga()->setCurrentTab(Meditate);
+    settle();
+    QPushButton* start = nullptr;
+    for (auto* b : yoga()->findChildren<QPushButton*>())
+        if (b->isVisible() && b->text() == t("Start"))
+            start = b;
+    ASSERT_NE(start, nullptr);
+    start->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(start, Qt::Key_Space);
+    settle();
+    ASSERT_NE(qobject_cast<MeditationPlayer*>(host()->top()), nullptr) << "Space starts the meditation";
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    settle();
+    EXPECT_EQ(host()->depth(), 0);
+    EXPECT_EQ(QApplication::focusWidget(), start);
+}
+
+TEST_F(ScreensAccess, FoodsTakesTheSearchThenTheChipsThenTheList)
+{
+    shell().setCurrentTab(Foods);
+    settle();
+    auto* search = foods()->findChild<QLineEdit*>(u"search"_s);
+    auto* chips = foods()->findChild<QWidget*>(u"categories"_s);
+    auto* list = foods()->findChild<QAbstractItemView*>();
+    ASSERT_TRUE(search && chips && list);
+    search->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(search, Qt::Key_Tab);
+    EXPECT_TRUE(chips->isAncestorOf(QApplication::focusWidget())) << "the chips come after the search";
+    while (chips->isAncestorOf(QApplication::focusWidget()))
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), list) << "then the list";
+
+    QTest::keyClicks(list, u"ri"_s);
+    EXPECT_EQ(QApplication::focusWidget(), search) << "typing in the list types into the search";
+    EXPECT_EQ(search->text(), u"ri"_s);
+}
