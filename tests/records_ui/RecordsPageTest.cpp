@@ -114,25 +114,30 @@ TEST_F(RecordsScreenTest, OnePersonHasNoChips)
 TEST_F(RecordsScreenTest, AFailedActionSaysWhyAndKeepsThePage)
 {
     open();
-    session.api().setLimits(
-        {std::chrono::milliseconds(300), std::chrono::milliseconds(300), 16 * 1024 * 1024, 64 * 1024 * 1024, 10});
+    // Only the answer that never comes runs against a short time-out: on a loaded machine a real answer can take
+    // longer than that, and would then read as a network failure.
+    Api::Limits shortWait;
+    shortWait.requestTimeout = std::chrono::milliseconds(300);
+    shortWait.transferTimeout = std::chrono::milliseconds(300);
     const QString symptomPath = u"/lms/health/symptom/%1/delete"_s.arg(idOf("symptoms"));
     const struct
     {
         const char* name;
         FakeResponse answer;
         QString shown;
-        bool reads; // the summary is read again afterwards
+        bool reads;         // the summary is read again afterwards
+        bool hangs = false; // the site never answers
     } cases[] = {
         {"refused", FakeResponse::json(R"({"ok":false,"error":"Not today."})"), u"Not today."_s, true},
         {"refused without a word", FakeResponse::json(R"({"ok":false})"), u"Could not save"_s, true},
         {"server error", FakeResponse::json(R"({"detail":"Server is down"})", 500), u"Server is down"_s, false},
         {"bare error status", FakeResponse::html("<h1>Bad gateway</h1>", 502), u"Something went wrong (502)."_s, false},
         {"no answer", FakeResponse::drop(), RecordsStore::networkText(), false},
-        {"too slow", FakeResponse::hang(), RecordsStore::networkText(), false},
+        {"too slow", FakeResponse::hang(), RecordsStore::networkText(), false, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        session.api().setLimits(c.hangs ? shortWait : Api::Limits{});
         site.route("POST", symptomPath, c.answer);
         const std::array<int, RecordsScreen::kSections> builds = screen->builds();
         const int reads = summaryReads();
@@ -143,6 +148,7 @@ TEST_F(RecordsScreenTest, AFailedActionSaysWhyAndKeepsThePage)
         EXPECT_EQ(screen->builds(), builds) << "what was on screen stays";
     }
     site.releaseHeld(FakeResponse::drop());
+    session.api().setLimits(Api::Limits{});
 
     // A form action refused with a 401 ends the session: the sign-in card returns.
     site.route("POST", u"/lms/health/vital/add"_s, FakeResponse::json(R"({"detail":"Session expired."})", 401));
