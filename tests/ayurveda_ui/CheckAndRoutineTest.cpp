@@ -1,12 +1,15 @@
 #include "AyurUi.h"
 #include "ayurveda/AyurFixture.h"
+#include "screens/ayurveda/AyurKit.h"
 #include "screens/ayurveda/DinacharyaTab.h"
 #include "screens/ayurveda/ReferencePages.h"
 #include "screens/ayurveda/VikritiTab.h"
 #include "store/PrakritiAnswers.h"
 #include "widgets/TextLabel.h"
 
+#include <QAbstractButton>
 #include <QPushButton>
+#include <QScrollArea>
 
 using namespace ayurui;
 
@@ -206,6 +209,26 @@ TEST(AyurvedaRoutine, ARoutineWithoutStepsOrSlotsDrawsAndCannotBeSwitchedOn)
     ui.drain();
     EXPECT_FALSE(ui.store->remindersOn());
     EXPECT_EQ(ui.scheduler.count(Call::Schedule), 0);
+}
+
+// A sub-tab built and shown by the switch itself is laid out whole before the switch returns: a scroll or a
+// measurement made right after it must not see the column squeezed into the viewport.
+TEST(AyurvedaRoutine, ATabFirstOpenedOnScreenIsLaidOutWholeAtOnce)
+{
+    AyurUi ui;
+    for (const int tab : {int(AyurvedaScreen::MyDay), int(AyurvedaScreen::Vikriti)}) {
+        ui.screen->setCurrentTab(tab);
+        auto* view = qobject_cast<ayurui::AyurTab*>(ui.screen->tabView(tab));
+        ASSERT_TRUE(view);
+        QWidget* area = view->page()->scroll()->widget();
+        EXPECT_GE(area->height(), area->minimumSizeHint().height()) << tab;
+        for (auto* row : view->findChildren<QAbstractButton*>()) {
+            if (row->isVisible()) {
+                ASSERT_GE(row->height(), row->minimumSizeHint().height()) << tab;
+            }
+        }
+        AyurUi::settle();
+    }
 }
 
 TEST(AyurvedaRoutine, ATabFirstOpenedOnScreenGivesEveryRowItsHeight)

@@ -70,16 +70,34 @@ bool ScrollPage::eventFilter(QObject* watched, QEvent* event)
     // posted event per level: the column, the holder, the area. Until the last one the column keeps its old
     // height and stretches or squeezes its rows to it. Here the whole chain is laid out at once.
     if (watched == m_content && event->type() == QEvent::LayoutRequest && m_scroll->widget()) {
-        // Each activation tells the level above that its size changed.
-        m_column->activate();
-        m_holder->layout()->activate();
-        m_scroll->widget()->layout()->activate();
-        // The scroll area sizes its widget anew on a layout request of its own.
-        QEvent request(QEvent::LayoutRequest);
-        QCoreApplication::sendEvent(m_scroll, &request);
+        relayout();
         return true;
     }
     return QWidget::eventFilter(watched, event);
+}
+
+void ScrollPage::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    // A page filled while hidden is shown with the area's size measured before it was filled (the holder's
+    // change is only passed up once the holder lays itself out), so the column would get the viewport's
+    // height for one round of events: anything that scrolls or measures right after showing would see it.
+    relayout();
+}
+
+void ScrollPage::relayout()
+{
+    if (!m_scroll->widget())
+        return;
+    // Each level is told that the one below changed, whether or not it had laid itself out yet.
+    m_column->activate();
+    m_content->updateGeometry();
+    m_holder->layout()->activate();
+    m_holder->updateGeometry();
+    m_scroll->widget()->layout()->activate();
+    // The scroll area sizes its widget anew on a layout request of its own.
+    QEvent request(QEvent::LayoutRequest);
+    QCoreApplication::sendEvent(m_scroll, &request);
 }
 
 void ScrollPage::add(QWidget* w)

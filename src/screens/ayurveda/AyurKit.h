@@ -66,8 +66,11 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
+    void relayout();
+
     QScrollArea* m_scroll;
     QWidget* m_holder;
     QWidget* m_content = nullptr;
