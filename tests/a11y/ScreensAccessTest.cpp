@@ -144,6 +144,10 @@ protected:
 
 QString nameOf(QWidget* w)
 {
+    // Qt on Linux reads a combo box's value as its name and leaves its label to a relation; the name the
+    // screen gives it is what other platforms read.
+    if (auto* combo = qobject_cast<QComboBox*>(w); combo && !combo->accessibleName().isEmpty())
+        return combo->accessibleName();
     QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(w);
     return iface ? iface->text(QAccessible::Name) : QString();
 }
@@ -520,7 +524,7 @@ protected:
 
 } // namespace
 
-TEST_F(SignedInAccess, DISABLED_DietPagesCanBeWalkedWithTheKeyboard)
+TEST_F(SignedInAccess, DietPagesCanBeWalkedWithTheKeyboard)
 {
     shell().setCurrentTab(Diet);
     settle();
@@ -547,7 +551,7 @@ TEST_F(SignedInAccess, DISABLED_DietPagesCanBeWalkedWithTheKeyboard)
     close();
 }
 
-TEST_F(SignedInAccess, DISABLED_RecordPagesCanBeWalkedWithTheKeyboard)
+TEST_F(SignedInAccess, RecordPagesCanBeWalkedWithTheKeyboard)
 {
     shell().setCurrentTab(Records);
     ASSERT_TRUE(waitFor([this] { return !app->context().records->loading(); }));
@@ -587,7 +591,7 @@ TEST_F(SignedInAccess, ClientPagesCanBeWalkedWithTheKeyboard)
     close();
 }
 
-TEST_F(SignedInAccess, DISABLED_AyurvedaSubTabsCanBeWalkedWithTheKeyboard)
+TEST_F(SignedInAccess, AyurvedaSubTabsCanBeWalkedWithTheKeyboard)
 {
     shell().setCurrentTab(HomeTab::Ayurveda);
     settle();
