@@ -183,10 +183,15 @@ protected:
                 showRing(nullptr);
             }
             break;
-        case QEvent::FocusIn:
-            if (static_cast<QFocusEvent*>(e)->reason() == Qt::ShortcutFocusReason)
+        case QEvent::FocusIn: {
+            const Qt::FocusReason reason = static_cast<QFocusEvent*>(e)->reason();
+            if (reason == Qt::ShortcutFocusReason)
                 m_keyboard = true;
+            if (o->isWidgetType() && reason != Qt::MouseFocusReason && reason != Qt::PopupFocusReason &&
+                reason != Qt::ActiveWindowFocusReason)
+                scrollIntoView(static_cast<QWidget*>(o));
             break;
+        }
         case QEvent::Polish:
             if (o->isWidgetType())
                 polish(static_cast<QWidget*>(o));
@@ -249,6 +254,33 @@ private:
         // A field without a label of its own is named by the hint it shows while empty.
         if (auto* edit = qobject_cast<QLineEdit*>(w); edit && edit->accessibleName().isEmpty())
             edit->setAccessibleName(edit->placeholderText());
+    }
+
+    // A scroll area brings a control into view only when Tab passes through the area itself; focus coming in
+    // from outside it (the nav bar, a header) or set by a screen would land out of sight. Every scroll area
+    // around the control shows it, the innermost first, so nested columns follow too.
+    static void scrollIntoView(QWidget* w)
+    {
+        if (w->isWindow())
+            return;
+        for (QWidget* p = w->parentWidget(); p && !p->isWindow(); p = p->parentWidget()) {
+            auto* area = qobject_cast<QScrollArea*>(p);
+            if (!area || !area->widget() || !area->widget()->isAncestorOf(w))
+                continue;
+            // ensureWidgetVisible() shows only a text field's cursor, which can leave most of the field below
+            // the edge: the whole control is brought in, or its start when it is larger than the viewport.
+            const QRect r(w->mapTo(area->widget(), QPoint(0, 0)), w->size());
+            const QSize port = area->viewport()->size();
+            auto axis = [](int start, int length, int room) -> std::pair<int, int> {
+                if (length > room)
+                    return {start, std::min(16, room / 2)};
+                const int spare = std::min(16, (room - length) / 2);
+                return {start + length / 2, length - length / 2 + spare};
+            };
+            const auto [x, xMargin] = axis(r.left(), r.width(), port.width());
+            const auto [y, yMargin] = axis(r.top(), r.height(), port.height());
+            area->ensureVisible(x, y, xMargin, yMargin);
+        }
     }
 
     static void nameFromTooltip(QAbstractButton* b)

@@ -2,23 +2,47 @@
 #include "app/HomeShell.h"
 #include "app/MainWindow.h"
 #include "i18n/I18n.h"
+#include "screens/ayurveda/AyurvedaScreen.h"
+#include "screens/clients/ClientScreen.h"
+#include "screens/clients/ClientsScreen.h"
+#include "screens/diet/DietScreen.h"
+#include "screens/diet/DishesScreen.h"
 #include "screens/habits/HabitsScreen.h"
+#include "screens/link/VexoAppsPage.h"
 #include "screens/nutrition/FoodsScreen.h"
+#include "screens/records/FamilyScreen.h"
+#include "screens/records/LabEntryScreen.h"
+#include "screens/records/LabsScreen.h"
 #include "screens/yoga/BreatheTab.h"
 #include "screens/yoga/MeditateTab.h"
 #include "screens/yoga/Players.h"
 #include "screens/yoga/YogaScreen.h"
+#include "store/ClientStore.h"
+#include "store/RecordsStore.h"
+#include "store/Session.h"
+#include "support/Await.h"
+#include "support/FakeAccounts.h"
 #include "support/FakeCredentialStore.h"
+#include "support/FakeDiet.h"
+#include "support/FakeDishes.h"
+#include "support/FakeLabs.h"
+#include "support/FakeLink.h"
+#include "support/FakePlans.h"
+#include "support/FakeRecords.h"
 #include "support/FakeSite.h"
+#include "support/FakeUpdate.h"
 #include "widgets/Access.h"
 #include "widgets/BottomSheet.h"
 #include "widgets/GlowLabel.h"
+#include "widgets/LoadStates.h"
 #include "widgets/PageHost.h"
+#include "widgets/RemotePage.h"
 #include "widgets/TextLabel.h"
 #include "widgets/Theme.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
+#include <QAbstractScrollArea>
 #include <QAbstractSlider>
 #include <QAbstractSpinBox>
 #include <QAccessible>
@@ -120,6 +144,10 @@ protected:
 
 QString nameOf(QWidget* w)
 {
+    // Qt on Linux reads a combo box's value as its name and leaves its label to a relation; the name the
+    // screen gives it is what other platforms read.
+    if (auto* combo = qobject_cast<QComboBox*>(w); combo && !combo->accessibleName().isEmpty())
+        return combo->accessibleName();
     QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(w);
     return iface ? iface->text(QAccessible::Name) : QString();
 }
@@ -146,6 +174,33 @@ QImage shot(QWidget* w)
 {
     QWidget* window = w->window();
     return window->grab(QRect(w->mapTo(window, QPoint(0, 0)), w->size())).toImage();
+}
+
+// Whether the user sees the control: some of it shows through every widget around it, and all of it in each
+// scrolling viewport it fits in.
+bool inView(QWidget* w, std::string& why)
+{
+    QWidget* window = w->window();
+    const QRect own(w->mapTo(window, QPoint(0, 0)), w->size());
+    QRect shown = own;
+    for (QWidget* p = w->parentWidget(); p && p != window; p = p->parentWidget()) {
+        const QRect area(p->mapTo(window, QPoint(0, 0)), p->size());
+        shown &= area;
+        auto* scroll = qobject_cast<QAbstractScrollArea*>(p);
+        if (!scroll || !scroll->viewport()->isAncestorOf(w))
+            continue;
+        QWidget* vp = scroll->viewport();
+        const QRect port(vp->mapTo(window, QPoint(0, 0)), vp->size());
+        if (w->width() <= vp->width() && w->height() <= vp->height() && !port.contains(own)) {
+            why = "out of its scrolling viewport (" + std::string(scroll->metaObject()->className()) + " at " +
+                  std::to_string(port.y()) + "+" + std::to_string(port.height()) + ", it at " +
+                  std::to_string(own.y()) + "+" + std::to_string(own.height()) + ")";
+            return false;
+        }
+    }
+    if (shown.isEmpty())
+        why = "outside the area that shows it";
+    return !shown.isEmpty();
 }
 
 // Walks the focus chain with Tab until it comes round, checking every stop: shown and usable, drawn
@@ -176,6 +231,8 @@ void walk(QWidget* window, const QString& page)
             first = w;
         const std::string what = describe(w).toStdString();
         EXPECT_TRUE(w->isVisible() && w->isEnabled()) << what << " is hidden";
+        std::string why;
+        EXPECT_TRUE(inView(w, why)) << what << " is " << why;
         EXPECT_TRUE(answersKeys(w)) << what << " does not answer the keys";
         const QString name = nameOf(w);
         EXPECT_FALSE(name.trimmed().isEmpty()) << what << " has no name";
@@ -403,4 +460,157 @@ TEST_F(ScreensAccess, FoodsTakesTheSearchThenTheChipsThenTheList)
     QTest::keyClicks(list, u"ri"_s);
     EXPECT_EQ(QApplication::focusWidget(), search) << "typing in the list types into the search";
     EXPECT_EQ(search->text(), u"ri"_s);
+}
+
+namespace {
+
+// The application signed in as the fake site's first account, over the site's fixture data.
+class SignedInAccess : public ScreensAccess
+{
+protected:
+    void SetUp() override
+    {
+        ScreensAccess::SetUp();
+        if (HasFatalFailure())
+            return;
+        AppContext& ctx = app->context();
+        ASSERT_TRUE(await(ctx.session->login(u"asha"_s, u"asha-demo-1"_s)).ok);
+        await(ctx.records->refresh());
+        settle();
+    }
+
+    // Pushes a page and waits until it shows its answer: no loading view left, no error in its place.
+    Page* show(Page* page)
+    {
+        host()->push(page);
+        return ready(page);
+    }
+    Page* ready(Page* page)
+    {
+        QPointer<Page> guard = page;
+        const bool done = waitFor([&] {
+            if (!guard)
+                return true;
+            if (auto* remote = qobject_cast<RemotePage*>(page); remote && remote->state() == RemotePage::State::Loading)
+                return false;
+            const auto loading = page->findChildren<LoadingView*>();
+            return std::none_of(loading.begin(), loading.end(), [](QWidget* w) { return w->isVisible(); });
+        });
+        settle();
+        EXPECT_TRUE(done && guard) << page->metaObject()->className() << " never loaded";
+        if (guard) {
+            for (auto* retry : page->findChildren<RetryView*>()) {
+                EXPECT_FALSE(retry->isVisible()) << page->metaObject()->className() << " shows an error";
+            }
+        }
+        return guard;
+    }
+    void close()
+    {
+        host()->back();
+        settle();
+    }
+
+    static constexpr const char* kData = HEALTH_SOURCE_DIR "/tools/fake-site/data";
+    FakeAccounts accounts{site, QString::fromUtf8(kData)};
+    FakeDiet diet{site, accounts};
+    FakeDishes dishes{site, accounts};
+    FakePlans plans{site, accounts, diet};
+    FakeRecords records{site, accounts};
+    FakeLabs labs{site, accounts};
+    FakeLink link{site, QString::fromUtf8(kData)};
+    FakeUpdate update{site, link, QStringLiteral(HEALTH_TEST_DATA "/update/update-test-key.pem")};
+};
+
+} // namespace
+
+TEST_F(SignedInAccess, DietPagesCanBeWalkedWithTheKeyboard)
+{
+    shell().setCurrentTab(Diet);
+    settle();
+    auto* hub = screenOf<DietScreen>(shell().tabBody(Diet));
+    ASSERT_NE(hub, nullptr);
+    ASSERT_TRUE(waitFor([&] { return hub->state() == DietScreen::State::Hub; }));
+    settle();
+    walk(window(), u"diet hub"_s);
+    const std::pair<DietScreen::Opens, const char*> pages[] = {
+        {DietScreen::Opens::Plans, "plans"},    {DietScreen::Opens::Progress, "progress"},
+        {DietScreen::Opens::Dishes, "dishes"},  {DietScreen::Opens::Groceries, "groceries"},
+        {DietScreen::Opens::Water, "water"},    {DietScreen::Opens::Sweeteners, "sweeteners"},
+        {DietScreen::Opens::Menu, "auto menu"}, {DietScreen::Opens::Intake, "intake"},
+    };
+    for (const auto& [opens, what] : pages) {
+        Page* page = hub->open(opens);
+        ASSERT_NE(page, nullptr) << what;
+        if (ready(page))
+            walk(window(), QString::fromLatin1(what));
+        close();
+    }
+    if (show(new DishScreen(app->context(), 101)))
+        walk(window(), u"dish page"_s);
+    close();
+}
+
+TEST_F(SignedInAccess, RecordPagesCanBeWalkedWithTheKeyboard)
+{
+    shell().setCurrentTab(Records);
+    ASSERT_TRUE(waitFor([this] { return !app->context().records->loading(); }));
+    settle();
+    walk(window(), u"records page"_s);
+
+    auto* labsPage = qobject_cast<LabsScreen*>(show(new LabsScreen(app->context())));
+    ASSERT_NE(labsPage, nullptr);
+    walk(window(), u"lab reports"_s);
+    auto* add = labsPage->findChild<QPushButton*>(u"addReport"_s);
+    ASSERT_NE(add, nullptr);
+    add->click();
+    settle();
+    auto* entry = qobject_cast<LabEntryScreen*>(host()->top());
+    ASSERT_NE(entry, nullptr);
+    ready(entry);
+    walk(window(), u"lab entry"_s);
+    close();
+    close();
+
+    if (show(new FamilyScreen(app->context())))
+        walk(window(), u"family board"_s);
+    close();
+}
+
+TEST_F(SignedInAccess, ClientPagesCanBeWalkedWithTheKeyboard)
+{
+    AppContext& ctx = app->context();
+    ASSERT_NE(ctx.clients, nullptr);
+    const ClientStore::Added added = await(ctx.clients->add(u"Meena Iyer"_s));
+    ASSERT_TRUE(added.saved);
+    if (show(new ClientsScreen(ctx)))
+        walk(window(), u"client book"_s);
+    if (show(new ClientScreen(ctx, added.client.id)))
+        walk(window(), u"client screen"_s);
+    close();
+    close();
+}
+
+TEST_F(SignedInAccess, AyurvedaSubTabsCanBeWalkedWithTheKeyboard)
+{
+    shell().setCurrentTab(HomeTab::Ayurveda);
+    settle();
+    auto* ayur = screenOf<AyurvedaScreen>(shell().tabBody(HomeTab::Ayurveda));
+    ASSERT_NE(ayur, nullptr);
+    for (int i = 0; i < ayur->tabBar()->count(); ++i) {
+        ayur->setCurrentTab(i);
+        settle();
+        walk(window(), u"Ayurveda, sub tab "_s + QString::number(i));
+    }
+}
+
+TEST_F(SignedInAccess, CompanionAppsPageCanBeWalkedWithTheKeyboard)
+{
+    auto* page = new VexoAppsPage(app->context());
+    host()->push(page);
+    ASSERT_TRUE(waitFor([&] { return page->isLoaded() && !page->isChecking(); }));
+    settle();
+    ASSERT_NE(page->findChild<QWidget*>(u"updatesCard"_s), nullptr);
+    walk(window(), u"companion apps"_s);
+    close();
 }

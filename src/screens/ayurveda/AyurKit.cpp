@@ -4,6 +4,7 @@
 #include "engine/ayurveda/AyurvedaDisplay.h"
 #include "i18n/I18n.h"
 #include "platform/Clock.h"
+#include "widgets/Access.h"
 #include "widgets/BoxDecoration.h"
 #include "widgets/Common.h"
 #include "widgets/DecoratedBox.h"
@@ -519,6 +520,12 @@ RowCard::RowCard(const QString& title, const QString& subtitle, const QString& i
                                   devicePixelRatioF()));
     chevron->setFixedSize(22, 22);
     row->addWidget(chevron, 0, Qt::AlignVCenter);
+    a11y::setRole(this, QAccessible::Button);
+}
+
+QString RowCard::a11yText() const
+{
+    return m_title->text();
 }
 
 void RowCard::mouseReleaseEvent(QMouseEvent* event)
@@ -575,6 +582,8 @@ ExpandCard::ExpandCard(const QString& title, const QString& subtitle, QWidget* b
     head->setCursor(Qt::PointingHandCursor);
     head->setFocusPolicy(Qt::StrongFocus);
     head->onTap = [this] { setExpanded(!isExpanded()); };
+    head->setAccessibleName(title);
+    a11y::setRole(head, QAccessible::Button);
     auto* row = new QHBoxLayout(head);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(8);
@@ -602,6 +611,7 @@ bool ExpandCard::isExpanded() const
 void ExpandCard::setExpanded(bool expanded)
 {
     m_body->setVisible(expanded);
+    a11y::setExpanded(m_head, expanded);
     m_arrow->setPixmap(iconPixmap(expanded ? QStringLiteral("expand_less") : QStringLiteral("expand_more"),
                                   QColor::fromRgba(hudTheme().palette.muted), 22, devicePixelRatioF()));
 }

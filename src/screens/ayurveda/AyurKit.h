@@ -204,11 +204,14 @@ class RowCard final : public HudPanel
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(RowCard)
+    // A reader hears the card as a button named by its title.
+    Q_PROPERTY(QString a11yText READ a11yText)
 
 public:
     RowCard(const QString& title, const QString& subtitle, const QString& icon = {}, QWidget* parent = nullptr);
     TextLabel* titleLabel() const { return m_title; }
     TextLabel* subtitleLabel() const { return m_subtitle; }
+    QString a11yText() const;
 
 Q_SIGNALS:
     void tapped();

@@ -4,6 +4,7 @@
 #include "engine/ayurveda/AyurvedaDisplay.h"
 #include "i18n/I18n.h"
 #include "utils/DayKey.h"
+#include "widgets/Access.h"
 #include "widgets/HudPanel.h"
 #include "widgets/Icons.h"
 #include "widgets/Pickers.h"
@@ -259,6 +260,8 @@ void DinacharyaTab::rebuild()
     for (int i = 0; i < int(slots.size()); ++i) {
         auto* row = new TapRow(reminders);
         row->onTap = [this, i] { pickTime(i); };
+        row->setAccessibleName(json::text(slots[size_t(i)], "label"));
+        a11y::setRole(row, QAccessible::Button);
         auto* line = new QHBoxLayout(row);
         line->setContentsMargins(0, 8, 0, 8);
         line->setSpacing(12);

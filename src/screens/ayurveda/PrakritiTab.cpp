@@ -164,6 +164,8 @@ void PrakritiTab::rebuild()
         for (const Json& opt : q.at("opts")) {
             const QString dosha = json::toQString(opt.at(0));
             auto* chip = new WrapChip(json::textForm(opt.at(1)), true);
+            // Every question offers the same answers: the name says which question the answer is for.
+            chip->setAccessibleName(json::textForm(opt.at(1)) + QStringLiteral(" · ") + json::text(q, "q"));
             const QString id = row.id;
             connect(chip, &WrapChip::clicked, this, [this, id, dosha] { answer(id, dosha); });
             row.chips.emplace_back(dosha, chip);

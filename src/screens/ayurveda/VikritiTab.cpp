@@ -68,6 +68,8 @@ void VikritiTab::rebuild()
         for (const Json& f : freq) {
             const qint64 v = json::integer(f, "v", 0);
             auto* chip = new WrapChip(json::text(f, "label"), true, segments);
+            // Every sign offers the same answers: the name says which sign the answer is for.
+            chip->setAccessibleName(json::text(f, "label") + QStringLiteral(" · ") + json::text(sign, "label"));
             const QString id = row.id;
             connect(chip, &WrapChip::clicked, this, [this, id, v] { choose(id, v); });
             line->addWidget(chip, 1);

@@ -14,6 +14,7 @@
 #include "screens/diet/WaterScreen.h"
 #include "store/RecordsStore.h"
 #include "store/Session.h"
+#include "widgets/Access.h"
 #include "widgets/Common.h"
 #include "widgets/FlowLayout.h"
 #include "widgets/HudPanel.h"
@@ -48,6 +49,7 @@ public:
         setObjectName(QString::fromLatin1(tile.icon));
         setCursor(Qt::PointingHandCursor);
         setFocusPolicy(Qt::StrongFocus);
+        a11y::setRole(this, QAccessible::Button);
         QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
         policy.setHeightForWidth(true);
         setSizePolicy(policy);

@@ -1,5 +1,7 @@
 #include "screens/diet/DishCards.h"
 
+#include "i18n/I18n.h"
+#include "widgets/Access.h"
 #include "widgets/Theme.h"
 
 #include <QKeyEvent>
@@ -181,6 +183,7 @@ void DishCards::keyPressEvent(QKeyEvent* event)
             const int step = event->key() == Qt::Key_Down ? 1 : -1;
             m_current = std::clamp(m_current < 0 ? 0 : m_current + step, 0, count - 1);
             update();
+            a11y::announce(this);
         }
         return;
     case Qt::Key_Return:
@@ -192,6 +195,23 @@ void DishCards::keyPressEvent(QKeyEvent* event)
     default:
         QWidget::keyPressEvent(event);
     }
+}
+
+QString DishCards::a11yText() const
+{
+    if (m_current >= 0 && m_current < int(m_shown.size()))
+        return m_cards[size_t(m_shown[size_t(m_current)])].title;
+    return t("Dishes");
+}
+
+// Reached by the keyboard, the list marks its first card, so that Return opens something the eye can see.
+void DishCards::focusInEvent(QFocusEvent* event)
+{
+    if (m_current < 0 && !m_shown.empty() && event->reason() != Qt::MouseFocusReason) {
+        m_current = 0;
+        update();
+    }
+    QWidget::focusInEvent(event);
 }
 
 void DishCards::leaveEvent(QEvent* event)

@@ -11,6 +11,9 @@ class DishCards final : public QWidget
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(DishCards)
+    // A reader hears the card that Return opens, as a button.
+    Q_PROPERTY(QString a11yText READ a11yText)
+    Q_CLASSINFO("a11yRole", "button")
 
 public:
     struct Card
@@ -29,6 +32,8 @@ public:
     const Card& card(int place) const { return m_cards[size_t(place)]; }
     // Where the n-th shown card is drawn.
     QRect cardRect(int n) const;
+    // The title of the card Return opens, or the list's own name while none is chosen.
+    QString a11yText() const;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -44,6 +49,7 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
     void leaveEvent(QEvent* event) override;
     void changeEvent(QEvent* event) override;
 

@@ -198,6 +198,7 @@ QWidget* IntakeScreen::rowWidget(int index)
     h->addWidget(columnOf(names, 2), 1);
     view.minus = stepButton(QStringLiteral("remove"), QString(), line);
     view.minus->setObjectName(QStringLiteral("minus"));
+    view.minus->setAccessibleName(tf("Less {name}", {{QStringLiteral("name"), t(row.name)}}));
     connect(view.minus, &QToolButton::clicked, this, [this, index] { stepDown(index); });
     view.grams = new TextLabel(QString(), theme.text.bodyMedium, line);
     view.grams->setObjectName(QStringLiteral("grams"));
@@ -206,6 +207,7 @@ QWidget* IntakeScreen::rowWidget(int index)
     view.grams->setMaxLines(1);
     QToolButton* plus = stepButton(QStringLiteral("add"), QString(), line);
     plus->setObjectName(QStringLiteral("plus"));
+    plus->setAccessibleName(tf("More {name}", {{QStringLiteral("name"), t(row.name)}}));
     connect(plus, &QToolButton::clicked, this, [this, index] { stepUp(index); });
     h->addWidget(view.minus, 0, Qt::AlignVCenter);
     h->addWidget(view.grams, 0, Qt::AlignVCenter);

@@ -154,6 +154,7 @@ void fillMeal(SectionCard* card, const Meal& meal, const MealActions& actions)
     card->setTitle(t(meal.label) + QStringLiteral(" · ") + fmtNum(mealKcal(meal), 0) + QStringLiteral(" kcal"));
     QToolButton* add = makeIconButton(QStringLiteral("add"), t("Add a food"), argb(hud::Accent));
     add->setObjectName(QStringLiteral("addFood"));
+    add->setAccessibleName(tf("Add a food to {name}", {{QStringLiteral("name"), t(meal.label)}}));
     QObject::connect(add, &QToolButton::clicked, add, [actions] { actions.add(); });
     for (QToolButton* old : card->findChildren<QToolButton*>(QStringLiteral("addFood")))
         old->hide();
@@ -165,6 +166,8 @@ void fillMeal(SectionCard* card, const Meal& meal, const MealActions& actions)
     for (size_t i = 0; i < meal.items.size(); ++i) {
         const MenuItem& item = meal.items[i];
         const int index = static_cast<int>(i);
+        // A food can stand in more than one meal: its buttons say which meal's portion they change.
+        const QString inMeal = t(item.name) + QStringLiteral(" · ") + t(meal.label);
         auto* row = new QWidget;
         row->setObjectName(QStringLiteral("item"));
         auto* h = new QHBoxLayout(row);
@@ -180,6 +183,7 @@ void fillMeal(SectionCard* card, const Meal& meal, const MealActions& actions)
         h->addWidget(columnOf({text(t(item.name), theme.text.bodyMedium), muted(sub)}, 2), 1);
         QToolButton* minus = stepButton(QStringLiteral("remove"), QString());
         minus->setObjectName(QStringLiteral("minus"));
+        minus->setAccessibleName(tf("Less {name}", {{QStringLiteral("name"), inMeal}}));
         minus->setEnabled(canStepDown(item.grams));
         auto* grams = text(fmtNum(item.grams, 0) + QStringLiteral(" g"), theme.text.bodyMedium);
         grams->setObjectName(QStringLiteral("grams"));
@@ -188,8 +192,10 @@ void fillMeal(SectionCard* card, const Meal& meal, const MealActions& actions)
         grams->setMaxLines(1);
         QToolButton* plus = stepButton(QStringLiteral("add"), QString());
         plus->setObjectName(QStringLiteral("plus"));
+        plus->setAccessibleName(tf("More {name}", {{QStringLiteral("name"), inMeal}}));
         QToolButton* remove = stepButton(QStringLiteral("close"), t("Remove"));
         remove->setObjectName(QStringLiteral("remove"));
+        remove->setAccessibleName(tf("Remove {name}", {{QStringLiteral("name"), inMeal}}));
         QObject::connect(minus, &QToolButton::clicked, minus, [actions, index] { actions.stepDown(index); });
         QObject::connect(plus, &QToolButton::clicked, plus, [actions, index] { actions.stepUp(index); });
         QObject::connect(remove, &QToolButton::clicked, remove, [actions, index] { actions.remove(index); });

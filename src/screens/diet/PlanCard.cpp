@@ -58,6 +58,7 @@ QWidget* itemRow(const QStringList& weekdays, const PlanItem& item, std::functio
     layout->addWidget(columnOf(lines, 2), 1);
     QToolButton* close = makeIconButton(QStringLiteral("close"), t("Remove"));
     close->setObjectName(QStringLiteral("removeItem"));
+    close->setAccessibleName(tf("Remove {name}", {{QStringLiteral("name"), planItemLine(weekdays, item)}}));
     close->setIconSize(QSize(18, 18));
     QObject::connect(close, &QToolButton::clicked, close, std::move(remove));
     layout->addWidget(close, 0, Qt::AlignVCenter);
@@ -115,6 +116,7 @@ PlanCard::PlanCard(AppContext& ctx, const Plan& plan, const PlansAnswer& answer,
 
     m_menuButton = makeIconButton(QStringLiteral("more_vert"), QString());
     m_menuButton->setObjectName(QStringLiteral("planMenu"));
+    m_menuButton->setAccessibleName(tf("Options for {name}", {{QStringLiteral("name"), plan.name}}));
     m_menuButton->setPopupMode(QToolButton::InstantPopup);
     m_menu = new QMenu(this);
     const auto entry = [this](const QString& label, const char* name, void (PlanCard::*run)()) {

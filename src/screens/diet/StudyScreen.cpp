@@ -177,6 +177,7 @@ QWidget* dailyLog(const StudyAnswer& a, RemoteCtl& ctl)
                                                           : QStringLiteral("restaurant_menu");
         QToolButton* remove = makeIconButton(QStringLiteral("delete"), t("Delete"));
         remove->setObjectName(QStringLiteral("deleteDay"));
+        remove->setAccessibleName(tf("Delete {name}", {{QStringLiteral("name"), studyRowTitle(*r)}}));
         remove->setIconSize(QSize(20, 20));
         const QString path = studyDeletePath(r->id);
         QObject::connect(remove, &QToolButton::clicked, remove, [ctl = QPointer<RemoteCtl>(&ctl), path] {

@@ -9,6 +9,7 @@
 #include "link/VexoUpdater.h"
 #include "screens/link/LinkWidgets.h"
 #include "screens/link/VexoUpdateWidgets.h"
+#include "widgets/Access.h"
 #include "widgets/FlowLayout.h"
 #include "widgets/Icons.h"
 #include "widgets/LoadStates.h"
@@ -47,6 +48,7 @@ public:
         setCursor(Qt::PointingHandCursor);
         setFocusPolicy(Qt::StrongFocus);
         setAccessibleName(app.name);
+        a11y::setRole(this, QAccessible::Button);
 
         auto* row = new QHBoxLayout(this);
         row->setContentsMargins(16, 12, 12, 12);

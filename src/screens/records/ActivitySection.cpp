@@ -98,6 +98,7 @@ ActivitySection::ActivitySection(const Json& summary, RecordsPage& page, QWidget
         h->addWidget(label(day.text, theme.text.bodySmall, line, 2), 1, Qt::AlignVCenter);
         if (day.id) {
             QToolButton* remove = makeIconButton(QStringLiteral("close"), t("Delete"), QColor(), line);
+            remove->setAccessibleName(tf("Delete {name}", {{QStringLiteral("name"), day.text}}));
             remove->setIconSize(QSize(16, 16));
             const QString path =
                 QStringLiteral("/lms/health/daily/") + QString::number(*day.id) + QStringLiteral("/delete");

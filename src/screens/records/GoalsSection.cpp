@@ -66,11 +66,13 @@ GoalsSection::GoalsSection(const Json& summary, RecordsPage& page, QWidget* pare
             if (!g.done) {
                 QToolButton* done = makeIconButton(QStringLiteral("check_circle"), t("Mark done"), QColor(), box);
                 done->setObjectName(QStringLiteral("markDone"));
+                done->setAccessibleName(tf("Mark {name} done", {{QStringLiteral("name"), g.title}}));
                 connect(done, &QToolButton::clicked, this, [p, base] { p->act(base + QStringLiteral("/done"), {}); });
                 top->addWidget(done, 0, Qt::AlignVCenter);
             }
             QToolButton* remove = makeIconButton(QStringLiteral("delete"), t("Delete"), QColor(), box);
             remove->setObjectName(QStringLiteral("deleteGoal"));
+            remove->setAccessibleName(tf("Delete {name}", {{QStringLiteral("name"), g.title}}));
             connect(remove, &QToolButton::clicked, this, [p, base] { p->act(base + QStringLiteral("/delete"), {}); });
             top->addWidget(remove, 0, Qt::AlignVCenter);
         }

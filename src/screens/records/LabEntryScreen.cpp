@@ -233,8 +233,12 @@ void LabEntryScreen::retranslate()
     m_dateButton->setText(fmtDate(m_date, true));
     m_save->setText(t("Save report"));
     m_texts->labNameLabel->setText(t("Lab name"));
+    m_labName->setAccessibleName(t("Lab name"));
     for (const Texts::Field& f : m_texts->fields) {
         f.label->setText(labFieldLabel(f.param));
+        // The caption above a field is painted, so the field carries its name itself.
+        if (QLineEdit* edit = m_fields.value(f.param.key))
+            edit->setAccessibleName(labFieldLabel(f.param));
         f.help->setText(labFieldHelp(f.param));
     }
     for (const auto& [card, group] : m_texts->cards)

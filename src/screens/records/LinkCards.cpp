@@ -90,6 +90,7 @@ SyncCard::SyncCard(const Json& summary, RecordsPage& page, QWidget* parent)
         },
         nullptr, QStringLiteral("add_circle_outline"), argb(hud::Accent));
     create->setObjectName(QStringLiteral("syncMenu"));
+    create->setAccessibleName(tf("Add {name}", {{QStringLiteral("name"), t("Wearable sync")}}));
     card()->setTrailing(create);
 
     const HudTheme& theme = hudTheme();

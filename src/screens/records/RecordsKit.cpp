@@ -1,5 +1,6 @@
 #include "screens/records/RecordsKit.h"
 
+#include "i18n/I18n.h"
 #include "screens/records/RecordsPage.h"
 #include "widgets/Common.h"
 #include "widgets/Icons.h"
@@ -162,8 +163,12 @@ RecordRow::RecordRow(QWidget* leading, const QString& title, const QString& sub,
     m_sub->setVisible(!sub.isEmpty());
     texts->addWidget(m_sub);
     row->addLayout(texts, 1);
-    if (trailing)
+    if (trailing) {
         row->addWidget(trailing, 0, Qt::AlignVCenter);
+        // A row's menu button shows only an icon: a reader hears whose options it opens.
+        if (trailing->objectName() == QLatin1String("rowMenu") && trailing->accessibleName().isEmpty())
+            trailing->setAccessibleName(tf("Options for {name}", {{QStringLiteral("name"), title}}));
+    }
 }
 
 void RecordRow::setClickable(bool on)

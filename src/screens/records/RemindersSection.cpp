@@ -63,11 +63,11 @@ QWidget* block(const records::ReminderView& r, RecordsPage* page, QWidget* paren
     }
     if (r.id) {
         const QString base = QStringLiteral("/lms/health/reminder/") + QString::number(*r.id) + u'/';
-        top->addWidget(menuButton(
-                           {{QStringLiteral("toggle"), r.active ? t("Pause") : t("Resume")},
-                            {QStringLiteral("delete"), t("Delete")}},
-                           [page, base](const QString& value) { page->act(base + value, {}); }, box),
-                       0, Qt::AlignVCenter);
+        QToolButton* menu = menuButton(
+            {{QStringLiteral("toggle"), r.active ? t("Pause") : t("Resume")}, {QStringLiteral("delete"), t("Delete")}},
+            [page, base](const QString& value) { page->act(base + value, {}); }, box);
+        menu->setAccessibleName(tf("Options for {name}", {{QStringLiteral("name"), r.title}}));
+        top->addWidget(menu, 0, Qt::AlignVCenter);
     }
     column->addLayout(top);
 

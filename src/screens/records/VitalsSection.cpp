@@ -120,6 +120,7 @@ BottomSheet* showVitalHistory(RecordsPage& page, const Json& vital)
         if (r.id) {
             remove = makeIconButton(QStringLiteral("delete"), t("Delete"), QColor(), content);
             remove->setObjectName(QStringLiteral("deleteReading"));
+            remove->setAccessibleName(tf("Delete {name}", {{QStringLiteral("name"), r.title}}));
             const QString path =
                 QStringLiteral("/lms/health/vital/") + QString::number(*r.id) + QStringLiteral("/delete");
             QObject::connect(remove, &QToolButton::clicked, content, [shown, p, path] {
