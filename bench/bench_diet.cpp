@@ -14,8 +14,10 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QTemporaryDir>
+#include <QVBoxLayout>
 #include <benchmark/benchmark.h>
 #include <memory>
+#include <utility>
 
 // What a person waits for on the intake page: the day totals after each tap (VexoFoods.total over 40 rows of a
 // 1,000-food table; target under 50 µs) and the page built for a day of 40 foods (target under 30 ms). On the
@@ -209,17 +211,17 @@ BENCHMARK(BM_BuildProgressPage)->Unit(benchmark::kMillisecond)->Repetitions(5)->
 } // namespace
 
 // What a person waits for on the dish list with 500 dishes: one keystroke of the search (the cards kept and the
-// count line), and one change of filter once its answer is in (the list body built and laid out); target under
-// 5 ms each.
+// count line), and one change of filter once its answer is in (the shown list given the new dishes and laid out);
+// target under 5 ms each.
 namespace {
 
-Json dishAnswer(int count)
+Json dishAnswer(int count, int first = 0)
 {
     Json dishes = Json::array();
     const char* regions[] = {"North India", "South India", "East India", "West India", "Central India", "Coastal"};
     for (int i = 0; i < count; ++i)
         dishes.push_back({{"id", i + 1},
-                          {"name", "Dish " + std::to_string(i) + (i % 3 ? " dal" : " paneer")},
+                          {"name", "Dish " + std::to_string(first + i) + (i % 3 ? " dal" : " paneer")},
                           {"region", regions[i % 6]},
                           {"meal", i % 2 ? "Lunch" : "Dinner"},
                           {"kcal", 180.5 + i % 200},
@@ -277,21 +279,39 @@ void BM_DishFilterChange(benchmark::State& state)
 {
     DishBench b;
     DishesScreen page(b.ctx);
-    page.resize(1000, 800);
     page.setQuery(QStringLiteral("dal"));
-    const Json answer = dishAnswer(500);
+    // The body sits in a shown page, as the page's own holder keeps it, so its layout really runs.
+    QWidget holder;
+    auto* column = new QVBoxLayout(&holder);
+    column->setContentsMargins(0, 0, 0, 0);
+    holder.resize(1000, 740);
+    holder.show();
+    QCoreApplication::processEvents();
+    // Two filters' answers in turn, so every change shows other dishes.
+    const Json answers[] = {dishAnswer(500), dishAnswer(500, 1000)};
+    QWidget* shown = nullptr;
+    size_t n = 0;
     for (auto _ : state) {
-        QWidget* body = page.bodyFor(answer);
-        body->resize(1000, 740);
-        body->ensurePolished();
+        QWidget* body = page.bodyFor(answers[n++ % 2]);
+        QWidget* replaced = nullptr;
+        if (body != shown) {
+            replaced = std::exchange(shown, body);
+            if (replaced)
+                replaced->hide();
+            column->addWidget(body);
+            body->show();
+        }
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         benchmark::DoNotOptimize(body);
-        state.PauseTiming();
-        delete body;
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        state.ResumeTiming();
+        if (replaced) {
+            state.PauseTiming();
+            delete replaced;
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            state.ResumeTiming();
+        }
     }
     state.counters["dishes"] = 500;
+    delete shown;
 }
 BENCHMARK(BM_DishFilterChange)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 

@@ -245,12 +245,14 @@ void RemotePage::redraw()
         if (m_bodyStale || !m_builtBody) {
             const int scroll = scrollOf(m_builtBody);
             QWidget* body = m_body ? m_body(*m_data, *m_ctl) : nullptr;
-            if (m_builtBody) {
+            // A builder may answer the body it built before, brought up to date for the new data.
+            const bool same = body && body == m_builtBody;
+            if (m_builtBody && !same) {
                 m_builtBody->hide();
                 m_builtBody->deleteLater();
             }
             m_builtBody = body;
-            if (body) {
+            if (body && !same) {
                 m_bodyView->layout()->addWidget(body);
                 restoreScroll(body, scroll);
             }

@@ -29,7 +29,8 @@ class RemotePage : public Page
 public:
     // Fetches the page's data, as a rule records.page(...) or records.svc().page(...).
     using Loader = std::function<QCoro::Task<Json>(RecordsStore& records)>;
-    // Called only while data is held; answers the body (usually a PageList).
+    // Called only while data is held; answers the body (usually a PageList), or the body it answered before,
+    // brought up to date, which then stays where it is.
     using BodyBuilder = std::function<QWidget*(const Json& data, RemoteCtl& ctl)>;
     // data is null before any data arrived.
     using ActionsBuilder = std::function<QList<QWidget*>(const Json* data, RemoteCtl& ctl)>;

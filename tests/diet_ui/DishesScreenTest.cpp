@@ -109,8 +109,10 @@ TEST_F(DishesPageTest, FiltersSendOnlyTheirChosenValuesAndTheSearchGoesOnFilteri
     EXPECT_EQ(page->countLine()->text(), u"5 / 49 dishes"_s);
 
     // A change of filter loads anew; the search text is still in its field and still filters.
+    QLineEdit* field = page->searchField();
     choose(page, u"Region"_s, u"north"_s);
     EXPECT_EQ(requestsTo(kList).back().rawQuery, "region=north");
+    EXPECT_EQ(page->searchField(), field) << "the field being typed in is kept, not made again";
     EXPECT_EQ(page->searchField()->text(), u"dal"_s);
     EXPECT_EQ(titles(page), QStringList{u"Dal Tadka"_s});
     EXPECT_EQ(page->countLine()->text(), u"1 / 10 dishes"_s);

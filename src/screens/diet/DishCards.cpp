@@ -33,16 +33,26 @@ QFont lineFont(const QString& text)
 
 DishCards::DishCards(std::vector<Card> cards, QWidget* parent)
     : QWidget(parent)
-    , m_cards(std::move(cards))
 {
-    m_shown.resize(m_cards.size());
-    for (size_t i = 0; i < m_shown.size(); ++i)
-        m_shown[i] = int(i);
+    setCards(std::move(cards));
     setMouseTracking(true);
     setFocusPolicy(Qt::StrongFocus);
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
+}
+
+void DishCards::setCards(std::vector<Card> cards)
+{
+    m_cards = std::move(cards);
+    m_shown.resize(m_cards.size());
+    for (size_t i = 0; i < m_shown.size(); ++i)
+        m_shown[i] = int(i);
+    m_hover = -1;
+    m_current = -1;
+    m_rowHeight = -1; // the first card, whose script sets the line heights, may be another
+    updateGeometry();
+    update();
 }
 
 void DishCards::setShown(std::vector<int> shown)

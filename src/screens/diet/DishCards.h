@@ -26,6 +26,9 @@ public:
 
     explicit DishCards(std::vector<Card> cards, QWidget* parent = nullptr);
 
+    // Another list in place of the cards, all of them shown, none hovered or current.
+    void setCards(std::vector<Card> cards);
+
     // The places of the cards to show, in order.
     void setShown(std::vector<int> shown);
     const std::vector<int>& shown() const { return m_shown; }

@@ -126,44 +126,49 @@ QWidget* DishesScreen::buildBody(const Json& data)
         return nullptr; // the loader lets no such answer through
     DishList list = std::move(read).value();
     const HudTheme& theme = hudTheme();
-    auto* body = new PageList({}, 0);
 
-    auto* search = new QLineEdit;
-    search->setObjectName(QStringLiteral("search"));
-    search->setClearButtonEnabled(true);
-    search->addAction(icon(QStringLiteral("search"), QColor::fromRgba(theme.palette.muted), 20),
-                      QLineEdit::LeadingPosition);
-    search->setPlaceholderText(t("Search dishes"));
-    search->setAccessibleName(t("Search dishes"));
-    // The kept text is shown again after a change of filter has loaded a new list.
-    search->setText(m_state->query);
-    body->addWidget(search);
-    body->addWidget(gap(10));
+    // A change of filter gives the shown body the new list: the search field keeps its text, focus and place.
+    const bool kept = m_body && m_search && m_filters && m_cards && m_count;
+    if (!kept) {
+        m_body = new PageList({}, 0);
+        auto* body = static_cast<PageList*>(m_body.data());
+        m_search = new QLineEdit;
+        m_search->setObjectName(QStringLiteral("search"));
+        m_search->setClearButtonEnabled(true);
+        m_search->addAction(icon(QStringLiteral("search"), QColor::fromRgba(theme.palette.muted), 20),
+                            QLineEdit::LeadingPosition);
+        m_search->setText(m_state->query);
+        connect(m_search, &QLineEdit::textChanged, this, [this](const QString& text) {
+            m_state->query = text;
+            refilter();
+        });
+        body->addWidget(m_search);
+        body->addWidget(gap(10));
 
-    auto* filters = new QWidget;
-    filters->setObjectName(QStringLiteral("filters"));
-    auto* flow = new FlowLayout(filters, 10, 10);
-    flow->setContentsMargins(0, 0, 0, 0);
-    const DishFilters now = m_state->filters;
-    // A drop-down is the sender of the choice: the page is replaced once the event is done.
-    auto setter = [this, now](QString DishFilters::*field) {
-        return [this, now, field](const QString& value) {
-            DishFilters next = now;
-            next.*field = value;
-            QMetaObject::invokeMethod(
-                this, [this, next] { setFilters(next); }, Qt::QueuedConnection);
-        };
-    };
-    flow->addWidget(drop(t("Region"), now.region, list.regions, false, setter(&DishFilters::region)));
-    flow->addWidget(drop(t("Meal"), now.meal, list.meals, false, setter(&DishFilters::meal)));
-    flow->addWidget(drop(t("Season"), now.season, list.seasons, true, setter(&DishFilters::season)));
-    flow->addWidget(drop(t("Suits"), now.suits, list.badges, false, setter(&DishFilters::suits)));
-    body->addWidget(filters);
-    body->addWidget(gap(8));
+        m_filters = new QWidget;
+        m_filters->setObjectName(QStringLiteral("filters"));
+        auto* flow = new FlowLayout(m_filters, 10, 10);
+        flow->setContentsMargins(0, 0, 0, 0);
+        m_filtersShown.clear();
+        body->addWidget(m_filters);
+        body->addWidget(gap(8));
 
-    m_count = line({}, theme.text.bodySmall, "count");
-    body->addWidget(m_count);
-    body->addWidget(gap(8));
+        m_count = line({}, theme.text.bodySmall, "count");
+        body->addWidget(m_count);
+        body->addWidget(gap(8));
+
+        m_cards = new DishCards({});
+        m_cards->setObjectName(QStringLiteral("cards"));
+        connect(m_cards, &DishCards::opened, this, [this](int place) {
+            if (place >= 0 && size_t(place) < m_rows.size())
+                openDish(m_rows[size_t(place)].id);
+        });
+        body->addWidget(m_cards);
+    }
+    // Set again each time: the body is also made again for another subject, perhaps in another language.
+    m_search->setPlaceholderText(t("Search dishes"));
+    m_search->setAccessibleName(t("Search dishes"));
+    showFilters(list);
 
     std::vector<DishCards::Card> cards;
     cards.reserve(list.dishes.size());
@@ -173,23 +178,48 @@ QWidget* DishesScreen::buildBody(const Json& data)
                                 QStringLiteral(" g ") + t("protein");
         cards.push_back({t(d.name), figures, t(d.prep), natureMark(d.nature)});
     }
-    m_cards = new DishCards(std::move(cards));
-    m_cards->setObjectName(QStringLiteral("cards"));
-    connect(m_cards, &DishCards::opened, this, [this](int place) {
-        if (place >= 0 && size_t(place) < m_rows.size())
-            openDish(m_rows[size_t(place)].id);
-    });
-    body->addWidget(m_cards);
+    m_cards->setCards(std::move(cards));
     m_rows = std::move(list.dishes);
     m_finder = DishSearch(m_rows, [](const QString& s) { return t(s); });
     m_total = list.total;
-    m_search = search;
-    connect(search, &QLineEdit::textChanged, this, [this](const QString& text) {
-        m_state->query = text;
-        refilter();
-    });
     refilter();
-    return body;
+    return m_body;
+}
+
+void DishesScreen::showFilters(const DishList& list)
+{
+    const DishFilters& now = m_state->filters;
+    const std::pair<QString, const QList<DishOption>*> drops[] = {{t("Region"), &list.regions},
+                                                                  {t("Meal"), &list.meals},
+                                                                  {t("Season"), &list.seasons},
+                                                                  {t("Suits"), &list.badges}};
+    const QString values[] = {now.region, now.meal, now.season, now.suits};
+    QStringList wanted{appLang()};
+    for (size_t i = 0; i < std::size(drops); ++i) {
+        wanted << drops[i].first << values[i];
+        for (const DishOption& o : *drops[i].second)
+            wanted << o.value << o.label << QString(QLatin1Char(o.named ? '1' : '0'));
+        wanted << QString(); // the end of this drop-down's options
+    }
+    if (wanted == m_filtersShown)
+        return; // the drop-downs already show these options with these choices
+    m_filtersShown = wanted;
+    for (QWidget* old : m_filters->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        delete old;
+    // A drop-down is the sender of the choice: the filters change once the event is done.
+    auto setter = [this](QString DishFilters::*field) {
+        return [this, field](const QString& value) {
+            DishFilters next = m_state->filters;
+            next.*field = value;
+            QMetaObject::invokeMethod(
+                this, [this, next] { setFilters(next); }, Qt::QueuedConnection);
+        };
+    };
+    QString DishFilters::*const fields[] = {&DishFilters::region, &DishFilters::meal, &DishFilters::season,
+                                            &DishFilters::suits};
+    for (size_t i = 0; i < std::size(drops); ++i)
+        m_filters->layout()->addWidget(
+            drop(drops[i].first, values[i], *drops[i].second, fields[i] == &DishFilters::season, setter(fields[i])));
 }
 
 void DishesScreen::refilter()

@@ -43,6 +43,7 @@ private:
     };
     DishesScreen(AppContext& ctx, std::shared_ptr<State> state, QWidget* parent);
     QWidget* buildBody(const Json& data);
+    void showFilters(const DishList& list);
     void refilter();
     void openDish(qint64 id);
 
@@ -51,6 +52,9 @@ private:
     std::vector<DishRow> m_rows; // the dishes of the answer shown
     DishSearch m_finder;
     QString m_total;
+    QPointer<QWidget> m_body; // kept across changes of filter: only the cards and drop-downs change
+    QPointer<QWidget> m_filters;
+    QStringList m_filtersShown; // what the drop-downs were made from, to make them again only when it changes
     QPointer<QLineEdit> m_search;
     QPointer<DishCards> m_cards;
     QPointer<TextLabel> m_count;
