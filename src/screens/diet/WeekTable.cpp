@@ -20,7 +20,6 @@ WeekTable::WeekTable(const QStringList& headings, QWidget* parent)
     , m_headings(headings)
 {
     setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Fixed);
-    measure();
 }
 
 void WeekTable::addRow(const QList<Cell>& cells)
@@ -28,15 +27,18 @@ void WeekTable::addRow(const QList<Cell>& cells)
     QList<Cell> row = cells;
     row.resize(m_headings.size());
     m_rows.append(std::move(row));
-    const QFontMetrics fm(m_cellFont);
-    for (int c = 0; c < m_headings.size(); ++c)
-        m_widths[c] = std::max(m_widths[c], fm.horizontalAdvance(m_rows.back()[c].text));
+    m_measured = false;
     updateGeometry();
     update();
 }
 
-void WeekTable::measure()
+void WeekTable::measure() const
 {
+    // Measured once, when first asked for: a page adds its rows, then is polished and reparented, each of which
+    // would otherwise measure every cell again.
+    if (m_measured)
+        return;
+    m_measured = true;
     const HudTheme& theme = hudTheme();
     HudTextStyle head = theme.text.labelLarge;
     head.weight = 700;
@@ -53,11 +55,11 @@ void WeekTable::measure()
             w = std::max(w, cellMetrics.horizontalAdvance(row[c].text));
         m_widths << w;
     }
-    updateGeometry();
 }
 
 QSize WeekTable::sizeHint() const
 {
+    measure();
     int width = 0;
     for (int w : m_widths)
         width += w;
@@ -67,13 +69,16 @@ QSize WeekTable::sizeHint() const
 
 void WeekTable::changeEvent(QEvent* event)
 {
-    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
-        measure();
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) {
+        m_measured = false;
+        updateGeometry();
+    }
     QWidget::changeEvent(event);
 }
 
 void WeekTable::paintEvent(QPaintEvent*)
 {
+    measure();
     const HudTheme& theme = hudTheme();
     const QColor text = QColor::fromRgba(theme.palette.onSurface);
     QPainter p(this);

@@ -35,15 +35,16 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
-    void measure();
+    void measure() const;
 
     QStringList m_headings;
     QList<QList<Cell>> m_rows;
-    QFont m_headFont;
-    QFont m_cellFont;
-    QList<int> m_widths;
-    int m_rowHeight = 0;
-    int m_headHeight = 0;
+    mutable bool m_measured = false; // the fonts, widths and heights below hold for the rows and the theme
+    mutable QFont m_headFont;
+    mutable QFont m_cellFont;
+    mutable QList<int> m_widths;
+    mutable int m_rowHeight = 0;
+    mutable int m_headHeight = 0;
 };
 
 // A day of the daily log drawn by one widget: the source's icon, the title over the line under it, each cut with
