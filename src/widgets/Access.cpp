@@ -353,6 +353,10 @@ public:
     QAccessible::State state() const override
     {
         QAccessible::State s = QAccessibleWidget::state();
+        if (widget()->metaObject()->indexOfProperty("a11yChecked") >= 0) {
+            s.checkable = true;
+            s.checked = widget()->property("a11yChecked").toBool();
+        }
         if (const QVariant open = widget()->property(expandedProperty); open.isValid()) {
             s.expandable = true;
             s.expanded = open.toBool();

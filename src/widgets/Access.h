@@ -14,8 +14,8 @@ class QWidget;
 // - an icon-only button without a name of its own is named by its tooltip;
 // - a scroll area is no tab stop of its own (the controls inside it are);
 // - accessible interfaces for the painted widgets. A widget class opts in with a read-only Q_PROPERTY
-//   `a11yText` (what the eye reads) and, for a gauge, `a11yValue` (0..1), and may name its role with
-//   Q_CLASSINFO("a11yRole", "text" | "progress" | "timer" | "button").
+//   `a11yText` (what the eye reads), for a gauge `a11yValue` (0..1), for a toggle `a11yChecked` (bool), and may
+//   name its role with Q_CLASSINFO("a11yRole", "text" | "progress" | "timer" | "button").
 namespace a11y {
 
 // Installs all of the above on the running application; calling it again does nothing.

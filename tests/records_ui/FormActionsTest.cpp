@@ -138,7 +138,8 @@ TEST_F(FormActionsTest, EveryActionPostsSubjectFirstReadsAgainAndShowsTheAnswer)
          [](const Json& s) { return has(json::array(s, "reminders"), "name", u"Calcium"_s); }},
         {"untick a dose",
          [](FormActionsTest& t, Pairs& fields) {
-             auto* chip = t.section(Section::Reminders)->findChild<QWidget*>(u"doses"_s)->findChild<QPushButton*>();
+             auto* chip =
+                 t.section(Section::Reminders)->findChild<QWidget*>(u"doses"_s)->findChild<recordsui::PaintedChip*>();
              EXPECT_EQ(chip->text(), u"07:00"_s);
              EXPECT_TRUE(chip->isChecked());
              chip->click();

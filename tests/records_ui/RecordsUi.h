@@ -61,6 +61,8 @@ inline QStringList shownTexts(const QWidget* root)
             out << g->text();
         else if (auto* b = qobject_cast<const QAbstractButton*>(w); b && !b->text().isEmpty())
             out << b->text();
+        else if (auto* c = qobject_cast<const recordsui::PaintedChip*>(w))
+            out << c->text();
     }
     return out;
 }

@@ -205,7 +205,7 @@ TEST_F(SectionsTest, MedicinesAndAppointments)
         {R"({"reminders":{"a":1}})", {u"No medicines or appointments yet."_s}, {}, false, std::nullopt, -1},
         {R"({"reminders":[{"id":1,"name":"Metformin","dosage":"500 mg","doses":{"adherence":{"pct":90},
             "slots":[{"slot":"08:00","taken":true},{"slot":"Night & day"}]},"due":{"label":"Next dose at 20:00"}}]})",
-         list({"Metformin · 500 mg", "90%", "Next dose at 20:00", "08:00", "Night && day"}), list({"Pause", "Delete"}),
+         list({"Metformin · 500 mg", "90%", "Next dose at 20:00", "08:00", "Night & day"}), list({"Pause", "Delete"}),
          false, kGreen, 2},
         {R"({"reminders":[{"id":2,"name":"Iron","active":false,"doses":{"adherence":{"pct":89.5}}}]})",
          list({"Iron", "89.5%"}), list({"Resume", "Delete"}), true, kAmber, 0},
@@ -227,7 +227,7 @@ TEST_F(SectionsTest, MedicinesAndAppointments)
         auto* pct = built->findChild<TextLabel*>(u"adherence"_s);
         EXPECT_EQ(pct ? std::optional<quint32>(pct->color().rgba()) : std::nullopt, c.pctColor);
         auto* chips = built->findChild<QWidget*>(u"doses"_s);
-        EXPECT_EQ(chips ? int(chips->findChildren<QPushButton*>().size()) : -1, c.chips);
+        EXPECT_EQ(chips ? int(chips->findChildren<recordsui::PaintedChip*>().size()) : -1, c.chips);
     }
 
     // The add form: the appointment's first blank becomes "T"; every field is sent for either kind.

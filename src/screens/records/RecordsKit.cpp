@@ -2,18 +2,25 @@
 
 #include "i18n/I18n.h"
 #include "screens/records/RecordsPage.h"
+#include "widgets/Access.h"
+#include "widgets/Chip.h"
 #include "widgets/Common.h"
 #include "widgets/Icons.h"
 #include "widgets/SectionCard.h"
 #include "widgets/TextLabel.h"
 #include "widgets/Theme.h"
 
+#include <QAccessible>
 #include <QHBoxLayout>
+#include <QHelpEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QStyleOptionButton>
 #include <QToolButton>
+#include <QToolTip>
 #include <QVBoxLayout>
 
 namespace recordsui {
@@ -200,6 +207,263 @@ void RecordRow::mouseReleaseEvent(QMouseEvent* event)
     QWidget::mouseReleaseEvent(event);
     if (click)
         Q_EMIT clicked();
+}
+
+Chip* chipFace(QWidget* owner)
+{
+    const QString name = QStringLiteral("chipFace");
+    if (auto* face = owner->findChild<Chip*>(name, Qt::FindDirectChildrenOnly))
+        return face;
+    auto* face = new Chip(QString(), owner);
+    face->setObjectName(name);
+    face->setCheckable(true);
+    face->setFocusPolicy(Qt::NoFocus);
+    face->hide(); // hidden for good: it is shown through the painted chips only
+    return face;
+}
+
+PaintedChip::PaintedChip(const QString& text, Chip* face, QWidget* parent)
+    : QWidget(parent)
+    , m_text(text)
+    , m_face(face)
+{
+    setFocusPolicy(Qt::StrongFocus);
+    setCursor(Qt::PointingHandCursor);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+}
+
+Chip* PaintedChip::face() const
+{
+    Chip* face = m_face;
+    if (!face)
+        return nullptr;
+    face->setText(buttonText(m_text));
+    if (face->size() != size())
+        face->resize(size());
+    return face;
+}
+
+void PaintedChip::setChecked(bool checked)
+{
+    if (checked == m_checked)
+        return;
+    m_checked = checked;
+    update();
+    if (QAccessible::isActive()) {
+        QAccessible::State changed;
+        changed.checked = true;
+        QAccessibleStateChangeEvent event(this, changed);
+        QAccessible::updateAccessibility(&event);
+    }
+}
+
+void PaintedChip::click()
+{
+    if (isEnabled())
+        Q_EMIT clicked();
+}
+
+QString PaintedChip::shownText() const
+{
+    Chip* f = face();
+    if (!f)
+        return m_text;
+    const QString shown = f->shownText();
+    return shown == f->text() ? m_text : shown;
+}
+
+QSize PaintedChip::sizeHint() const
+{
+    if (!m_hint.isValid())
+        if (Chip* f = face())
+            m_hint = f->sizeHint();
+    return m_hint;
+}
+
+QSize PaintedChip::minimumSizeHint() const
+{
+    if (!m_minimumHint.isValid())
+        if (Chip* f = face())
+            m_minimumHint = f->minimumSizeHint();
+    return m_minimumHint;
+}
+
+void PaintedChip::setDown(bool down)
+{
+    if (down != m_down) {
+        m_down = down;
+        update();
+    }
+}
+
+bool PaintedChip::event(QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::ToolTip:
+        // A shortened label shows the whole of it as tooltip, as the kit's chip does.
+        if (toolTip().isEmpty() && shownText() != m_text) {
+            QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(), m_text, this);
+            return true;
+        }
+        break;
+    case QEvent::Enter:
+    case QEvent::Leave:
+        update();
+        break;
+    default:
+        break;
+    }
+    return QWidget::event(event);
+}
+
+void PaintedChip::paintEvent(QPaintEvent*)
+{
+    Chip* f = face();
+    if (!f)
+        return;
+    // The option the face would paint itself with in this chip's place and state.
+    QStyleOptionButton opt;
+    opt.initFrom(this);
+    opt.palette = f->palette();
+    opt.fontMetrics = f->fontMetrics();
+    opt.features = QStyleOptionButton::None;
+    opt.state |= m_down ? QStyle::State_Sunken : QStyle::State_Raised;
+    if (m_checked)
+        opt.state |= QStyle::State_On;
+    opt.text = f->shownText();
+    opt.iconSize = f->iconSize();
+    QPainter p(this);
+    p.setFont(f->font());
+    p.setPen(f->palette().color(f->foregroundRole()));
+    f->style()->drawControl(QStyle::CE_PushButton, &opt, &p, f);
+}
+
+void PaintedChip::resizeEvent(QResizeEvent* event)
+{
+    // The focus ring follows the chip's rounding, as it does on the kit's chip.
+    a11y::setRingShape(this, std::min(hudTheme().radii.chip, std::min(width(), height()) / 2));
+    QWidget::resizeEvent(event);
+}
+
+void PaintedChip::changeEvent(QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::StyleChange:
+    case QEvent::FontChange:
+    case QEvent::PaletteChange:
+        m_hint = QSize();
+        m_minimumHint = QSize();
+        updateGeometry();
+        update();
+        break;
+    case QEvent::EnabledChange:
+        if (!isEnabled()) {
+            m_pressed = false;
+            setDown(false);
+        }
+        update();
+        break;
+    default:
+        break;
+    }
+    QWidget::changeEvent(event);
+}
+
+void PaintedChip::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton) {
+        event->ignore();
+        return;
+    }
+    m_pressed = true;
+    setDown(true);
+}
+
+void PaintedChip::mouseMoveEvent(QMouseEvent* event)
+{
+    if (m_pressed)
+        setDown(rect().contains(event->position().toPoint()));
+    else
+        event->ignore();
+}
+
+void PaintedChip::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton || !m_pressed) {
+        event->ignore();
+        return;
+    }
+    m_pressed = false;
+    setDown(false);
+    if (rect().contains(event->position().toPoint()))
+        click();
+}
+
+void PaintedChip::keyPressEvent(QKeyEvent* event)
+{
+    bool next = true;
+    switch (event->key()) {
+    case Qt::Key_Space:
+        if (!event->isAutoRepeat())
+            setDown(true);
+        return;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if ((event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+            if (!event->isAutoRepeat())
+                click();
+            return;
+        }
+        break;
+    case Qt::Key_Up:
+    case Qt::Key_Left:
+        next = false;
+        [[fallthrough]];
+    case Qt::Key_Right:
+    case Qt::Key_Down: {
+        // The arrows move the focus on as they do from a push button outside a group.
+        const QWidget* w = parentWidget() ? parentWidget() : this;
+        const bool reverse = w->layoutDirection() == Qt::RightToLeft;
+        if (event->key() == Qt::Key_Left || event->key() == Qt::Key_Right)
+            next = (event->key() == Qt::Key_Right) != reverse;
+        focusNextPrevChild(next);
+        return;
+    }
+    case Qt::Key_Escape:
+        if (m_down) {
+            setDown(false);
+            event->ignore();
+            return;
+        }
+        break;
+    default:
+        break;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void PaintedChip::keyReleaseEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Space && !event->isAutoRepeat() && m_down) {
+        setDown(false);
+        click();
+        return;
+    }
+    QWidget::keyReleaseEvent(event);
+}
+
+void PaintedChip::focusInEvent(QFocusEvent* event)
+{
+    update();
+    QWidget::focusInEvent(event);
+}
+
+void PaintedChip::focusOutEvent(QFocusEvent* event)
+{
+    // Space pressed here is released elsewhere: no click.
+    setDown(false);
+    update();
+    QWidget::focusOutEvent(event);
 }
 
 QWidget* iconLabel(const QString& icon, const QColor& color, int size, QWidget* parent)

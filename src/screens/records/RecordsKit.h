@@ -3,11 +3,14 @@
 #include <QColor>
 #include <QList>
 #include <QPair>
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 #include <functional>
 
+class Chip;
 class QMenu;
+class QStyleOptionButton;
 class QToolButton;
 class RecordsPage;
 class SectionCard;
@@ -110,6 +113,68 @@ private:
     TextLabel* m_sub;
     bool m_clickable = false;
     bool m_pressed = false;
+};
+
+// The chip that the painted chips of `owner` are measured and drawn as: a chip of the kit, made once per owner as
+// a hidden child of it, so it takes the fonts and palette the owner's chips would have.
+Chip* chipFace(QWidget* owner);
+
+// A checkable chip drawn as the kit's chip (widgets/Chip.h) is, at the same size, with the same label cut short
+// the same way, by a widget that is no push button: a page of fifty medicines holds a hundred dose chips, and
+// polishing a styled button for each was most of the cost of building the page. It is a tab stop, answers Space
+// and Return (and the arrows move on, as from a button), and reads to a screen reader as a button with its label
+// and whether it is checked.
+class PaintedChip final : public QWidget
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(PaintedChip)
+    Q_CLASSINFO("a11yRole", "button")
+    Q_PROPERTY(QString a11yText READ text)
+    Q_PROPERTY(bool a11yChecked READ isChecked)
+
+public:
+    // `face` comes from chipFace(); `text` is shown as it is ("&" marks no shortcut).
+    PaintedChip(const QString& text, Chip* face, QWidget* parent = nullptr);
+
+    const QString& text() const { return m_text; }
+    bool isChecked() const { return m_checked; }
+    void setChecked(bool checked);
+    // As a press and release on it: clicked(), unless the chip is disabled.
+    void click();
+    // The label as drawn at the current width.
+    QString shownText() const;
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+Q_SIGNALS:
+    void clicked();
+
+protected:
+    bool event(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+
+private:
+    // The face, holding this chip's label at this chip's size.
+    Chip* face() const;
+    void setDown(bool down);
+
+    QString m_text;
+    QPointer<Chip> m_face;
+    bool m_checked = false;
+    bool m_down = false;    // drawn pressed
+    bool m_pressed = false; // the mouse went down on it and is not released yet
+    mutable QSize m_hint;
+    mutable QSize m_minimumHint;
 };
 
 // An icon as a fixed-size label.

@@ -4,6 +4,7 @@
 #include "engine/records/RecordsViews.h"
 #include "i18n/I18n.h"
 #include "screens/records/RecordsPage.h"
+#include "widgets/Chip.h"
 #include "widgets/Common.h"
 #include "widgets/FlowLayout.h"
 #include "widgets/FormDialog.h"
@@ -12,7 +13,6 @@
 
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
-#include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -39,7 +39,7 @@ void addReminder(RecordsPage* page)
     });
 }
 
-QWidget* block(const records::ReminderView& r, RecordsPage* page, QWidget* parent)
+QWidget* block(const records::ReminderView& r, RecordsPage* page, Chip* face, QWidget* parent)
 {
     const HudTheme& theme = hudTheme();
     auto* box = new QWidget(parent);
@@ -78,17 +78,15 @@ QWidget* block(const records::ReminderView& r, RecordsPage* page, QWidget* paren
         chips->setObjectName(QStringLiteral("doses"));
         auto* flow = new FlowLayout(chips, 8, 8);
         for (const records::DoseSlotView& slot : r.slots) {
-            QPushButton* chip = makeChip(buttonText(slot.slot), true, chips);
+            auto* chip = new PaintedChip(slot.slot, face, chips);
             chip->setChecked(slot.taken);
             if (r.id) {
                 Fields fields;
                 fields.set(QStringLiteral("reminder_id"), QString::number(*r.id));
                 fields.set(QStringLiteral("slot"), slot.slot);
                 // The chip shows the summary's state until the re-read; the click itself changes nothing.
-                QObject::connect(chip, &QPushButton::clicked, chip, [chip, page, fields, taken = slot.taken] {
-                    chip->setChecked(taken);
-                    page->act(QStringLiteral("/lms/health/dose/toggle"), fields);
-                });
+                QObject::connect(chip, &PaintedChip::clicked, chip,
+                                 [page, fields] { page->act(QStringLiteral("/lms/health/dose/toggle"), fields); });
             } else {
                 chip->setEnabled(false);
             }
@@ -113,8 +111,9 @@ RemindersSection::RemindersSection(const Json& summary, RecordsPage& page, QWidg
     const QList<records::ReminderView> entries = records::remindersView(summary);
     if (entries.isEmpty())
         add(hint(t("No medicines or appointments yet."), body()));
+    Chip* face = entries.isEmpty() ? nullptr : chipFace(this);
     for (const records::ReminderView& r : entries)
-        add(block(r, &m_page, body()));
+        add(block(r, &m_page, face, body()));
 
     RecordsPage* p = &m_page;
     connect(headerAction(), &QToolButton::clicked, this, [p] { addReminder(p); });
