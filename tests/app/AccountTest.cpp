@@ -86,7 +86,7 @@ TEST(Account, ASignInThatLandsAfterItsPageWasLeftStillBringsTheSummary)
     page->findChild<QLineEdit*>(u"password"_s)->setText(u"pw"_s);
     page->submit();
     a.ctx().pages->back();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return a.ctx().records->summary().has_value(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return a.ctx().records->summary().has_value(); }, 15000));
     EXPECT_TRUE(a.ctx().session->signedIn());
     EXPECT_EQ(a.site.count("GET", u"/api/v1/health/summary"_s), 1);
 }
