@@ -3,6 +3,7 @@
 #include "platform/Clock.h"
 #include "platform/Preferences.h"
 #include "store/PracticeStore.h"
+#include "support/StepClock.h"
 #include "utils/DayKey.h"
 
 #include <QCoro/QCoroTask>
@@ -10,18 +11,6 @@
 #include <benchmark/benchmark.h>
 
 namespace {
-
-// Time the test moves by hand: each benchmark iteration is one tick later.
-class StepClock final : public Clock
-{
-public:
-    QDateTime now() const override { return QDateTime(QDate(2024, 3, 5), QTime(9, 0)).addMSecs(m_ms); }
-    qint64 monotonicMs() const override { return m_ms; }
-    void advance(qint64 ms) { m_ms += ms; }
-
-private:
-    qint64 m_ms = 0;
-};
 
 // One recorded session with a full log of 2000 sessions and a year of sadhana records: memory, the four-key
 // transaction, the notification.

@@ -10,20 +10,6 @@
 
 namespace {
 
-// A stored key decoded, or nullopt when its value is not JSON text. An absent key reads as `absent`.
-std::optional<Json> decode(const std::optional<PrefValue>& stored, const char* absent)
-{
-    if (!stored)
-        return Json::parse(absent);
-    const auto* text = std::get_if<QString>(&*stored);
-    if (!text)
-        return std::nullopt;
-    auto parsed = json::parse(*text);
-    if (!parsed)
-        return std::nullopt;
-    return std::move(parsed).value();
-}
-
 // A JSON number as a whole number, its fraction dropped; nullopt for anything else or beyond the range.
 // `exact` is cleared when a fraction had to go.
 template <typename T> std::optional<T> wholeNumber(const Json& v, bool& exact)
@@ -137,7 +123,7 @@ QCoro::Task<> AyurStore::init()
     // Each key on its own: one unreadable value empties only its own part.
     QMap<QString, qint64> signs;
     bool signsWhole = false;
-    if (auto doc = decode(storedSigns, "{}"); doc && doc->is_object()) {
+    if (auto doc = stored::decode(storedSigns, "{}"); doc && doc->is_object()) {
         signsWhole = true;
         for (auto it = doc->begin(); it != doc->end(); ++it) {
             if (auto v = wholeNumber<qint64>(it.value(), signsWhole))
@@ -149,7 +135,7 @@ QCoro::Task<> AyurStore::init()
 
     std::vector<Json> history;
     bool historyWhole = false;
-    if (auto doc = decode(storedHistory, "[]"); doc && doc->is_array()) {
+    if (auto doc = stored::decode(storedHistory, "[]"); doc && doc->is_array()) {
         historyWhole = true;
         for (Json& e : *doc) {
             if (e.is_object())
@@ -161,7 +147,7 @@ QCoro::Task<> AyurStore::init()
 
     QMap<QString, QSet<int>> ticks;
     bool dinaWhole = false;
-    if (auto doc = decode(storedDina, "{}"); doc && doc->is_object()) {
+    if (auto doc = stored::decode(storedDina, "{}"); doc && doc->is_object()) {
         dinaWhole = true;
         for (auto it = doc->begin(); it != doc->end(); ++it) {
             if (!it.value().is_array()) {
@@ -183,7 +169,7 @@ QCoro::Task<> AyurStore::init()
     bool on = false;
     QMap<QString, QString> times;
     bool remindersWhole = false;
-    if (auto doc = decode(storedReminders, "{}"); doc && doc->is_object()) {
+    if (auto doc = stored::decode(storedReminders, "{}"); doc && doc->is_object()) {
         remindersWhole = true;
         // Only the JSON value true switches the reminders on.
         on = json::isTrue(*doc, "on");
@@ -194,7 +180,7 @@ QCoro::Task<> AyurStore::init()
 
     QList<ExamRecord> exams;
     bool examsWhole = false;
-    if (auto doc = decode(storedExams, "[]"); doc && doc->is_array()) {
+    if (auto doc = stored::decode(storedExams, "[]"); doc && doc->is_array()) {
         examsWhole = true;
         for (const Json& e : *doc) {
             if (!e.is_object()) {
@@ -377,34 +363,19 @@ QString AyurStore::examsText() const
 
 QString AyurStore::backupKeyFor(const QString& key, const PrefValue& value) const
 {
-    QString candidate = key + QStringLiteral(".unreadable");
-    for (int n = 2;; ++n) {
-        const auto held = m_prefs.value(candidate);
-        if (!held || *held == value)
-            return candidate;
-        candidate = key + QStringLiteral(".unreadable.") + QString::number(n);
-    }
+    return stored::asideKey(m_prefs, key, QStringLiteral(".unreadable"), value);
 }
 
 void AyurStore::keepAside(const QString& key, const PrefValue& value)
 {
-    const QString backup = backupKeyFor(key, value);
-    if (m_prefs.value(backup) != value)
-        m_backups.emplace_back(backup, value);
+    stored::keepAside(m_backups, m_prefs, key, QStringLiteral(".unreadable"), value);
 }
 
 QCoro::Task<bool> AyurStore::saveAndNotify()
 {
     PrefBatch batch;
     // The backups travel in the same transaction as the values that overwrite what they keep.
-    for (const auto& [key, value] : m_backups) {
-        if (const auto* s = std::get_if<QString>(&value))
-            batch.setString(key, *s);
-        else if (const auto* i = std::get_if<qint64>(&value))
-            batch.setInt(key, *i);
-        else
-            batch.setStringList(key, std::get<QStringList>(value));
-    }
+    stored::addAsides(batch, m_backups);
     batch.setString(vikritiKey, signsText());
     batch.setString(historyKey, historyText());
     batch.setString(dinaKey, ticksText());

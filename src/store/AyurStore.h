@@ -2,6 +2,7 @@
 
 #include "platform/Preferences.h"
 #include "platform/Reminders.h"
+#include "store/StoredValues.h"
 #include "utils/Json.h"
 
 #include <QCoro/QCoroTask>
@@ -122,7 +123,7 @@ private:
     bool m_remindersOn = false;
     QMap<QString, QString> m_times;
     QList<ExamRecord> m_exams;
-    std::vector<std::pair<QString, PrefValue>> m_backups; // written with the next save
+    stored::Asides m_backups; // written with the next save
 };
 
 // The daily-routine reminders of a document and the user's times: one per routine slot, in slot order,

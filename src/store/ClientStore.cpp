@@ -195,32 +195,12 @@ QCoro::Task<bool> ClientStore::saveBook()
     co_return saved;
 }
 
-QString ClientStore::asideKeyFor(const QString& key, const PrefValue& value) const
-{
-    QString candidate = key + QStringLiteral(".broken");
-    for (int n = 2;; ++n) {
-        const auto held = m_prefs.value(candidate);
-        if (!held || *held == value)
-            return candidate;
-        candidate = key + QStringLiteral(".broken.") + QString::number(n);
-    }
-}
-
 void ClientStore::keepAside(const QString& key, const PrefValue& value)
 {
-    const QString aside = asideKeyFor(key, value);
-    if (m_prefs.value(aside) != value)
-        m_asides.emplace_back(aside, value);
+    stored::keepAside(m_asides, m_prefs, key, QStringLiteral(".broken"), value);
 }
 
 void ClientStore::addAsides(PrefBatch& batch) const
 {
-    for (const auto& [key, value] : m_asides) {
-        if (const auto* s = std::get_if<QString>(&value))
-            batch.setString(key, *s);
-        else if (const auto* i = std::get_if<qint64>(&value))
-            batch.setInt(key, *i);
-        else
-            batch.setStringList(key, std::get<QStringList>(value));
-    }
+    stored::addAsides(batch, m_asides);
 }

@@ -2,6 +2,7 @@
 
 #include "engine/clients/Client.h"
 #include "platform/Preferences.h"
+#include "store/StoredValues.h"
 
 #include <QCoro/QCoroTask>
 #include <QList>
@@ -80,7 +81,6 @@ Q_SIGNALS:
 
 private:
     QCoro::Task<bool> saveBook();
-    QString asideKeyFor(const QString& key, const PrefValue& value) const;
     void keepAside(const QString& key, const PrefValue& value);
     void addAsides(PrefBatch& batch) const;
 
@@ -92,7 +92,7 @@ private:
     QString m_coach;
     int m_unreadable = 0;
     bool m_noticePending = false;
-    std::vector<std::pair<QString, PrefValue>> m_asides; // written with the next save
+    stored::Asides m_asides; // written with the next save
     // The JSON text of each client, in book order, as the last save wrote it; a null text is encoded anew at
     // the next save. A save after one change then encodes one client, not the whole book.
     mutable QList<QString> m_encoded;

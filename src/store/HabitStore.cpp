@@ -5,20 +5,6 @@
 
 namespace {
 
-// A stored key decoded, or nullopt when its value is not JSON text. An absent key reads as `absent`.
-std::optional<Json> decode(const std::optional<PrefValue>& stored, const char* absent)
-{
-    if (!stored)
-        return Json::parse(absent);
-    const auto* text = std::get_if<QString>(&*stored);
-    if (!text)
-        return std::nullopt;
-    auto parsed = json::parse(*text);
-    if (!parsed)
-        return std::nullopt;
-    return std::move(parsed).value();
-}
-
 // An object whose member names and values are all texts, in the member order given.
 Json textMembers(const Json& obj)
 {
@@ -45,7 +31,7 @@ QCoro::Task<> HabitStore::init()
 
     QList<Habit> habits;
     bool habitsWhole = false;
-    if (auto doc = decode(storedHabits, "[]"); doc && doc->is_array()) {
+    if (auto doc = stored::decode(storedHabits, "[]"); doc && doc->is_array()) {
         habitsWhole = true;
         for (const Json& e : *doc) {
             if (e.is_object())
@@ -84,7 +70,7 @@ QCoro::Task<> HabitStore::init()
 
     Scorecard scorecard;
     bool scorecardWhole = false;
-    if (auto doc = decode(storedScorecard, "[]"); doc && doc->is_array()) {
+    if (auto doc = stored::decode(storedScorecard, "[]"); doc && doc->is_array()) {
         scorecardWhole = true;
         for (const Json& e : *doc) {
             if (e.is_object())
@@ -207,20 +193,12 @@ QString HabitStore::scorecardText() const
 
 QString HabitStore::backupKeyFor(const QString& key, const PrefValue& value) const
 {
-    QString candidate = key + QStringLiteral(".unreadable");
-    for (int n = 2;; ++n) {
-        const auto held = m_prefs.value(candidate);
-        if (!held || *held == value)
-            return candidate;
-        candidate = key + QStringLiteral(".unreadable.") + QString::number(n);
-    }
+    return stored::asideKey(m_prefs, key, QStringLiteral(".unreadable"), value);
 }
 
 void HabitStore::keepAside(const QString& key, const PrefValue& value)
 {
-    const QString backup = backupKeyFor(key, value);
-    if (m_prefs.value(backup) != value)
-        m_backups.emplace_back(backup, value);
+    stored::keepAside(m_backups, m_prefs, key, QStringLiteral(".unreadable"), value);
 }
 
 QCoro::Task<bool> HabitStore::saveAndNotify()
@@ -228,14 +206,7 @@ QCoro::Task<bool> HabitStore::saveAndNotify()
     if (m_loaded) {
         PrefBatch batch;
         // The backups travel in the same transaction as the values that overwrite what they keep.
-        for (const auto& [key, value] : m_backups) {
-            if (const auto* s = std::get_if<QString>(&value))
-                batch.setString(key, *s);
-            else if (const auto* i = std::get_if<qint64>(&value))
-                batch.setInt(key, *i);
-            else
-                batch.setStringList(key, std::get<QStringList>(value));
-        }
+        stored::addAsides(batch, m_backups);
         batch.setString(habitsKey, habitsText());
         batch.setString(logKey, logText());
         batch.setString(scorecardKey, scorecardText());

@@ -2,6 +2,7 @@
 
 #include "engine/habits/Habit.h"
 #include "platform/Preferences.h"
+#include "store/StoredValues.h"
 
 #include <QCoro/QCoroTask>
 #include <QDate>
@@ -88,5 +89,5 @@ private:
     HabitLogs m_log;
     Scorecard m_scorecard;
     qint64 m_lastIdMicros = 0;
-    std::vector<std::pair<QString, PrefValue>> m_backups; // written with the next save
+    stored::Asides m_backups; // written with the next save
 };

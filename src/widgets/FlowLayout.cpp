@@ -3,10 +3,11 @@
 #include <QWidget>
 #include <algorithm>
 
-FlowLayout::FlowLayout(QWidget* parent, int hSpacing, int vSpacing)
+FlowLayout::FlowLayout(QWidget* parent, int hSpacing, int vSpacing, Narrowed narrowed)
     : QLayout(parent)
     , m_hSpacing(hSpacing)
     , m_vSpacing(vSpacing)
+    , m_narrowed(narrowed)
 {
     setContentsMargins(0, 0, 0, 0);
 }
@@ -49,6 +50,13 @@ int FlowLayout::heightForWidth(int width) const
 
 QSize FlowLayout::minimumSize() const
 {
+    if (m_narrowed == Narrowed::Wrap) {
+        int w = 0;
+        for (const QLayoutItem* item : m_items)
+            w = std::max(w, std::min(item->minimumSize().width(), 120));
+        const QMargins m = contentsMargins();
+        return QSize(w + m.left() + m.right(), heightForWidth(w + m.left() + m.right()));
+    }
     QSize size;
     for (const QLayoutItem* item : m_items)
         size = size.expandedTo(item->minimumSize());
@@ -83,7 +91,15 @@ int FlowLayout::doLayout(const QRect& rect, bool apply) const
         if (item->isEmpty())
             continue;
         QSize hint = item->sizeHint();
-        hint.setWidth(std::min(hint.width(), std::max(1, area.width())));
+        if (m_narrowed == Narrowed::Wrap) {
+            if (hint.width() > area.width()) {
+                hint.setWidth(std::max(1, area.width()));
+                if (item->hasHeightForWidth())
+                    hint.setHeight(item->heightForWidth(hint.width()));
+            }
+        } else {
+            hint.setWidth(std::min(hint.width(), std::max(1, area.width())));
+        }
         if (x > area.x() && x + hint.width() > area.x() + area.width()) {
             x = area.x();
             y += lineHeight + m_vSpacing;

@@ -11,7 +11,15 @@ class FlowLayout final : public QLayout
     Q_DISABLE_COPY_MOVE(FlowLayout)
 
 public:
-    explicit FlowLayout(QWidget* parent = nullptr, int hSpacing = 8, int vSpacing = 8);
+    // What a narrowed item does: keep its preferred height, or wrap, made as tall as its height for the row's
+    // width asks (chips whose labels wrap); a wrapping flow asks for at most 120 of width per item.
+    enum class Narrowed {
+        KeepHeight,
+        Wrap,
+    };
+
+    explicit FlowLayout(QWidget* parent = nullptr, int hSpacing = 8, int vSpacing = 8,
+                        Narrowed narrowed = Narrowed::KeepHeight);
     ~FlowLayout() override;
 
     void addItem(QLayoutItem* item) override;
@@ -31,4 +39,5 @@ private:
     QList<QLayoutItem*> m_items;
     int m_hSpacing;
     int m_vSpacing;
+    Narrowed m_narrowed;
 };

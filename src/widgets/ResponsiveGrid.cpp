@@ -27,6 +27,20 @@ int ResponsiveGridLayout::columnsFor(qreal width, qreal minTileWidth)
     return static_cast<int>(std::clamp(n, 1.0, 4.0));
 }
 
+int ResponsiveGridLayout::columnsFor(int width, const QList<ColumnStep>& steps)
+{
+    for (const ColumnStep& step : steps)
+        if (width >= step.width)
+            return step.columns;
+    return steps.isEmpty() ? 1 : steps.last().columns;
+}
+
+void ResponsiveGridLayout::setColumnSteps(QList<ColumnStep> steps)
+{
+    m_steps = std::move(steps);
+    invalidate();
+}
+
 void ResponsiveGridLayout::setMinTileWidth(qreal width)
 {
     m_minTile = width;
@@ -60,6 +74,10 @@ QLayoutItem* ResponsiveGridLayout::takeAt(int index)
 
 QSize ResponsiveGridLayout::sizeHint() const
 {
+    if (!m_steps.isEmpty()) {
+        const int width = m_steps.first().width;
+        return QSize(width, heightForWidth(width));
+    }
     int w = 0;
     for (QLayoutItem* item : m_items)
         w = std::max(w, item->sizeHint().width());
@@ -73,8 +91,9 @@ QSize ResponsiveGridLayout::minimumSize() const
     int w = 0;
     for (QLayoutItem* item : m_items)
         w = std::max(w, item->minimumSize().width());
+    const int cols = m_steps.isEmpty() ? 1 : m_steps.last().columns;
     const QMargins m = contentsMargins();
-    return QSize(w + m.left() + m.right(), 0);
+    return QSize(cols * w + m_spacing * (cols - 1) + m.left() + m.right(), 0);
 }
 
 int ResponsiveGridLayout::heightForWidth(int width) const
@@ -95,7 +114,7 @@ int ResponsiveGridLayout::doLayout(const QRect& rect, bool apply) const
     for (QLayoutItem* item : m_items)
         if (!item->isEmpty())
             items << item;
-    const int cols = columnsFor(area.width(), m_minTile);
+    const int cols = m_steps.isEmpty() ? columnsFor(area.width(), m_minTile) : columnsFor(area.width(), m_steps);
     if (apply)
         m_columns = cols;
     const qreal cell = std::max<qreal>(0, (area.width() - m_spacing * (cols - 1)) / qreal(cols));

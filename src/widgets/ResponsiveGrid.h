@@ -4,8 +4,15 @@
 #include <QList>
 #include <QWidget>
 
-// Lays its items out in 1 to 4 equal columns, as many as the minimum tile width fits; every row is as tall
-// as its tallest tile and the last row keeps the column widths.
+// A grid's columns from this width up; a rule is a list of steps, widest first.
+struct ColumnStep
+{
+    int width;
+    int columns;
+};
+
+// Lays its items out in 1 to 4 equal columns, as many as the minimum tile width fits, or as the column steps
+// say; every row is as tall as its tallest tile and the last row keeps the column widths.
 class ResponsiveGridLayout final : public QLayout
 {
     Q_OBJECT
@@ -16,8 +23,13 @@ public:
     ~ResponsiveGridLayout() override;
 
     static int columnsFor(qreal width, qreal minTileWidth);
+    // The columns of the first step the width reaches; below the last step, the last step's.
+    static int columnsFor(int width, const QList<ColumnStep>& steps);
     int columns() const { return m_columns; }
     void setMinTileWidth(qreal width);
+    // Columns by these steps in place of the tile width. The grid then asks for the first step's width and
+    // needs at least its widest items side by side in the last step's columns.
+    void setColumnSteps(QList<ColumnStep> steps);
 
     void addItem(QLayoutItem* item) override;
     int count() const override;
@@ -35,6 +47,7 @@ private:
 
     QList<QLayoutItem*> m_items;
     qreal m_minTile;
+    QList<ColumnStep> m_steps;
     int m_spacing;
     mutable int m_columns = 1;
 };

@@ -1,9 +1,11 @@
 // The plans answer's check and how its plans and items are written out.
 
+#include "AnswerText.h"
 #include "engine/diet/Plans.h"
 #include "i18n/I18n.h"
 
 #include <gtest/gtest.h>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -18,12 +20,7 @@ Json plansWith(const std::string& replace = {}, const std::string& with = {})
         "workout":[{"id":8,"kind":"workout","name":"Walks","items":[{"id":80,"section":"Main","title":"Walk",
             "weekday":2,"detail":"Brisk","metric":"30 minutes"}]}],
         "target_kcal":1800,"weekdays":["Mon","Tue","Wed"],"diet_sections":["Lunch"],"workout_sections":["Main"]})";
-    if (!replace.empty()) {
-        const size_t at = text.find(replace);
-        EXPECT_NE(at, std::string::npos) << replace;
-        text.replace(at, replace.size(), with);
-    }
-    return Json::parse(text);
+    return answerWith(std::move(text), replace, with);
 }
 
 } // namespace

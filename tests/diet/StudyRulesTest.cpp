@@ -1,8 +1,10 @@
 // The progress answer's check and how its figures, analysis and log are written out.
 
+#include "AnswerText.h"
 #include "engine/diet/Study.h"
 
 #include <gtest/gtest.h>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -20,12 +22,7 @@ Json studyWith(const std::string& replace = {}, const std::string& with = {})
                 {"id":2,"log_date":"2026-02-28","kcal":1750,"source":"manual","notes":"Ate out"},
                 {"id":3,"log_date":"2026-03-01","kcal":1801,"source":"planned"}],
         "kcals":[1700,1750,1801],"weights":[67.4,67.2]})";
-    if (!replace.empty()) {
-        const size_t at = text.find(replace);
-        EXPECT_NE(at, std::string::npos) << replace;
-        text.replace(at, replace.size(), with);
-    }
-    return Json::parse(text);
+    return answerWith(std::move(text), replace, with);
 }
 
 } // namespace

@@ -1,8 +1,10 @@
 // The water plan's check and the lines under its items.
 
+#include "AnswerText.h"
 #include "engine/diet/Water.h"
 
 #include <gtest/gtest.h>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -14,12 +16,7 @@ Json planWith(const std::string& replace = {}, const std::string& with = {})
         "plan":{"water":{"glasses":10,"litres":2.5,"schedule":["On waking"],"note":"Sip."},
                 "fruits":{"servings":"2 servings","when":["noon"],"picks":["Guava"],"note":""},
                 "beverages":[{"name":"Chaas","qty":"1 glass"}],"snacks":[],"detox":[],"activities":["Walk"]}})";
-    if (!replace.empty()) {
-        const size_t at = text.find(replace);
-        EXPECT_NE(at, std::string::npos) << replace;
-        text.replace(at, replace.size(), with);
-    }
-    return Json::parse(text);
+    return answerWith(std::move(text), replace, with);
 }
 
 } // namespace

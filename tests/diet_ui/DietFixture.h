@@ -14,6 +14,7 @@
 #include "support/FakeSite.h"
 #include "support/TempPrefs.h"
 #include "widgets/PageHost.h"
+#include "widgets/RemotePage.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -93,6 +94,30 @@ protected:
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
             QCoreApplication::processEvents();
         }
+    }
+
+    // Pushes a new page of that type and waits until its first answer is drawn.
+    template <class Screen> Screen* openRemote()
+    {
+        auto* page = new Screen(ctx);
+        host->push(page);
+        waitShown(page);
+        return page;
+    }
+
+    static void waitShown(RemotePage* page)
+    {
+        EXPECT_TRUE(waitUntil([&] { return page->state() != RemotePage::State::Loading && !page->loading(); }));
+        settle();
+    }
+
+    // Runs an action on a page and waits for the reload of `path` that follows it.
+    void actingOn(RemotePage* page, const QString& path, const std::function<void()>& act)
+    {
+        const qsizetype loads = requestsTo(path).size();
+        act();
+        ASSERT_TRUE(waitUntil([&] { return requestsTo(path).size() > loads && !page->loading(); }));
+        settle();
     }
 
     // The requests the site received for a path.

@@ -6,7 +6,6 @@
 #include "screens/diet/DietScreen.h"
 #include "screens/diet/DishesScreen.h"
 #include "screens/diet/GroceriesScreen.h"
-#include "screens/diet/HubGrid.h"
 #include "screens/diet/IntakeScreen.h"
 #include "screens/diet/MenuScreen.h"
 #include "screens/diet/PlansScreen.h"
@@ -96,7 +95,7 @@ TEST_F(DietHubTest, TilesStandInFourThreeOrTwoColumns)
         int columns;
     } cases[] = {{900, 4}, {899, 3}, {560, 3}, {559, 2}, {320, 2}, {1400, 4}};
     for (const Case& c : cases)
-        EXPECT_EQ(HubGridLayout::columnsFor(c.width), c.columns) << c.width;
+        EXPECT_EQ(DietScreen::columnsFor(c.width), c.columns) << c.width;
 
     signIn();
     DietScreen* screen = openHub();

@@ -30,19 +30,7 @@ protected:
         ctx.clipboard = &desktop;
     }
 
-    GroceriesScreen* openPage()
-    {
-        auto* page = new GroceriesScreen(ctx);
-        host->push(page);
-        waitShown(page);
-        return page;
-    }
-
-    static void waitShown(GroceriesScreen* page)
-    {
-        EXPECT_TRUE(waitUntil([&] { return page->state() != RemotePage::State::Loading && !page->loading(); }));
-        settle();
-    }
+    GroceriesScreen* openPage() { return openRemote<GroceriesScreen>(); }
 
     static QList<QPushButton*> chips(GroceriesScreen* page) { return page->findChildren<QPushButton*>(u"member"_s); }
 

@@ -31,28 +31,10 @@ const QString kPlans = u"/api/v1/health/plans"_s;
 class PlansPageTest : public DietFixture
 {
 protected:
-    PlansScreen* openPage()
-    {
-        auto* page = new PlansScreen(ctx);
-        host->push(page);
-        waitShown(page);
-        return page;
-    }
-
-    static void waitShown(PlansScreen* page)
-    {
-        EXPECT_TRUE(waitUntil([&] { return page->state() != RemotePage::State::Loading && !page->loading(); }));
-        settle();
-    }
+    PlansScreen* openPage() { return openRemote<PlansScreen>(); }
 
     // Runs an action and waits for the reload that follows it.
-    void acting(PlansScreen* page, const std::function<void()>& act)
-    {
-        const qsizetype loads = requestsTo(kPlans).size();
-        act();
-        ASSERT_TRUE(waitUntil([&] { return requestsTo(kPlans).size() > loads && !page->loading(); }));
-        settle();
-    }
+    void acting(PlansScreen* page, const std::function<void()>& act) { actingOn(page, kPlans, act); }
 
     static PlanCard* card(PlansScreen* page, const QString& name)
     {

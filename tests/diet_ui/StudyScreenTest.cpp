@@ -26,27 +26,9 @@ const QString kStudy = u"/api/v1/health/study"_s;
 class StudyPageTest : public DietFixture
 {
 protected:
-    StudyScreen* openPage()
-    {
-        auto* page = new StudyScreen(ctx);
-        host->push(page);
-        waitShown(page);
-        return page;
-    }
+    StudyScreen* openPage() { return openRemote<StudyScreen>(); }
 
-    static void waitShown(StudyScreen* page)
-    {
-        EXPECT_TRUE(waitUntil([&] { return page->state() != RemotePage::State::Loading && !page->loading(); }));
-        settle();
-    }
-
-    void acting(StudyScreen* page, const std::function<void()>& act)
-    {
-        const qsizetype loads = requestsTo(kStudy).size();
-        act();
-        ASSERT_TRUE(waitUntil([&] { return requestsTo(kStudy).size() > loads && !page->loading(); }));
-        settle();
-    }
+    void acting(StudyScreen* page, const std::function<void()>& act) { actingOn(page, kStudy, act); }
 
     static QList<DayRow*> logRows(StudyScreen* page) { return page->findChildren<DayRow*>(u"logRow"_s); }
 

@@ -18,14 +18,7 @@ const QString kSweeteners = u"/api/v1/health/sweeteners"_s;
 class SweetenersPageTest : public DietFixture
 {
 protected:
-    SweetenersScreen* openPage()
-    {
-        auto* page = new SweetenersScreen(ctx);
-        host->push(page);
-        EXPECT_TRUE(waitUntil([&] { return page->state() != RemotePage::State::Loading && !page->loading(); }));
-        settle();
-        return page;
-    }
+    SweetenersScreen* openPage() { return openRemote<SweetenersScreen>(); }
 
     static QList<SectionCard*> cards(QWidget* page)
     {

@@ -23,19 +23,7 @@ const QString kSchedule = u"/lms/health/intake-plan/schedule"_s;
 class WaterPageTest : public DietFixture
 {
 protected:
-    WaterScreen* openPage()
-    {
-        auto* page = new WaterScreen(ctx);
-        host->push(page);
-        waitShown(page);
-        return page;
-    }
-
-    static void waitShown(WaterScreen* page)
-    {
-        EXPECT_TRUE(waitUntil([&] { return page->state() != RemotePage::State::Loading && !page->loading(); }));
-        settle();
-    }
+    WaterScreen* openPage() { return openRemote<WaterScreen>(); }
 
     static QStringList textsOf(QWidget* w)
     {

@@ -2,37 +2,20 @@
 
 #include "engine/diet/Intake.h"
 #include "engine/nutrition/Nutrition.h"
+#include "support/CalculatorNeeds.h"
 #include "support/FakeAccounts.h"
+#include "support/FakeAnswers.h"
 #include "support/FakeSite.h"
 
-#include <QFile>
-#include <QFileInfo>
 #include <QSet>
 #include <algorithm>
 #include <cmath>
 
 namespace {
 
-Json readJsonFile(const QString& file)
-{
-    QFile f(file);
-    if (!f.open(QIODevice::ReadOnly))
-        return Json::object();
-    Result<Json> parsed = json::parse(f.readAll());
-    return parsed.ok() ? std::move(parsed).value() : Json::object();
-}
-
-FakeResponse answer(const Json& body, int status = 200)
-{
-    return FakeResponse::json(json::dumpBytes(body), status);
-}
-
-FakeResponse detail(const char* text, int status)
-{
-    Json body = Json::object();
-    body["detail"] = text;
-    return answer(body, status);
-}
+using fakeanswers::answer;
+using fakeanswers::detail;
+using fakeanswers::readJsonFile;
 
 // A form action that did not go through: answered as the site's forms answer, with "ok" false.
 FakeResponse notDone(const QString& text)
@@ -60,31 +43,6 @@ std::optional<qint64> wholeNumber(const QString& text)
     return ok ? std::optional<qint64>(v) : std::nullopt;
 }
 
-// The calculator's intakes by the food table's key, with the unit the table uses.
-struct IntakeKey
-{
-    const char* name;
-    const char* key;
-    double factor;
-};
-constexpr IntakeKey kIntakeKeys[] = {
-    {"Vitamin A", "vit_a_ug", 1},        {"Vitamin C", "vit_c_mg", 1},
-    {"Vitamin D", "vit_d_ug", 1.0 / 40}, // IU
-    {"Vitamin E", "vit_e_mg", 1},        {"Vitamin K", "vit_k_ug", 1},
-    {"Thiamin (B1)", "vit_b1_mg", 1},    {"Riboflavin (B2)", "vit_b2_mg", 1},
-    {"Niacin (B3)", "vit_b3_mg", 1},     {"Vitamin B6", "vit_b6_mg", 1},
-    {"Vitamin B12", "vit_b12_ug", 1},    {"Folate", "vit_b9_ug", 1},
-    {"Biotin", "vit_b7_ug", 1},          {"Pantothenic (B5)", "vit_b5_mg", 1},
-    {"Calcium", "calcium_mg", 1},        {"Iron", "iron_mg", 1},
-    {"Magnesium", "magnesium_mg", 1},    {"Phosphorus", "phosphorus_mg", 1},
-    {"Potassium", "potassium_mg", 1},    {"Zinc", "zinc_mg", 1},
-    {"Selenium", "selenium_ug", 1},      {"Iodine", "iodine_ug", 1},
-    {"Copper", "copper_mg", 1.0 / 1000}, // µg
-    {"Manganese", "manganese_mg", 1},    {"Chromium", "chromium_ug", 1},
-    {"Molybdenum", "molybdenum_ug", 1},  {"Omega-3 (ALA)", "omega3_g", 1},
-    {"Omega-6 (LA)", "omega6_g", 1},
-};
-
 // The day's need of a person from the calculator: energy and macronutrients, then the intakes by key, and
 // the daily sodium limit.
 Json targetFor(const Json& subject, const QString& gender, const QString& goal, const QString& activity,
@@ -95,17 +53,7 @@ Json targetFor(const Json& subject, const QString& gender, const QString& goal, 
     in.goal = goal;
     in.activity = activity;
     in.stage = stage;
-    const Json& profile = json::object(subject, "profile");
-    const QDate dob = QDate::fromString(json::str(profile, "dob").left(10), Qt::ISODate);
-    if (dob.isValid())
-        in.age = dob.daysTo(today) / 365.25;
-    in.height = json::num(profile, "height_cm", defaultHeight);
-    for (const Json& v : json::array(subject, "vitals")) {
-        if (json::str(v, "kind") == u"weight") {
-            in.weight = json::num(v, "latest", defaultWeight);
-            break;
-        }
-    }
+    calculator::setBody(in, subject, today);
     const NutritionResult r = computeNutrition(in);
     Json t = Json::object();
     t["kcal"] = r.target;
@@ -113,13 +61,9 @@ Json targetFor(const Json& subject, const QString& gender, const QString& goal, 
     t["carbs_g"] = r.macros[0].grams;
     t["fat_g"] = r.macros[2].grams;
     t["fibre_g"] = r.fibreG;
-    for (const IntakeKey& k : kIntakeKeys) {
-        for (const auto* list : {&r.vitamins, &r.minerals, &r.fats}) {
-            for (const Intake& i : *list) {
-                if (i.name == QLatin1String(k.name))
-                    t[k.key] = round2(i.value.value * k.factor);
-            }
-        }
+    for (const calculator::IntakeKey& k : calculator::kIntakeKeys) {
+        if (const auto v = calculator::intakeOf(r, k))
+            t[k.key] = round2(*v);
     }
     t["sodium_mg"] = 2000;
     return t;
@@ -177,21 +121,10 @@ std::optional<FakeDiet::Who> FakeDiet::whoOf(const RecordedRequest& r, const QSt
     const QString user = m_accounts.userOf(r);
     if (user.isEmpty())
         return std::nullopt;
-    QString file;
-    const Json accounts = readJsonFile(m_dataDir + QStringLiteral("/accounts.json"));
-    for (const Json& account : json::array(accounts, "accounts")) {
-        if (json::str(account, "username") == user)
-            file = json::str(account, "summary");
-    }
-    if (file.isEmpty() || QFileInfo(file).fileName() != file)
+    std::optional<Json> summary = fakeanswers::subjectSummary(m_dataDir, user, subject);
+    if (!summary)
         return std::nullopt;
-    const Json doc = readJsonFile(m_dataDir + u'/' + file);
-    const QString key = subject.isEmpty() ? QStringLiteral("self") : subject;
-    for (const Json& s : json::array(doc, "subjects")) {
-        if (json::str(s, "key") == key)
-            return Who{user, key, json::object(json::object(doc, "summaries"), key.toUtf8().constData())};
-    }
-    return std::nullopt;
+    return Who{user, subject.isEmpty() ? QStringLiteral("self") : subject, std::move(*summary)};
 }
 
 std::optional<FakeResponse> FakeDiet::refused(const RecordedRequest& r, const QString& subject,

@@ -1,37 +1,19 @@
 #include "support/FakeDishes.h"
 
 #include "engine/nutrition/Nutrition.h"
+#include "support/CalculatorNeeds.h"
 #include "support/FakeAccounts.h"
+#include "support/FakeAnswers.h"
 #include "support/FakeSite.h"
 
-#include <QFile>
-#include <QFileInfo>
 #include <QHash>
 #include <algorithm>
 #include <cmath>
 
 namespace {
 
-Json readJsonFile(const QString& file)
-{
-    QFile f(file);
-    if (!f.open(QIODevice::ReadOnly))
-        return Json::object();
-    Result<Json> parsed = json::parse(f.readAll());
-    return parsed.ok() ? std::move(parsed).value() : Json::object();
-}
-
-FakeResponse answer(const Json& body, int status = 200)
-{
-    return FakeResponse::json(json::dumpBytes(body), status);
-}
-
-FakeResponse problem(const char* text, int status)
-{
-    Json body = Json::object();
-    body["detail"] = text;
-    return answer(body, status);
-}
+using fakeanswers::answer;
+using fakeanswers::readJsonFile;
 
 double round1(double v)
 {
@@ -43,45 +25,22 @@ double round2(double v)
     return std::round(v * 100) / 100;
 }
 
-// The calculator's intakes by the food table's key, in the table's unit.
-struct NeedKey
-{
-    const char* name;
-    const char* key;
-    double factor;
-};
-constexpr NeedKey kNeedKeys[] = {
-    {"Iron", "iron_mg", 1},       {"Calcium", "calcium_mg", 1},     {"Magnesium", "magnesium_mg", 1},
-    {"Zinc", "zinc_mg", 1},       {"Potassium", "potassium_mg", 1}, {"Vitamin A", "vit_a_ug", 1},
-    {"Vitamin C", "vit_c_mg", 1}, {"Thiamin (B1)", "vit_b1_mg", 1}, {"Riboflavin (B2)", "vit_b2_mg", 1},
-    {"Folate", "vit_b9_ug", 1},   {"Vitamin B12", "vit_b12_ug", 1}, {"Vitamin D", "vit_d_ug", 1.0 / 40}, // IU
-};
+// The food table's keys a dish's share of the day's need is told for.
+constexpr const char* kNeedKeys[] = {"iron_mg",  "calcium_mg", "magnesium_mg", "zinc_mg",   "potassium_mg", "vit_a_ug",
+                                     "vit_c_mg", "vit_b1_mg",  "vit_b2_mg",    "vit_b9_ug", "vit_b12_ug",   "vit_d_ug"};
 
 // A person's daily intakes from the calculator over the profile and the latest weight.
 QHash<QString, double> needOf(const Json& summary, const QDate& today)
 {
     NutritionInput in;
-    const Json& profile = json::object(summary, "profile");
-    in.gender = json::str(profile, "sex") == u"male" ? QStringLiteral("m") : QStringLiteral("f");
-    const QDate dob = QDate::fromString(json::str(profile, "dob").left(10), Qt::ISODate);
-    if (dob.isValid())
-        in.age = dob.daysTo(today) / 365.25;
-    in.height = json::num(profile, "height_cm", defaultHeight);
-    for (const Json& v : json::array(summary, "vitals")) {
-        if (json::str(v, "kind") == u"weight") {
-            in.weight = json::num(v, "latest", defaultWeight);
-            break;
-        }
-    }
+    in.gender =
+        json::str(json::object(summary, "profile"), "sex") == u"male" ? QStringLiteral("m") : QStringLiteral("f");
+    calculator::setBody(in, summary, today);
     const NutritionResult r = computeNutrition(in);
     QHash<QString, double> need;
-    for (const NeedKey& k : kNeedKeys) {
-        for (const auto* list : {&r.vitamins, &r.minerals}) {
-            for (const Intake& i : *list) {
-                if (i.name == QLatin1String(k.name))
-                    need.insert(QString::fromLatin1(k.key), i.value.value * k.factor);
-            }
-        }
+    for (const char* key : kNeedKeys) {
+        if (const auto v = calculator::intakeOf(r, *calculator::intakeKey(key)))
+            need.insert(QString::fromLatin1(key), *v);
     }
     return need;
 }
@@ -158,27 +117,13 @@ Json FakeDishes::readFixture(const QString& name) const
 
 std::optional<Json> FakeDishes::summaryOf(const QString& user, const QString& subject) const
 {
-    QString file;
-    const Json accounts = readJsonFile(m_dataDir + QStringLiteral("/accounts.json"));
-    for (const Json& account : json::array(accounts, "accounts")) {
-        if (json::str(account, "username") == user)
-            file = json::str(account, "summary");
-    }
-    if (file.isEmpty() || QFileInfo(file).fileName() != file)
-        return std::nullopt;
-    const Json doc = readJsonFile(m_dataDir + u'/' + file);
-    const QString key = subject.isEmpty() ? QStringLiteral("self") : subject;
-    for (const Json& s : json::array(doc, "subjects")) {
-        if (json::str(s, "key") == key)
-            return json::object(json::object(doc, "summaries"), key.toUtf8().constData());
-    }
-    return std::nullopt;
+    return fakeanswers::subjectSummary(m_dataDir, user, subject);
 }
 
 FakeResponse FakeDishes::list(const RecordedRequest& r) const
 {
     if (m_accounts.userOf(r).isEmpty())
-        return problem("Not signed in.", 401);
+        return fakeanswers::detail("Not signed in.", 401);
     const Json doc = readFixture(QStringLiteral("dishes.json"));
     const Json table = readFixture(QStringLiteral("foods.json"));
     const Json& regions = json::array(doc, "regions");
@@ -211,10 +156,10 @@ FakeResponse FakeDishes::detail(const RecordedRequest& r) const
 {
     const QString user = m_accounts.userOf(r);
     if (user.isEmpty())
-        return problem("Not signed in.", 401);
+        return fakeanswers::detail("Not signed in.", 401);
     const std::optional<Json> summary = summaryOf(user, r.queryValue(QStringLiteral("subject")));
     if (!summary)
-        return problem("These records are not shared with you.", 403);
+        return fakeanswers::detail("These records are not shared with you.", 403);
     bool whole = false;
     const qint64 id = r.path.mid(QStringLiteral("/api/v1/health/dishes/").size()).toLongLong(&whole);
     const Json doc = readFixture(QStringLiteral("dishes.json"));
@@ -224,7 +169,7 @@ FakeResponse FakeDishes::detail(const RecordedRequest& r) const
             dish = &d;
     }
     if (!dish)
-        return problem("No such dish.", 404);
+        return fakeanswers::detail("No such dish.", 404);
     const Json table = readFixture(QStringLiteral("foods.json"));
     const QHash<QString, double> n = nutrientsOf(*dish, table);
 
@@ -271,7 +216,7 @@ FakeResponse FakeDishes::groceries(const RecordedRequest& r) const
 {
     const QString user = m_accounts.userOf(r);
     if (user.isEmpty())
-        return problem("Not signed in.", 401);
+        return fakeanswers::detail("Not signed in.", 401);
     const Json doc = readFixture(QStringLiteral("groceries.json"));
     const Json& account = json::object(json::object(doc, "accounts"), user.toUtf8().constData());
     // A member's month is 30 days of their week; the family's list adds up the members' lists.

@@ -1,11 +1,10 @@
 #include "support/FakePlans.h"
 
 #include "support/FakeAccounts.h"
+#include "support/FakeAnswers.h"
 #include "support/FakeDiet.h"
 #include "support/FakeSite.h"
 
-#include <QFile>
-#include <QFileInfo>
 #include <QMap>
 #include <algorithm>
 #include <cmath>
@@ -15,24 +14,9 @@ namespace {
 const QString kPlanPrefix = QStringLiteral("/lms/health/plan/");
 const QString kStudyPrefix = QStringLiteral("/lms/health/study/");
 
-Json readJsonFile(const QString& file)
-{
-    QFile f(file);
-    if (!f.open(QIODevice::ReadOnly))
-        return Json::object();
-    Result<Json> parsed = json::parse(f.readAll());
-    return parsed.ok() ? std::move(parsed).value() : Json::object();
-}
-
-FakeResponse answer(const Json& body, int status = 200)
-{
-    return FakeResponse::json(json::dumpBytes(body), status);
-}
-
-FakeResponse detail(const char* text, int status)
-{
-    return answer(Json{{"detail", text}}, status);
-}
+using fakeanswers::answer;
+using fakeanswers::detail;
+using fakeanswers::readJsonFile;
 
 FakeResponse notDone(const char* text)
 {
@@ -110,21 +94,9 @@ std::optional<FakeResponse> FakePlans::refused(const RecordedRequest& r, const Q
     const QString user = m_accounts.userOf(r);
     if (user.isEmpty())
         return detail("Not signed in.", 401);
-    const Json accounts = readJsonFile(m_dataDir + QStringLiteral("/accounts.json"));
-    QString file;
-    for (const Json& account : json::array(accounts, "accounts")) {
-        if (json::str(account, "username") == user)
-            file = json::str(account, "summary");
-    }
-    const QString key = subject.isEmpty() ? QStringLiteral("self") : subject;
-    if (!file.isEmpty() && QFileInfo(file).fileName() == file) {
-        const Json summary = readJsonFile(m_dataDir + u'/' + file);
-        for (const Json& s : json::array(summary, "subjects")) {
-            if (json::str(s, "key") == key) {
-                who = Who{user, key};
-                return std::nullopt;
-            }
-        }
+    if (fakeanswers::subjectSummary(m_dataDir, user, subject)) {
+        who = Who{user, subject.isEmpty() ? QStringLiteral("self") : subject};
+        return std::nullopt;
     }
     return detail("These records are not shared with you.", 403);
 }

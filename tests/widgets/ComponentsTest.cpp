@@ -112,6 +112,35 @@ TEST(ResponsiveGrid, ColumnsFollowTheWidth)
         EXPECT_EQ(ResponsiveGridLayout::columnsFor(c.width, c.minTile), c.columns) << c.width << " / " << c.minTile;
 }
 
+TEST(ResponsiveGrid, ColumnStepsSetTheColumnsAndTheWidthsTheGridAsksFor)
+{
+    const QList<ColumnStep> steps = {{900, 4}, {560, 3}, {0, 2}};
+    struct Case
+    {
+        int width, columns;
+    } cases[] = {{900, 4}, {899, 3}, {560, 3}, {559, 2}, {0, 2}, {-5, 2}};
+    for (const Case& c : cases)
+        EXPECT_EQ(ResponsiveGridLayout::columnsFor(c.width, steps), c.columns) << c.width;
+
+    QWidget box;
+    auto* grid = new ResponsiveGridLayout(150, 12, &box);
+    grid->setColumnSteps(steps);
+    QList<QWidget*> tiles;
+    for (int i = 0; i < 5; ++i) {
+        tiles << tile(&box);
+        tiles.last()->setMinimumWidth(100);
+        grid->addWidget(tiles.last());
+    }
+    // The tile width no longer counts: the first step's width, and the last step's two columns at least.
+    EXPECT_EQ(grid->sizeHint().width(), 900);
+    EXPECT_EQ(grid->minimumSize().width(), 2 * 100 + 12);
+    box.resize(600, 400);
+    box.show();
+    settle();
+    EXPECT_EQ(grid->columns(), 3);
+    EXPECT_EQ(tiles[3]->x(), 0) << "the fourth tile starts the second row";
+}
+
 TEST(ResponsiveGrid, LastRowKeepsTheColumnWidthsAndRowsTakeTheTallestTile)
 {
     QList<QWidget*> tiles;
@@ -322,6 +351,36 @@ TEST(Components, FlowLayoutWrapsChips)
     EXPECT_EQ(flow->heightForWidth(330), 2 * rowHeight + 8);
     EXPECT_EQ(flow->heightForWidth(60), 6 * rowHeight + 5 * 8) << "one chip a row, narrowed";
     EXPECT_TRUE(chips[0]->isCheckable());
+}
+
+TEST(Components, FlowLayoutGivesANarrowedWrappingItemTheHeightOfItsLines)
+{
+    // A label of several words in a row narrower than its one line: only a wrapping flow makes it taller.
+    struct Case
+    {
+        FlowLayout::Narrowed narrowed;
+        bool taller;
+    } cases[] = {{FlowLayout::Narrowed::KeepHeight, false}, {FlowLayout::Narrowed::Wrap, true}};
+    for (const Case& c : cases) {
+        QWidget box;
+        auto* flow = new FlowLayout(&box, 8, 8, c.narrowed);
+        auto* label = new TextLabel(QStringLiteral("a label long enough to take several lines"), &box);
+        flow->addWidget(label);
+        box.resize(80, 400);
+        box.show();
+        settle();
+        const QRect placed = flow->itemAt(0)->geometry();
+        EXPECT_EQ(placed.width(), 80);
+        if (c.taller) {
+            EXPECT_EQ(placed.height(), label->heightForWidth(80));
+            EXPECT_GT(placed.height(), label->sizeHint().height());
+            EXPECT_EQ(flow->heightForWidth(80), placed.height());
+            EXPECT_LE(flow->minimumSize().width(), 120) << "a wrapping flow may narrow to its wrapped items";
+        } else {
+            EXPECT_EQ(placed.height(), label->sizeHint().height());
+            EXPECT_EQ(flow->minimumSize().width(), label->minimumSizeHint().width());
+        }
+    }
 }
 
 TEST(Components, PercentColours)

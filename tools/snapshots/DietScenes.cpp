@@ -1,3 +1,4 @@
+#include "SceneAccount.h"
 #include "Scenes.h"
 #include "app/HealthApp.h"
 #include "app/HomeShell.h"
@@ -32,13 +33,7 @@ namespace {
 
 constexpr int kDietTab = 1;
 
-class NoCredentials final : public CredentialStore
-{
-public:
-    QCoro::Task<Result<std::optional<QString>>> read(QString) override { co_return std::optional<QString>(); }
-    QCoro::Task<bool> write(QString, QString) override { co_return false; }
-    QCoro::Task<bool> remove(QString) override { co_return true; }
-};
+using scenesite::NoCredentials;
 
 void waitUntil(const std::function<bool()>& done)
 {

@@ -1,3 +1,4 @@
+#include "SceneAccount.h"
 #include "Scenes.h"
 #include "app/AppContext.h"
 #include "app/HealthApp.h"
@@ -23,36 +24,16 @@ namespace {
 
 constexpr int kDietTab = 1;
 
-class NoCredentials final : public CredentialStore
-{
-public:
-    QCoro::Task<Result<std::optional<QString>>> read(QString) override { co_return std::optional<QString>(); }
-    QCoro::Task<bool> write(QString, QString) override { co_return false; }
-    QCoro::Task<bool> remove(QString) override { co_return true; }
-};
-
 // asha signed in on a fake site in process that serves the dishes and the groceries.
-struct SignedIn
+struct SignedIn : scenesite::Account
 {
-    QTemporaryDir dir;
-    FakeSite site;
-    FakeAccounts accounts{site, QStringLiteral(HEALTH_FAKE_SITE_DATA)};
     FakeDishes dishes{site, accounts};
-    Preferences prefs{dir.path() + QStringLiteral("/preferences.sqlite")};
-    NoCredentials credentials;
-    Session session{prefs, credentials, site.baseUrl()};
-    RecordsStore store{session};
     FakeDesktop desktop;
-    AppContext ctx;
 
     SignedIn()
     {
         dishes.setToday(QDate(2026, 3, 14));
-        QCoro::waitFor(session.login(QStringLiteral("asha"), QStringLiteral("asha-demo-1")));
-        QCoro::waitFor(store.refresh());
-        ctx = sceneApp().context();
-        ctx.session = &session;
-        ctx.records = &store;
+        signIn(sceneApp().context());
         ctx.clipboard = &desktop;
     }
 };

@@ -1,3 +1,4 @@
+#include "SceneAccount.h"
 #include "Scenes.h"
 #include "app/AppContext.h"
 #include "platform/CredentialStore.h"
@@ -25,38 +26,19 @@
 
 namespace {
 
-class NoCredentials final : public CredentialStore
-{
-public:
-    QCoro::Task<Result<std::optional<QString>>> read(QString) override { co_return std::optional<QString>(); }
-    QCoro::Task<bool> write(QString, QString) override { co_return false; }
-    QCoro::Task<bool> remove(QString) override { co_return true; }
-};
-
 // The account asha on a fake site in process, on a fixed day so every run draws the same pages.
-struct LabsAccount
+struct LabsAccount : scenesite::Account
 {
-    QTemporaryDir dir;
-    FakeSite site;
-    FakeAccounts accounts{site, QStringLiteral(HEALTH_FAKE_SITE_DATA)};
     FakeRecords records{site, accounts};
     FakeLabs labs{site, accounts};
-    Preferences prefs{dir.path() + QStringLiteral("/preferences.sqlite")};
-    NoCredentials credentials;
-    Session session{prefs, credentials, site.baseUrl()};
-    RecordsStore store{session};
     FakeDocumentPicker picker;
     FakeClock clock{QDateTime(QDate(2026, 3, 14), QTime(10, 30))};
-    AppContext ctx;
 
     LabsAccount()
     {
         records.setClock([] { return QDateTime(QDate(2026, 3, 14), QTime(10, 30)); });
         labs.setToday([] { return QDate(2026, 3, 14); });
-        QCoro::waitFor(session.login(QStringLiteral("asha"), QStringLiteral("asha-demo-1")));
-        QCoro::waitFor(store.refresh());
-        ctx.session = &session;
-        ctx.records = &store;
+        signIn();
         ctx.documents = &picker;
         ctx.clock = &clock;
     }

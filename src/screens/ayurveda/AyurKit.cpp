@@ -36,92 +36,6 @@ void AyurSource::setDoc(Ayurveda::Ptr doc)
 
 // --- pages and slots ----------------------------------------------------------------------------------------
 
-ScrollPage::ScrollPage(QWidget* parent)
-    : QWidget(parent)
-{
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    m_scroll = new QScrollArea(this);
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    outer->addWidget(m_scroll);
-
-    auto* area = new QWidget;
-    area->setObjectName(QStringLiteral("transparent"));
-    auto* row = new QHBoxLayout(area);
-    row->setContentsMargins(16, 14, 16, 32);
-    row->addStretch(1);
-    m_holder = new QWidget(area);
-    m_holder->setMaximumWidth(900);
-    m_holder->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    auto* holderLayout = new QVBoxLayout(m_holder);
-    holderLayout->setContentsMargins(0, 0, 0, 0);
-    holderLayout->addStretch(1);
-    row->addWidget(m_holder, 1000);
-    row->addStretch(1);
-    m_scroll->setWidget(area);
-    area->setAutoFillBackground(false); // setWidget turns it on; the page's backdrop should show through
-    clear();
-}
-
-bool ScrollPage::eventFilter(QObject* watched, QEvent* event)
-{
-    // A change in the column (cards filtered out, a sub-tab's rows filled in) reaches the scroll area one
-    // posted event per level: the column, the holder, the area. Until the last one the column keeps its old
-    // height and stretches or squeezes its rows to it. Here the whole chain is laid out at once.
-    if (watched == m_content && event->type() == QEvent::LayoutRequest && m_scroll->widget()) {
-        relayout();
-        return true;
-    }
-    return QWidget::eventFilter(watched, event);
-}
-
-void ScrollPage::showEvent(QShowEvent* event)
-{
-    QWidget::showEvent(event);
-    // A page filled while hidden is shown with the area's size measured before it was filled (the holder's
-    // change is only passed up once the holder lays itself out), so the column would get the viewport's
-    // height for one round of events: anything that scrolls or measures right after showing would see it.
-    relayout();
-}
-
-void ScrollPage::relayout()
-{
-    if (!m_scroll->widget())
-        return;
-    // Each level is told that the one below changed, whether or not it had laid itself out yet.
-    m_column->activate();
-    m_content->updateGeometry();
-    m_holder->layout()->activate();
-    m_holder->updateGeometry();
-    m_scroll->widget()->layout()->activate();
-    // The scroll area sizes its widget anew on a layout request of its own.
-    QEvent request(QEvent::LayoutRequest);
-    QCoreApplication::sendEvent(m_scroll, &request);
-}
-
-void ScrollPage::add(QWidget* w)
-{
-    if (w)
-        m_column->addWidget(w);
-}
-
-void ScrollPage::clear()
-{
-    auto* holderLayout = static_cast<QVBoxLayout*>(m_holder->layout());
-    if (m_content) {
-        m_content->hide();
-        m_content->deleteLater();
-    }
-    m_content = new QWidget(m_holder);
-    m_content->installEventFilter(this);
-    m_column = new QVBoxLayout(m_content);
-    m_column->setContentsMargins(0, 0, 0, 0);
-    m_column->setSpacing(12);
-    holderLayout->insertWidget(0, m_content);
-}
-
 Slot::Slot(QWidget* parent)
     : QWidget(parent)
 {
@@ -229,93 +143,6 @@ QWidget* stack(const QList<QWidget*>& items, int spacing, QWidget* parent)
 }
 
 // --- chips and rows -----------------------------------------------------------------------------------------
-
-ChipFlow::ChipFlow(QWidget* parent, int spacing)
-    : QLayout(parent)
-    , m_spacing(spacing)
-{
-    setContentsMargins(0, 0, 0, 0);
-}
-
-ChipFlow::~ChipFlow()
-{
-    while (QLayoutItem* item = takeAt(0))
-        delete item;
-}
-
-void ChipFlow::addItem(QLayoutItem* item)
-{
-    m_items.append(item);
-    invalidate();
-}
-
-QLayoutItem* ChipFlow::takeAt(int index)
-{
-    if (index < 0 || index >= m_items.size())
-        return nullptr;
-    QLayoutItem* item = m_items.takeAt(index);
-    invalidate();
-    return item;
-}
-
-int ChipFlow::heightForWidth(int width) const
-{
-    return place(QRect(0, 0, width, 0), false);
-}
-
-QSize ChipFlow::minimumSize() const
-{
-    int w = 0;
-    for (const QLayoutItem* item : m_items)
-        w = std::max(w, std::min(item->minimumSize().width(), 120));
-    const QMargins m = contentsMargins();
-    return QSize(w + m.left() + m.right(), heightForWidth(w + m.left() + m.right()));
-}
-
-QSize ChipFlow::sizeHint() const
-{
-    int w = 0;
-    for (const QLayoutItem* item : m_items)
-        w += item->sizeHint().width() + m_spacing;
-    w = std::max(0, w - m_spacing);
-    const QMargins m = contentsMargins();
-    w += m.left() + m.right();
-    return QSize(w, heightForWidth(w));
-}
-
-void ChipFlow::setGeometry(const QRect& rect)
-{
-    QLayout::setGeometry(rect);
-    place(rect, true);
-}
-
-int ChipFlow::place(const QRect& rect, bool apply) const
-{
-    const QRect area = rect.marginsRemoved(contentsMargins());
-    int x = area.x();
-    int y = area.y();
-    int lineHeight = 0;
-    for (QLayoutItem* item : m_items) {
-        if (item->isEmpty())
-            continue;
-        QSize size = item->sizeHint();
-        if (size.width() > area.width()) {
-            size.setWidth(std::max(1, area.width()));
-            if (item->hasHeightForWidth())
-                size.setHeight(item->heightForWidth(size.width()));
-        }
-        if (x > area.x() && x + size.width() > area.x() + area.width()) {
-            x = area.x();
-            y += lineHeight + m_spacing;
-            lineHeight = 0;
-        }
-        if (apply)
-            item->setGeometry(QRect(QPoint(x, y), size));
-        x += size.width() + m_spacing;
-        lineHeight = std::max(lineHeight, size.height());
-    }
-    return y + lineHeight - rect.y() + contentsMargins().bottom();
-}
 
 namespace {
 
@@ -641,7 +468,8 @@ AyurTab::AyurTab(AppContext& ctx, AyurSource& source, QWidget* parent)
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    m_page = new ScrollPage(this);
+    m_page = new ScrollPage(900, this);
+    m_page->setLayoutAtOnce(true);
     layout->addWidget(m_page);
     connect(&source, &AyurSource::changed, this, [this] { rebuild(); });
     connect(&AppLang::instance(), &AppLang::changed, this, [this] { rebuild(); });

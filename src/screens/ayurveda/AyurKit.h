@@ -4,6 +4,7 @@
 #include "widgets/Common.h"
 #include "widgets/HudPanel.h"
 #include "widgets/Page.h"
+#include "widgets/ScrollPage.h"
 #include "widgets/Theme.h"
 
 #include <QAbstractButton>
@@ -50,33 +51,6 @@ private:
     Ayurveda::Ptr m_doc;
 };
 
-// A vertically scrolling column, at most 900 wide and centred, 16 at the sides, 14 on top and 32 below.
-class ScrollPage final : public QWidget
-{
-    Q_OBJECT
-    Q_DISABLE_COPY_MOVE(ScrollPage)
-
-public:
-    explicit ScrollPage(QWidget* parent = nullptr);
-    QVBoxLayout* column() const { return m_column; }
-    QScrollArea* scroll() const { return m_scroll; }
-    void add(QWidget* w);
-    // Empties the column; the old widgets go once the current event is done (one of them may be its sender).
-    void clear();
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-    void showEvent(QShowEvent* event) override;
-
-private:
-    void relayout();
-
-    QScrollArea* m_scroll;
-    QWidget* m_holder;
-    QWidget* m_content = nullptr;
-    QVBoxLayout* m_column = nullptr;
-};
-
 // A place in a layout whose content is replaced as a whole; the old content is deleted later.
 class Slot final : public QWidget
 {
@@ -108,34 +82,6 @@ QWidget* disclaimerBox(const Ayurveda& ay, QWidget* parent = nullptr);
 QWidget* bulletList(const QString& title, const Json* value, QWidget* parent = nullptr);
 // Widgets stacked with a spacing, margin-free.
 QWidget* stack(const QList<QWidget*>& items, int spacing = 6, QWidget* parent = nullptr);
-
-// Places items left to right and starts a new row when the width is used up; an item wider than the row is
-// narrowed to it and, when its height depends on its width (a wrapping chip), made as tall as it needs.
-class ChipFlow final : public QLayout
-{
-    Q_OBJECT
-    Q_DISABLE_COPY_MOVE(ChipFlow)
-
-public:
-    explicit ChipFlow(QWidget* parent = nullptr, int spacing = 8);
-    ~ChipFlow() override;
-    void addItem(QLayoutItem* item) override;
-    int count() const override { return int(m_items.size()); }
-    QLayoutItem* itemAt(int index) const override { return m_items.value(index); }
-    QLayoutItem* takeAt(int index) override;
-    Qt::Orientations expandingDirections() const override { return {}; }
-    bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int width) const override;
-    QSize minimumSize() const override;
-    QSize sizeHint() const override;
-    void setGeometry(const QRect& rect) override;
-
-private:
-    int place(const QRect& rect, bool apply) const;
-
-    QList<QLayoutItem*> m_items;
-    int m_spacing;
-};
 
 // A chip whose label wraps rather than being cut: checkable for choices and filters, plain for actions.
 class WrapChip final : public QAbstractButton

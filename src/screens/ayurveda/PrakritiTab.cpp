@@ -7,6 +7,7 @@
 #include "store/PrakritiAnswers.h"
 #include "widgets/BoxDecoration.h"
 #include "widgets/DecoratedBox.h"
+#include "widgets/FlowLayout.h"
 #include "widgets/HudPanel.h"
 #include "widgets/ProgressRow.h"
 #include "widgets/SectionCard.h"
@@ -21,7 +22,7 @@ namespace {
 QWidget* flowOf(const QList<WrapChip*>& chips, QWidget* parent)
 {
     auto* box = new QWidget(parent);
-    auto* flow = new ChipFlow(box, 8);
+    auto* flow = new FlowLayout(box, 8, 8, FlowLayout::Narrowed::Wrap);
     for (WrapChip* chip : chips) {
         chip->setParent(box);
         flow->addWidget(chip);

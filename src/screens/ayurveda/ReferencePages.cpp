@@ -3,6 +3,7 @@
 #include "app/AppContext.h"
 #include "engine/ayurveda/AyurvedaDisplay.h"
 #include "i18n/I18n.h"
+#include "widgets/FlowLayout.h"
 #include "widgets/PageHost.h"
 #include "widgets/PageList.h"
 #include "widgets/TextLabel.h"
@@ -107,7 +108,7 @@ void DiseasePage::rebuild()
     }
     if (const Json& formulations = json::array(d, "formulations"); !formulations.empty()) {
         auto* chips = new QWidget;
-        auto* flow = new ChipFlow(chips, 8);
+        auto* flow = new FlowLayout(chips, 8, 8, FlowLayout::Narrowed::Wrap);
         AppContext* app = &m_ctx;
         for (const Json& f : formulations) {
             const QString slug = json::text(f, "slug");

@@ -33,7 +33,7 @@ QLineEdit* searchFieldFor(const QString& hint, const QString& text, QWidget* par
 }
 
 ConditionsTab::ConditionsTab(AppContext& ctx, AyurSource& source, QWidget* parent)
-    : AyurTab(ctx, source, parent)
+    : SearchedTab(ctx, source, parent)
 {
     rebuild();
 }
@@ -43,39 +43,26 @@ void ConditionsTab::rebuild()
     const Ayurveda& ay = doc();
     m_page->clear();
     m_cards.clear();
-    m_search = searchFieldFor(t("Search conditions"), m_query);
-    m_search->setObjectName(QStringLiteral("searchConditions"));
-    connect(m_search, &QLineEdit::textChanged, this, [this](const QString& text) {
-        m_query = text;
-        filter();
-    });
-    m_page->add(m_search);
+    addSearch(t("Search conditions"), QStringLiteral("searchConditions"));
     AppContext* app = &m_ctx;
     AyurSource* src = &m_source;
     for (const Json& d : ay.diseases()) {
         const QString slug = json::text(d, "slug");
         auto* card = new RowCard(json::text(d, "name"), withDosha(json::text(d, "ayur"), json::text(d, "dosha")));
         connect(card, &RowCard::tapped, this, [app, src, slug] { openDisease(*app, src, slug); });
-        m_cards.emplace_back(slug, card);
-        m_page->add(card);
+        addCard(slug, card);
     }
     filter();
 }
 
-void ConditionsTab::filter()
+const Json& ConditionsTab::entries() const
 {
-    const Json& diseases = doc().diseases();
-    for (size_t i = 0; i < m_cards.size() && i < diseases.size(); ++i)
-        m_cards[i].second->setVisible(conditionMatches(diseases[i], m_query));
+    return doc().diseases();
 }
 
-QStringList ConditionsTab::shownSlugs() const
+bool ConditionsTab::matches(const Json& entry, const QString& query) const
 {
-    QStringList out;
-    for (const auto& [slug, card] : m_cards)
-        if (!card->isHidden())
-            out << slug;
-    return out;
+    return conditionMatches(entry, query);
 }
 
 MedicinesTab::MedicinesTab(AppContext& ctx, AyurSource& source, QWidget* parent)
@@ -104,7 +91,7 @@ void MedicinesTab::rebuild()
 }
 
 HerbsTab::HerbsTab(AppContext& ctx, AyurSource& source, QWidget* parent)
-    : AyurTab(ctx, source, parent)
+    : SearchedTab(ctx, source, parent)
 {
     rebuild();
 }
@@ -115,13 +102,7 @@ void HerbsTab::rebuild()
     m_page->clear();
     m_cards.clear();
     m_page->add(disclaimerBox(ay));
-    m_search = searchFieldFor(t("Search herbs"), m_query);
-    m_search->setObjectName(QStringLiteral("searchHerbs"));
-    connect(m_search, &QLineEdit::textChanged, this, [this](const QString& text) {
-        m_query = text;
-        filter();
-    });
-    m_page->add(m_search);
+    addSearch(t("Search herbs"), QStringLiteral("searchHerbs"));
     for (const Json& h : ay.herbs()) {
         auto* body = new QWidget;
         auto* column = new QVBoxLayout(body);
@@ -140,24 +121,17 @@ void HerbsTab::rebuild()
             column->addWidget(smallText(QStringLiteral("⚠️ ") + caution, QColor(Amber), body));
         const QString name = json::text(h, "name");
         auto* card = new ExpandCard(name, withDosha(json::text(h, "sanskrit"), json::text(h, "dosha")), body);
-        m_cards.emplace_back(name, card);
-        m_page->add(card);
+        addCard(name, card);
     }
     filter();
 }
 
-void HerbsTab::filter()
+const Json& HerbsTab::entries() const
 {
-    const Json& herbs = doc().herbs();
-    for (size_t i = 0; i < m_cards.size() && i < herbs.size(); ++i)
-        m_cards[i].second->setVisible(herbMatches(herbs[i], m_query));
+    return doc().herbs();
 }
 
-QStringList HerbsTab::shownHerbs() const
+bool HerbsTab::matches(const Json& entry, const QString& query) const
 {
-    QStringList out;
-    for (const auto& [name, card] : m_cards)
-        if (!card->isHidden())
-            out << name;
-    return out;
+    return herbMatches(entry, query);
 }

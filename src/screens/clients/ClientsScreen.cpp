@@ -14,6 +14,7 @@
 #include "widgets/Icons.h"
 #include "widgets/LoadStates.h"
 #include "widgets/PageHost.h"
+#include "widgets/ScrollPage.h"
 #include "widgets/TextLabel.h"
 #include "widgets/Theme.h"
 
@@ -132,7 +133,7 @@ ClientsScreen::ClientsScreen(AppContext& ctx, QWidget* parent, PlanPdfSettings p
 
     m_stack = new QStackedWidget;
     m_stack->addWidget(new LoadingView(QColor(Green), m_stack));
-    m_page = new yogakit::TabPage(820, m_stack);
+    m_page = new ScrollPage(820, m_stack);
     m_stack->addWidget(m_page);
     QVBoxLayout* column = m_page->column();
     m_intro = smallLabel(QString(), m_page);

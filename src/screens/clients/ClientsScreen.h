@@ -14,11 +14,10 @@ class QPushButton;
 class QStackedWidget;
 class QToolButton;
 class QVBoxLayout;
+class ScrollPage;
 class TextLabel;
 
-namespace yogakit {
-class TabPage;
-}
+namespace yogakit {}
 
 // The entry page of the practitioner's client book: the clients with those due, a search from five clients
 // on, "Add client" and the practitioner's name for shared plans. A card opens the client's page.
@@ -60,7 +59,7 @@ private:
     ClientStore& m_store;
     PlanPdfSettings m_pdf;
     QStackedWidget* m_stack;
-    yogakit::TabPage* m_page = nullptr;
+    ScrollPage* m_page = nullptr;
     TextLabel* m_intro = nullptr;
     QLineEdit* m_search = nullptr;
     QWidget* m_dueBox = nullptr;

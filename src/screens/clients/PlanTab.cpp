@@ -12,6 +12,7 @@
 #include "widgets/Common.h"
 #include "widgets/HudPanel.h"
 #include "widgets/PageHost.h"
+#include "widgets/ScrollPage.h"
 #include "widgets/TextLabel.h"
 #include "widgets/Theme.h"
 
@@ -87,7 +88,7 @@ PlanTab::PlanTab(AppContext& ctx, QString id, YogaData::Ptr yoga, HabitData habi
 {
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    m_page = new yogakit::TabPage(820, this);
+    m_page = new ScrollPage(820, this);
     outer->addWidget(m_page);
     QVBoxLayout* column = m_page->column();
     QWidget* host = column->parentWidget();

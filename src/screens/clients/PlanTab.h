@@ -10,19 +10,18 @@
 #include <optional>
 
 struct AppContext;
-class ClientStore;
 class ChoiceDialog;
+class ClientStore;
 class ConfirmDialog;
 class HabitDialog;
 class QLineEdit;
 class QPushButton;
 class QToolButton;
 class QVBoxLayout;
+class ScrollPage;
 class TextLabel;
 
-namespace yogakit {
-class TabPage;
-}
+namespace yogakit {}
 
 // A client's practice plan: the yoga class plan (poses with hold times, played with the yoga player), the
 // breathing routine (practices with lengths, each played with the breath player, with a warning where the
@@ -84,7 +83,7 @@ private:
     QString m_id;
     YogaData::Ptr m_yoga;
     HabitData m_habits;
-    yogakit::TabPage* m_page;
+    ScrollPage* m_page;
     QVBoxLayout* m_topSlot;
     QLineEdit* m_planName;
     QVBoxLayout* m_restSlot;

@@ -8,6 +8,7 @@
 #include "store/ClientStore.h"
 #include "widgets/Common.h"
 #include "widgets/FlowLayout.h"
+#include "widgets/ScrollPage.h"
 #include "widgets/TextLabel.h"
 #include "widgets/Theme.h"
 
@@ -41,7 +42,7 @@ ProfileTab::ProfileTab(AppContext& ctx, QString id, YogaData::Ptr yoga, QWidget*
 {
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    m_page = new yogakit::TabPage(820, this);
+    m_page = new ScrollPage(820, this);
     outer->addWidget(m_page);
     QVBoxLayout* column = m_page->column();
     QWidget* host = m_page->column()->parentWidget();

@@ -11,11 +11,10 @@ class ClientStore;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
+class ScrollPage;
 class TextLabel;
 
-namespace yogakit {
-class TabPage;
-}
+namespace yogakit {}
 
 // A client's name, telephone, age, goal and notes, and the health cautions the plan is checked against. The
 // fields are saved when their editing ends (Enter, or the focus leaving them) and when the tab is left.
@@ -54,7 +53,7 @@ private:
     ClientStore& m_store;
     QString m_id;
     YogaData::Ptr m_yoga;
-    yogakit::TabPage* m_page;
+    ScrollPage* m_page;
     QList<TextLabel*> m_labels;
     QLineEdit* m_name;
     QLineEdit* m_phone;

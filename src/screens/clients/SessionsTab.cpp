@@ -9,6 +9,7 @@
 #include "widgets/Common.h"
 #include "widgets/EmptyState.h"
 #include "widgets/Pickers.h"
+#include "widgets/ScrollPage.h"
 #include "widgets/TextLabel.h"
 #include "widgets/Theme.h"
 
@@ -147,7 +148,7 @@ SessionsTab::SessionsTab(AppContext& ctx, QString id, QWidget* parent)
 {
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    m_page = new yogakit::TabPage(820, this);
+    m_page = new ScrollPage(820, this);
     outer->addWidget(m_page);
     connect(&m_store, &ClientStore::changed, this, &SessionsTab::refresh);
     connect(&AppLang::instance(), &AppLang::changed, this, &SessionsTab::refresh);

@@ -15,11 +15,11 @@ class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 class QToolButton;
+class ScrollPage;
 class TextLabel;
 
 namespace yogakit {
 class ChipRow;
-class TabPage;
 } // namespace yogakit
 
 // A new session: kind, day, minutes, how the client felt, notes, homework and the next session's day. The
@@ -95,7 +95,7 @@ private:
     AppContext& m_ctx;
     ClientStore& m_store;
     QString m_id;
-    yogakit::TabPage* m_page;
+    ScrollPage* m_page;
     TextLabel* m_heading = nullptr;
     QPushButton* m_add = nullptr;
     QStringList m_titles;

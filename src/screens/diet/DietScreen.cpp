@@ -5,7 +5,6 @@
 #include "screens/SignInCard.h"
 #include "screens/diet/DishesScreen.h"
 #include "screens/diet/GroceriesScreen.h"
-#include "screens/diet/HubGrid.h"
 #include "screens/diet/IntakeScreen.h"
 #include "screens/diet/MenuScreen.h"
 #include "screens/diet/PlansScreen.h"
@@ -21,6 +20,7 @@
 #include "widgets/Icons.h"
 #include "widgets/Page.h"
 #include "widgets/PageHost.h"
+#include "widgets/ResponsiveGrid.h"
 #include "widgets/TextLabel.h"
 #include "widgets/Theme.h"
 
@@ -35,6 +35,9 @@
 #include <functional>
 
 namespace {
+
+// The hub's tiles stand in 4 columns from 900 wide, 3 from 560, else 2.
+const QList<ColumnStep> kHubColumns = {{900, 4}, {560, 3}, {0, 2}};
 
 // One tile of the hub: icon, title in bold and a two-line subtitle on a glowing panel; a click, Enter or
 // Space opens its page.
@@ -148,7 +151,8 @@ DietScreen::DietScreen(AppContext& ctx, QWidget* parent)
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
     grid->setSizePolicy(policy);
-    m_grid = new HubGridLayout(grid);
+    m_grid = new ResponsiveGridLayout(0, 12, grid);
+    m_grid->setColumnSteps(kHubColumns);
     for (const Tile& tile : tiles()) {
         auto* w = new DietTile(
             tile, [this, opens = tile.opens] { open(opens); }, grid);
@@ -237,6 +241,11 @@ QList<QPushButton*> DietScreen::chips() const
             out << b;
     }
     return out;
+}
+
+int DietScreen::columnsFor(int width)
+{
+    return ResponsiveGridLayout::columnsFor(width, kHubColumns);
 }
 
 int DietScreen::columns() const

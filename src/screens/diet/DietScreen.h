@@ -6,10 +6,10 @@
 #include <vector>
 
 struct AppContext;
-class HubGridLayout;
 class Page;
 class QPushButton;
 class QStackedWidget;
+class ResponsiveGridLayout;
 class SignInCard;
 class TextLabel;
 
@@ -39,6 +39,8 @@ public:
     // The subject chips, in the summary's order (none for a single subject).
     QList<QPushButton*> chips() const;
     int columns() const;
+    // The columns of the tiles in a grid of that width.
+    static int columnsFor(int width);
     QWidget* tileWidget(Opens opens) const;
     // Pushes a tile's page: a new page each time.
     Page* open(Opens opens);
@@ -53,7 +55,7 @@ private:
     SignInCard* m_card;
     QWidget* m_hub;
     QWidget* m_chipBox;
-    HubGridLayout* m_grid;
+    ResponsiveGridLayout* m_grid;
     QList<QWidget*> m_tiles;
     QString m_chipsShown; // the subjects and selection the chips were built for
 };

@@ -10,6 +10,7 @@
 #include "widgets/Common.h"
 #include "widgets/Icons.h"
 #include "widgets/PageHost.h"
+#include "widgets/ScrollPage.h"
 #include "widgets/TextLabel.h"
 #include "widgets/WrapCheckBox.h"
 
@@ -195,7 +196,7 @@ BreatheTab::BreatheTab(AppContext& ctx, YogaData::Ptr doc, QWidget* parent)
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    m_page = new TabPage(820, this);
+    m_page = new ScrollPage(820, this);
     layout->addWidget(m_page);
     connect(&AppLang::instance(), &AppLang::changed, this, &BreatheTab::rebuild);
     rebuild();

@@ -13,9 +13,9 @@ class BottomSheet;
 class QCheckBox;
 class QPushButton;
 class TextLabel;
+class ScrollPage;
 namespace yogakit {
 class ChipRow;
-class TabPage;
 } // namespace yogakit
 
 // The set-up sheet of one breathing pattern: its cues and caution, the length and, unless the pattern is
@@ -96,6 +96,6 @@ private:
 
     AppContext& m_ctx;
     YogaData::Ptr m_data;
-    yogakit::TabPage* m_page;
+    ScrollPage* m_page;
     QList<QPair<int, QWidget*>> m_cards;
 };

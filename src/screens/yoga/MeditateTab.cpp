@@ -9,6 +9,7 @@
 #include "store/PracticeStore.h"
 #include "widgets/Icons.h"
 #include "widgets/PageHost.h"
+#include "widgets/ScrollPage.h"
 #include "widgets/SectionCard.h"
 #include "widgets/TextLabel.h"
 
@@ -48,7 +49,7 @@ MeditateTab::MeditateTab(AppContext& ctx, YogaData::Ptr doc, QWidget* parent)
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    m_page = new TabPage(820, this);
+    m_page = new ScrollPage(820, this);
     layout->addWidget(m_page);
     m_japa->setSessionKey(m_key);
     connect(m_japa, &JapaCounter::changed, this, &MeditateTab::refreshJapa);

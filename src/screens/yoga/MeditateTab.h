@@ -10,9 +10,9 @@ class JapaCounter;
 class QPushButton;
 class QVBoxLayout;
 class TextLabel;
+class ScrollPage;
 namespace yogakit {
 class ChipRow;
-class TabPage;
 } // namespace yogakit
 
 // The Meditate tab: the meditation timer (a meditation, a length and an interval bell, played in the
@@ -53,7 +53,7 @@ private:
 
     AppContext& m_ctx;
     YogaData::Ptr m_data;
-    yogakit::TabPage* m_page;
+    ScrollPage* m_page;
     JapaCounter* m_japa;
     QString m_key = QStringLiteral("breath");
     int m_minutes = 10;

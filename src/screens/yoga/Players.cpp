@@ -14,6 +14,7 @@
 #include "widgets/Icons.h"
 #include "widgets/Page.h"
 #include "widgets/Progress.h"
+#include "widgets/ScrollPage.h"
 #include "widgets/TextLabel.h"
 
 #include <QHBoxLayout>
@@ -271,7 +272,7 @@ YogaPlayer::YogaPlayer(AppContext& ctx, Json routine, QList<PracticeStep> steps,
                  parent)
 {
     const HudTheme& theme = hudTheme();
-    auto* page = new TabPage(640);
+    auto* page = new ScrollPage(640);
     QVBoxLayout* column = page->column();
     column->setSpacing(12);
 
@@ -416,7 +417,7 @@ MeditationPlayer::MeditationPlayer(AppContext& ctx, Json meditation, int minutes
                  parent)
 {
     const HudTheme& theme = hudTheme();
-    auto* page = new TabPage(560);
+    auto* page = new ScrollPage(560);
     QVBoxLayout* column = page->column();
     column->setSpacing(14);
     column->addSpacing(24);

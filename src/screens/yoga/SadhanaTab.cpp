@@ -8,6 +8,7 @@
 #include "widgets/Common.h"
 #include "widgets/FlowLayout.h"
 #include "widgets/ResponsiveGrid.h"
+#include "widgets/ScrollPage.h"
 #include "widgets/SectionCard.h"
 #include "widgets/StatCard.h"
 #include "widgets/TextLabel.h"
@@ -84,7 +85,7 @@ SadhanaTab::SadhanaTab(AppContext& ctx, YogaData::Ptr doc, QWidget* parent)
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    m_page = new TabPage(820, this);
+    m_page = new ScrollPage(820, this);
     layout->addWidget(m_page);
     connect(ctx.practice, &PracticeStore::changed, this, &SadhanaTab::refresh);
     connect(&AppLang::instance(), &AppLang::changed, this, &SadhanaTab::rebuild);

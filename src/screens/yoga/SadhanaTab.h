@@ -14,9 +14,7 @@ class QCheckBox;
 class QPushButton;
 class StatCard;
 class TextLabel;
-namespace yogakit {
-class TabPage;
-} // namespace yogakit
+class ScrollPage;
 
 // One square of the 28-day grid.
 class DayTile final : public QWidget
@@ -84,7 +82,7 @@ private:
 
     AppContext& m_ctx;
     YogaData::Ptr m_data;
-    yogakit::TabPage* m_page;
+    ScrollPage* m_page;
     std::optional<SadhanaDay> m_view;
     QList<StatCard*> m_stats;
     QList<QPushButton*> m_focusChips;

@@ -20,51 +20,6 @@
 
 namespace yogakit {
 
-TabPage::TabPage(int maxWidth, QWidget* parent)
-    : QWidget(parent)
-{
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    m_scroll = new QScrollArea(this);
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    outer->addWidget(m_scroll);
-
-    auto* area = new QWidget;
-    area->setObjectName(QStringLiteral("transparent"));
-    auto* row = new QHBoxLayout(area);
-    row->setContentsMargins(16, 14, 16, 32);
-    row->addStretch(1);
-    auto* holder = new QWidget(area);
-    holder->setMaximumWidth(maxWidth);
-    holder->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    auto* holderLayout = new QVBoxLayout(holder);
-    holderLayout->setContentsMargins(0, 0, 0, 0);
-    row->addWidget(holder, 1000);
-    row->addStretch(1);
-    holderLayout->addStretch(1);
-    m_scroll->setWidget(area);
-    area->setAutoFillBackground(false); // setWidget turns it on; the page's backdrop should show through
-    m_holder = holder;
-    clear();
-}
-
-void TabPage::clear()
-{
-    auto* holderLayout = static_cast<QVBoxLayout*>(m_holder->layout());
-    if (m_content) {
-        // The widget whose signal asked for the rebuild may live in the old content.
-        m_content->hide();
-        m_content->deleteLater();
-    }
-    m_content = new QWidget(m_holder);
-    m_column = new QVBoxLayout(m_content);
-    m_column->setContentsMargins(0, 0, 0, 0);
-    m_column->setSpacing(12);
-    holderLayout->insertWidget(0, m_content);
-}
-
 TextLabel* label(const QString& text, const HudTextStyle& style, const QColor& color, QWidget* parent)
 {
     auto* l = new TextLabel(text, parent);

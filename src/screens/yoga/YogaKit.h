@@ -24,27 +24,6 @@ inline constexpr QRgb Amber = 0xFFFFB23F;
 inline constexpr QRgb Red = 0xFFFF4D6D;
 inline constexpr QRgb Gold = 0xFFFFC857;
 
-// A tab's page: a vertically scrolling column, 16 left and right, 14 on top and 32 below, at most `maxWidth`
-// wide and centred. Widgets are added to column().
-class TabPage final : public QWidget
-{
-    Q_OBJECT
-    Q_DISABLE_COPY_MOVE(TabPage)
-
-public:
-    explicit TabPage(int maxWidth = 820, QWidget* parent = nullptr);
-    QVBoxLayout* column() const { return m_column; }
-    QScrollArea* scroll() const { return m_scroll; }
-    // Replaces everything in the column (the old widgets are deleted once the current event is done).
-    void clear();
-
-private:
-    QScrollArea* m_scroll;
-    QWidget* m_holder = nullptr;
-    QWidget* m_content = nullptr;
-    QVBoxLayout* m_column = nullptr;
-};
-
 // One row per line: a 16-unit icon and the translated line in the small body style, wrapping.
 QWidget* bullets(const QStringList& lines, const QColor& color = QColor(Green),
                  const QString& icon = QStringLiteral("check_circle_outline"), QWidget* parent = nullptr);

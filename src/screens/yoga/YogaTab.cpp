@@ -10,6 +10,7 @@
 #include "widgets/FlowLayout.h"
 #include "widgets/Icons.h"
 #include "widgets/PageHost.h"
+#include "widgets/ScrollPage.h"
 #include "widgets/SectionCard.h"
 #include "widgets/TextLabel.h"
 
@@ -104,7 +105,7 @@ YogaTab::YogaTab(AppContext& ctx, YogaData::Ptr doc, QWidget* parent)
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    m_page = new TabPage(820, this);
+    m_page = new ScrollPage(820, this);
     layout->addWidget(m_page);
     connect(&AppLang::instance(), &AppLang::changed, this, &YogaTab::rebuild);
     rebuild();

@@ -9,9 +9,7 @@
 
 struct AppContext;
 class QPushButton;
-namespace yogakit {
-class TabPage;
-} // namespace yogakit
+class ScrollPage;
 
 // The Yoga tab: the guided routines, each started in the yoga player, and the pose library narrowed to one
 // pose family.
@@ -43,7 +41,7 @@ private:
 
     AppContext& m_ctx;
     YogaData::Ptr m_data;
-    yogakit::TabPage* m_page;
+    ScrollPage* m_page;
     std::optional<QString> m_family;
     QList<QPushButton*> m_familyChips;
     QList<QWidget*> m_routineRows;
