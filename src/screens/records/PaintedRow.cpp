@@ -139,8 +139,7 @@ public:
 private:
     int lineHeight() const
     {
-        if (m_lineHeight < 0)
-            m_lineHeight = lineHeightFor(m_font, m_text);
+        measure();
         return m_lineHeight;
     }
 
@@ -154,34 +153,56 @@ private:
 
     int hintWidth() const
     {
-        if (m_naturalWidth < 0) {
-            // Measured as the lines are laid out: the shaped width can exceed the whole-pixel advance.
-            const QFontMetrics fm(m_font);
-            int natural = 0;
-            for (const QString& para : m_text.split(QLatin1Char('\n'))) {
-                QTextLayout layout(para, m_font);
-                layout.beginLayout();
-                QTextLine line = layout.createLine();
-                if (line.isValid())
-                    line.setLineWidth(1e6);
-                layout.endLayout();
-                const int shaped = line.isValid() ? int(std::ceil(line.naturalTextWidth())) : 0;
-                natural = std::max({natural, fm.horizontalAdvance(para), shaped});
-            }
-            m_naturalWidth = natural + 1;
-        }
+        measure();
         return std::min({m_naturalWidth, preferredMaxWidth, m_maxWidth});
+    }
+
+    // The widest paragraph and the height of a line, from one laying out of each paragraph on a line of its own:
+    // the shaped width can exceed the whole-pixel advance, and the fallback faces of the Indic scripts reach
+    // higher and lower than the Latin face (the line holds the tallest and the deepest of them).
+    void measure() const
+    {
+        if (m_naturalWidth >= 0)
+            return;
+        const QFontMetrics fm(m_font);
+        int natural = 0;
+        qreal ascent = 0, descent = 0;
+        const QStringList paragraphs = m_text.split(QLatin1Char('\n'));
+        for (const QString& para : paragraphs) {
+            QTextLayout layout(para, m_font);
+            layout.beginLayout();
+            QTextLine line = layout.createLine();
+            if (line.isValid())
+                line.setLineWidth(1e6);
+            layout.endLayout();
+            const int shaped = line.isValid() ? int(std::ceil(line.naturalTextWidth())) : 0;
+            natural = std::max({natural, fm.horizontalAdvance(para), shaped});
+            if (line.isValid()) {
+                ascent = std::max(ascent, line.ascent());
+                descent = std::max(descent, line.descent());
+            }
+        }
+        m_naturalWidth = natural + 1;
+        m_lineHeight = m_text.isEmpty() ? fm.height() : std::max(fm.height(), int(std::ceil(ascent + descent)));
+        // From the natural width on, every paragraph takes one line, and the lines no longer change with the
+        // width unless the line limit cuts the text (the cut line is elided to the width).
+        m_sameWhenWide =
+            paragraphs.size() == 1 || m_maxLines == 0 || (m_maxLines > 1 && paragraphs.size() <= m_maxLines);
+        m_minimumHint = QSize(std::min(hintWidth(), fm.averageCharWidth() * 4), m_text.isEmpty() ? 0 : m_lineHeight);
     }
 
     QSize minimumHint() const
     {
-        const QFontMetrics fm(m_font);
-        return QSize(std::min(hintWidth(), fm.averageCharWidth() * 4), m_text.isEmpty() ? 0 : lineHeight());
+        measure();
+        return m_minimumHint;
     }
 
     // The lines at a width; a layout pass asks at a few widths in turn, so the last few are kept.
     QStringList linesFor(int width) const
     {
+        measure();
+        if (m_sameWhenWide && width > m_naturalWidth)
+            width = m_naturalWidth;
         for (const Lines& c : m_cache)
             if (c.width == width)
                 return c.lines;
@@ -245,7 +266,9 @@ private:
     Qt::Alignment m_textAlignment;
     QRect m_rect;
     mutable int m_lineHeight = -1;
-    mutable int m_naturalWidth = -1;
+    mutable int m_naturalWidth = -1; // the widest paragraph's advance, plus one
+    mutable bool m_sameWhenWide = false;
+    mutable QSize m_minimumHint;
     mutable std::array<Lines, 4> m_cache;
     mutable size_t m_next = 0;
     QList<QStaticText> m_painted;
