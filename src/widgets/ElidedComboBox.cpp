@@ -50,6 +50,12 @@ void ElidedComboBox::resizeEvent(QResizeEvent* event)
     updateTip();
 }
 
+void ElidedComboBox::showEvent(QShowEvent* event)
+{
+    QComboBox::showEvent(event);
+    updateTip();
+}
+
 void ElidedComboBox::changeEvent(QEvent* event)
 {
     QComboBox::changeEvent(event);
@@ -59,6 +65,10 @@ void ElidedComboBox::changeEvent(QEvent* event)
 
 void ElidedComboBox::updateTip()
 {
+    // Eliding measures the text, which costs more than the rest of a new drop-down with many choices; a hidden one
+    // shows no tooltip, so it is worked out when it is shown.
+    if (!isVisible())
+        return;
     const QString full = currentText();
     setToolTip(shownText() != full ? full : QString());
 }

@@ -27,6 +27,39 @@ QLayoutItem* itemOf(QLayout* layout, const QWidget* w)
     return nullptr;
 }
 
+struct Measured
+{
+    int natural;    // the widest paragraph's advance, plus one
+    int lineHeight; // as lineHeightFor() gives it
+};
+
+// Both from one laying out of each paragraph on a line of its own: the shaped width can exceed the font metrics'
+// whole-pixel advance by more than a pixel (Indic scripts above all), and a hint that short breaks the last word;
+// the fallback faces of the Indic scripts reach higher and lower than the Latin face, and the line holds the
+// tallest and the deepest of those the text uses.
+Measured measure(const QString& text, const QFont& font)
+{
+    const QFontMetrics fm(font);
+    int natural = 0;
+    qreal ascent = 0, descent = 0;
+    for (const QString& para : text.split(QLatin1Char('\n'))) {
+        QTextLayout layout(para, font);
+        layout.beginLayout();
+        QTextLine line = layout.createLine();
+        if (line.isValid())
+            line.setLineWidth(1e6);
+        layout.endLayout();
+        const int shaped = line.isValid() ? int(std::ceil(line.naturalTextWidth())) : 0;
+        natural = std::max({natural, fm.horizontalAdvance(para), shaped});
+        if (line.isValid()) {
+            ascent = std::max(ascent, line.ascent());
+            descent = std::max(descent, line.descent());
+        }
+    }
+    const int height = text.isEmpty() ? fm.height() : std::max(fm.height(), int(std::ceil(ascent + descent)));
+    return {natural + 1, height};
+}
+
 } // namespace
 
 TextLabel::TextLabel(const QString& text, QWidget* parent)
@@ -97,8 +130,11 @@ QFont TextLabel::shownFont() const
 
 int TextLabel::lineHeight() const
 {
-    if (m_lineHeight < 0)
-        m_lineHeight = lineHeightFor(shownFont(), m_text);
+    if (m_lineHeight < 0) {
+        const Measured m = measure(m_text, shownFont());
+        m_lineHeight = m.lineHeight;
+        m_naturalWidth = m.natural;
+    }
     return m_lineHeight;
 }
 
@@ -122,6 +158,13 @@ void TextLabel::changeEvent(QEvent* event)
 
 QStringList TextLabel::linesFor(int width) const
 {
+    // From the natural width on, each paragraph takes one line whatever the width, unless the line limit cuts the
+    // text (the cut line is elided to the width): a layout pass asks at many widths, and those are one answer.
+    const qsizetype paras = m_text.count(QLatin1Char('\n')) + 1;
+    if (paras == 1 || m_maxLines == 0 || (m_maxLines > 1 && paras <= m_maxLines)) {
+        hintWidth();
+        width = std::min(width, m_naturalWidth);
+    }
     if (width == m_cachedWidth)
         return m_cachedLines;
     QStringList lines;
@@ -188,22 +231,9 @@ int TextLabel::heightForWidth(int width) const
 int TextLabel::hintWidth() const
 {
     if (m_naturalWidth < 0) {
-        // Measured as the lines are laid out: the shaped width can exceed the font metrics' whole-pixel advance
-        // by more than a pixel (Indic scripts above all), and a hint that short breaks the last word.
-        const QFont f = shownFont();
-        const QFontMetrics fm(f);
-        int natural = 0;
-        for (const QString& para : m_text.split(QLatin1Char('\n'))) {
-            QTextLayout layout(para, f);
-            layout.beginLayout();
-            QTextLine line = layout.createLine();
-            if (line.isValid())
-                line.setLineWidth(1e6);
-            layout.endLayout();
-            const int shaped = line.isValid() ? int(std::ceil(line.naturalTextWidth())) : 0;
-            natural = std::max({natural, fm.horizontalAdvance(para), shaped});
-        }
-        m_naturalWidth = natural + 1;
+        const Measured m = measure(m_text, shownFont());
+        m_naturalWidth = m.natural;
+        m_lineHeight = m.lineHeight;
     }
     return std::min({m_naturalWidth, preferredMaxWidth, maximumWidth()});
 }

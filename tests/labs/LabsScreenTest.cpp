@@ -7,6 +7,7 @@
 #include "engine/records/RecordsColors.h"
 #include "i18n/Fmt.h"
 #include "screens/records/LabEntryScreen.h"
+#include "screens/records/PaintedRow.h"
 #include "screens/records/RecordsKit.h"
 #include "store/RecordsStore.h"
 #include "store/Session.h"
@@ -188,15 +189,17 @@ TEST_F(LabsScreenTest, ShowsTheLatestReportWithItsFindingsOutOfRange)
     auto* findings = page->findChild<SectionCard*>(u"findings"_s);
     ASSERT_TRUE(findings);
     EXPECT_EQ(findings->title(), u"NEEDS ATTENTION (3)"_s);
-    QStringList flagged;
-    for (auto* row : findings->findChildren<recordsui::RecordRow*>(u"finding"_s)) {
+    QStringList flagged, flags;
+    for (auto* row : findings->findChildren<recordsui::PaintedRow*>(u"finding"_s)) {
         if (!row->isVisibleTo(findings))
             continue; // the normal ones wait in the collapsed tile
         flagged << row->title();
-        EXPECT_EQ(row->findChild<recordsui::Dot*>()->color(), QColor::fromRgba(records::colors::Red));
+        EXPECT_EQ(row->leadingColor(), QColor::fromRgba(records::colors::Red));
+        flags << row->trailingText();
     }
     EXPECT_EQ(flagged,
               (QStringList{u"LDL cholesterol: 112 mg/dL"_s, u"HbA1c: 5.7 %"_s, u"Vitamin D (25-OH): 23.5 ng/mL"_s}));
+    EXPECT_EQ(flags, (QStringList{u"High"_s, u"High"_s, u"Low"_s}));
     EXPECT_FALSE(page->findChild<QWidget*>(u"normalBody"_s)->isVisibleTo(page)) << "collapsed when built";
 
     auto* history = page->findChild<LabHistory*>();

@@ -5,6 +5,7 @@
 #include "engine/records/RecordsColors.h"
 #include "i18n/I18n.h"
 #include "screens/records/LabEntryScreen.h"
+#include "screens/records/PaintedRow.h"
 #include "screens/records/RecordsKit.h"
 #include "store/RecordsStore.h"
 #include "widgets/Common.h"
@@ -45,14 +46,13 @@ QColor rgba(quint32 v)
 
 QWidget* findingRow(const LabFindingView& f)
 {
-    QWidget* trailing = nullptr;
+    std::optional<recordsui::PaintedRow::Trailing> flag;
     if (!f.flag.isEmpty()) {
         HudTextStyle bold = hudTheme().text.labelLarge;
         bold.weight = 700;
-        trailing = label(f.flag, bold, nullptr, 1, rgba(f.color));
-        trailing->setObjectName(QStringLiteral("flag"));
+        flag = recordsui::trailingText(f.flag, bold, 1, rgba(f.color));
     }
-    auto* row = new recordsui::RecordRow(new recordsui::Dot(rgba(f.color), 12), f.title, f.sub, trailing);
+    auto* row = new recordsui::PaintedRow({QString(), rgba(f.color), 12}, f.title, f.sub, flag);
     row->setObjectName(QStringLiteral("finding"));
     return row;
 }
@@ -160,10 +160,10 @@ QWidget* trendCard(const LabsView& view)
     QList<QWidget*> rows;
     const HudTheme& theme = hudTheme();
     for (const LabTrendView& e : view.trend) {
-        TextLabel* values = label(e.values, theme.text.bodyMedium, nullptr, 2);
-        values->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        values->setMaximumWidth(260);
-        auto* row = new recordsui::RecordRow(recordsui::iconLabel(e.icon, rgba(e.color), 22), e.title, e.word, values);
+        recordsui::PaintedRow::Trailing values = recordsui::trailingText(e.values, theme.text.bodyMedium, 2);
+        values.alignment = Qt::AlignRight | Qt::AlignVCenter;
+        values.maxWidth = 260;
+        auto* row = new recordsui::PaintedRow({e.icon, rgba(e.color), 22}, e.title, e.word, values);
         row->setObjectName(QStringLiteral("trend"));
         rows << row;
     }
@@ -174,7 +174,7 @@ QWidget* activitiesCard(const LabsView& view)
 {
     QList<QWidget*> rows;
     for (const LabActivityView& a : view.activities) {
-        auto* row = new recordsui::RecordRow(nullptr, a.title, a.sub, nullptr);
+        auto* row = new recordsui::PaintedRow({}, a.title, a.sub, std::nullopt);
         row->setObjectName(QStringLiteral("activity"));
         rows << row;
     }
