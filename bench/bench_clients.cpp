@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <ctime>
 #include <memory>
 
 // A busy practitioner: 500 clients with 20 sessions each and a full plan. Targets (medians): a save of the
@@ -94,21 +95,43 @@ Fixture& fixture()
     return f;
 }
 
+// Argument 0: one save straight after another, so each also meets the background fold of the log left by the
+// one before. Argument 1: the previous save's fold has finished, as it has when a person makes the next change.
+// CPU is the whole process's, the fold's thread included; ui_cpu_ms is the saving thread's alone.
 void BM_SaveClientBook(benchmark::State& state)
 {
     Fixture& f = fixture();
     Client c = f.store->clients().at(250);
+    const bool settled = state.range(0) == 1;
     bool on = false;
+    timespec start{};
+    timespec end{};
+    double uiCpuMs = 0;
     for (auto _ : state) {
+        if (settled) {
+            state.PauseTiming();
+            f.prefs->waitForCheckpoint();
+            state.ResumeTiming();
+        }
         on = !on;
         c.notes = on ? QStringLiteral("Moved the class to Thursdays.") : QStringLiteral("Back on Mondays.");
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &start);
         const bool ok = QCoro::waitFor(f.store->update(c));
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &end);
+        uiCpuMs += double(end.tv_sec - start.tv_sec) * 1e3 + double(end.tv_nsec - start.tv_nsec) / 1e6;
         if (!ok)
             state.SkipWithError("the book could not be saved");
     }
+    state.counters["ui_cpu_ms"] = benchmark::Counter(uiCpuMs, benchmark::Counter::kAvgIterations);
     state.counters["book_bytes"] = double(f.store->clientsText().toUtf8().size());
 }
-BENCHMARK(BM_SaveClientBook)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_SaveClientBook)
+    ->Arg(0)
+    ->Arg(1)
+    ->MeasureProcessCPUTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 
 // One keystroke after another of a search typed and taken back: "r", "ra", "rav", "ravi", "rav", ... The
 // argument 1 also lets the event loop lay out and repaint the list, as the user sees it.

@@ -8,6 +8,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QSqlDatabase>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStandardPaths>
@@ -15,6 +16,10 @@
 #include <QUrl>
 #include <QUuid>
 #include <algorithm>
+#include <condition_variable>
+#include <mutex>
+#include <sqlite3.h>
+#include <thread>
 
 namespace {
 
@@ -82,6 +87,9 @@ void bindOp(QSqlQuery& put, const PrefBatch::Op& op)
     if (const auto* s = std::get_if<QString>(&*op.value)) {
         put.bindValue(1, int(KindText));
         put.bindValue(2, *s);
+    } else if (const auto* u = std::get_if<QByteArray>(&*op.value)) {
+        put.bindValue(1, int(KindText));
+        put.bindValue(2, QString::fromUtf8(*u));
     } else if (const auto* i = std::get_if<qint64>(&*op.value)) {
         put.bindValue(1, int(KindInt));
         put.bindValue(2, *i);
@@ -89,6 +97,76 @@ void bindOp(QSqlQuery& put, const PrefBatch::Op& op)
         put.bindValue(1, int(KindList));
         put.bindValue(2, encodeList(std::get<QStringList>(*op.value)));
     }
+}
+
+// The driver's connection as SQLite's own handle, or null. Only a connection of the SQLite linked into this
+// program may be used directly: two copies of SQLite in one process would keep separate locks on one file. A
+// connection's file layer is registered with the library that serves it, so finding that very layer here by
+// its name shows the library is the same.
+sqlite3* sqliteOf(const QSqlDatabase& db)
+{
+    const QVariant handle = db.driver() ? db.driver()->handle() : QVariant();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    sqlite3* connection = *static_cast<sqlite3* const*>(handle.constData());
+    sqlite3_vfs* vfs = nullptr;
+    if (!connection || sqlite3_file_control(connection, "main", SQLITE_FCNTL_VFS_POINTER, &vfs) != SQLITE_OK || !vfs ||
+        sqlite3_vfs_find(vfs->zName) != vfs)
+        return nullptr;
+    return connection;
+}
+
+struct Statement
+{
+    sqlite3_stmt* q = nullptr;
+    ~Statement() { sqlite3_finalize(q); }
+};
+
+// Writes the batch's changes through SQLite itself inside the open transaction; answers SQLite's primary code
+// of the first that failed, or 0. Texts are bound as UTF-8, the form SQLite keeps them in, so a large text is
+// not converted a character at a time from UTF-16 (as the driver's binding does) but handed over as it is; the
+// stored rows are those the driver writes: the key and a text value as TEXT, the kind as INTEGER, a list's
+// JSON as a BLOB.
+int applyDirect(sqlite3* db, const PrefBatch& batch)
+{
+    Statement put;
+    Statement del;
+    if (const int rc = sqlite3_prepare_v2(db, "INSERT OR REPLACE INTO prefs (key, kind, value) VALUES (?, ?, ?)", -1,
+                                          &put.q, nullptr))
+        return rc & 0xff;
+    if (const int rc = sqlite3_prepare_v2(db, "DELETE FROM prefs WHERE key = ?", -1, &del.q, nullptr))
+        return rc & 0xff;
+    for (const auto& op : batch.ops()) {
+        sqlite3_stmt* q = op.value ? put.q : del.q;
+        const QByteArray key = op.key.toUtf8();
+        QByteArray converted; // lives until the step that reads it
+        sqlite3_bind_text64(q, 1, key.constData(), sqlite3_uint64(key.size()), SQLITE_STATIC, SQLITE_UTF8);
+        if (op.value) {
+            const auto bindText = [&](const QByteArray& utf8) {
+                sqlite3_bind_int(q, 2, KindText);
+                sqlite3_bind_text64(q, 3, utf8.constData(), sqlite3_uint64(utf8.size()), SQLITE_STATIC, SQLITE_UTF8);
+            };
+            if (const auto* s = std::get_if<QString>(&*op.value)) {
+                converted = s->toUtf8();
+                bindText(converted);
+            } else if (const auto* u = std::get_if<QByteArray>(&*op.value)) {
+                bindText(*u);
+            } else if (const auto* i = std::get_if<qint64>(&*op.value)) {
+                sqlite3_bind_int(q, 2, KindInt);
+                sqlite3_bind_int64(q, 3, *i);
+            } else {
+                converted = encodeList(std::get<QStringList>(*op.value));
+                sqlite3_bind_int(q, 2, KindList);
+                sqlite3_bind_blob64(q, 3, converted.constData(), sqlite3_uint64(converted.size()), SQLITE_STATIC);
+            }
+        }
+        const int rc = sqlite3_step(q);
+        sqlite3_reset(q);
+        sqlite3_clear_bindings(q);
+        if (rc != SQLITE_DONE)
+            return (rc & 0xff) == 0 ? SQLITE_ERROR : (rc & 0xff);
+    }
+    return 0;
 }
 
 const QString kCreateTable = QStringLiteral("CREATE TABLE IF NOT EXISTS prefs ("
@@ -104,21 +182,111 @@ struct Preferences::Failure
     bool damaged = false;
 };
 
+// Folds the write-ahead log into the file on a thread of its own, over a second connection, so that a commit on
+// the UI thread is one append to the log and one flush, not also the copy of the log into the file and that
+// file's flush every thousand pages. This gives up nothing: a commit is durable once its log append is flushed,
+// whoever folds the log later. The fold is SQLite's passive checkpoint, which never blocks a writer; with
+// synchronous=FULL on this connection too, it flushes the log before copying and the file before marking the
+// log folded, and SQLite starts the log over only once it is wholly folded, so a crash or power cut at any
+// moment finds every committed change in the log or in the file.
+class Preferences::Checkpointer final
+{
+public:
+    Checkpointer(sqlite3* connection, int startAt, int waitAt)
+        : m_db(connection)
+        , m_startAt(startAt)
+        , m_waitAt(waitAt)
+        , m_thread([this] { run(); })
+    {}
+
+    ~Checkpointer()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_stop = true;
+        }
+        m_wake.notify_all();
+        m_thread.join();
+        sqlite3_close(m_db);
+    }
+
+    // After each commit, on the committing thread, with the pages the log now holds.
+    void committed(int logPages)
+    {
+        m_logPages = logPages;
+        if (logPages < m_startAt)
+            return;
+        {
+            std::lock_guard lock(m_mutex);
+            ++m_asked;
+        }
+        m_wake.notify_all();
+    }
+
+    // SQLite starts the log over only at a write that begins with the log wholly folded. Commits that keep
+    // coming while a fold runs never give it that moment, and the log would grow without end.
+    bool logIsLong() const { return m_logPages >= m_waitAt; }
+
+    // Returns once a fold asked for now has run.
+    void drain()
+    {
+        std::unique_lock lock(m_mutex);
+        const quint64 want = ++m_asked;
+        m_wake.notify_all();
+        m_done.wait(lock, [&] { return m_finished >= want; });
+    }
+
+private:
+    void run()
+    {
+        std::unique_lock lock(m_mutex);
+        for (;;) {
+            m_wake.wait(lock, [&] { return m_stop || m_asked > m_finished; });
+            if (m_stop)
+                return;
+            const quint64 target = m_asked;
+            lock.unlock();
+            sqlite3_wal_checkpoint_v2(m_db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+            lock.lock();
+            m_finished = target;
+            m_done.notify_all();
+        }
+    }
+
+    sqlite3* m_db;
+    const int m_startAt;
+    const int m_waitAt;
+    int m_logPages = 0; // the committing thread's alone
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::condition_variable m_done;
+    quint64 m_asked = 0;
+    quint64 m_finished = 0;
+    bool m_stop = false;
+    std::thread m_thread; // last: it starts running in the constructor
+};
+
 PrefBatch& PrefBatch::setString(const QString& key, const QString& value)
 {
-    m_ops.push_back({key, PrefValue(value)});
+    m_ops.push_back({key, value});
     return *this;
 }
 
 PrefBatch& PrefBatch::setInt(const QString& key, qint64 value)
 {
-    m_ops.push_back({key, PrefValue(value)});
+    m_ops.push_back({key, value});
     return *this;
 }
 
 PrefBatch& PrefBatch::setStringList(const QString& key, const QStringList& value)
 {
-    m_ops.push_back({key, PrefValue(value)});
+    m_ops.push_back({key, value});
+    return *this;
+}
+
+PrefBatch& PrefBatch::setUtf8String(const QString& key, const QByteArray& utf8)
+{
+    m_ops.push_back({key, utf8});
     return *this;
 }
 
@@ -153,6 +321,7 @@ Preferences::Preferences(const QString& path, const Options& options, QObject* p
         failure = openAt(path, false);
         if (!failure) {
             m_persistent = true;
+            startCheckpointer();
             return;
         }
         closeDb();
@@ -169,6 +338,7 @@ Preferences::Preferences(const QString& path, const Options& options, QObject* p
             failure = openAt(path, false);
             if (!failure) {
                 m_persistent = true;
+                startCheckpointer();
                 return;
             }
             closeDb();
@@ -206,6 +376,7 @@ std::optional<Preferences::Failure> Preferences::openAt(const QString& file, boo
     db.setConnectOptions(options);
     if (!db.open())
         return Failure{primaryCode(db.lastError()), false};
+    m_handle = sqliteOf(db);
     if (readOnly)
         return std::nullopt;
     return initSchema();
@@ -256,6 +427,7 @@ void Preferences::openInMemory(const QString& copyFrom, bool asItStands)
         db.setDatabaseName(QStringLiteral(":memory:"));
         if (!db.open())
             return;
+        m_handle = sqliteOf(db);
         QSqlQuery(db).exec(kCreateTable);
     }
     if (copyFrom.isEmpty())
@@ -307,8 +479,41 @@ void Preferences::openInMemory(const QString& copyFrom, bool asItStands)
     }
 }
 
+void Preferences::startCheckpointer()
+{
+    auto* main = static_cast<sqlite3*>(m_handle);
+    if (!main)
+        return; // SQLite folds the log itself after the commit that fills it
+    sqlite3* second = nullptr;
+    const char* file = sqlite3_db_filename(main, "main");
+    if (!file || sqlite3_open_v2(file, &second, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK ||
+        sqlite3_exec(second, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr) != SQLITE_OK) {
+        sqlite3_close(second);
+        return;
+    }
+    m_checkpointer = std::make_unique<Checkpointer>(second, std::max(1, m_options.checkpointPages),
+                                                    std::max(1, m_options.maxLogPages));
+    // Takes the place of SQLite's own fold after commits.
+    const auto onCommit = [](void* checkpointer, sqlite3*, const char*, int logPages) {
+        static_cast<Checkpointer*>(checkpointer)->committed(logPages);
+        return SQLITE_OK;
+    };
+    sqlite3_wal_hook(main, onCommit, m_checkpointer.get());
+}
+
+void Preferences::waitForCheckpoint()
+{
+    if (m_checkpointer)
+        m_checkpointer->drain();
+}
+
 void Preferences::closeDb()
 {
+    if (m_checkpointer) {
+        sqlite3_wal_hook(static_cast<sqlite3*>(m_handle), nullptr, nullptr);
+        m_checkpointer.reset();
+    }
+    m_handle = nullptr;
     {
         QSqlDatabase db = QSqlDatabase::database(m_connection, false);
         if (db.isValid())
@@ -413,6 +618,8 @@ bool Preferences::scrub()
     QSqlDatabase db = QSqlDatabase::database(m_connection, false);
     if (!db.isOpen())
         return false;
+    // A background fold holds the checkpoint lock while it runs; SQLite would answer busy rather than wait.
+    waitForCheckpoint();
     QSqlQuery q(db);
     return q.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)")) && q.next() && q.value(0).toInt() == 0;
 }
@@ -434,6 +641,9 @@ bool Preferences::apply(const PrefBatch& batch, int* code)
     QSqlDatabase db = QSqlDatabase::database(m_connection, false);
     if (!db.isOpen())
         return false;
+    // A log the background folds could not empty starts over only at a write that begins with it folded.
+    if (m_checkpointer && m_checkpointer->logIsLong())
+        m_checkpointer->drain();
     // The transaction is run by hand: the driver's own commit drops SQLite's code, and that code tells a full
     // disk from a lock held elsewhere. The write lock is taken first, so a busy file is found before any work.
     QSqlQuery control(db);
@@ -442,7 +652,12 @@ bool Preferences::apply(const PrefBatch& batch, int* code)
         return false;
     }
     bool ok = true;
-    {
+    if (auto* direct = static_cast<sqlite3*>(m_handle)) {
+        if (const int rc = applyDirect(direct, batch)) {
+            *code = rc;
+            ok = false;
+        }
+    } else {
         QSqlQuery put(db);
         QSqlQuery del(db);
         put.prepare(QStringLiteral("INSERT OR REPLACE INTO prefs (key, kind, value) VALUES (?, ?, ?)"));

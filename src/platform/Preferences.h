@@ -4,6 +4,7 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <memory>
 #include <optional>
 #include <variant>
 #include <vector>
@@ -18,13 +19,17 @@ public:
     PrefBatch& setString(const QString& key, const QString& value);
     PrefBatch& setInt(const QString& key, qint64 value);
     PrefBatch& setStringList(const QString& key, const QStringList& value);
+    // A text given as its UTF-8 bytes: stored exactly as setString() stores the same text, without the
+    // conversion (for large texts kept encoded by their owner).
+    PrefBatch& setUtf8String(const QString& key, const QByteArray& utf8);
     PrefBatch& remove(const QString& key);
     bool isEmpty() const { return m_ops.empty(); }
 
     struct Op
     {
         QString key;
-        std::optional<PrefValue> value; // nullopt removes the key
+        // nullopt removes the key; a QByteArray is a text as UTF-8
+        std::optional<std::variant<QString, qint64, QStringList, QByteArray>> value;
     };
     const std::vector<Op>& ops() const { return m_ops; }
 
@@ -51,8 +56,10 @@ public:
 
     struct Options
     {
-        int busyTimeoutMs = 5000; // how long one statement waits for another program's lock
-        int lockWaitMs = 10000;   // how long opening keeps trying a file another program holds
+        int busyTimeoutMs = 5000;   // how long one statement waits for another program's lock
+        int lockWaitMs = 10000;     // how long opening keeps trying a file another program holds
+        int checkpointPages = 1000; // log pages after which a background connection folds the log into the file
+        int maxLogPages = 4000;     // log pages after which a commit first waits for that fold
     };
 
     explicit Preferences(const QString& path, QObject* parent = nullptr);
@@ -83,6 +90,8 @@ public:
     // Folds the write-ahead log into the file and empties it, so no earlier version of a removed value is
     // left on disk (removed values are overwritten in the file itself). False when it could not be done now.
     bool scrub();
+    // Waits for the background fold of the log started by earlier commits, if any; for tests and benchmarks.
+    void waitForCheckpoint();
 
     QCoro::Task<std::optional<PrefValue>> get(QString key);
     QCoro::Task<std::optional<QString>> getString(QString key);
@@ -100,6 +109,7 @@ Q_SIGNALS:
 
 private:
     struct Failure;
+    class Checkpointer;
     std::optional<Failure> openAt(const QString& file, bool readOnly);
     std::optional<Failure> initSchema();
     bool apply(const PrefBatch& batch, int* code);
@@ -107,6 +117,7 @@ private:
     QString moveAside(const QString& file);
     void openInMemory(const QString& copyFrom, bool asItStands);
     void setProblem(Problem problem);
+    void startCheckpointer();
 
     QString m_path;
     QString m_connection;
@@ -114,4 +125,6 @@ private:
     Options m_options;
     bool m_persistent = false;
     Problem m_problem = Problem::None;
+    void* m_handle = nullptr; // the connection's sqlite3, when it is the SQLite this program links
+    std::unique_ptr<Checkpointer> m_checkpointer;
 };

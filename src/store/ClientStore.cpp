@@ -47,7 +47,7 @@ QCoro::Task<> ClientStore::init()
     }
 
     m_clients = std::move(clients);
-    m_encoded = QList<QString>(m_clients.size());
+    m_encoded = QList<QByteArray>(m_clients.size());
     m_coach = std::move(coach);
     m_unreadable = unreadable;
     m_noticePending = unreadable > 0;
@@ -85,7 +85,7 @@ QCoro::Task<ClientStore::Added> ClientStore::add(QString name)
     c.name = name.trimmed();
     c.created = today();
     m_clients.prepend(c);
-    m_encoded.prepend(QString());
+    m_encoded.prepend(QByteArray());
     const bool saved = co_await saveBook();
     co_return Added{std::move(c), saved};
 }
@@ -95,7 +95,7 @@ QCoro::Task<bool> ClientStore::update(Client client)
     for (qsizetype i = 0; i < m_clients.size(); ++i) {
         if (m_clients.at(i).id == client.id) {
             m_clients[i] = std::move(client);
-            m_encoded[i] = QString();
+            m_encoded[i] = QByteArray();
             co_return co_await saveBook();
         }
     }
@@ -157,23 +157,28 @@ bool ClientStore::takeUnreadableNotice()
 
 QString ClientStore::clientsText() const
 {
+    return QString::fromUtf8(bookUtf8());
+}
+
+const QByteArray& ClientStore::bookUtf8() const
+{
     // The compact text of an array is its elements' compact texts between brackets, joined by commas.
     qsizetype size = 2;
     for (qsizetype i = 0; i < m_clients.size(); ++i) {
         if (m_encoded[i].isNull())
-            m_encoded[i] = json::dump(m_clients[i].toJson());
+            m_encoded[i] = json::dumpBytes(m_clients[i].toJson());
         size += m_encoded[i].size() + 1;
     }
-    QString text;
-    text.reserve(size);
-    text += QLatin1Char('[');
+    m_book.resize(0); // keeps the buffer unless a reader still shares it
+    m_book.reserve(size);
+    m_book += '[';
     for (qsizetype i = 0; i < m_encoded.size(); ++i) {
         if (i > 0)
-            text += QLatin1Char(',');
-        text += m_encoded[i];
+            m_book += ',';
+        m_book += m_encoded[i];
     }
-    text += QLatin1Char(']');
-    return text;
+    m_book += ']';
+    return m_book;
 }
 
 QCoro::Task<bool> ClientStore::saveBook()
@@ -186,7 +191,7 @@ QCoro::Task<bool> ClientStore::saveBook()
     PrefBatch batch;
     // The copies travel in the same transaction as the value that overwrites what they keep.
     addAsides(batch);
-    batch.setString(clientsKey, clientsText());
+    batch.setUtf8String(clientsKey, bookUtf8());
     const size_t asides = m_asides.size();
     const bool saved = co_await m_prefs.write(std::move(batch));
     if (saved)

@@ -81,6 +81,7 @@ Q_SIGNALS:
 
 private:
     QCoro::Task<bool> saveBook();
+    const QByteArray& bookUtf8() const;
     void keepAside(const QString& key, const PrefValue& value);
     void addAsides(PrefBatch& batch) const;
 
@@ -93,7 +94,11 @@ private:
     int m_unreadable = 0;
     bool m_noticePending = false;
     stored::Asides m_asides; // written with the next save
-    // The JSON text of each client, in book order, as the last save wrote it; a null text is encoded anew at
-    // the next save. A save after one change then encodes one client, not the whole book.
-    mutable QList<QString> m_encoded;
+    // The JSON text of each client as UTF-8, in book order, as the last save wrote it; a null text is encoded
+    // anew at the next save. A save after one change then encodes one client, not the whole book, and hands
+    // the store the bytes it keeps, with no conversion on the way.
+    mutable QList<QByteArray> m_encoded;
+    // The book's text as the last save wrote it; its buffer is kept from save to save, so a save neither asks
+    // for megabytes of fresh memory nor touches them for the first time.
+    mutable QByteArray m_book;
 };

@@ -320,8 +320,10 @@ TEST(ClientIds, AreTheMicrosecondsNowFollowedByANumberBelow999)
 TEST_F(ClientStoreTest, EverySaveWritesTheWholeBookAsItStandsAfterAnyMixOfChanges)
 {
     // Clients read from the file, then added, changed, given sessions and removed in turn: each save must hold
-    // every client as held now, in book order, whichever of them changed since the last save.
-    put(clientsKey, uR"([{"id":"1","name":"Asha","age":42},{"id":"2","name":"Ravi"},{"id":"3","name":"Meena"}])"_s);
+    // every client as held now, in book order, whichever of them changed since the last save. Names outside ASCII
+    // take several bytes a character in the stored text.
+    put(clientsKey,
+        uR"([{"id":"1","name":"Asha","age":42},{"id":"2","name":"Ravi"},{"id":"3","name":"मीना 🙂"}])"_s);
     auto store = open();
     const auto expectBookAsHeld = [&](const char* step) {
         Json book = Json::array();
@@ -335,6 +337,9 @@ TEST_F(ClientStoreTest, EverySaveWritesTheWholeBookAsItStandsAfterAnyMixOfChange
     expectBookAsHeld("a client in the middle changed");
     ASSERT_TRUE(await(store->add(u"Kiran"_s)).saved);
     expectBookAsHeld("a client added first");
+    ASSERT_TRUE(await(store->add(u"ரவி"_s)).saved);
+    ASSERT_TRUE(await(store->remove(store->clients().first().id)));
+    expectBookAsHeld("the client added first removed again");
     ASSERT_TRUE(await(store->addSession(*store->byId(u"3"_s), Json{{"date", "2024-05-10"}, {"next", "2024-05-17"}})));
     expectBookAsHeld("a session added to the last client");
     ASSERT_TRUE(await(store->remove(u"1"_s)));
@@ -345,7 +350,7 @@ TEST_F(ClientStoreTest, EverySaveWritesTheWholeBookAsItStandsAfterAnyMixOfChange
 
     const QString last = stored(clientsKey);
     store = open();
-    EXPECT_EQ(names(*store), (QStringList{u"Kiran"_s, u"Ravi"_s, u"Meena"_s}));
+    EXPECT_EQ(names(*store), (QStringList{u"Kiran"_s, u"Ravi"_s, u"मीना 🙂"_s}));
     EXPECT_EQ(store->clientsText(), last);
     EXPECT_EQ(store->byId(u"3"_s)->next, u"2024-05-17"_s);
 }
