@@ -2,7 +2,10 @@
 
 #include "widgets/GlowSpill.h"
 
+#include <QImage>
+#include <QPaintEvent>
 #include <QPainter>
+#include <cmath>
 
 DecoratedBox::DecoratedBox(QWidget* parent)
     : QWidget(parent)
@@ -38,21 +41,48 @@ bool DecoratedBox::bodyIsOpaque() const
     return d.fill.isValid() && d.fill.alphaF() >= 0.9f;
 }
 
-void DecoratedBox::paintEvent(QPaintEvent*)
+void DecoratedBox::paintEvent(QPaintEvent* event)
 {
     if (width() <= 0 || height() <= 0)
         return;
     const qreal dpr = devicePixelRatioF();
-    const QSize px = (QSizeF(size()) * dpr).toSize();
-    if (m_body.size() != px || m_body.devicePixelRatio() != dpr || !(m_bodyFor == m_decoration)) {
-        m_body = QPixmap(px);
-        m_body.setDevicePixelRatio(dpr);
-        m_body.fill(Qt::transparent);
+    const QRect all = rect();
+    const QRect need = event->rect() & all;
+    if (need.isEmpty())
+        return;
+    // Filling a body of millions of pixels to show a window's worth of it was most of the cost of drawing a long
+    // page. A big box fills only the part that is shown and a margin for scrolling, in place in an image of the
+    // whole size that is left uninitialised elsewhere: gradients and edges come out exactly as in the whole body.
+    constexpr qint64 kWholeBodyPixels = 400'000;
+    constexpr int kScrollMargin = 256;
+    const bool big = qint64(width()) * height() * dpr * dpr > kWholeBodyPixels && dpr == std::floor(dpr);
+    const bool valid = m_bodySize == size() && m_body.devicePixelRatio() == dpr && m_bodyFor == m_decoration &&
+                       !m_body.isNull() && m_bodyRect.contains(need);
+    if (!valid) {
+        QRect part = all;
+        if (big) {
+            const QRect shown = visibleRegion().boundingRect();
+            part = need.united(shown).adjusted(-kScrollMargin, -kScrollMargin, kScrollMargin, kScrollMargin) & all;
+        }
+        if (m_body.size() != (QSizeF(size()) * dpr).toSize() || m_body.devicePixelRatio() != dpr) {
+            // An image with alpha, left as allocated: the parts are cleared as they are drawn.
+            QImage image((QSizeF(size()) * dpr).toSize(), QImage::Format_ARGB32_Premultiplied);
+            image.setDevicePixelRatio(dpr);
+            m_body = QPixmap::fromImage(std::move(image), Qt::NoFormatConversion);
+            m_body.setDevicePixelRatio(dpr);
+        }
         QPainter bp(&m_body);
+        bp.setClipRect(part);
+        bp.setCompositionMode(QPainter::CompositionMode_Source);
+        bp.fillRect(part, Qt::transparent);
+        bp.setCompositionMode(QPainter::CompositionMode_SourceOver);
         paintBoxBody(bp, QRectF(QPointF(0, 0), QSizeF(size())), m_decoration);
+        m_bodyRect = part;
+        m_bodySize = size();
         m_bodyFor = m_decoration;
     }
     QPainter p(this);
-    p.drawPixmap(0, 0, m_body);
+    p.drawPixmap(m_bodyRect.topLeft(), m_body,
+                 QRectF(QPointF(m_bodyRect.topLeft()) * dpr, QSizeF(m_bodyRect.size()) * dpr));
     GlowSpill::paintHosted(this, p);
 }

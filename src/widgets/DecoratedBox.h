@@ -26,7 +26,10 @@ private:
 
     BoxDecoration m_decoration;
     GlowSpill* m_spill;
-    // The body at the current size: an antialiased gradient is costly to fill on every frame.
+    // The body at the current size: an antialiased gradient is costly to fill on every frame. A box much taller
+    // than a window (a long list in a card) keeps only the part around what is shown.
     QPixmap m_body;
+    QRect m_bodyRect; // the part of the box m_body holds
+    QSize m_bodySize; // the box's size when m_body was drawn
     BoxDecoration m_bodyFor;
 };

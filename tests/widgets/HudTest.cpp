@@ -1,4 +1,5 @@
 #include "widgets/BoxDecoration.h"
+#include "widgets/DecoratedBox.h"
 #include "widgets/GlowLabel.h"
 #include "widgets/GlowSpill.h"
 #include "widgets/HudBackground.h"
@@ -8,6 +9,8 @@
 #include <QApplication>
 #include <QImage>
 #include <QPainter>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <gtest/gtest.h>
 
 namespace {
@@ -158,4 +161,45 @@ TEST(HudDecorations, ZeroSizedDecorationsPaintNothing)
     label.resize(0, 0);
     (void)label.grab();
     SUCCEED();
+}
+
+TEST(HudDecorations, ATallBoxScrolledThroughLooksAsItsWholeBody)
+{
+    // Far taller than a window: the box keeps only the part around what is shown, and every part must be the
+    // same pixels as that part of the whole body, border and gradient edges included.
+    BoxDecoration d;
+    d.gradientFrom = QColor(40, 160, 220, 200);
+    d.gradientTo = QColor(220, 60, 120, 150);
+    d.gradientStart = QPointF(0, 0);
+    d.gradientEnd = QPointF(1, 1);
+    d.radius = 14.5;
+    d.border = QColor(255, 255, 255, 90);
+    d.borderWidth = 1.5;
+    const QSize boxSize(600, 3000);
+    QImage whole(boxSize, QImage::Format_ARGB32_Premultiplied);
+    whole.fill(Qt::transparent);
+    {
+        QPainter p(&whole);
+        paintBoxBody(p, QRectF(QPointF(0, 0), QSizeF(boxSize)), d);
+    }
+
+    QScrollArea area;
+    auto* box = new DecoratedBox;
+    box->setDecoration(d);
+    box->setFixedSize(boxSize);
+    area.setWidget(box);
+    box->setAutoFillBackground(false); // setWidget fills it
+    area.resize(620, 500);
+    area.show();
+    settle();
+    const int shownHeight = area.viewport()->height();
+    for (const int y : {0, 40, 1200, 1500, 2999}) {
+        area.verticalScrollBar()->setValue(y);
+        settle();
+        const QRect part(0, area.verticalScrollBar()->value(), boxSize.width(), shownHeight);
+        QImage shown(part.size(), QImage::Format_ARGB32_Premultiplied);
+        shown.fill(Qt::transparent);
+        box->render(&shown, QPoint(), QRegion(part), QWidget::RenderFlags());
+        EXPECT_EQ(shown, whole.copy(part)) << "scrolled to " << part.top();
+    }
 }

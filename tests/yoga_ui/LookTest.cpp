@@ -118,6 +118,51 @@ TEST_F(Look, EveryPhaseLabelFitsInsideTheBreathingCircle)
     }
 }
 
+TEST_F(Look, TheCirclesTextsFollowWhatItShowsAndTheRoomItHas)
+{
+    // The texts are laid out once for what the circle shows and the room it has; each of those changes must lay
+    // them out again, as a circle built afresh in the same place lays them out.
+    const auto placed = [](QWidget& body, const QString& label, const QString& side, const QString& counter) {
+        auto* circle = new BreathCircle(&body);
+        circle->setGeometry(0, 0, 400, 400);
+        circle->setTexts(label, side, counter);
+        return circle;
+    };
+    const auto expectSame = [](const BreathCircle::Texts& a, const BreathCircle::Texts& b, const char* what) {
+        EXPECT_EQ(a.label, b.label) << what;
+        EXPECT_EQ(a.side, b.side) << what;
+        EXPECT_EQ(a.counter, b.counter) << what;
+        EXPECT_EQ(a.labelFont, b.labelFont) << what;
+        EXPECT_EQ(a.labelLines, b.labelLines) << what;
+    };
+    QWidget body;
+    body.resize(400, 900);
+    BreathCircle* circle = placed(body, u"Inhale"_s, QString(), u"4"_s);
+    const BreathCircle::Texts tall = circle->texts();
+    body.resize(400, 500); // only the body's height: the diameter shrinks
+    {
+        QWidget fresh;
+        fresh.resize(400, 500);
+        expectSame(circle->texts(), placed(fresh, u"Inhale"_s, QString(), u"4"_s)->texts(), "a lower body");
+        EXPECT_NE(circle->texts().counter, tall.counter);
+    }
+    const struct
+    {
+        const char* what;
+        QString label, side, counter;
+    } shows[] = {
+        {"a new count", u"Inhale"_s, QString(), u"3"_s},
+        {"a side", u"Inhale"_s, u"Left nostril"_s, u"3"_s},
+        {"a label of three lines", u"Exhale slowly through the mouth with a soft humming sound"_s, QString(), u"3"_s},
+    };
+    for (const auto& c : shows) {
+        circle->setTexts(c.label, c.side, c.counter);
+        QWidget fresh;
+        fresh.resize(400, 500);
+        expectSame(circle->texts(), placed(fresh, c.label, c.side, c.counter)->texts(), c.what);
+    }
+}
+
 TEST_F(Look, TheBreathPlayersBarKeepsOneWidthInEveryLanguage)
 {
     host.resize(700, 900);

@@ -32,6 +32,17 @@ void WeekTable::addRow(const QList<Cell>& cells)
     update();
 }
 
+namespace {
+
+QFont headFontOf(const HudTheme& theme)
+{
+    HudTextStyle head = theme.text.labelLarge;
+    head.weight = 700;
+    return head.font();
+}
+
+} // namespace
+
 void WeekTable::measure() const
 {
     // Measured once, when first asked for: a page adds its rows, then is polished and reparented, each of which
@@ -40,9 +51,7 @@ void WeekTable::measure() const
         return;
     m_measured = true;
     const HudTheme& theme = hudTheme();
-    HudTextStyle head = theme.text.labelLarge;
-    head.weight = 700;
-    m_headFont = head.font();
+    m_headFont = headFontOf(theme);
     m_cellFont = theme.text.bodyMedium.font();
     const QFontMetrics headMetrics(m_headFont);
     const QFontMetrics cellMetrics(m_cellFont);
@@ -69,9 +78,14 @@ QSize WeekTable::sizeHint() const
 
 void WeekTable::changeEvent(QEvent* event)
 {
-    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) {
-        m_measured = false;
-        updateGeometry();
+    // Every move to a new parent says the font changed; the cells are measured again only when the theme's
+    // fonts did.
+    if ((event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) && m_measured) {
+        const HudTheme& theme = hudTheme();
+        if (headFontOf(theme) != m_headFont || theme.text.bodyMedium.font() != m_cellFont) {
+            m_measured = false;
+            updateGeometry();
+        }
     }
     QWidget::changeEvent(event);
 }

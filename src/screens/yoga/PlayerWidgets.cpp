@@ -57,6 +57,24 @@ Wrapped wrap(const QFont& font, const QString& text, qreal width)
 BreathCircle::Texts BreathCircle::texts() const
 {
     const HudTheme& theme = hudTheme();
+    TextsKey key{size(),
+                 diameter(),
+                 m_label,
+                 m_side,
+                 m_counter,
+                 theme.text.headlineMedium.font(),
+                 theme.text.titleSmall.font(),
+                 theme.text.displaySmall.font()};
+    if (m_textsFor != key) {
+        m_texts = layOutTexts();
+        m_textsFor = std::move(key);
+    }
+    return m_texts;
+}
+
+BreathCircle::Texts BreathCircle::layOutTexts() const
+{
+    const HudTheme& theme = hudTheme();
     const qreal d = diameter();
     const QPointF c(width() / 2.0, height() / 2.0);
     const qreal w = std::max<qreal>(60, d * 0.9);

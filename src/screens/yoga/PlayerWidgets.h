@@ -8,6 +8,7 @@
 #include <QRectF>
 #include <QString>
 #include <QWidget>
+#include <optional>
 
 // The breathing circle: a thin ring of diameter D and, inside it, a glowing disc of D × scale, with the step's
 // label, side and counter over them. D follows the free space: the smaller of the width and 0.55 × the height
@@ -47,10 +48,23 @@ protected:
 
 private:
     void updateCircle();
+    Texts layOutTexts() const;
 
     double m_scale = 0.5;
     QString m_label, m_side, m_counter;
     BreathDiscImage m_disc;
+    // The texts as last laid out, and what for: through an inhale the circle is drawn 20 times a second while
+    // the texts stay as they are.
+    struct TextsKey
+    {
+        QSize size;
+        qreal diameter = 0; // follows the player body's height too
+        QString label, side, counter;
+        QFont labelFont, sideFont, counterFont;
+        bool operator==(const TextsKey&) const = default;
+    };
+    mutable std::optional<TextsKey> m_textsFor;
+    mutable Texts m_texts;
 };
 
 // A circular progress ring of a fixed diameter with a text in its centre.
