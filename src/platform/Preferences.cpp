@@ -91,9 +91,12 @@ void bindOp(QSqlQuery& put, const PrefBatch::Op& op)
     }
 }
 
-const QString kCreateTable = QStringLiteral("CREATE TABLE IF NOT EXISTS prefs ("
-                                            "key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, value BLOB NOT NULL"
-                                            ") WITHOUT ROWID");
+// A table with row ids, so a key's lookup walks an index of keys alone and reads only its own row. Keyed by
+// the key itself (as files of earlier versions are), every row would sit whole in the search tree, and SQLite
+// reads the whole of each row a search compares against when it spills onto overflow pages: with a
+// multi-megabyte habit log, reading any one small value read the log too.
+const QString kColumns = QStringLiteral("(key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, value BLOB NOT NULL)");
+const QString kCreateTable = QStringLiteral("CREATE TABLE IF NOT EXISTS prefs ") + kColumns;
 
 } // namespace
 
@@ -241,6 +244,30 @@ std::optional<Preferences::Failure> Preferences::initSchema()
         return failed();
     if (!q.exec(kCreateTable))
         return failed();
+    if (!q.exec(QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'table' AND name = 'prefs'")) || !q.next())
+        return failed();
+    const bool keyedByKey = q.value(0).toString().contains(QStringLiteral("WITHOUT ROWID"), Qt::CaseInsensitive);
+    q.finish();
+    if (keyedByKey) {
+        // A file of an earlier version is copied into the new layout in one transaction: a crash or a failed
+        // write leaves it exactly as it was, and a file that cannot be written is read as it stands.
+        const QStringList steps = {
+            QStringLiteral("BEGIN IMMEDIATE"),
+            QStringLiteral("DROP TABLE IF EXISTS prefs_rows"),
+            QStringLiteral("CREATE TABLE prefs_rows ") + kColumns,
+            QStringLiteral("INSERT INTO prefs_rows (key, kind, value) SELECT key, kind, value FROM prefs"),
+            QStringLiteral("DROP TABLE prefs"),
+            QStringLiteral("ALTER TABLE prefs_rows RENAME TO prefs"),
+            QStringLiteral("COMMIT"),
+        };
+        for (const QString& step : steps) {
+            if (!q.exec(step)) {
+                const auto failure = failed();
+                QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
+                return failure;
+            }
+        }
+    }
     // Reading works even where writing does not (a full disk, a read-only folder, another program's lock):
     // only a write tells whether this run's changes will last.
     if (!q.exec(QStringLiteral("PRAGMA user_version = ") + QString::number(kSchemaVersion)))
