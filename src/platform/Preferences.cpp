@@ -15,6 +15,7 @@
 #include <QUrl>
 #include <QUuid>
 #include <algorithm>
+#include <future>
 
 namespace {
 
@@ -100,13 +101,6 @@ const QString kCreateTable = QStringLiteral("CREATE TABLE IF NOT EXISTS prefs ")
 
 } // namespace
 
-// Why an open failed: SQLite's primary code, and whether the file itself is unreadable.
-struct Preferences::Failure
-{
-    int code = 0;
-    bool damaged = false;
-};
-
 PrefBatch& PrefBatch::setString(const QString& key, const QString& value)
 {
     m_ops.push_back({key, PrefValue(value)});
@@ -156,6 +150,7 @@ Preferences::Preferences(const QString& path, const Options& options, QObject* p
         failure = openAt(path, false);
         if (!failure) {
             m_persistent = true;
+            m_verdict = std::async(std::launch::async, [this] { return checkAndProbe(); });
             return;
         }
         closeDb();
@@ -164,33 +159,125 @@ Preferences::Preferences(const QString& path, const Options& options, QObject* p
             break;
         QThread::msleep(20);
     }
+    fallBack(*failure, existed);
+}
 
-    if (failure->damaged && existed) {
+void Preferences::fallBack(Failure failure, bool existed)
+{
+    if (failure.damaged && existed) {
         // Not a database, or damaged: kept for recovery, and a fresh file started.
-        m_movedAside = moveAside(path);
+        m_movedAside = moveAside(m_path);
         if (!m_movedAside.isEmpty()) {
-            failure = openAt(path, false);
-            if (!failure) {
+            auto again = openAt(m_path, false);
+            if (!again)
+                again = checkAndProbe(); // a fresh file: checked at once
+            if (!again) {
                 m_persistent = true;
+                m_problem = Problem::None;
                 return;
             }
+            failure = *again;
             closeDb();
         }
     }
     // A file this open created holds nothing; it must not be left behind to fail the same way next time.
     const bool created = !existed || !m_movedAside.isEmpty();
-    if (created && QFileInfo(path).size() == 0) {
-        QFile::remove(path);
+    if (created && QFileInfo(m_path).size() == 0) {
+        QFile::remove(m_path);
         for (const char* suffix : {"-wal", "-shm", "-journal"})
-            QFile::remove(path + QLatin1String(suffix));
+            QFile::remove(m_path + QLatin1String(suffix));
     }
     // Whatever could be read of a file left in place is shown; nothing is ever written back to it.
-    m_problem = failure->damaged ? Problem::Damaged : problemOf(failure->code);
-    openInMemory(created || failure->damaged ? QString() : path, m_problem != Problem::InUse);
+    m_persistent = false;
+    m_problem = failure.damaged ? Problem::Damaged : problemOf(failure.code);
+    openInMemory(created || failure.damaged ? QString() : m_path, m_problem != Problem::InUse);
+}
+
+std::optional<Preferences::Failure> Preferences::checkAndProbe() const
+{
+    // Its own connection, made and closed in the thread that runs it.
+    const QString name = m_connection + QStringLiteral("-check");
+    QElapsedTimer waited;
+    waited.start();
+    for (;;) {
+        std::optional<Failure> failure;
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+            db.setDatabaseName(m_path);
+            db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=") + QString::number(m_options.busyTimeoutMs));
+            if (!db.open()) {
+                failure = Failure{primaryCode(db.lastError()), false};
+            } else {
+                QSqlQuery q(db);
+                const auto failed = [&q] {
+                    const int code = primaryCode(q.lastError());
+                    return Failure{code, code == SqliteCorrupt || code == SqliteNotADb};
+                };
+                // Every page, the large values' included: a damaged file is found before anything writes to it.
+                if (!q.exec(QStringLiteral("PRAGMA quick_check")) || !q.next())
+                    failure = failed();
+                else if (q.value(0).toString() != QStringLiteral("ok"))
+                    failure = Failure{SqliteCorrupt, true};
+                q.finish();
+                // Reading works even where writing does not (a full disk, a read-only folder, another program's
+                // lock): only a write tells whether this run's changes will last.
+                if (!failure && (!q.exec(QStringLiteral("PRAGMA synchronous=FULL")) ||
+                                 !q.exec(QStringLiteral("PRAGMA user_version = ") + QString::number(kSchemaVersion))))
+                    failure = failed();
+            }
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(name);
+        const bool busy = failure && (failure->code == SqliteBusy || failure->code == SqliteLocked);
+        if (!busy || waited.elapsed() >= m_options.lockWaitMs)
+            return failure;
+        QThread::msleep(20);
+    }
+}
+
+void Preferences::settle()
+{
+    if (!m_verdict.valid())
+        return;
+    const std::optional<Failure> failure = m_verdict.get();
+    if (!failure)
+        return;
+    // Found once the run had started: the same outcome as at open, told to whoever already shows the state.
+    closeDb();
+    fallBack(*failure, true);
+    if (!m_movedAside.isEmpty())
+        Q_EMIT movedAside();
+    if (!canSave())
+        Q_EMIT saveStateChanged(false);
+}
+
+bool Preferences::isPersistent() const
+{
+    const_cast<Preferences*>(this)->settle();
+    return m_persistent;
+}
+
+bool Preferences::canSave() const
+{
+    return problem() == Problem::None;
+}
+
+Preferences::Problem Preferences::problem() const
+{
+    const_cast<Preferences*>(this)->settle();
+    return m_problem;
+}
+
+QString Preferences::movedAsidePath() const
+{
+    const_cast<Preferences*>(this)->settle();
+    return m_movedAside;
 }
 
 Preferences::~Preferences()
 {
+    if (m_verdict.valid())
+        m_verdict.wait();
     closeDb();
 }
 
@@ -222,12 +309,8 @@ std::optional<Preferences::Failure> Preferences::initSchema()
         const int code = primaryCode(q.lastError());
         return Failure{code, code == SqliteCorrupt || code == SqliteNotADb};
     };
-    // The first statement that reads the file is what tells a foreign or damaged file apart.
-    if (!q.exec(QStringLiteral("PRAGMA quick_check")) || !q.next())
-        return failed();
-    if (q.value(0).toString() != QStringLiteral("ok"))
-        return Failure{SqliteCorrupt, true};
-    q.finish();
+    // The first statement that reads the file is what tells a foreign file apart; damage further in is the
+    // integrity check's to find (checkAndProbe).
     // WAL with full sync: each commit is one append and one flush, and a crash never tears a save.
     if (!q.exec(QStringLiteral("PRAGMA journal_mode=WAL")))
         return failed();
@@ -268,10 +351,6 @@ std::optional<Preferences::Failure> Preferences::initSchema()
             }
         }
     }
-    // Reading works even where writing does not (a full disk, a read-only folder, another program's lock):
-    // only a write tells whether this run's changes will last.
-    if (!q.exec(QStringLiteral("PRAGMA user_version = ") + QString::number(kSchemaVersion)))
-        return failed();
     return std::nullopt;
 }
 
@@ -437,6 +516,7 @@ QStringList Preferences::keys() const
 
 bool Preferences::scrub()
 {
+    settle();
     QSqlDatabase db = QSqlDatabase::database(m_connection, false);
     if (!db.isOpen())
         return false;
@@ -446,6 +526,7 @@ bool Preferences::scrub()
 
 bool Preferences::commit(const PrefBatch& batch)
 {
+    settle();
     if (batch.isEmpty())
         return m_persistent;
     int code = 0;
@@ -498,21 +579,25 @@ bool Preferences::apply(const PrefBatch& batch, int* code)
 
 QCoro::Task<std::optional<PrefValue>> Preferences::get(QString key)
 {
+    settle();
     co_return value(key);
 }
 
 QCoro::Task<std::optional<QString>> Preferences::getString(QString key)
 {
+    settle();
     co_return string(key);
 }
 
 QCoro::Task<std::optional<qint64>> Preferences::getInt(QString key)
 {
+    settle();
     co_return integer(key);
 }
 
 QCoro::Task<std::optional<QStringList>> Preferences::getStringList(QString key)
 {
+    settle();
     co_return stringList(key);
 }
 

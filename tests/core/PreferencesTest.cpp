@@ -334,3 +334,45 @@ TEST(Preferences, AFileOfTheEarlierLayoutKeepsEveryValue)
     }
     EXPECT_EQ(filesIn(dir.path()).value(u"preferences.sqlite"_s), before.value(u"preferences.sqlite"_s));
 }
+
+TEST(Preferences, DamageFoundWhileTheRunStartsIsMovedAsideBeforeAnyWrite)
+{
+    // The file opens (its first page is sound) and its damage further in is found by the check that runs
+    // beside the start: the first write waits for that verdict, and the damaged file is kept as it was.
+    QTemporaryDir dir;
+    const QString file = dir.filePath(u"preferences.sqlite"_s);
+    {
+        Preferences real(file);
+        PrefBatch big;
+        big.setString(u"app_lang"_s, u"ta"_s);
+        for (int i = 0; i < 200; ++i)
+            big.setString(u"key%1"_s.arg(i), QString(200, u'x'));
+        ASSERT_TRUE(real.commit(big));
+    }
+    QByteArray bytes;
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        bytes = f.readAll();
+        for (qsizetype i = 4096 + 100; i < bytes.size(); i += 37)
+            bytes[i] = char(0xA5);
+        ASSERT_TRUE(f.seek(0));
+        ASSERT_EQ(f.write(bytes), bytes.size());
+    }
+
+    Preferences run(file);
+    QSignalSpy moved(&run, &Preferences::movedAside);
+    run.string(u"app_lang"_s); // a plain read answers at once, from whatever SQLite can read
+    EXPECT_EQ(moved.count(), 0);
+    EXPECT_TRUE(run.commit(PrefBatch().setString(u"k"_s, u"new"_s)));
+    EXPECT_EQ(moved.count(), 1);
+    EXPECT_TRUE(run.canSave());
+    EXPECT_TRUE(run.isPersistent());
+    QFile kept(run.movedAsidePath());
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), bytes);
+
+    Preferences next(file);
+    EXPECT_EQ(next.keys(), QStringList{u"k"_s});
+    EXPECT_TRUE(next.movedAsidePath().isEmpty());
+}
