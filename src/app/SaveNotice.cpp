@@ -58,6 +58,7 @@ SaveNotice::SaveNotice(Preferences& prefs, Kind kind, QWidget* parent)
     }
 
     connect(&prefs, &Preferences::saveStateChanged, this, &SaveNotice::refresh);
+    connect(&prefs, &Preferences::movedAside, this, &SaveNotice::refresh);
     connect(&AppLang::instance(), &AppLang::changed, this, &SaveNotice::refresh);
     refresh();
 }

@@ -255,12 +255,14 @@ QCoro::Task<> initI18n(Preferences& prefs, ContentFiles& content)
     else
         useInstalledCatalogue();
     // An absent, unknown or unreadable choice leaves English and the stored value as it is.
-    const auto stored = co_await prefs.getString(QStringLiteral("app_lang"));
+    // A plain read: it needs no verdict on the whole file, so the first frame does not wait for that.
+    const auto stored = prefs.string(QStringLiteral("app_lang"));
     if (stored && isKnownLanguage(*stored))
         AppLang::instance().set(*stored);
     // The language shown is read now, before anything is drawn.
     if (appLang() != QLatin1String("en"))
         tableFor(appLang());
+    co_return;
 }
 
 QCoro::Task<> setLang(Preferences& prefs, QString code)

@@ -17,6 +17,7 @@
 #include <QUuid>
 #include <algorithm>
 #include <condition_variable>
+#include <future>
 #include <mutex>
 #include <sqlite3.h>
 #include <thread>
@@ -169,19 +170,16 @@ int applyDirect(sqlite3* db, const PrefBatch& batch)
     return 0;
 }
 
-const QString kCreateTable = QStringLiteral("CREATE TABLE IF NOT EXISTS prefs ("
-                                            "key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, value BLOB NOT NULL"
-                                            ") WITHOUT ROWID");
+// A table with row ids, so a key's lookup walks an index of keys alone and reads only its own row. Keyed by
+// the key itself (as files of earlier versions are), every row would sit whole in the search tree, and SQLite
+// reads the whole of each row a search compares against when it spills onto overflow pages: with a
+// multi-megabyte habit log, reading any one small value read the log too.
+const QString kColumns = QStringLiteral("(key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, value BLOB NOT NULL)");
+const QString kCreateTable = QStringLiteral("CREATE TABLE IF NOT EXISTS prefs ") + kColumns;
 
 } // namespace
 
 // Why an open failed: SQLite's primary code, and whether the file itself is unreadable.
-struct Preferences::Failure
-{
-    int code = 0;
-    bool damaged = false;
-};
-
 // Folds the write-ahead log into the file on a thread of its own, over a second connection, so that a commit on
 // the UI thread is one append to the log and one flush, not also the copy of the log into the file and that
 // file's flush every thousand pages. This gives up nothing: a commit is durable once its log append is flushed,
@@ -322,6 +320,7 @@ Preferences::Preferences(const QString& path, const Options& options, QObject* p
         if (!failure) {
             m_persistent = true;
             startCheckpointer();
+            m_verdict = std::async(std::launch::async, [this] { return checkAndProbe(); });
             return;
         }
         closeDb();
@@ -330,34 +329,126 @@ Preferences::Preferences(const QString& path, const Options& options, QObject* p
             break;
         QThread::msleep(20);
     }
+    fallBack(*failure, existed);
+}
 
-    if (failure->damaged && existed) {
+void Preferences::fallBack(Failure failure, bool existed)
+{
+    if (failure.damaged && existed) {
         // Not a database, or damaged: kept for recovery, and a fresh file started.
-        m_movedAside = moveAside(path);
+        m_movedAside = moveAside(m_path);
         if (!m_movedAside.isEmpty()) {
-            failure = openAt(path, false);
-            if (!failure) {
+            auto again = openAt(m_path, false);
+            if (!again)
+                again = checkAndProbe(); // a fresh file: checked at once
+            if (!again) {
                 m_persistent = true;
+                m_problem = Problem::None;
                 startCheckpointer();
                 return;
             }
+            failure = *again;
             closeDb();
         }
     }
     // A file this open created holds nothing; it must not be left behind to fail the same way next time.
     const bool created = !existed || !m_movedAside.isEmpty();
-    if (created && QFileInfo(path).size() == 0) {
-        QFile::remove(path);
+    if (created && QFileInfo(m_path).size() == 0) {
+        QFile::remove(m_path);
         for (const char* suffix : {"-wal", "-shm", "-journal"})
-            QFile::remove(path + QLatin1String(suffix));
+            QFile::remove(m_path + QLatin1String(suffix));
     }
     // Whatever could be read of a file left in place is shown; nothing is ever written back to it.
-    m_problem = failure->damaged ? Problem::Damaged : problemOf(failure->code);
-    openInMemory(created || failure->damaged ? QString() : path, m_problem != Problem::InUse);
+    m_persistent = false;
+    m_problem = failure.damaged ? Problem::Damaged : problemOf(failure.code);
+    openInMemory(created || failure.damaged ? QString() : m_path, m_problem != Problem::InUse);
+}
+
+std::optional<Preferences::Failure> Preferences::checkAndProbe() const
+{
+    // Its own connection, made and closed in the thread that runs it.
+    const QString name = m_connection + QStringLiteral("-check");
+    QElapsedTimer waited;
+    waited.start();
+    for (;;) {
+        std::optional<Failure> failure;
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+            db.setDatabaseName(m_path);
+            db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=") + QString::number(m_options.busyTimeoutMs));
+            if (!db.open()) {
+                failure = Failure{primaryCode(db.lastError()), false};
+            } else {
+                QSqlQuery q(db);
+                const auto failed = [&q] {
+                    const int code = primaryCode(q.lastError());
+                    return Failure{code, code == SqliteCorrupt || code == SqliteNotADb};
+                };
+                // Every page, the large values' included: a damaged file is found before anything writes to it.
+                if (!q.exec(QStringLiteral("PRAGMA quick_check")) || !q.next())
+                    failure = failed();
+                else if (q.value(0).toString() != QStringLiteral("ok"))
+                    failure = Failure{SqliteCorrupt, true};
+                q.finish();
+                // Reading works even where writing does not (a full disk, a read-only folder, another program's
+                // lock): only a write tells whether this run's changes will last.
+                if (!failure && (!q.exec(QStringLiteral("PRAGMA synchronous=FULL")) ||
+                                 !q.exec(QStringLiteral("PRAGMA user_version = ") + QString::number(kSchemaVersion))))
+                    failure = failed();
+            }
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(name);
+        const bool busy = failure && (failure->code == SqliteBusy || failure->code == SqliteLocked);
+        if (!busy || waited.elapsed() >= m_options.lockWaitMs)
+            return failure;
+        QThread::msleep(20);
+    }
+}
+
+void Preferences::settle()
+{
+    if (!m_verdict.valid())
+        return;
+    const std::optional<Failure> failure = m_verdict.get();
+    if (!failure)
+        return;
+    // Found once the run had started: the same outcome as at open, told to whoever already shows the state.
+    closeDb();
+    fallBack(*failure, true);
+    if (!m_movedAside.isEmpty())
+        Q_EMIT movedAside();
+    if (!canSave())
+        Q_EMIT saveStateChanged(false);
+}
+
+bool Preferences::isPersistent() const
+{
+    const_cast<Preferences*>(this)->settle();
+    return m_persistent;
+}
+
+bool Preferences::canSave() const
+{
+    return problem() == Problem::None;
+}
+
+Preferences::Problem Preferences::problem() const
+{
+    const_cast<Preferences*>(this)->settle();
+    return m_problem;
+}
+
+QString Preferences::movedAsidePath() const
+{
+    const_cast<Preferences*>(this)->settle();
+    return m_movedAside;
 }
 
 Preferences::~Preferences()
 {
+    if (m_verdict.valid())
+        m_verdict.wait();
     closeDb();
 }
 
@@ -390,12 +481,8 @@ std::optional<Preferences::Failure> Preferences::initSchema()
         const int code = primaryCode(q.lastError());
         return Failure{code, code == SqliteCorrupt || code == SqliteNotADb};
     };
-    // The first statement that reads the file is what tells a foreign or damaged file apart.
-    if (!q.exec(QStringLiteral("PRAGMA quick_check")) || !q.next())
-        return failed();
-    if (q.value(0).toString() != QStringLiteral("ok"))
-        return Failure{SqliteCorrupt, true};
-    q.finish();
+    // The first statement that reads the file is what tells a foreign file apart; damage further in is the
+    // integrity check's to find (checkAndProbe).
     // WAL with full sync: each commit is one append and one flush, and a crash never tears a save.
     if (!q.exec(QStringLiteral("PRAGMA journal_mode=WAL")))
         return failed();
@@ -412,10 +499,30 @@ std::optional<Preferences::Failure> Preferences::initSchema()
         return failed();
     if (!q.exec(kCreateTable))
         return failed();
-    // Reading works even where writing does not (a full disk, a read-only folder, another program's lock):
-    // only a write tells whether this run's changes will last.
-    if (!q.exec(QStringLiteral("PRAGMA user_version = ") + QString::number(kSchemaVersion)))
+    if (!q.exec(QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'table' AND name = 'prefs'")) || !q.next())
         return failed();
+    const bool keyedByKey = q.value(0).toString().contains(QStringLiteral("WITHOUT ROWID"), Qt::CaseInsensitive);
+    q.finish();
+    if (keyedByKey) {
+        // A file of an earlier version is copied into the new layout in one transaction: a crash or a failed
+        // write leaves it exactly as it was, and a file that cannot be written is read as it stands.
+        const QStringList steps = {
+            QStringLiteral("BEGIN IMMEDIATE"),
+            QStringLiteral("DROP TABLE IF EXISTS prefs_rows"),
+            QStringLiteral("CREATE TABLE prefs_rows ") + kColumns,
+            QStringLiteral("INSERT INTO prefs_rows (key, kind, value) SELECT key, kind, value FROM prefs"),
+            QStringLiteral("DROP TABLE prefs"),
+            QStringLiteral("ALTER TABLE prefs_rows RENAME TO prefs"),
+            QStringLiteral("COMMIT"),
+        };
+        for (const QString& step : steps) {
+            if (!q.exec(step)) {
+                const auto failure = failed();
+                QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
+                return failure;
+            }
+        }
+    }
     return std::nullopt;
 }
 
@@ -615,6 +722,7 @@ QStringList Preferences::keys() const
 
 bool Preferences::scrub()
 {
+    settle();
     QSqlDatabase db = QSqlDatabase::database(m_connection, false);
     if (!db.isOpen())
         return false;
@@ -626,6 +734,7 @@ bool Preferences::scrub()
 
 bool Preferences::commit(const PrefBatch& batch)
 {
+    settle();
     if (batch.isEmpty())
         return m_persistent;
     int code = 0;
@@ -686,21 +795,25 @@ bool Preferences::apply(const PrefBatch& batch, int* code)
 
 QCoro::Task<std::optional<PrefValue>> Preferences::get(QString key)
 {
+    settle();
     co_return value(key);
 }
 
 QCoro::Task<std::optional<QString>> Preferences::getString(QString key)
 {
+    settle();
     co_return string(key);
 }
 
 QCoro::Task<std::optional<qint64>> Preferences::getInt(QString key)
 {
+    settle();
     co_return integer(key);
 }
 
 QCoro::Task<std::optional<QStringList>> Preferences::getStringList(QString key)
 {
+    settle();
     co_return stringList(key);
 }
 

@@ -4,6 +4,7 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <future>
 #include <memory>
 #include <optional>
 #include <variant>
@@ -45,6 +46,12 @@ private:
 // read-only folder or behind a failing disk is left exactly as it is: this run then reads what it can of it
 // into memory and keeps its changes there. Whether changes reach the file is told by canSave() and
 // saveStateChanged(), so the shell can say so for every store at once.
+//
+// The two steps of opening that read or flush the whole file (the integrity check, and the write that proves
+// the file takes changes) run on a second connection on a worker thread while the first frame is built. Their
+// verdict is awaited by every write, by the asynchronous reads the stores load with, and by the state
+// accessors (canSave(), problem(), isPersistent(), movedAsidePath()); until then only the plain reads answer,
+// from pages SQLite checks as it reads them, and nothing is written.
 class Preferences final : public QObject
 {
     Q_OBJECT
@@ -71,12 +78,12 @@ public:
 
     QString path() const { return m_path; }
     // The file backs this run; false when it lives in memory.
-    bool isPersistent() const { return m_persistent; }
+    bool isPersistent() const;
     // Changes reach the file: persistent, and the last write landed.
-    bool canSave() const { return m_problem == Problem::None; }
-    Problem problem() const { return m_problem; }
+    bool canSave() const;
+    Problem problem() const;
     // Where an unreadable file was moved at open, or empty.
-    QString movedAsidePath() const { return m_movedAside; }
+    QString movedAsidePath() const;
 
     std::optional<PrefValue> value(const QString& key) const;
     std::optional<QString> string(const QString& key) const;
@@ -106,12 +113,22 @@ public:
 Q_SIGNALS:
     // Saving stopped working, or works again.
     void saveStateChanged(bool canSave);
+    // The file was found unreadable once this run had started, and moved aside.
+    void movedAside();
 
 private:
-    struct Failure;
     class Checkpointer;
+    // Why an open failed: SQLite's primary code, and whether the file itself is unreadable.
+    struct Failure
+    {
+        int code = 0;
+        bool damaged = false;
+    };
     std::optional<Failure> openAt(const QString& file, bool readOnly);
     std::optional<Failure> initSchema();
+    std::optional<Failure> checkAndProbe() const;
+    void settle();
+    void fallBack(Failure failure, bool existed);
     bool apply(const PrefBatch& batch, int* code);
     void closeDb();
     QString moveAside(const QString& file);
@@ -127,4 +144,5 @@ private:
     Problem m_problem = Problem::None;
     void* m_handle = nullptr; // the connection's sqlite3, when it is the SQLite this program links
     std::unique_ptr<Checkpointer> m_checkpointer;
+    std::future<std::optional<Failure>> m_verdict; // the worker's check, until settle() takes it
 };

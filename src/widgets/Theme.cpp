@@ -54,6 +54,13 @@ QString css(QRgb c, qreal opacity = 1.0)
     return css(withAlpha(QColor::fromRgba(c), opacity));
 }
 
+// Stored without compression: the files live for one run and are read back once, and deflating them cost the
+// start-up several milliseconds.
+void savePng(const QImage& img, const QString& path)
+{
+    img.save(path, "PNG", 100);
+}
+
 // The style sheet can only name image files: tinted icons are written once per run into a private folder.
 QString iconFile(const QString& name, const QColor& color, int size, bool mirrored = false)
 {
@@ -74,7 +81,7 @@ QString iconFile(const QString& name, const QColor& color, int size, bool mirror
         QImage img = iconPixmap(name, color, size, scale).toImage();
         if (mirrored)
             img = img.mirrored(true, false);
-        img.save(scale == 1 ? path : dir->filePath(base + QStringLiteral("@2x.png")));
+        savePng(img, scale == 1 ? path : dir->filePath(base + QStringLiteral("@2x.png")));
     }
     written.insert(base, path);
     return path;
@@ -108,7 +115,7 @@ QString switchFile(const QColor& track, const QColor& thumb, bool on)
         p.setBrush(thumb);
         p.drawEllipse(QPointF(on ? 28 : 10, 11), 8.5, 8.5);
         p.end();
-        img.save(scale == 1 ? path : dir->filePath(base + QStringLiteral("@2x.png")));
+        savePng(img, scale == 1 ? path : dir->filePath(base + QStringLiteral("@2x.png")));
     }
     written.insert(base, path);
     return path;

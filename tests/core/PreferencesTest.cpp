@@ -259,3 +259,120 @@ TEST(Preferences, AWriteThatFailsIsToldUntilSavingWorksAgain)
     EXPECT_TRUE(spy.at(1).at(0).toBool());
     EXPECT_EQ(prefs.reopen().string(u"a"_s), u"4"_s);
 }
+
+TEST(Preferences, AFileOfTheEarlierLayoutKeepsEveryValue)
+{
+    // Earlier versions kept the table keyed by the key itself; such a file is taken over as it is, values
+    // of every kind and a large one among them.
+    const auto writeEarlier = [](const QString& file) {
+        const QString name = u"earlier-"_s + QUuid::createUuid().toString(QUuid::WithoutBraces);
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, name);
+            db.setDatabaseName(file);
+            ASSERT_TRUE(db.open());
+            QSqlQuery q(db);
+            ASSERT_TRUE(q.exec(u"PRAGMA journal_mode=WAL"_s));
+            ASSERT_TRUE(q.exec(u"CREATE TABLE prefs (key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, "
+                               "value BLOB NOT NULL) WITHOUT ROWID"_s));
+            ASSERT_TRUE(q.exec(u"PRAGMA user_version = 1"_s));
+            ASSERT_TRUE(q.prepare(u"INSERT INTO prefs (key, kind, value) VALUES (?, ?, ?)"_s));
+            const struct
+            {
+                QString key;
+                int kind;
+                QVariant value;
+            } rows[] = {
+                {u"app_lang"_s, 0, u"ta"_s},
+                {u"n"_s, 1, Q_INT64_C(-42)},
+                {u"l"_s, 2, QByteArray(R"(["a",""])")},
+                {u"hb.log"_s, 0, QString(300'000, u'x')},
+            };
+            for (const auto& r : rows) {
+                q.bindValue(0, r.key);
+                q.bindValue(1, r.kind);
+                q.bindValue(2, r.value);
+                ASSERT_TRUE(q.exec());
+            }
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(name);
+    };
+    const auto expectValues = [](Preferences& prefs) {
+        EXPECT_EQ(prefs.string(u"app_lang"_s), u"ta"_s);
+        EXPECT_EQ(prefs.integer(u"n"_s), Q_INT64_C(-42));
+        EXPECT_EQ(prefs.stringList(u"l"_s), (QStringList{u"a"_s, QString()}));
+        EXPECT_EQ(prefs.string(u"hb.log"_s), QString(300'000, u'x'));
+    };
+
+    {
+        QTemporaryDir dir;
+        const QString file = dir.filePath(u"preferences.sqlite"_s);
+        writeEarlier(file);
+        {
+            Preferences run(file);
+            EXPECT_TRUE(run.canSave());
+            EXPECT_TRUE(run.movedAsidePath().isEmpty());
+            expectValues(run);
+            EXPECT_TRUE(run.commit(PrefBatch().setString(u"app_lang"_s, u"ml"_s).remove(u"n"_s)));
+        }
+        Preferences again(file);
+        EXPECT_EQ(again.string(u"app_lang"_s), u"ml"_s);
+        EXPECT_FALSE(again.contains(u"n"_s));
+        EXPECT_EQ(again.string(u"hb.log"_s), QString(300'000, u'x'));
+    }
+
+    // Where the file cannot be written it is read as it stands and left untouched.
+    QTemporaryDir dir;
+    const QString file = dir.filePath(u"preferences.sqlite"_s);
+    writeEarlier(file);
+    const auto before = filesIn(dir.path());
+    {
+        fakedisk::Scope disk(fakedisk::Mode::ReadOnly);
+        Preferences run(file, kQuick);
+        EXPECT_EQ(run.problem(), Preferences::Problem::ReadOnly);
+        expectValues(run);
+    }
+    EXPECT_EQ(filesIn(dir.path()).value(u"preferences.sqlite"_s), before.value(u"preferences.sqlite"_s));
+}
+
+TEST(Preferences, DamageFoundWhileTheRunStartsIsMovedAsideBeforeAnyWrite)
+{
+    // The file opens (its first page is sound) and its damage further in is found by the check that runs
+    // beside the start: the first write waits for that verdict, and the damaged file is kept as it was.
+    QTemporaryDir dir;
+    const QString file = dir.filePath(u"preferences.sqlite"_s);
+    {
+        Preferences real(file);
+        PrefBatch big;
+        big.setString(u"app_lang"_s, u"ta"_s);
+        for (int i = 0; i < 200; ++i)
+            big.setString(u"key%1"_s.arg(i), QString(200, u'x'));
+        ASSERT_TRUE(real.commit(big));
+    }
+    QByteArray bytes;
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        bytes = f.readAll();
+        for (qsizetype i = 4096 + 100; i < bytes.size(); i += 37)
+            bytes[i] = char(0xA5);
+        ASSERT_TRUE(f.seek(0));
+        ASSERT_EQ(f.write(bytes), bytes.size());
+    }
+
+    Preferences run(file);
+    QSignalSpy moved(&run, &Preferences::movedAside);
+    run.string(u"app_lang"_s); // a plain read answers at once, from whatever SQLite can read
+    EXPECT_EQ(moved.count(), 0);
+    EXPECT_TRUE(run.commit(PrefBatch().setString(u"k"_s, u"new"_s)));
+    EXPECT_EQ(moved.count(), 1);
+    EXPECT_TRUE(run.canSave());
+    EXPECT_TRUE(run.isPersistent());
+    QFile kept(run.movedAsidePath());
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), bytes);
+
+    Preferences next(file);
+    EXPECT_EQ(next.keys(), QStringList{u"k"_s});
+    EXPECT_TRUE(next.movedAsidePath().isEmpty());
+}

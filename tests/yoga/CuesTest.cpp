@@ -1,8 +1,11 @@
 #include "platform/gui/DesktopPracticeCues.h"
+#include "platform/gui/SoundPlayer.h"
 
 #include <QFile>
+#include <QLibrary>
 #include <QtEndian>
 #include <gtest/gtest.h>
+#include <memory>
 
 TEST(DesktopPracticeCues, SoundsAreShortPlainWaves)
 {
@@ -35,3 +38,15 @@ TEST(DesktopPracticeCues, EveryCueCanBeGivenWithoutASoundDevice)
     cues.sound(PracticeCues::Sound::Alert);
     SUCCEED();
 }
+
+#ifdef HEALTH_SOUND_MODULE_DIR
+TEST(DesktopPracticeCues, TheSoundModuleBesideTheProgramGivesAPlayer)
+{
+    QLibrary module(QStringLiteral(HEALTH_SOUND_MODULE_DIR "/health_sound"));
+    const auto create = reinterpret_cast<SoundPlayerFactory>(module.resolve(kSoundPlayerFactory));
+    ASSERT_NE(create, nullptr) << qPrintable(module.errorString());
+    const std::unique_ptr<SoundPlayer> player(create());
+    ASSERT_NE(player, nullptr);
+    player->play(QLatin1String(DesktopPracticeCues::resourceOf(PracticeCues::Sound::Click)));
+}
+#endif

@@ -1,13 +1,9 @@
 #include "platform/gui/DesktopPracticeCues.h"
 
-#include <QApplication>
-#include <QUrl>
+#include "platform/gui/SoundPlayer.h"
 
-#ifdef HEALTH_HAVE_MULTIMEDIA
-#include <QAudioDevice>
-#include <QMediaDevices>
-#include <QSoundEffect>
-#endif
+#include <QApplication>
+#include <QLibrary>
 
 DesktopPracticeCues::DesktopPracticeCues(QObject* parent)
     : QObject(parent)
@@ -53,28 +49,19 @@ void DesktopPracticeCues::moment(Moment m)
 
 void DesktopPracticeCues::play(const char* resource)
 {
-    if (QSoundEffect* e = effect(resource)) {
-        e->play();
+    if (SoundPlayer* p = player(); p && p->play(QLatin1String(resource)))
         return;
-    }
     QApplication::beep();
 }
 
-QSoundEffect* DesktopPracticeCues::effect(const char* resource)
+SoundPlayer* DesktopPracticeCues::player()
 {
-#ifdef HEALTH_HAVE_MULTIMEDIA
-    if (QMediaDevices::defaultAudioOutput().isNull())
-        return nullptr;
-    const QString key = QLatin1String(resource);
-    QSoundEffect*& slot = m_effects[key];
-    if (!slot) {
-        slot = new QSoundEffect(this);
-        slot->setSource(QUrl(QStringLiteral("qrc") + key));
-        slot->setVolume(0.6f);
+    if (!m_triedModule) {
+        // Beside the program; a build or an installation without it plays the system beep.
+        m_triedModule = true;
+        QLibrary module(QApplication::applicationDirPath() + QStringLiteral("/health_sound"));
+        if (auto create = reinterpret_cast<SoundPlayerFactory>(module.resolve(kSoundPlayerFactory)))
+            m_player.reset(create());
     }
-    return slot->status() == QSoundEffect::Error ? nullptr : slot;
-#else
-    Q_UNUSED(resource)
-    return nullptr;
-#endif
+    return m_player.get();
 }

@@ -2,15 +2,15 @@
 
 #include "platform/PracticeCues.h"
 
-#include <QHash>
 #include <QObject>
+#include <memory>
 
-class QSoundEffect;
+class SoundPlayer;
 
 // The desktop's cues: no vibration motor, so haptics do nothing and every moment of a practice has a sound of
 // its own (start, step, interval bell, finish), besides the click and the alert. The sounds come from the
-// resources and play through Qt Multimedia where the build has it and an audio output exists, else the
-// system beep.
+// resources and play through the sound module (Qt Multimedia) where the build has it and an audio output
+// exists, else the system beep.
 class DesktopPracticeCues final
     : public QObject
     , public PracticeCues
@@ -32,7 +32,8 @@ public:
 
 private:
     void play(const char* resource);
-    QSoundEffect* effect(const char* resource);
+    SoundPlayer* player();
 
-    QHash<QString, QSoundEffect*> m_effects;
+    std::unique_ptr<SoundPlayer> m_player;
+    bool m_triedModule = false;
 };
