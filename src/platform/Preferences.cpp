@@ -505,7 +505,13 @@ std::optional<Preferences::Failure> Preferences::initSchema()
     q.finish();
     if (keyedByKey) {
         // A file of an earlier version is copied into the new layout in one transaction: a crash or a failed
-        // write leaves it exactly as it was, and a file that cannot be written is read as it stands.
+        // write leaves it exactly as it was, and a file that cannot be written is read as it stands. The copy is
+        // a write, so this once the file's check runs first, here: a damaged file is never written to.
+        if (!q.exec(QStringLiteral("PRAGMA quick_check")) || !q.next())
+            return failed();
+        if (q.value(0).toString() != QStringLiteral("ok"))
+            return Failure{SqliteCorrupt, true};
+        q.finish();
         const QStringList steps = {
             QStringLiteral("BEGIN IMMEDIATE"),
             QStringLiteral("DROP TABLE IF EXISTS prefs_rows"),

@@ -333,6 +333,27 @@ TEST(Preferences, AFileOfTheEarlierLayoutKeepsEveryValue)
         expectValues(run);
     }
     EXPECT_EQ(filesIn(dir.path()).value(u"preferences.sqlite"_s), before.value(u"preferences.sqlite"_s));
+
+    // A damaged file of the earlier layout is not converted (that would write to it) but kept aside as it was.
+    QTemporaryDir damagedDir;
+    const QString damaged = damagedDir.filePath(u"preferences.sqlite"_s);
+    writeEarlier(damaged);
+    QByteArray bytes;
+    {
+        QFile f(damaged);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        bytes = f.readAll();
+        for (qsizetype i = 4096 + 100; i < bytes.size(); i += 37)
+            bytes[i] = char(0xA5);
+        ASSERT_TRUE(f.seek(0));
+        ASSERT_EQ(f.write(bytes), bytes.size());
+    }
+    Preferences fresh(damaged);
+    ASSERT_FALSE(fresh.movedAsidePath().isEmpty());
+    EXPECT_TRUE(fresh.keys().isEmpty());
+    QFile kept(fresh.movedAsidePath());
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), bytes);
 }
 
 TEST(Preferences, DamageFoundWhileTheRunStartsIsMovedAsideBeforeAnyWrite)
