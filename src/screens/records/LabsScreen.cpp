@@ -8,6 +8,7 @@
 #include "screens/records/PaintedRow.h"
 #include "screens/records/RecordsKit.h"
 #include "store/RecordsStore.h"
+#include "widgets/Chip.h"
 #include "widgets/Common.h"
 #include "widgets/ElidedComboBox.h"
 #include "widgets/FlowLayout.h"
@@ -141,7 +142,10 @@ QWidget* dietCard(const LabsView& view, const LabsScreen::Act& act)
         flow->addWidget(outlinedChip(c, colors::Amber));
     for (const QString& d : view.deficiencies)
         flow->addWidget(outlinedChip(d, colors::Red));
-    auto* plan = new QPushButton(recordsui::buttonText(t("Auto-plan my diet & day")));
+    // A chip's eliding (a long translation ends in "…" with the whole of it as tooltip, rather than widening a
+    // narrow window), drawn as the plain accent button.
+    auto* plan = new Chip(recordsui::buttonText(t("Auto-plan my diet & day")));
+    plan->setProperty("hud", QVariant());
     plan->setObjectName(QStringLiteral("autoplan"));
     plan->setIcon(icon(QStringLiteral("auto_fix_high"), rgba(hudTheme().palette.onAccent), 20));
     plan->setCursor(Qt::PointingHandCursor);
