@@ -385,7 +385,8 @@ std::optional<Preferences::Failure> Preferences::checkAndProbe() const
                     return Failure{code, code == SqliteCorrupt || code == SqliteNotADb};
                 };
                 // Every page, the large values' included: a damaged file is found before anything writes to it.
-                if (!q.exec(QStringLiteral("PRAGMA quick_check")) || !q.next())
+                if (!q.exec(QStringLiteral("PRAGMA cache_size = -64")) ||
+                    !q.exec(QStringLiteral("PRAGMA quick_check")) || !q.next())
                     failure = failed();
                 else if (q.value(0).toString() != QStringLiteral("ok"))
                     failure = Failure{SqliteCorrupt, true};
