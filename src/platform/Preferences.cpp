@@ -1,5 +1,7 @@
 #include "platform/Preferences.h"
 
+#include "platform/LogWriteBuffer.h"
+
 #include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
@@ -304,6 +306,7 @@ Preferences::Preferences(const QString& path, const Options& options, QObject* p
     , m_connection(QStringLiteral("prefs-") + QUuid::createUuid().toString(QUuid::WithoutBraces))
     , m_options(options)
 {
+    installLogWriteBuffer();
     if (path.isEmpty() || !QDir().mkpath(QFileInfo(path).absolutePath())) {
         openInMemory({}, false);
         m_problem = Problem::ReadOnly;

@@ -25,8 +25,7 @@ void readFontConfiguration()
 
 FontWarmup::FontWarmup(QStringList families, int pixelSize)
     : m_thread([this, families = std::move(families), pixelSize] { run(families, pixelSize); })
-{
-}
+{}
 
 FontWarmup::~FontWarmup()
 {

@@ -1,4 +1,5 @@
 #include "widgets/FontWarmup.h"
+
 #include "widgets/Theme.h"
 
 #include <QElapsedTimer>
