@@ -85,6 +85,8 @@ bool seedHeavyProfile(const QString& dataHome)
                             .setString(QStringLiteral("yb.log"), json::dump(sessions)));
 }
 
+QString g_profiles; // where the two profiles are written; a temporary folder unless --profiles=DIR is given
+
 struct Sample
 {
     double ms = 0;
@@ -101,6 +103,8 @@ Sample run(const QString& program, const QString& dataHome)
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     env.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(HEALTH_FIRST_FRAME_PROBE));
     env.insert(QStringLiteral("XDG_DATA_HOME"), dataHome);
+    // The theme's images are kept in a cache of the benchmark's, filled by the runs that are not counted.
+    env.insert(QStringLiteral("XDG_CACHE_HOME"), g_profiles + QStringLiteral("/cache"));
     env.insert(QStringLiteral("HEALTH_SITE_URL"), QStringLiteral("http://127.0.0.1:9"));
     env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("qt.qpa.*=false"));
     child.setProcessEnvironment(env);
@@ -120,8 +124,6 @@ Sample run(const QString& program, const QString& dataHome)
         return {};
     return {double(frame - started) / 1000.0, double(cpu) / 1000.0, double(rss) / 1024.0, true};
 }
-
-QString g_profiles; // where the two profiles are written; a temporary folder unless --profiles=DIR is given
 
 QString profileHome(int heavy)
 {
@@ -187,8 +189,8 @@ int main(int argc, char** argv)
         return 1;
     }
     QDir().mkpath(profileHome(0));
-    // Not counted: the first start on the empty profile creates its preferences file, and both programs'
-    // files come into the page cache.
+    // Not counted: the first start on the empty profile creates its preferences file and the theme's images,
+    // and both programs' files come into the page cache.
     run(QStringLiteral(HEALTH_ONE_WINDOW), profileHome(0));
     run(QStringLiteral(HEALTH_APP), profileHome(0));
     run(QStringLiteral(HEALTH_APP), profileHome(1));

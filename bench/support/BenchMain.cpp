@@ -3,12 +3,16 @@
 #include "widgets/Theme.h"
 
 #include <QApplication>
+#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
 int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The theme's images go to a cache of this run, not the user's.
+    const QTemporaryDir cache;
+    qputenv("XDG_CACHE_HOME", cache.path().toLocal8Bit());
     QApplication app(argc, argv);
     applyHudTheme(app, buildHudTheme(Brightness::Dark));
     benchmark::Initialize(&argc, argv);

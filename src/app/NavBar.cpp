@@ -115,20 +115,28 @@ void NavBar::setItems(const std::vector<Item>& items)
     }
     if (m_orientation == Qt::Vertical)
         m_layout->addStretch(1);
-    update();
+    refresh();
 }
 
 void NavBar::setTitles(const QStringList& titles)
 {
-    for (size_t i = 0; i < m_items.size() && static_cast<qsizetype>(i) < titles.size(); ++i)
-        m_items[i].title = titles[static_cast<qsizetype>(i)];
-    update();
+    bool changed = false;
+    for (size_t i = 0; i < m_items.size() && static_cast<qsizetype>(i) < titles.size(); ++i) {
+        const QString& title = titles[static_cast<qsizetype>(i)];
+        if (m_items[i].title != title) {
+            m_items[i].title = title;
+            changed = true;
+        }
+    }
+    if (changed)
+        refresh();
 }
 
 void NavBar::setCurrent(int index)
 {
+    // Also for the index already chosen: a click on the chosen destination has unchecked its button.
     m_current = index;
-    update();
+    refresh();
 }
 
 void NavBar::setLabelsForAll(bool all)
@@ -136,11 +144,36 @@ void NavBar::setLabelsForAll(bool all)
     if (m_labelsForAll == all)
         return;
     m_labelsForAll = all;
-    update();
+    refresh();
+}
+
+void NavBar::setVisible(bool visible)
+{
+    // Brought up to date before the parent's layout takes the bar's new size into account. A bar in a window
+    // not shown yet waits for its show event.
+    if (visible && m_stale && (isWindow() || parentWidget()->isVisible()))
+        update();
+    QWidget::setVisible(visible);
+}
+
+void NavBar::showEvent(QShowEvent* event)
+{
+    if (m_stale)
+        update();
+    QWidget::showEvent(event);
+}
+
+void NavBar::refresh()
+{
+    if (isVisible())
+        update();
+    else
+        m_stale = true;
 }
 
 void NavBar::update()
 {
+    m_stale = false;
     if (m_orientation == Qt::Vertical) {
         // The rail keeps one width whichever destination is chosen: room for the widest title in the bolder
         // chosen style.

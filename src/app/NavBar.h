@@ -28,10 +28,18 @@ public:
     // In a narrow bar only the selected destination carries its label.
     void setLabelsForAll(bool all);
 
+    void setVisible(bool visible) override;
+
 Q_SIGNALS:
     void chosen(int index);
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
+    // A bar that is not on screen only notes that its buttons are out of date; they are brought up to date
+    // just before it is shown.
+    void refresh();
     void update();
 
     Qt::Orientation m_orientation;
@@ -40,4 +48,5 @@ private:
     std::vector<Item> m_items;
     int m_current = 0;
     bool m_labelsForAll = true;
+    bool m_stale = false;
 };

@@ -6,9 +6,7 @@
 #include <QPainter>
 #include <QSvgRenderer>
 
-namespace {
-
-QByteArray svgSource(const QString& name)
+QByteArray iconSource(const QString& name)
 {
     static QHash<QString, QByteArray> cache;
     auto it = cache.constFind(name);
@@ -20,13 +18,11 @@ QByteArray svgSource(const QString& name)
     return svg;
 }
 
-} // namespace
-
 QPixmap iconPixmap(const QString& name, const QColor& color, int size, qreal dpr)
 {
     static QHash<QString, QPixmap> cache;
-    const QString key = name + QLatin1Char('|') + color.name(QColor::HexArgb) + QLatin1Char('|') + QString::number(size)
-                        + QLatin1Char('|') + QString::number(dpr);
+    const QString key = name + QLatin1Char('|') + color.name(QColor::HexArgb) + QLatin1Char('|') +
+                        QString::number(size) + QLatin1Char('|') + QString::number(dpr);
     auto it = cache.constFind(key);
     if (it != cache.constEnd())
         return *it;
@@ -34,7 +30,7 @@ QPixmap iconPixmap(const QString& name, const QColor& color, int size, qreal dpr
     const int px = qMax(1, qRound(size * dpr));
     QPixmap pm(px, px);
     pm.fill(Qt::transparent);
-    QSvgRenderer renderer(svgSource(name));
+    QSvgRenderer renderer(iconSource(name));
     if (renderer.isValid()) {
         QPainter p(&pm);
         p.setRenderHint(QPainter::Antialiasing);

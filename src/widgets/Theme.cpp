@@ -4,16 +4,22 @@
 #include "widgets/Icons.h"
 
 #include <QApplication>
+#include <QCryptographicHash>
 #include <QDir>
+#include <QFile>
 #include <QHash>
 #include <QImage>
 #include <QPainter>
 #include <QPalette>
+#include <QSaveFile>
+#include <QSet>
+#include <QStandardPaths>
 #include <QStyle>
 #include <QStyleFactory>
 #include <QTemporaryDir>
 #include <QTextLayout>
 #include <QWidget>
+#include <QtEndian>
 #include <algorithm>
 #include <cmath>
 #include <memory>
@@ -54,56 +60,141 @@ QString css(QRgb c, qreal opacity = 1.0)
     return css(withAlpha(QColor::fromRgba(c), opacity));
 }
 
-// Stored without compression: the files live for one run and are read back once, and deflating them cost the
-// start-up several milliseconds.
-void savePng(const QImage& img, const QString& path)
+// Bumped whenever the drawing of the cached images below changes, so that files of an earlier drawing are
+// never taken for the current one.
+constexpr int kImageVersion = 1;
+
+// The style sheet can only name image files. Tinted icons and switch images are kept across runs in the
+// per-user cache; a file's name holds everything its pixels depend on, so a file found under its name is
+// the right one, and a changed colour, icon or drawing gets a name of its own.
+class ImageCache
 {
-    img.save(path, "PNG", 100);
+public:
+    // The folder of the cache; the temporary folder when the cache cannot be made.
+    QString folder()
+    {
+        const QString cache = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
+        if (!cache.isEmpty()) {
+            const QString dir = cache + QStringLiteral("/theme");
+            if (QDir().mkpath(dir))
+                return dir;
+        }
+        return fallback();
+    }
+
+    // The path of the file for `base` (without ".png"), drawn with `draw(scale)` at scales 1 and 2 unless
+    // both files are there already with their size.
+    template <typename Draw> QString file(const QString& base, QSize size, Draw draw)
+    {
+        QString dir = folder();
+        QString path = dir + QLatin1Char('/') + base + QStringLiteral(".png");
+        if (m_ready.contains(path))
+            return path;
+        if (!ensure(dir, base, size, draw)) {
+            // A cache that can be listed but not written: this run's files go to the temporary folder.
+            dir = fallback();
+            path = dir + QLatin1Char('/') + base + QStringLiteral(".png");
+            if (m_ready.contains(path))
+                return path;
+            ensure(dir, base, size, draw);
+        }
+        m_ready.insert(path);
+        return path;
+    }
+
+private:
+    QString fallback()
+    {
+        if (!m_temporary)
+            m_temporary = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/health-theme-XXXXXX"));
+        return m_temporary->isValid() ? m_temporary->path() : QDir::tempPath();
+    }
+
+    template <typename Draw> static bool ensure(const QString& dir, const QString& base, QSize size, Draw draw)
+    {
+        bool ok = true;
+        for (int scale : {1, 2}) {
+            const QString path =
+                dir + QLatin1Char('/') + base + (scale == 1 ? QStringLiteral(".png") : QStringLiteral("@2x.png"));
+            if (!readable(path, size * scale))
+                ok = write(draw(scale), path) && ok;
+        }
+        return ok;
+    }
+
+    // A cheap check that the file is a whole image of the expected size: its header is read, not its pixels
+    // (an image reader would first look through every image plug-in, which cost more than the rest). The
+    // images are stored uncompressed, four bytes a pixel, so a shorter file was cut off.
+    static bool readable(const QString& path, QSize size)
+    {
+        QFile f(path);
+        if (!f.open(QIODevice::ReadOnly) || f.size() < qint64(size.width()) * size.height() * 4)
+            return false;
+        const QByteArray head = f.read(24);
+        static const char pngStart[] = "\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR";
+        if (head.size() != 24 || !head.startsWith(QByteArrayView(pngStart, 16)))
+            return false;
+        return qFromBigEndian<quint32>(head.constData() + 16) == quint32(size.width()) &&
+               qFromBigEndian<quint32>(head.constData() + 20) == quint32(size.height());
+    }
+
+    // Written under a temporary name and renamed, so that a crash never leaves half a file under the final
+    // name. Stored without compression: deflating cost the start-up several milliseconds, when the images
+    // were drawn on every start.
+    static bool write(const QImage& img, const QString& path)
+    {
+        QSaveFile out(path);
+        return out.open(QIODevice::WriteOnly) && img.save(&out, "PNG", 100) && out.commit();
+    }
+
+    QSet<QString> m_ready; // files checked or written in this run
+    std::unique_ptr<QTemporaryDir> m_temporary;
+};
+
+ImageCache& imageCache()
+{
+    static ImageCache cache;
+    return cache;
 }
 
-// The style sheet can only name image files: tinted icons are written once per run into a private folder.
+QString hexArgb(const QColor& c)
+{
+    return c.name(QColor::HexArgb).mid(1);
+}
+
+// A short fingerprint of an icon's SVG text and of the renderer that draws it.
+QString sourceHash(const QString& name)
+{
+    static QHash<QString, QString> hashes;
+    auto it = hashes.constFind(name);
+    if (it != hashes.constEnd())
+        return *it;
+    QCryptographicHash hash(QCryptographicHash::Sha1);
+    hash.addData(iconSource(name));
+    hash.addData(QByteArrayView(qVersion()));
+    const QString out = QString::fromLatin1(hash.result().toHex().left(12));
+    hashes.insert(name, out);
+    return out;
+}
+
 QString iconFile(const QString& name, const QColor& color, int size, bool mirrored = false)
 {
-    static std::unique_ptr<QTemporaryDir> dir;
-    static QHash<QString, QString> written;
-    if (!dir) {
-        dir = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/health-theme-XXXXXX"));
-        if (!dir->isValid())
-            return {};
-    }
-    const QString base = name + (mirrored ? QStringLiteral("-m-") : QStringLiteral("-")) +
-                         color.name(QColor::HexArgb).mid(1) + QLatin1Char('-') + QString::number(size);
-    auto it = written.constFind(base);
-    if (it != written.constEnd())
-        return *it;
-    const QString path = dir->filePath(base + QStringLiteral(".png"));
-    for (int scale : {1, 2}) {
+    const QString base = name + (mirrored ? QStringLiteral("-m-") : QStringLiteral("-")) + hexArgb(color) +
+                         QLatin1Char('-') + QString::number(size) + QLatin1Char('-') + sourceHash(name) +
+                         QStringLiteral("-v") + QString::number(kImageVersion);
+    return imageCache().file(base, QSize(size, size), [&](int scale) {
         QImage img = iconPixmap(name, color, size, scale).toImage();
-        if (mirrored)
-            img = img.mirrored(true, false);
-        savePng(img, scale == 1 ? path : dir->filePath(base + QStringLiteral("@2x.png")));
-    }
-    written.insert(base, path);
-    return path;
+        return mirrored ? img.mirrored(true, false) : img;
+    });
 }
 
 // The track and thumb of a switch, drawn once per colour pair like the icons.
 QString switchFile(const QColor& track, const QColor& thumb, bool on)
 {
-    static std::unique_ptr<QTemporaryDir> dir;
-    static QHash<QString, QString> written;
-    if (!dir) {
-        dir = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/health-switch-XXXXXX"));
-        if (!dir->isValid())
-            return {};
-    }
-    const QString base = QStringLiteral("switch-") + track.name(QColor::HexArgb).mid(1) + QLatin1Char('-') +
-                         thumb.name(QColor::HexArgb).mid(1) + (on ? QStringLiteral("-on") : QStringLiteral("-off"));
-    auto it = written.constFind(base);
-    if (it != written.constEnd())
-        return *it;
-    const QString path = dir->filePath(base + QStringLiteral(".png"));
-    for (int scale : {1, 2}) {
+    const QString base = QStringLiteral("switch-") + hexArgb(track) + QLatin1Char('-') + hexArgb(thumb) +
+                         (on ? QStringLiteral("-on") : QStringLiteral("-off")) + QStringLiteral("-v") +
+                         QString::number(kImageVersion);
+    return imageCache().file(base, QSize(38, 22), [&](int scale) {
         QImage img(QSize(38, 22) * scale, QImage::Format_ARGB32_Premultiplied);
         img.setDevicePixelRatio(scale);
         img.fill(Qt::transparent);
@@ -115,10 +206,8 @@ QString switchFile(const QColor& track, const QColor& thumb, bool on)
         p.setBrush(thumb);
         p.drawEllipse(QPointF(on ? 28 : 10, 11), 8.5, 8.5);
         p.end();
-        savePng(img, scale == 1 ? path : dir->filePath(base + QStringLiteral("@2x.png")));
-    }
-    written.insert(base, path);
-    return path;
+        return img;
+    });
 }
 
 QString url(const QString& path)

@@ -1,6 +1,7 @@
 #include "app/HomeShell.h"
 
 #include "app/HealthApp.h"
+#include "app/HomeTabs.h"
 #include "app/MainWindow.h"
 #include "app/NavBar.h"
 #include "i18n/I18n.h"
@@ -94,6 +95,39 @@ TEST(HomeShell, LayoutFollowsTheWindowWidth)
             ASSERT_NE(bar, nullptr);
             EXPECT_EQ(navLabels(bar).filter(QRegularExpression(QStringLiteral("."))).size(), c.labels) << c.width;
         }
+    }
+}
+
+// The bottom bar is hidden while the window is wide; what changed meanwhile (the language, the chosen tab) is
+// on it as soon as the window narrows.
+TEST(HomeShell, TheBottomBarCatchesUpWhenTheWindowNarrows)
+{
+    AppFixture f;
+    QCoro::waitFor(f.app->loadTranslations());
+    HomeShell& shell = f.shell();
+    f.app->window()->resize(1280, 800);
+    f.app->window()->show();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(shell.isWide());
+    AppLang::instance().set(QStringLiteral("hi"));
+    shell.setCurrentTab(4);
+    f.app->window()->resize(700, 900);
+    QCoreApplication::processEvents();
+    ASSERT_FALSE(shell.isWide());
+    NavBar* bar = shell.findChild<NavBar*>(QStringLiteral("navBar"));
+    ASSERT_NE(bar, nullptr);
+    ASSERT_TRUE(bar->isVisible());
+    const auto buttons = bar->findChildren<QToolButton*>();
+    ASSERT_EQ(buttons.size(), HomeShell::kTabCount);
+    for (int i = 0; i < HomeShell::kTabCount; ++i) {
+        const QString title = t(homeTabs()[size_t(i)].title);
+        ASSERT_NE(title, QString::fromUtf8(homeTabs()[size_t(i)].title)) << i;
+        EXPECT_EQ(buttons[i]->toolTip(), title) << i;
+        QString shown = buttons[i]->text();
+        shown.remove(QChar(0x2026));
+        EXPECT_FALSE(shown.isEmpty()) << i;
+        EXPECT_TRUE(title.startsWith(shown)) << i << " " << shown.toStdString();
+        EXPECT_EQ(buttons[i]->isChecked(), i == 4) << i;
     }
 }
 

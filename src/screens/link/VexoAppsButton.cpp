@@ -15,6 +15,8 @@
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPointer>
+#include <QStyleOptionToolButton>
+#include <QStylePainter>
 #include <QTimer>
 
 namespace {
@@ -40,12 +42,62 @@ VexoHelpButton::VexoHelpButton(AppContext& ctx, QWidget* parent)
     setAutoRaise(true);
     setCursor(Qt::PointingHandCursor);
     setText(QStringLiteral("🛟"));
-    QFont f = font();
-    f.setPixelSize(20);
+    // The sign is in none of the theme's faces: looking through them one by one before reaching the colour
+    // emoji cost the first frame milliseconds, so the emoji faces come first. The button keeps the size and
+    // the baseline the theme's face gave it.
+    m_lineFont = font();
+    m_lineFont.setPixelSize(20);
+    QFont f = m_lineFont;
+    f.setFamilies(QStringList{QStringLiteral("Noto Color Emoji"), QStringLiteral("Segoe UI Emoji"),
+                              QStringLiteral("Apple Color Emoji")} +
+                  m_lineFont.families());
+    // Only the face found first is asked: merging other faces in would first work out that face's own list
+    // of fallbacks, which costs as much as the walk saved. Where that face lacks the sign, the theme's faces
+    // and their fallbacks look for it as before.
+    f.setStyleStrategy(QFont::StyleStrategy(m_lineFont.styleStrategy() | QFont::NoFontMerging));
+    if (!QFontMetrics(f).inFontUcs4(0x1F6DF))
+        f.setStyleStrategy(m_lineFont.styleStrategy());
     setFont(f);
     connect(this, &QToolButton::clicked, this, [this] { pushPage(m_ctx, this, new VexoHelpPage(m_ctx)); });
     connect(&AppLang::instance(), &AppLang::changed, this, &VexoHelpButton::retranslate);
     retranslate();
+}
+
+QSize VexoHelpButton::sizeHint() const
+{
+    ensurePolished();
+    QStyleOptionToolButton opt;
+    initStyleOption(&opt);
+    const QFontMetrics line(m_lineFont);
+    const QSize content(fontMetrics().size(Qt::TextShowMnemonic, text()).width() + 2 * line.horizontalAdvance(u' '),
+                        line.size(Qt::TextShowMnemonic, QStringLiteral(" ")).height());
+    opt.rect.setSize(content);
+    return style()->sizeFromContents(QStyle::CT_ToolButton, &opt, content, this);
+}
+
+QSize VexoHelpButton::minimumSizeHint() const
+{
+    return sizeHint();
+}
+
+void VexoHelpButton::paintEvent(QPaintEvent*)
+{
+    QStylePainter p(this);
+    QStyleOptionToolButton opt;
+    initStyleOption(&opt);
+    const QString sign = opt.text;
+    opt.text.clear();
+    p.drawComplexControl(QStyle::CC_ToolButton, opt);
+    // Centred on the line of the theme's face, where the style put it when the sign was set in that face.
+    QPointF shift;
+    if (opt.state & (QStyle::State_Sunken | QStyle::State_On))
+        shift = QPointF(style()->pixelMetric(QStyle::PM_ButtonShiftHorizontal, &opt, this),
+                        style()->pixelMetric(QStyle::PM_ButtonShiftVertical, &opt, this));
+    const QFontMetricsF line(m_lineFont);
+    const QRectF box = QFontMetricsF(font()).boundingRect(QRectF(rect()), Qt::AlignCenter, sign);
+    const qreal top = (height() - line.size(Qt::TextShowMnemonic, QStringLiteral(" ")).height()) / 2;
+    p.setPen(opt.palette.color(QPalette::ButtonText));
+    p.drawText(QPointF(box.left(), top + line.ascent()) + shift, sign);
 }
 
 void VexoHelpButton::retranslate()

@@ -14,10 +14,17 @@ class VexoHelpButton final : public QToolButton
 public:
     explicit VexoHelpButton(AppContext& ctx, QWidget* parent = nullptr);
 
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
 private:
     void retranslate();
 
     AppContext& m_ctx;
+    QFont m_lineFont; // the theme's face at the sign's size: the button's size and baseline follow it
 };
 
 // The companion-apps button: an apps icon with a badge of the available updates; opens the apps page.
