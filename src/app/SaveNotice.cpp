@@ -78,16 +78,19 @@ void SaveNotice::refresh()
 {
     bool show = false;
     QString text;
+    // What is known so far: the notices are built with the window, before the file's check has come in, and
+    // must not hold up the first frame for it; a problem the check finds is signalled and shown then.
     if (m_kind == Kind::CannotSave) {
-        show = !m_prefs.canSave();
+        const Preferences::Problem problem = m_prefs.problemSoFar();
+        show = problem != Preferences::Problem::None;
         if (show)
-            text = tf("Your changes cannot be saved: {reason}",
-                      {{QStringLiteral("reason"), reasonText(m_prefs.problem())}});
+            text = tf("Your changes cannot be saved: {reason}", {{QStringLiteral("reason"), reasonText(problem)}});
     } else {
-        show = !m_dismissed && !m_prefs.movedAsidePath().isEmpty();
+        const QString movedTo = m_prefs.movedAsidePathSoFar();
+        show = !m_dismissed && !movedTo.isEmpty();
         if (show)
             text = tf("Your saved data could not be read, so a fresh start was made. The old copy is kept at {path}.",
-                      {{QStringLiteral("path"), QDir::toNativeSeparators(m_prefs.movedAsidePath())}});
+                      {{QStringLiteral("path"), QDir::toNativeSeparators(movedTo)}});
         if (m_ok)
             m_ok->setText(t("OK"));
     }

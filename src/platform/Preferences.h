@@ -84,6 +84,11 @@ public:
     Problem problem() const;
     // Where an unreadable file was moved at open, or empty.
     QString movedAsidePath() const;
+    // The same two as far as they are known now, without waiting for the file's check that runs beside the first
+    // frame: what the open found, and the check's outcome once something has waited for it. A problem the check
+    // finds later is told by saveStateChanged() and movedAside().
+    Problem problemSoFar() const { return m_problem; }
+    QString movedAsidePathSoFar() const { return m_movedAside; }
 
     std::optional<PrefValue> value(const QString& key) const;
     std::optional<QString> string(const QString& key) const;

@@ -184,3 +184,34 @@ TEST(SaveNotice, AnUnreadableFileIsMovedAsideOnceAndAnnounced)
         EXPECT_EQ(brokenCopies(dir.path()).size(), 1);
     }
 }
+
+// Damage further into the file is found by the check that runs beside the first frame. The notices are built
+// before that check is in, so they show nothing at first, and the moved-aside notice appears once the stores'
+// loading has waited for the verdict.
+TEST(SaveNotice, DamageFoundBesideTheFirstFrameIsAnnouncedOnceTheStoresLoad)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"preferences.sqlite"_s);
+    {
+        Preferences real(path);
+        PrefBatch big;
+        big.setString(u"hb.habits"_s, kHabits);
+        for (int i = 0; i < 200; ++i)
+            big.setString(u"key%1"_s.arg(i), QString(200, u'x'));
+        ASSERT_TRUE(real.commit(big));
+    }
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        QByteArray bytes = f.readAll();
+        for (qsizetype i = 4096 + 100; i < bytes.size(); i += 37)
+            bytes[i] = char(0xA5);
+        ASSERT_TRUE(f.seek(0));
+        ASSERT_EQ(f.write(bytes), bytes.size());
+    }
+    Start run(path);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !run.movedAside().isEmpty(); }, 3000));
+    EXPECT_TRUE(run.movedAside().startsWith(u"Your saved data could not be read, so a fresh start was made."_s));
+    EXPECT_EQ(brokenCopies(dir.path()).size(), 1);
+    EXPECT_TRUE(run.notice().isEmpty()) << "the fresh file takes changes";
+}
