@@ -71,15 +71,17 @@ class ImageCache
 {
 public:
     // The folder of the cache; the temporary folder when the cache cannot be made.
+    // Made once per cache location, not once per image.
     QString folder()
     {
         const QString cache = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
-        if (!cache.isEmpty()) {
-            const QString dir = cache + QStringLiteral("/theme");
-            if (QDir().mkpath(dir))
-                return dir;
+        if (cache.isEmpty() || cache != m_madeFor) {
+            m_madeFor = cache;
+            m_made.clear();
+            if (!cache.isEmpty() && QDir().mkpath(cache + QStringLiteral("/theme")))
+                m_made = cache + QStringLiteral("/theme");
         }
-        return fallback();
+        return m_made.isEmpty() ? fallback() : m_made;
     }
 
     // The path of the file for `base` (without ".png"), drawn with `draw(scale)` at scales 1 and 2 unless
@@ -147,6 +149,8 @@ private:
         return out.open(QIODevice::WriteOnly) && img.save(&out, "PNG", 100) && out.commit();
     }
 
+    QString m_madeFor;     // the cache location the folder below was made in
+    QString m_made;        // its theme folder, or empty when it could not be made
     QSet<QString> m_ready; // files checked or written in this run
     std::unique_ptr<QTemporaryDir> m_temporary;
 };
