@@ -5,6 +5,7 @@
 #include "i18n/I18n.h"
 #include "platform/Preferences.h"
 #include "store/HabitStore.h"
+#include "support/DamagedFile.h"
 #include "support/FakeCredentialStore.h"
 #include "support/FakeDisk.h"
 
@@ -200,15 +201,7 @@ TEST(SaveNotice, DamageFoundBesideTheFirstFrameIsAnnouncedOnceTheStoresLoad)
             big.setString(u"key%1"_s.arg(i), QString(200, u'x'));
         ASSERT_TRUE(real.commit(big));
     }
-    {
-        QFile f(path);
-        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
-        QByteArray bytes = f.readAll();
-        for (qsizetype i = 4096 + 100; i < bytes.size(); i += 37)
-            bytes[i] = char(0xA5);
-        ASSERT_TRUE(f.seek(0));
-        ASSERT_EQ(f.write(bytes), bytes.size());
-    }
+    ASSERT_FALSE(damagePastFirstPage(path).isEmpty());
     Start run(path);
     EXPECT_TRUE(QTest::qWaitFor([&] { return !run.movedAside().isEmpty(); }, 3000));
     EXPECT_TRUE(run.movedAside().startsWith(u"Your saved data could not be read, so a fresh start was made."_s));

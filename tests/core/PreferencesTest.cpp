@@ -1,3 +1,4 @@
+#include "support/DamagedFile.h"
 #include "support/FakeDisk.h"
 #include "support/TempPrefs.h"
 
@@ -338,16 +339,8 @@ TEST(Preferences, AFileOfTheEarlierLayoutKeepsEveryValue)
     QTemporaryDir damagedDir;
     const QString damaged = damagedDir.filePath(u"preferences.sqlite"_s);
     writeEarlier(damaged);
-    QByteArray bytes;
-    {
-        QFile f(damaged);
-        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
-        bytes = f.readAll();
-        for (qsizetype i = 4096 + 100; i < bytes.size(); i += 37)
-            bytes[i] = char(0xA5);
-        ASSERT_TRUE(f.seek(0));
-        ASSERT_EQ(f.write(bytes), bytes.size());
-    }
+    const QByteArray bytes = damagePastFirstPage(damaged);
+    ASSERT_FALSE(bytes.isEmpty());
     Preferences fresh(damaged);
     ASSERT_FALSE(fresh.movedAsidePath().isEmpty());
     EXPECT_TRUE(fresh.keys().isEmpty());
@@ -370,16 +363,8 @@ TEST(Preferences, DamageFoundWhileTheRunStartsIsMovedAsideBeforeAnyWrite)
             big.setString(u"key%1"_s.arg(i), QString(200, u'x'));
         ASSERT_TRUE(real.commit(big));
     }
-    QByteArray bytes;
-    {
-        QFile f(file);
-        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
-        bytes = f.readAll();
-        for (qsizetype i = 4096 + 100; i < bytes.size(); i += 37)
-            bytes[i] = char(0xA5);
-        ASSERT_TRUE(f.seek(0));
-        ASSERT_EQ(f.write(bytes), bytes.size());
-    }
+    const QByteArray bytes = damagePastFirstPage(file);
+    ASSERT_FALSE(bytes.isEmpty());
 
     Preferences run(file);
     QSignalSpy moved(&run, &Preferences::movedAside);
