@@ -4,20 +4,51 @@
 #include <QFontDatabase>
 #include <QFontMetrics>
 
-#if defined(Q_OS_LINUX)
-#include <dlfcn.h>
+#if defined(HEALTH_FONTCONFIG)
+#include <fontconfig/fontconfig.h>
 #endif
 
 namespace {
 
-// Loads the system's font configuration and its caches, which Qt's font database reads first. Looked up in the
-// process rather than linked: the font library is already loaded as a dependency of Qt's GUI library.
+#if defined(HEALTH_FONTCONFIG)
+// The condensed and expanded cuts, which nothing in the application asks for. A full Noto install has more
+// of them than of every other face together, and Qt's font database and each face it sets up walk the whole
+// list: leaving them out of this process's view of the fonts makes both less than half the work, and every
+// face the application does use is found exactly as before.
+constexpr char kWithoutOtherWidths[] = R"(<?xml version="1.0"?>
+<!DOCTYPE fontconfig SYSTEM "urn:fontconfig:fonts.dtd">
+<fontconfig>
+  <selectfont>
+    <rejectfont>
+      <pattern><patelt name="width"><const>ultracondensed</const></patelt></pattern>
+      <pattern><patelt name="width"><const>extracondensed</const></patelt></pattern>
+      <pattern><patelt name="width"><const>condensed</const></patelt></pattern>
+      <pattern><patelt name="width"><const>semicondensed</const></patelt></pattern>
+      <pattern><patelt name="width"><const>semiexpanded</const></patelt></pattern>
+      <pattern><patelt name="width"><const>expanded</const></patelt></pattern>
+      <pattern><patelt name="width"><const>extraexpanded</const></patelt></pattern>
+      <pattern><patelt name="width"><const>ultraexpanded</const></patelt></pattern>
+    </rejectfont>
+  </selectfont>
+</fontconfig>
+)";
+#endif
+
+// Loads the system's font configuration and its caches, which Qt's font database reads first, and makes it
+// this process's own: the user's and the system's settings, without the faces of other widths. Should any
+// step fail, the configuration is loaded as it stands.
 void readFontConfiguration()
 {
-#if defined(Q_OS_LINUX)
-    using Init = int (*)();
-    if (auto init = reinterpret_cast<Init>(dlsym(RTLD_DEFAULT, "FcInit")))
-        init();
+#if defined(HEALTH_FONTCONFIG)
+    if (FcConfig* config = FcInitLoadConfig()) {
+        const bool built
+            = FcConfigParseAndLoadFromMemory(config, reinterpret_cast<const FcChar8*>(kWithoutOtherWidths), FcTrue)
+              && FcConfigBuildFonts(config) && FcConfigSetCurrent(config);
+        FcConfigDestroy(config); // once current, the library holds a reference of its own
+        if (built)
+            return;
+    }
+    FcInit();
 #endif
 }
 

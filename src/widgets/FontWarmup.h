@@ -10,8 +10,9 @@
 // doing them itself. Qt's font database guards itself, so text may be measured on any thread meanwhile; the
 // faces a thread loads stay its own, only the list and the fallbacks are shared.
 //
-// Made before the application object: where the system's font configuration can be read without it (Linux),
-// that is read at once, and the rest waits for applicationReady().
+// Made before the application object: where Qt finds faces through fontconfig (Linux), the configuration is
+// read at once, without the condensed and expanded cuts the application never asks for, and the rest waits
+// for applicationReady().
 class FontWarmup
 {
 public:

@@ -58,3 +58,85 @@ TEST(FontWarmup, EndedBeforeTheApplicationIsReadyLeavesAtOnce)
     }
     EXPECT_LT(clock.elapsed(), 5000);
 }
+
+#if defined(HEALTH_FONTCONFIG)
+#include <fontconfig/fontconfig.h>
+
+#include <set>
+#include <utility>
+
+namespace {
+
+using Face = std::pair<std::string, int>; // file and index in it
+
+std::string stringOf(FcPattern* pattern, const char* object)
+{
+    FcChar8* value = nullptr;
+    return FcPatternGetString(pattern, object, 0, &value) == FcResultMatch ? reinterpret_cast<char*>(value)
+                                                                            : std::string();
+}
+
+std::set<Face> faces(FcConfig* config, bool normalWidthOnly)
+{
+    std::set<Face> out;
+    FcFontSet* set = FcConfigGetFonts(config, FcSetSystem);
+    for (int i = 0; set && i < set->nfont; ++i) {
+        int width = FC_WIDTH_NORMAL;
+        const bool hasWidth = FcPatternGetInteger(set->fonts[i], FC_WIDTH, 0, &width) == FcResultMatch;
+        if (normalWidthOnly && hasWidth && width != FC_WIDTH_NORMAL)
+            continue;
+        int index = 0;
+        FcPatternGetInteger(set->fonts[i], FC_INDEX, 0, &index);
+        out.emplace(stringOf(set->fonts[i], FC_FILE), index);
+    }
+    return out;
+}
+
+std::string match(FcConfig* config, const QString& family, int weight, int slant)
+{
+    FcPattern* pattern = FcPatternCreate();
+    const QByteArray name = family.toUtf8();
+    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(name.constData()));
+    FcPatternAddInteger(pattern, FC_WEIGHT, weight);
+    FcPatternAddInteger(pattern, FC_SLANT, slant);
+    FcConfigSubstitute(config, pattern, FcMatchPattern);
+    FcDefaultSubstitute(pattern);
+    FcResult result = FcResultNoMatch;
+    FcPattern* found = FcFontMatch(config, pattern, &result);
+    const std::string file = found ? stringOf(found, FC_FILE) : std::string();
+    if (found)
+        FcPatternDestroy(found);
+    FcPatternDestroy(pattern);
+    return file;
+}
+
+} // namespace
+
+// The configuration the warm-up makes current holds every face of normal width the system has and no other,
+// and each of the theme's families, in every weight the theme uses, upright and italic, finds the same face in
+// it as in the system's own configuration.
+TEST(FontWarmup, LoadsTheSystemsFacesWithoutTheOtherWidths)
+{
+    {
+        FontWarmup warmup(hudTheme().fontFamilies, 14);
+    }
+    FcConfig* narrowed = FcConfigReference(nullptr);
+    FcConfig* system = FcInitLoadConfigAndFonts();
+    ASSERT_NE(narrowed, nullptr);
+    ASSERT_NE(system, nullptr);
+
+    EXPECT_EQ(faces(narrowed, false), faces(system, true));
+    EXPECT_FALSE(faces(narrowed, false).empty());
+
+    for (const QString& family : hudTheme().fontFamilies) {
+        for (int weight : {FC_WEIGHT_REGULAR, FC_WEIGHT_MEDIUM, FC_WEIGHT_SEMIBOLD, FC_WEIGHT_BOLD,
+                           FC_WEIGHT_EXTRABOLD}) {
+            for (int slant : {FC_SLANT_ROMAN, FC_SLANT_ITALIC})
+                EXPECT_EQ(match(narrowed, family, weight, slant), match(system, family, weight, slant))
+                    << family.toStdString() << " weight " << weight << " slant " << slant;
+        }
+    }
+    FcConfigDestroy(system);
+    FcConfigDestroy(narrowed);
+}
+#endif
