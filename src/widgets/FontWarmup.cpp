@@ -1,5 +1,6 @@
 #include "widgets/FontWarmup.h"
 
+#include <QByteArray>
 #include <QFont>
 #include <QFontDatabase>
 #include <QFontMetrics>
@@ -14,24 +15,21 @@ namespace {
 // The condensed and expanded cuts, which nothing in the application asks for. A full Noto install has more
 // of them than of every other face together, and Qt's font database and each face it sets up walk the whole
 // list: leaving them out of this process's view of the fonts makes both less than half the work, and every
-// face the application does use is found exactly as before.
-constexpr char kWithoutOtherWidths[] = R"(<?xml version="1.0"?>
-<!DOCTYPE fontconfig SYSTEM "urn:fontconfig:fonts.dtd">
-<fontconfig>
-  <selectfont>
-    <rejectfont>
-      <pattern><patelt name="width"><const>ultracondensed</const></patelt></pattern>
-      <pattern><patelt name="width"><const>extracondensed</const></patelt></pattern>
-      <pattern><patelt name="width"><const>condensed</const></patelt></pattern>
-      <pattern><patelt name="width"><const>semicondensed</const></patelt></pattern>
-      <pattern><patelt name="width"><const>semiexpanded</const></patelt></pattern>
-      <pattern><patelt name="width"><const>expanded</const></patelt></pattern>
-      <pattern><patelt name="width"><const>extraexpanded</const></patelt></pattern>
-      <pattern><patelt name="width"><const>ultraexpanded</const></patelt></pattern>
-    </rejectfont>
-  </selectfont>
-</fontconfig>
-)";
+// face the application does use is found exactly as before. A variable font, whose widths are a range, is
+// kept whole; only its named instances of other widths are left out.
+QByteArray withoutOtherWidths()
+{
+    QByteArray rules;
+    for (const char* width : {"ultracondensed", "extracondensed", "condensed", "semicondensed", "semiexpanded",
+                              "expanded", "extraexpanded", "ultraexpanded"}) {
+        rules += QByteArrayLiteral("<pattern><patelt name=\"variable\"><bool>false</bool></patelt>"
+                                   "<patelt name=\"width\"><const>") +
+                 width + QByteArrayLiteral("</const></patelt></pattern>");
+    }
+    return QByteArrayLiteral("<?xml version=\"1.0\"?><!DOCTYPE fontconfig SYSTEM \"urn:fontconfig:fonts.dtd\">"
+                             "<fontconfig><selectfont><rejectfont>") +
+           rules + QByteArrayLiteral("</rejectfont></selectfont></fontconfig>");
+}
 #endif
 
 // Loads the system's font configuration and its caches, which Qt's font database reads first, and makes it
@@ -41,9 +39,10 @@ void readFontConfiguration()
 {
 #if defined(HEALTH_FONTCONFIG)
     if (FcConfig* config = FcInitLoadConfig()) {
-        const bool built
-            = FcConfigParseAndLoadFromMemory(config, reinterpret_cast<const FcChar8*>(kWithoutOtherWidths), FcTrue)
-              && FcConfigBuildFonts(config) && FcConfigSetCurrent(config);
+        const QByteArray rules = withoutOtherWidths();
+        const bool built =
+            FcConfigParseAndLoadFromMemory(config, reinterpret_cast<const FcChar8*>(rules.constData()), FcTrue) &&
+            FcConfigBuildFonts(config) && FcConfigSetCurrent(config);
         FcConfigDestroy(config); // once current, the library holds a reference of its own
         if (built)
             return;

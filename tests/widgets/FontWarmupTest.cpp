@@ -61,7 +61,6 @@ TEST(FontWarmup, EndedBeforeTheApplicationIsReadyLeavesAtOnce)
 
 #if defined(HEALTH_FONTCONFIG)
 #include <fontconfig/fontconfig.h>
-
 #include <set>
 #include <utility>
 
@@ -73,7 +72,7 @@ std::string stringOf(FcPattern* pattern, const char* object)
 {
     FcChar8* value = nullptr;
     return FcPatternGetString(pattern, object, 0, &value) == FcResultMatch ? reinterpret_cast<char*>(value)
-                                                                            : std::string();
+                                                                           : std::string();
 }
 
 std::set<Face> faces(FcConfig* config, bool normalWidthOnly)
@@ -129,8 +128,8 @@ TEST(FontWarmup, LoadsTheSystemsFacesWithoutTheOtherWidths)
     EXPECT_FALSE(faces(narrowed, false).empty());
 
     for (const QString& family : hudTheme().fontFamilies) {
-        for (int weight : {FC_WEIGHT_REGULAR, FC_WEIGHT_MEDIUM, FC_WEIGHT_SEMIBOLD, FC_WEIGHT_BOLD,
-                           FC_WEIGHT_EXTRABOLD}) {
+        for (int weight :
+             {FC_WEIGHT_REGULAR, FC_WEIGHT_MEDIUM, FC_WEIGHT_SEMIBOLD, FC_WEIGHT_BOLD, FC_WEIGHT_EXTRABOLD}) {
             for (int slant : {FC_SLANT_ROMAN, FC_SLANT_ITALIC})
                 EXPECT_EQ(match(narrowed, family, weight, slant), match(system, family, weight, slant))
                     << family.toStdString() << " weight " << weight << " slant " << slant;
