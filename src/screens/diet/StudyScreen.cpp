@@ -135,7 +135,7 @@ QWidget* analysis(const StudyAnswer& a)
 // The weeks, the latest first, in a table that scrolls sideways when the page is narrower than its columns.
 QWidget* weekTable(const StudyAnswer& a)
 {
-    auto* table = new WeekTable({t("Week of"), t("Days"), t("Weight"), t("Change"), t("Calories"), t("Protein"),
+    auto* table = new WeekTable({t("Week of"), t("Days"), t("Weight"), t("Change|amount"), t("Calories"), t("Protein"),
                                  t("On target"), t("Calcium"), t("Iron"), t("B12")});
     table->setObjectName(QStringLiteral("weekTable"));
     for (auto it = a.weekly.rbegin(); it != a.weekly.rend(); ++it) {
