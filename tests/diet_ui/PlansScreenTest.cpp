@@ -289,7 +289,7 @@ TEST_F(PlansPageTest, AFailedSaveIsSaidAndTheDialogsRefuseWhatTheSiteCannotTake)
                                               {u"carbs"_s, QString()},
                                               {u"fat"_s, QString()},
                                               {u"fibre"_s, QString()}}));
-    EXPECT_EQ(plans.ownFoods().size(), 1u);
+    EXPECT_EQ(diet.ownFoods(u"asha"_s).size(), 1u);
 }
 
 TEST_F(PlansPageTest, AnswersThePageCannotUseShowTheErrorWithTryAgain)
