@@ -3,6 +3,7 @@
 #include "widgets/BottomSheet.h"
 #include "widgets/DecoratedBox.h"
 #include "widgets/Internal.h"
+#include "widgets/LastingNotice.h"
 #include "widgets/Page.h"
 #include "widgets/TextLabel.h"
 #include "widgets/Theme.h"
@@ -27,8 +28,13 @@ PageHost::PageHost(QWidget* home, QWidget* parent)
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
     m_stack = new QStackedWidget(this);
-    layout->addWidget(m_stack);
+    layout->addWidget(m_stack, 1);
+    m_lasting = new LastingNotice(this);
+    layout->addWidget(m_lasting);
+    // The pages grow and shrink as the lasting strip comes and goes; a transient message stays above it.
+    m_stack->installEventFilter(this);
     m_snackTimer = new QTimer(this);
     m_snackTimer->setSingleShot(true);
     connect(m_snackTimer, &QTimer::timeout, this, &PageHost::dismissMessage);
@@ -129,21 +135,26 @@ void PageHost::closePage(Page* page, const QVariant& result)
 void PageHost::showMessage(const QString& text, int durationMs, const QString& actionLabel,
                            std::function<void()> action)
 {
-    m_queue.push_back(Message{text, std::max(1, durationMs), actionLabel, std::move(action), false});
+    m_queue.push_back(Message{text, std::max(1, durationMs), actionLabel, std::move(action)});
     if (!m_snack)
         showNextMessage();
 }
 
-void PageHost::showLastingMessage(const QString& text, const QString& actionLabel, std::function<void()> action)
+void PageHost::showLastingMessage(std::function<QString()> text, std::function<QString()> actionLabel,
+                                  std::function<void()> action)
 {
-    m_queue.push_back(Message{text, 1, actionLabel, std::move(action), true});
-    if (!m_snack)
-        showNextMessage();
+    m_lasting->present(std::move(text), std::move(actionLabel), std::move(action));
+    Q_EMIT messageShown(m_lasting->text());
 }
 
 QString PageHost::currentMessage() const
 {
     return m_snack ? m_snackText : QString();
+}
+
+QString PageHost::lastingMessage() const
+{
+    return m_lasting->text();
 }
 
 void PageHost::showNextMessage()
@@ -179,23 +190,15 @@ void PageHost::showNextMessage()
             dismissMessage();
         });
         row->addWidget(button, 0, Qt::AlignVCenter);
-    } else if (!msg.lasting) {
+    } else {
         row->addSpacing(8);
-    }
-    if (msg.lasting) {
-        auto* close = new QPushButton(QStringLiteral("✕"), snack);
-        close->setObjectName(QStringLiteral("dismissMessage"));
-        setHudRole(close, HudRole::Text);
-        connect(close, &QPushButton::clicked, this, &PageHost::dismissMessage);
-        row->addWidget(close, 0, Qt::AlignVCenter);
     }
     m_snack = snack;
     m_snackText = msg.text;
     placeOverlays();
     snack->show();
     snack->raise();
-    if (!msg.lasting)
-        m_snackTimer->start(msg.durationMs);
+    m_snackTimer->start(msg.durationMs);
     Q_EMIT messageShown(msg.text);
 }
 
@@ -294,15 +297,24 @@ void PageHost::resizeEvent(QResizeEvent*)
     placeOverlays();
 }
 
+bool PageHost::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_stack && event->type() == QEvent::Resize)
+        placeOverlays();
+    return QWidget::eventFilter(watched, event);
+}
+
 void PageHost::placeOverlays()
 {
     for (BottomSheet* sheet : std::as_const(m_sheets))
         sheet->setGeometry(rect());
     int inset = 0;
     if (m_snack) {
+        // Over the pages, above the lasting strip when one shows.
+        const int bottom = m_stack->geometry().bottom() + 1;
         const int w = std::max(0, std::min(snackMaxWidth, width() - 32));
-        const int h = std::min(heightFor(m_snack, w), std::max(0, height() - 32));
-        m_snack->setGeometry((width() - w) / 2, height() - h - 16, w, h);
+        const int h = std::min(heightFor(m_snack, w), std::max(0, bottom - 32));
+        m_snack->setGeometry((width() - w) / 2, bottom - h - 16, w, h);
         m_snack->raise();
         inset = h + 12;
     }
