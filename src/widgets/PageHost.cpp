@@ -1,5 +1,7 @@
 #include "widgets/PageHost.h"
 
+#include "i18n/I18n.h"
+#include "widgets/Access.h"
 #include "widgets/BottomSheet.h"
 #include "widgets/DecoratedBox.h"
 #include "widgets/Internal.h"
@@ -64,6 +66,7 @@ void PageHost::setHome(QWidget* home)
     }
     m_home = home;
     if (home) {
+        home->setProperty("a11yScope", true);
         m_stack->insertWidget(0, home);
         if (m_pages.isEmpty())
             m_stack->setCurrentWidget(home);
@@ -75,6 +78,7 @@ void PageHost::push(Page* page)
     if (!page || m_pages.contains(page))
         return;
     page->m_host = this;
+    page->setProperty("a11yScope", true);
     m_openers.insert(page, QApplication::focusWidget());
     m_pages.append(page);
     m_stack->addWidget(page);
@@ -86,7 +90,10 @@ void PageHost::push(Page* page)
             Q_EMIT pagesChanged();
         }
     });
+    // The page holds the focus until its first control can take it (a page still loading has none yet).
     page->setFocus();
+    a11y::focusFirst(page,
+                     [page = QPointer<Page>(page)]() -> QWidget* { return page ? page->firstControl() : nullptr; });
     placeOverlays();
     Q_EMIT pagesChanged();
 }
@@ -185,6 +192,8 @@ void PageHost::showNextMessage()
     if (msg.lasting) {
         auto* close = new QPushButton(QStringLiteral("✕"), snack);
         close->setObjectName(QStringLiteral("dismissMessage"));
+        close->setToolTip(t("Close"));
+        close->setAccessibleName(t("Close"));
         setHudRole(close, HudRole::Text);
         connect(close, &QPushButton::clicked, this, &PageHost::dismissMessage);
         row->addWidget(close, 0, Qt::AlignVCenter);
@@ -196,6 +205,8 @@ void PageHost::showNextMessage()
     snack->raise();
     if (!msg.lasting)
         m_snackTimer->start(msg.durationMs);
+    // Read out as it shows, wherever the focus is: a message is often all there is to say what an action did.
+    a11y::announce(snack, msg.text);
     Q_EMIT messageShown(msg.text);
 }
 
@@ -225,8 +236,7 @@ BottomSheet* PageHost::showSheet(QWidget* content)
         m_snack->raise();
     syncModality();
     sheet->m_panel->setFocus();
-    if (QWidget* first = content->nextInFocusChain(); first && sheet->isAncestorOf(first))
-        first->setFocus(Qt::TabFocusReason);
+    a11y::focusFirst(content);
     return sheet;
 }
 
@@ -242,19 +252,6 @@ void PageHost::sheetClosed(BottomSheet* sheet)
     returnFocus(sheet);
 }
 
-namespace {
-
-// The first control of an area that the Tab key stops at.
-QWidget* firstStop(QWidget* area)
-{
-    for (QWidget* w = area->nextInFocusChain(); w && w != area; w = w->nextInFocusChain())
-        if (area->isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus) && w->isVisible() && w->isEnabled())
-            return w;
-    return nullptr;
-}
-
-} // namespace
-
 void PageHost::returnFocus(QObject* closed)
 {
     const QPointer<QWidget> opener = m_openers.take(closed);
@@ -263,22 +260,26 @@ void PageHost::returnFocus(QObject* closed)
     // The opener counts only if it is still shown where the focus can go now.
     QWidget* shown = topSheet() ? topSheet() : top() ? static_cast<QWidget*>(top()) : m_home.data();
     if (opener && opener->isVisible() && opener->isEnabled() && shown && shown->isAncestorOf(opener)) {
-        opener->setFocus(Qt::OtherFocusReason);
+        a11y::moveFocus(opener);
         return;
     }
     if (!shown)
         return;
-    if (QWidget* first = firstStop(shown))
-        first->setFocus(Qt::OtherFocusReason);
+    if (QWidget* first = a11y::firstControl(shown))
+        a11y::moveFocus(first);
     else
-        shown->setFocus(Qt::OtherFocusReason);
+        a11y::moveFocus(shown);
 }
 
 void PageHost::syncModality()
 {
+    // What stands behind an open sheet takes no input and is not read out, so a reader meets only the sheet.
     m_stack->setEnabled(m_sheets.isEmpty());
-    for (qsizetype i = 0; i < m_sheets.size(); ++i)
+    a11y::setInert(m_stack, !m_sheets.isEmpty());
+    for (qsizetype i = 0; i < m_sheets.size(); ++i) {
         m_sheets[i]->setEnabled(i == m_sheets.size() - 1);
+        a11y::setInert(m_sheets[i], i != m_sheets.size() - 1);
+    }
 }
 
 PageHost* PageHost::of(const QWidget* widget)
