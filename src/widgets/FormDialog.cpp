@@ -251,6 +251,7 @@ void FormDialog::settled(const Fields& answer, std::optional<QString> failure)
 bool FormDialog::save()
 {
     QWidget* firstBad = nullptr;
+    QString firstError;
     for (TextField& f : m_text) {
         const QString v = textOf(f).trimmed();
         // The required test comes first: a blank number field is missing, not malformed.
@@ -265,12 +266,17 @@ bool FormDialog::save()
         f.editor->setProperty("error", bad);
         f.editor->style()->unpolish(f.editor);
         f.editor->style()->polish(f.editor);
-        if (bad && !firstBad)
+        // A reader hears the error with the field it belongs to, and the first one as it shows.
+        f.editor->setAccessibleDescription(bad ? f.error->text() : QString());
+        if (bad && !firstBad) {
             firstBad = f.editor;
+            firstError = f.spec.label + QStringLiteral(": ") + f.error->text();
+        }
     }
     if (firstBad) {
         fitHeight();
         firstBad->setFocus(Qt::OtherFocusReason);
+        a11y::announce(this, firstError);
         return false;
     }
     Fields out;

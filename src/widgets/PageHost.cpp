@@ -1,5 +1,7 @@
 #include "widgets/PageHost.h"
 
+#include "i18n/I18n.h"
+#include "widgets/Access.h"
 #include "widgets/BottomSheet.h"
 #include "widgets/DecoratedBox.h"
 #include "widgets/Internal.h"
@@ -70,6 +72,7 @@ void PageHost::setHome(QWidget* home)
     }
     m_home = home;
     if (home) {
+        home->setProperty("a11yScope", true);
         m_stack->insertWidget(0, home);
         if (m_pages.isEmpty())
             m_stack->setCurrentWidget(home);
@@ -81,6 +84,7 @@ void PageHost::push(Page* page)
     if (!page || m_pages.contains(page))
         return;
     page->m_host = this;
+    page->setProperty("a11yScope", true);
     m_openers.insert(page, QApplication::focusWidget());
     m_pages.append(page);
     m_stack->addWidget(page);
@@ -92,7 +96,10 @@ void PageHost::push(Page* page)
             Q_EMIT pagesChanged();
         }
     });
+    // The page holds the focus until its first control can take it (a page still loading has none yet).
     page->setFocus();
+    a11y::focusFirst(page,
+                     [page = QPointer<Page>(page)]() -> QWidget* { return page ? page->firstControl() : nullptr; });
     placeOverlays();
     Q_EMIT pagesChanged();
 }
@@ -144,6 +151,7 @@ void PageHost::showLastingMessage(std::function<QString()> text, std::function<Q
                                   std::function<void()> action)
 {
     m_lasting->present(std::move(text), std::move(actionLabel), std::move(action));
+    a11y::announce(m_lasting, m_lasting->text());
     Q_EMIT messageShown(m_lasting->text());
 }
 
@@ -199,6 +207,8 @@ void PageHost::showNextMessage()
     snack->show();
     snack->raise();
     m_snackTimer->start(msg.durationMs);
+    // Read out as it shows, wherever the focus is: a message is often all there is to say what an action did.
+    a11y::announce(snack, msg.text);
     Q_EMIT messageShown(msg.text);
 }
 
@@ -228,8 +238,7 @@ BottomSheet* PageHost::showSheet(QWidget* content)
         m_snack->raise();
     syncModality();
     sheet->m_panel->setFocus();
-    if (QWidget* first = content->nextInFocusChain(); first && sheet->isAncestorOf(first))
-        first->setFocus(Qt::TabFocusReason);
+    a11y::focusFirst(content);
     return sheet;
 }
 
@@ -245,19 +254,6 @@ void PageHost::sheetClosed(BottomSheet* sheet)
     returnFocus(sheet);
 }
 
-namespace {
-
-// The first control of an area that the Tab key stops at.
-QWidget* firstStop(QWidget* area)
-{
-    for (QWidget* w = area->nextInFocusChain(); w && w != area; w = w->nextInFocusChain())
-        if (area->isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus) && w->isVisible() && w->isEnabled())
-            return w;
-    return nullptr;
-}
-
-} // namespace
-
 void PageHost::returnFocus(QObject* closed)
 {
     const QPointer<QWidget> opener = m_openers.take(closed);
@@ -266,22 +262,26 @@ void PageHost::returnFocus(QObject* closed)
     // The opener counts only if it is still shown where the focus can go now.
     QWidget* shown = topSheet() ? topSheet() : top() ? static_cast<QWidget*>(top()) : m_home.data();
     if (opener && opener->isVisible() && opener->isEnabled() && shown && shown->isAncestorOf(opener)) {
-        opener->setFocus(Qt::OtherFocusReason);
+        a11y::moveFocus(opener);
         return;
     }
     if (!shown)
         return;
-    if (QWidget* first = firstStop(shown))
-        first->setFocus(Qt::OtherFocusReason);
+    if (QWidget* first = a11y::firstControl(shown))
+        a11y::moveFocus(first);
     else
-        shown->setFocus(Qt::OtherFocusReason);
+        a11y::moveFocus(shown);
 }
 
 void PageHost::syncModality()
 {
+    // What stands behind an open sheet takes no input and is not read out, so a reader meets only the sheet.
     m_stack->setEnabled(m_sheets.isEmpty());
-    for (qsizetype i = 0; i < m_sheets.size(); ++i)
+    a11y::setInert(m_stack, !m_sheets.isEmpty());
+    for (qsizetype i = 0; i < m_sheets.size(); ++i) {
         m_sheets[i]->setEnabled(i == m_sheets.size() - 1);
+        a11y::setInert(m_sheets[i], i != m_sheets.size() - 1);
+    }
 }
 
 PageHost* PageHost::of(const QWidget* widget)

@@ -10,6 +10,7 @@
 #include "screens/diet/DietWidgets.h"
 #include "screens/diet/WeekTable.h"
 #include "store/RecordsStore.h"
+#include "widgets/Access.h"
 #include "widgets/Common.h"
 #include "widgets/FlowLayout.h"
 #include "widgets/FormDialog.h"
@@ -281,6 +282,7 @@ QWidget* StudyScreen::buildBody(const Json& data, RemoteCtl& ctl)
         });
         flow->addWidget(chip);
     }
+    a11y::setChoiceGroup(chips->findChildren<QAbstractButton*>(Qt::FindDirectChildrenOnly));
     list->addWidget(chips);
     list->addWidget(figures(a));
     if (a.weights.size() >= 2 || a.kcals.size() >= 2)
