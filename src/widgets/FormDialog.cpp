@@ -245,7 +245,7 @@ void FormDialog::settled(const Fields& answer, std::optional<QString> failure)
     m_failureText = *failure;
     m_failure->setText(t(m_failureText));
     fitHeight();
-    a11y::announce(m_failure);
+    a11y::announce(m_failure, m_failure->text());
 }
 
 bool FormDialog::save()

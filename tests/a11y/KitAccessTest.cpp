@@ -384,7 +384,7 @@ TEST(KitAccess, EveryMessageOfTheHostIsSpoken)
     host.showMessage(u"Reading saved."_s, 20);
     host.showMessage(u"Could not save"_s, 20);
     QTest::qWait(120);
-    host.showLastingMessage(u"Your changes cannot be saved: disk full"_s, QString(), {});
+    host.showLastingMessage([] { return u"Your changes cannot be saved: disk full"_s; }, {}, {});
     EXPECT_EQ(heard,
               (QList<QString>{u"Reading saved."_s, u"Could not save"_s, u"Your changes cannot be saved: disk full"_s}))
         << "each message as it shows, in the order they show";
