@@ -110,6 +110,29 @@ QHttpPart textPart(const QString& name, const QString& value)
     return part;
 }
 
+// A file to upload, read whole up to `limit`. The multipart writer trusts the size a file reports, and one whose
+// length differs from it (a file under /proc reports 0) crashed it; bytes read first are what they are.
+QByteArray readUpload(const QString& path, qint64 limit)
+{
+    // A folder or a pipe opens like a file on some systems and then reads nothing, or never ends.
+    QFile file(path);
+    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+        throw UnreadableFile(path);
+    QByteArray bytes;
+    char buffer[64 * 1024];
+    for (;;) {
+        const qint64 n = file.read(buffer, sizeof buffer);
+        if (n < 0)
+            throw UnreadableFile(path);
+        if (n == 0)
+            break;
+        if (bytes.size() + n > limit)
+            throw UnreadableFile(path, true);
+        bytes.append(buffer, n);
+    }
+    return bytes;
+}
+
 QHttpPart filePart(const QString& name, const QString& fileName)
 {
     QHttpPart part;
@@ -131,8 +154,9 @@ BadAnswer::BadAnswer(int status)
     : m_status(status)
 {}
 
-UnreadableFile::UnreadableFile(QString path)
+UnreadableFile::UnreadableFile(QString path, bool tooLarge)
     : m_path(std::move(path))
+    , m_tooLarge(tooLarge)
 {}
 
 ConnectionError::ConnectionError(Kind kind, QString detail)
@@ -492,19 +516,13 @@ QCoro::Task<Json> Api::upload(QString path, Fields fields, UploadFiles files, Ex
     for (const auto& [name, value] : fields)
         multipart->append(textPart(name, value));
     for (const auto& [name, file] : files) {
-        if (file.bytes) {
-            QHttpPart part = filePart(name, file.name);
-            part.setBody(*file.bytes);
-            multipart->append(part);
-        } else if (file.path) {
-            // A folder opens like a file on some systems and then fails half-way through the upload.
-            auto* device = new QFile(*file.path, multipart.get());
-            if (!QFileInfo(*file.path).isFile() || !device->open(QIODevice::ReadOnly))
-                throw UnreadableFile(*file.path);
-            QHttpPart part = filePart(name, file.name);
-            part.setBodyDevice(device);
-            multipart->append(part);
-        }
+        if (!file.bytes && !file.path)
+            continue;
+        if (file.bytes && file.bytes->size() > m_limits.maxUploadBytes)
+            throw UnreadableFile(file.name, true);
+        QHttpPart part = filePart(name, file.name);
+        part.setBody(file.bytes ? *file.bytes : readUpload(*file.path, m_limits.maxUploadBytes));
+        multipart->append(part);
     }
     const Answer a =
         co_await send(request(uri(path, {}), "application/json"), "POST", {}, multipart.release(), Transfer::Upload);

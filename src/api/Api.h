@@ -65,16 +65,18 @@ private:
     int m_status;
 };
 
-// A file chosen for upload could not be read; nothing was sent.
+// A file chosen for upload could not be read, or is larger than an upload may be; nothing was sent.
 class UnreadableFile final : public std::exception
 {
 public:
-    explicit UnreadableFile(QString path);
+    explicit UnreadableFile(QString path, bool tooLarge = false);
     const QString& path() const { return m_path; }
+    bool tooLarge() const { return m_tooLarge; }
     const char* what() const noexcept override { return "the file to upload cannot be read"; }
 
 private:
     QString m_path;
+    bool m_tooLarge;
 };
 
 // A file chosen for upload: its name and exactly one of its path or its bytes.
@@ -120,6 +122,7 @@ public:
         std::chrono::milliseconds transferTimeout{600'000}; // downloads and uploads
         qint64 maxAnswerBytes = 16 * 1024 * 1024;           // a JSON answer
         qint64 maxDownloadBytes = 256 * 1024 * 1024;        // a document download
+        qint64 maxUploadBytes = 50 * 1024 * 1024;           // one file of an upload
         int maxRedirects = 10;
     };
 
@@ -166,7 +169,9 @@ public:
     // body is collected as it arrives and never held twice, so memory stays within the download limit; a given
     // maxBytes replaces that limit for this one request.
     QCoro::Task<FetchedBytes> getBytes(QString path, std::optional<qint64> maxBytes = std::nullopt);
-    // A file part that cannot be read raises UnreadableFile before anything is sent.
+    // Every file part is read whole first, up to the upload limit, and its bytes are sent: a file whose reported
+    // size is not its length (one under /proc, one still growing) is sent as it reads. A file that cannot be
+    // read, or that is larger than the limit, raises UnreadableFile before anything is sent.
     QCoro::Task<Json> upload(QString path, Fields fields, UploadFiles files, Expect expect = Expect::AnyAnswer);
 
     // Query-component encoding: UTF-8; letters, digits and "-._~" kept; a blank as "+"; the rest %XX.

@@ -1,8 +1,25 @@
 #include "api/HealthService.h"
 
+namespace {
+
+// A page is drawn from the members of one JSON object. A list, a number or a text in its place (or a redirect)
+// read as an empty object would draw the page's empty states as if the records were empty; it fails like a
+// server error, so the page shows its error view with "Try again".
+QCoro::Task<Json> pageAnswer(QCoro::Task<Json> reading)
+{
+    try {
+        co_return co_await std::move(reading);
+    } catch (const BadAnswer&) {
+    }
+    throw ApiException(0, HealthService::unreadableText());
+}
+
+} // namespace
+
 QCoro::Task<Json> HealthService::page(QString name, Fields query)
 {
-    co_return co_await m_api.get(QStringLiteral("/api/v1/health/") + name, std::move(query));
+    co_return co_await pageAnswer(
+        m_api.get(QStringLiteral("/api/v1/health/") + name, std::move(query), Api::Expect::JsonObject));
 }
 
 QCoro::Task<Json> HealthService::summary(QString subject)
@@ -10,7 +27,8 @@ QCoro::Task<Json> HealthService::summary(QString subject)
     // g++ 12 cannot keep an initializer list alive across co_await; the fields are built first.
     Fields query;
     query.set(QStringLiteral("subject"), subject);
-    co_return co_await m_api.get(QStringLiteral("/api/v1/health/summary"), std::move(query));
+    co_return co_await pageAnswer(
+        m_api.get(QStringLiteral("/api/v1/health/summary"), std::move(query), Api::Expect::JsonObject));
 }
 
 namespace {

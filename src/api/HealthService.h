@@ -22,6 +22,8 @@ public:
 
     Api& api() const { return m_api; }
 
+    // A page or the summary answered by anything but a JSON object raises ApiException (status 0) with
+    // unreadableText().
     QCoro::Task<Json> page(QString name, Fields query = {});
     QCoro::Task<Json> summary(QString subject);
     QCoro::Task<ActResult> act(QString path, Fields fields);
@@ -35,6 +37,8 @@ public:
 
     // ok is false only for "ok": false; the message is "message" on success, "error" on failure.
     static ActResult result(const Json& answer);
+    // What a page shows for an answer it cannot read.
+    static QString unreadableText() { return QStringLiteral("The server's answer could not be read."); }
 
 private:
     Api& m_api;

@@ -35,7 +35,7 @@ public:
         std::unique_ptr<Clock> clock;                 // null: the system clock
         std::unique_ptr<ReminderScheduler> scheduler; // null: the desktop's notifications
         std::unique_ptr<ProcessLauncher> process;     // null: this process
-        QString updateFolder;                         // empty: the temporary folder's
+        QString updateFolder;                         // empty: the per-user cache folder's "updates"
     };
 
     explicit HealthApp(Options options = {}, QObject* parent = nullptr);

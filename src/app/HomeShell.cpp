@@ -7,6 +7,7 @@
 #include "i18n/I18n.h"
 #include "platform/Preferences.h"
 #include "store/Session.h"
+#include "widgets/Access.h"
 #include "widgets/HudBackground.h"
 #include "widgets/Icons.h"
 #include "widgets/Theme.h"
@@ -15,6 +16,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QResizeEvent>
+#include <QShortcut>
 #include <QStackedWidget>
 #include <QTimer>
 #include <QToolButton>
@@ -110,6 +112,16 @@ HomeShell::HomeShell(AppContext& ctx, QWidget* parent)
     m_bar->setItems(items);
     connect(m_rail, &NavBar::chosen, this, &HomeShell::setCurrentTab);
     connect(m_bar, &NavBar::chosen, this, &HomeShell::setCurrentTab);
+
+    // Ctrl+1 to Ctrl+7 open the tabs from the keyboard, while the shell is what shows.
+    for (int i = 0; i < kTabCount; ++i) {
+        auto* key = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key(Qt::Key_1 + i)), this);
+        key->setContext(Qt::WindowShortcut);
+        connect(key, &QShortcut::activated, this, [this, i] {
+            setCurrentTab(i);
+            a11y::focusFirst(m_slots[static_cast<size_t>(i)]);
+        });
+    }
 
     connect(&AppLang::instance(), &AppLang::changed, this, &HomeShell::retranslate);
     if (m_ctx.session)
@@ -265,7 +277,12 @@ void HomeShell::retranslate()
     m_clientsButton->setToolTip(t("My clients"));
     m_clientsButton->setAccessibleName(t("My clients"));
     m_langButton->setToolTip(t("Language"));
-    m_langButton->setAccessibleName(t("Language"));
+    QString own;
+    for (const auto& lang : languages())
+        if (lang.code == appLang())
+            own = lang.name;
+    // The button shows a short label; a reader hears which language it is, in that language's own name.
+    m_langButton->setAccessibleName(tf("Language: {name}", {{QStringLiteral("name"), own}}));
     const QString label = languageShortLabel(appLang());
     m_langButton->setText(label.isEmpty() ? QStringLiteral("EN") : label);
     refreshAccount();

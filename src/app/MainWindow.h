@@ -27,8 +27,10 @@ protected:
 
 private:
     void retranslate();
+    void fitScreen();
 
     PageHost* m_host = nullptr;
     HomeShell* m_shell = nullptr;
     bool m_painted = false;
+    bool m_watchingScreen = false;
 };

@@ -164,16 +164,30 @@ bool isKnownLanguage(const QString& code)
     return false;
 }
 
+QString shownEnglish(const QString& key)
+{
+    const qsizetype bar = key.lastIndexOf(QLatin1Char('|'));
+    if (bar <= 0 || bar == key.size() - 1)
+        return key;
+    for (qsizetype i = bar + 1; i < key.size(); ++i) {
+        const char16_t c = key[i].unicode();
+        const bool contextChar = (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9') || c == u'-' || c == u'_';
+        if (!contextChar)
+            return key;
+    }
+    return key.left(bar);
+}
+
 QString t(const QString& text)
 {
     const QString& lang = appLang();
     if (lang == QLatin1String("en") || text.isEmpty())
-        return text;
+        return shownEnglish(text);
     const QHash<QString, QString>* table = tableFor(lang);
     if (!table)
-        return text;
+        return shownEnglish(text);
     auto it = table->constFind(text);
-    return it == table->constEnd() ? text : *it;
+    return it == table->constEnd() ? shownEnglish(text) : *it;
 }
 
 QString t(const char* text)

@@ -56,7 +56,13 @@ QString languageName(const QString& code);
 QString languageShortLabel(const QString& code);
 bool isKnownLanguage(const QString& code);
 
-// The translation of an English text in the current language, or the text itself.
+// A text may end in a context, as in "Change|amount": the English shown is the part before the last '|', the
+// whole text is the catalogue key, so a word with two meanings gets a translation for each. A context is one or
+// more lower-case ASCII letters, digits, '-' or '_' after that '|', with something shown before it; any other
+// '|' is part of the text. Answers the shown English of a key (the key itself when it has no context).
+QString shownEnglish(const QString& key);
+
+// The translation of an English text in the current language, or the shown English of the text.
 QString t(const QString& text);
 QString t(const char* text);
 

@@ -40,6 +40,8 @@ QString vexoDownloadingText(std::optional<double> fraction);
 // plain file name that Windows accepts.
 QString vexoArchiveName(const QString& zipAddress);
 
-// Why a downloaded archive must not be unpacked, or empty when it may: it must be named "*.zip" and its central
-// directory may hold no name that climbs out of the unpack folder or carries control characters.
+// Why a downloaded archive must not be unpacked, or empty when it may. It must be named "*.zip" and read the same
+// to this check as to any unpacker: one end record closing the file, its directory right before it with exactly
+// the entries it counts, each named as in its own header. No entry may climb out of the unpack folder, carry
+// control characters or backslashes, be a link or a device, or share its name (in any case) with another.
 QString vexoArchiveProblem(const QString& path);

@@ -9,9 +9,21 @@ bool breaksLine(const QString& value)
     return value.contains(QLatin1Char('\r')) || value.contains(QLatin1Char('\n')) || value.contains(QChar(0));
 }
 
-bool anyBreaksLine(const VexoScriptInputs& in)
+bool isDigest(const QString& sha256)
 {
-    return breaksLine(in.installDir) || breaksLine(in.exePath) || breaksLine(in.workDir) || breaksLine(in.zipPath);
+    if (sha256.size() != 64)
+        return false;
+    for (const QChar c : sha256)
+        if (!((c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f')))
+            return false;
+    return true;
+}
+
+// Inputs that cannot be written into a script as they are: a line break in a path, or a digest that is none.
+bool unwritable(const VexoScriptInputs& in)
+{
+    return breaksLine(in.installDir) || breaksLine(in.exePath) || breaksLine(in.workDir) || breaksLine(in.zipPath) ||
+           !isDigest(in.sha256);
 }
 
 QString shQuote(const QString& value)
@@ -40,13 +52,14 @@ QString vexoPsQuote(const QString& value)
 
 std::optional<QString> vexoApplyScript(const VexoScriptInputs& in)
 {
-    if (anyBreaksLine(in))
+    if (unwritable(in))
         return std::nullopt;
     const QString pid = QString::number(in.pid);
     QStringList lines;
     lines << QStringLiteral("$zip = ") + vexoPsQuote(in.zipPath) + QStringLiteral("; $work = ") +
                  vexoPsQuote(in.workDir) + QStringLiteral("; $dest = ") + vexoPsQuote(in.installDir) +
-                 QStringLiteral("; $exe = ") + vexoPsQuote(in.exePath);
+                 QStringLiteral("; $exe = ") + vexoPsQuote(in.exePath) + QStringLiteral("; $sha = ") +
+                 vexoPsQuote(in.sha256);
     lines << QStringLiteral("Wait-Process -Id ") + pid + QStringLiteral(" -Timeout 120 -ErrorAction SilentlyContinue");
     // Copying over an installation that still runs would leave it half old, half new.
     lines << QStringLiteral("if (Get-Process -Id ") + pid +
@@ -54,14 +67,20 @@ std::optional<QString> vexoApplyScript(const VexoScriptInputs& in)
     lines << QStringLiteral("Start-Sleep -Milliseconds 700");
     lines << QStringLiteral("try {");
     lines << QStringLiteral("  if (Test-Path -LiteralPath $work) { Remove-Item -LiteralPath $work -Recurse -Force }");
+    // The archive is compared with its checked digest once more, right before it is unpacked.
+    lines << QStringLiteral("  if ((Get-FileHash -LiteralPath $zip -Algorithm SHA256).Hash -ne $sha) "
+                            "{ throw \"archive changed after its check\" }");
     lines << QStringLiteral("  Expand-Archive -LiteralPath $zip -DestinationPath $work -Force -ErrorAction Stop");
     lines << QStringLiteral("  $src = Get-ChildItem -LiteralPath $work -Directory | Select-Object -First 1");
     lines << QStringLiteral("  if (-not $src) { throw \"empty update\" }");
     lines << QStringLiteral("  robocopy $src.FullName $dest /E /R:5 /W:1 /NFL /NDL /NJH /NJS /NP | Out-Null");
     lines << QStringLiteral("  if ($LASTEXITCODE -ge 8) { throw \"copy failed (robocopy $LASTEXITCODE)\" }");
     lines << QStringLiteral("  Remove-Item -LiteralPath $work -Recurse -Force; Remove-Item -LiteralPath $zip -Force");
-    lines << QStringLiteral(
-        "} catch { Add-Content -LiteralPath ($zip + \".log\") -Value (\"\" + (Get-Date) + \" \" + $_) }");
+    lines << QStringLiteral("} catch {");
+    lines << QStringLiteral("  if (Test-Path -LiteralPath $work) { Remove-Item -LiteralPath $work -Recurse -Force "
+                            "-ErrorAction SilentlyContinue }");
+    lines << QStringLiteral("  Add-Content -LiteralPath ($zip + \".log\") -Value (\"\" + (Get-Date) + \" \" + $_)");
+    lines << QStringLiteral("}");
     if (in.restart)
         lines << QStringLiteral("Start-Process -FilePath $exe");
     return lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n");
@@ -69,13 +88,14 @@ std::optional<QString> vexoApplyScript(const VexoScriptInputs& in)
 
 std::optional<QString> vexoApplyShellScript(const VexoScriptInputs& in)
 {
-    if (anyBreaksLine(in))
+    if (unwritable(in))
         return std::nullopt;
     const QString pid = QString::number(in.pid);
     QStringList l;
     l << QStringLiteral("#!/bin/sh");
     l << QStringLiteral("zip=") + shQuote(in.zipPath) + QStringLiteral("; work=") + shQuote(in.workDir) +
-             QStringLiteral("; dest=") + shQuote(in.installDir) + QStringLiteral("; exe=") + shQuote(in.exePath);
+             QStringLiteral("; dest=") + shQuote(in.installDir) + QStringLiteral("; exe=") + shQuote(in.exePath) +
+             QStringLiteral("; sha=") + shQuote(in.sha256);
     l << QStringLiteral("fail() { printf '%s %s\\n' \"$(date '+%Y-%m-%d %H:%M:%S')\" \"$1\" >> \"$zip.log\"; }");
     // Waits at most 120 s for the application to end; one that still runs then is left alone.
     l << QStringLiteral("n=0; while kill -0 ") + pid +
@@ -85,6 +105,9 @@ std::optional<QString> vexoApplyShellScript(const VexoScriptInputs& in)
     l << QStringLiteral("apply_update() {");
     l << QStringLiteral(
         "  rm -rf \"$work\" && mkdir -p \"$work\" || { fail \"cannot make the unpack folder\"; return 1; }");
+    // The archive is compared with its checked digest once more, right before it is unpacked.
+    l << QStringLiteral("  [ \"$(sha256sum < \"$zip\" | cut -d ' ' -f 1)\" = \"$sha\" ] || "
+                        "{ fail \"archive changed after its check\"; return 1; }");
     l << QStringLiteral(
         "  if command -v unzip >/dev/null 2>&1; then unzip -qq -o \"$zip\" -d \"$work\" >/dev/null 2>&1;");
     l << QStringLiteral(
@@ -94,7 +117,8 @@ std::optional<QString> vexoApplyShellScript(const VexoScriptInputs& in)
     l << QStringLiteral("  cp -R -f \"$src\"/. \"$dest\"/ || { fail \"copy failed\"; return 1; }");
     l << QStringLiteral("  rm -rf \"$work\"; rm -f \"$zip\"");
     l << QStringLiteral("}");
-    l << QStringLiteral("apply_update");
+    // What a failed install unpacked goes with it.
+    l << QStringLiteral("apply_update || rm -rf \"$work\"");
     if (in.restart)
         l << QStringLiteral("nohup \"$exe\" </dev/null >/dev/null 2>&1 &");
     return l.join(QLatin1Char('\n')) + QLatin1Char('\n');

@@ -6,7 +6,8 @@
 #include <optional>
 
 // What the install script is told: where the archive and the unpack folder are, which installation to
-// replace, which process to wait for and whether to start the application again afterwards.
+// replace, which process to wait for, whether to start the application again afterwards, and the archive's
+// SHA-256 as the check found it, which the script compares again right before it unpacks.
 struct VexoScriptInputs
 {
     QString installDir;
@@ -15,6 +16,7 @@ struct VexoScriptInputs
     bool restart = false;
     QString workDir;
     QString zipPath;
+    QString sha256; // 64 lower-case hex digits
 };
 
 // A PowerShell single-quoted literal. PowerShell takes the typographic single quotes as quotes too, so each of
@@ -22,10 +24,10 @@ struct VexoScriptInputs
 QString vexoPsQuote(const QString& value);
 
 // The Windows install script's text, lines ended by CR LF; none when a path holds CR, LF or NUL, which no
-// quoting keeps on one line.
+// quoting keeps on one line, or when the digest is not one. A failed install removes what it unpacked.
 std::optional<QString> vexoApplyScript(const VexoScriptInputs& in);
 
-// The same steps as a POSIX shell script, for desktops without PowerShell; none for the same paths.
+// The same steps as a POSIX shell script, for desktops without PowerShell; none for the same inputs.
 std::optional<QString> vexoApplyShellScript(const VexoScriptInputs& in);
 
 // How the install step is written and started on one platform.

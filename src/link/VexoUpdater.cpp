@@ -4,181 +4,66 @@
 #include "link/VexoRegistry.h"
 #include "link/VexoSignature.h"
 #include "link/VexoTexts.h"
+#include "link/VexoTransfer.h"
 #include "link/VexoUpdateScript.h"
 #include "platform/Preferences.h"
 #include "platform/ProcessLauncher.h"
 #include "utils/Json.h"
 
 #include <QCoro/QCoroTimer>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QSaveFile>
-#include <QTimer>
 #include <chrono>
 
 namespace {
-
-// One GET of an archive streamed into its ".part" file: the head must come within the head limit and each
-// piece of the body within the piece limit of the one before; the body is hashed as it is written.
-class Transfer final : public QObject
-{
-    Q_OBJECT
-
-public:
-    Transfer(QUrl url, QString partPath, qint64 offerSize, int headMs, int chunkMs,
-             std::function<void(double)> progress)
-        : m_nam(new QNetworkAccessManager(this))
-        , m_part(std::move(partPath))
-        , m_offerSize(offerSize)
-        , m_chunkMs(chunkMs)
-        , m_progress(std::move(progress))
-    {
-        QNetworkRequest request(url);
-        request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
-        request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
-        request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
-        request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
-        // The size check compares the bytes of the archive itself, not of a compressed form of it.
-        request.setRawHeader("Accept-Encoding", "identity");
-        m_reply = m_nam->get(request);
-        m_timer.setSingleShot(true);
-        connect(&m_timer, &QTimer::timeout, this, [this] { fail(QStringLiteral("time-out")); });
-        connect(m_reply, &QNetworkReply::metaDataChanged, this, &Transfer::onHead);
-        connect(m_reply, &QNetworkReply::readyRead, this, &Transfer::onData);
-        connect(m_reply, &QNetworkReply::finished, this, &Transfer::onFinished);
-        m_timer.start(headMs);
-    }
-
-    ~Transfer() override
-    {
-        if (m_reply) {
-            m_reply->disconnect(this);
-            m_reply->abort();
-        }
-    }
-
-    bool isDone() const { return m_done; }
-    const QString& error() const { return m_error; }
-    qint64 received() const { return m_count; }
-    QByteArray digest() { return m_hash.hexDigest(); }
-
-Q_SIGNALS:
-    void done();
-
-private:
-    void onHead()
-    {
-        if (m_done || m_file.isOpen())
-            return;
-        const int status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        if (status >= 300 && status < 400 && !m_reply->attribute(QNetworkRequest::RedirectionTargetAttribute).isNull())
-            return; // followed by the client; the next head is the one that counts
-        if (status != 200) {
-            fail(QStringLiteral("HTTP ") + QString::number(status));
-            return;
-        }
-        const QVariant length = m_reply->header(QNetworkRequest::ContentLengthHeader);
-        m_total = length.isValid() ? length.toLongLong() : m_offerSize;
-        m_file.setFileName(m_part);
-        if (!m_file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-            fail(QStringLiteral("cannot write ") + m_part);
-            return;
-        }
-        m_timer.start(m_chunkMs);
-    }
-
-    void onData()
-    {
-        if (m_done)
-            return;
-        if (!m_file.isOpen()) {
-            onHead();
-            if (m_done || !m_file.isOpen())
-                return;
-        }
-        m_timer.start(m_chunkMs);
-        char buffer[64 * 1024];
-        for (;;) {
-            const qint64 n = m_reply->read(buffer, sizeof buffer);
-            if (n <= 0)
-                break;
-            if (m_file.write(buffer, n) != n) {
-                fail(QStringLiteral("cannot write ") + m_part);
-                return;
-            }
-            m_hash.add(buffer, n);
-            m_count += n;
-        }
-        if (m_total > 0 && m_progress)
-            m_progress(static_cast<double>(m_count) / static_cast<double>(m_total));
-    }
-
-    void onFinished()
-    {
-        if (m_done)
-            return;
-        if (m_reply->error() == QNetworkReply::NoError)
-            onData();
-        if (m_done)
-            return;
-        if (!m_file.isOpen() && m_reply->error() == QNetworkReply::NoError)
-            onHead(); // an empty body sends no piece
-        if (m_done)
-            return;
-        if (m_reply->error() != QNetworkReply::NoError) {
-            const int status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-            fail(status > 0 && status != 200 ? QStringLiteral("HTTP ") + QString::number(status)
-                                             : m_reply->errorString());
-            return;
-        }
-        finish({});
-    }
-
-    void fail(const QString& error) { finish(error); }
-
-    void finish(const QString& error)
-    {
-        if (m_done)
-            return;
-        m_done = true;
-        m_error = error;
-        m_timer.stop();
-        if (m_file.isOpen())
-            m_file.close();
-        if (m_reply) {
-            m_reply->disconnect(this);
-            if (!m_reply->isFinished())
-                m_reply->abort();
-            m_reply->deleteLater();
-            m_reply = nullptr;
-        }
-        Q_EMIT done();
-    }
-
-    QNetworkAccessManager* m_nam;
-    QNetworkReply* m_reply = nullptr;
-    QString m_part;
-    QFile m_file;
-    qint64 m_offerSize;
-    qint64 m_total = 0;
-    qint64 m_count = 0;
-    int m_chunkMs;
-    std::function<void(double)> m_progress;
-    QTimer m_timer;
-    VexoSha256 m_hash;
-    bool m_done = false;
-    QString m_error;
-};
 
 QString native(const QString& path)
 {
     return QDir::toNativeSeparators(path);
 }
 
+// What identifies an offer as refused: everything its check read.
+QByteArray offerKey(const VexoUpdate& offer)
+{
+    return offer.app.id.toUtf8() + '\n' + QByteArray::number(offer.build) + '\n' + QByteArray::number(offer.size) +
+           '\n' + offer.sha256 + '\n' + offer.sig.toBase64() + '\n' + offer.zip.toUtf8();
+}
+
+VexoFetch stopped(VexoFetch::Stop stop, QString error)
+{
+    VexoFetch out;
+    out.stop = stop;
+    out.error = std::move(error);
+    return out;
+}
+
+VexoFetch refusedFolder(const VexoUpdateFolder& folder)
+{
+    VexoFetch out = stopped(VexoFetch::Stop::Folder, folder.reason());
+    out.folder = folder;
+    return out;
+}
+
 } // namespace
+
+QString VexoFetch::text() const
+{
+    switch (stop) {
+    case Stop::None:
+    case Stop::Cancelled:
+        break;
+    case Stop::Failed:
+        return rt("Could not download — check your internet connection.");
+    case Stop::Unverified:
+        return rt("The update could not be verified.");
+    case Stop::Folder:
+        return folder.text();
+    }
+    return {};
+}
 
 VexoUpdater::VexoUpdater(Preferences& prefs, VexoRegistry& registry, ProcessLauncher& process,
                          const VexoInstallStep& step, QList<QByteArray> keys, QObject* parent)
@@ -188,7 +73,7 @@ VexoUpdater::VexoUpdater(Preferences& prefs, VexoRegistry& registry, ProcessLaun
     , m_process(process)
     , m_step(step)
     , m_keys(std::move(keys))
-    , m_folder(QDir::tempPath() + QStringLiteral("/vexo_updates"))
+    , m_folder(vexoDefaultUpdateFolder())
 {}
 
 VexoUpdater::~VexoUpdater() = default;
@@ -199,10 +84,9 @@ void VexoUpdater::setTimeouts(int headMs, int chunkMs)
     m_chunkMs = chunkMs;
 }
 
-QString VexoUpdater::dir() const
+VexoUpdateFolder VexoUpdater::folder() const
 {
-    QDir().mkpath(m_folder);
-    return QDir(m_folder).absolutePath();
+    return vexoOpenUpdateFolder(m_folder);
 }
 
 QCoro::Task<std::optional<VexoUpdate>> VexoUpdater::vexoSelfUpdate(bool force)
@@ -225,7 +109,7 @@ QCoro::Task<QList<VexoUpdate>> VexoUpdater::vexoOtherUpdates()
     co_return QList<VexoUpdate>{};
 }
 
-QCoro::Task<Result<VexoArchive>> VexoUpdater::download(VexoUpdate offer, std::function<void(double)> progress)
+QCoro::Task<VexoFetch> VexoUpdater::download(VexoUpdate offer, std::function<void(double)> progress)
 {
     QPointer<vexo_detail::SharedDownload> shared = m_downloads.value(offer.zip);
     if (!shared) {
@@ -240,18 +124,50 @@ QCoro::Task<Result<VexoArchive>> VexoUpdater::download(VexoUpdate offer, std::fu
     if (!shared->result)
         came = co_await SignalOrGone(shared.data(), &vexo_detail::SharedDownload::finished);
     disconnect(told);
-    Result<VexoArchive> out = came && shared && shared->result
-                                  ? *shared->result
-                                  : Result<VexoArchive>::failure(QStringLiteral("download abandoned"));
+    VexoFetch out = came && shared && shared->result
+                        ? *shared->result
+                        : stopped(VexoFetch::Stop::Failed, QStringLiteral("download abandoned"));
     co_return out;
 }
 
+void VexoUpdater::cancelDownload(const VexoUpdate& offer)
+{
+    const QPointer<vexo_detail::SharedDownload> shared = m_downloads.value(offer.zip);
+    if (!shared || shared->result)
+        return;
+    shared->cancelled = true;
+    if (shared->transfer)
+        shared->transfer->stop(QStringLiteral("cancelled"));
+}
+
+bool VexoUpdater::isRefused(const VexoUpdate& offer) const
+{
+    return m_refused.contains(offerKey(offer));
+}
+
+void VexoUpdater::refuse(const VexoUpdate& offer, const QString& why)
+{
+    m_refused.insert(offerKey(offer));
+    const VexoUpdateFolder place = folder();
+    const QString name = vexoArchiveName(offer.zip);
+    if (place.ok() && !name.isEmpty()) {
+        QFile log(place.path + QLatin1Char('/') + name + QStringLiteral(".log"));
+        if (log.open(QIODevice::WriteOnly | QIODevice::Append))
+            log.write((QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) +
+                       QStringLiteral(" not installed: ") + why + QLatin1Char('\n'))
+                          .toUtf8());
+    }
+    Q_EMIT refused();
+}
+
+// Every local lives at the coroutine's top level: g++ 12 destroys a block's locals twice when the block holds
+// a suspension and returns from inside it.
 QCoro::Task<> VexoUpdater::runDownload(VexoUpdate offer, vexo_detail::SharedDownload* sharedPtr)
 {
     QPointer<vexo_detail::SharedDownload> shared(sharedPtr);
     QPointer<VexoUpdater> self(this);
     const QString key = offer.zip;
-    auto end = [&](Result<VexoArchive> result) {
+    auto end = [&](VexoFetch result) {
         if (self)
             m_downloads.remove(key);
         if (!shared)
@@ -261,90 +177,144 @@ QCoro::Task<> VexoUpdater::runDownload(VexoUpdate offer, vexo_detail::SharedDown
         shared->deleteLater();
     };
 
-    const QString folder = dir();
     const QString name = vexoArchiveName(offer.zip);
     if (name.isEmpty()) {
-        end(Result<VexoArchive>::failure(QStringLiteral("the archive's address names no plain file")));
+        end(stopped(VexoFetch::Stop::Failed, QStringLiteral("the archive's address names no plain file")));
         co_return;
     }
-    const QString archivePath = folder + QLatin1Char('/') + name;
+    if (isRefused(offer)) {
+        end(stopped(VexoFetch::Stop::Unverified, QStringLiteral("refused earlier in this run")));
+        co_return;
+    }
+    const VexoUpdateFolder place = folder();
+    if (!place.ok()) {
+        end(refusedFolder(place));
+        co_return;
+    }
+    // What the release signed is checked first: a forged or unsigned offer never brings a byte to the disk.
+    const QString forged = offerProblem(offer);
+    if (!forged.isEmpty()) {
+        refuse(offer, forged);
+        end(stopped(VexoFetch::Stop::Unverified, forged));
+        co_return;
+    }
+    const QString archivePath = place.path + QLatin1Char('/') + name;
     const QString partPath = archivePath + QStringLiteral(".part");
 
     // Older archives of this app, an unfinished download and the install logs go; the script stays.
     const QString prefix = offer.app.id + QLatin1Char('-');
-    for (const QFileInfo& entry : QDir(folder).entryInfoList(QDir::Files | QDir::Hidden | QDir::System)) {
+    for (const QFileInfo& entry : QDir(place.path).entryInfoList(QDir::Files | QDir::Hidden | QDir::System)) {
         const QString file = entry.fileName();
         if (file.startsWith(prefix) && file != name && !file.endsWith(QLatin1String(".ps1")))
             QFile::remove(entry.absoluteFilePath());
     }
 
+    VexoFetch ready;
+    ready.stop = VexoFetch::Stop::None;
+    ready.archive = VexoArchive{archivePath, {}};
+    // A complete archive from before is kept when it still passes the check; else it is fetched again.
     const QFileInfo existing(archivePath);
-    if (existing.isFile() && (offer.size == 0 || existing.size() == offer.size)) {
-        end(VexoArchive{archivePath, vexoSha256OfFile(archivePath)});
-        co_return;
+    if (existing.isFile() && !existing.isSymLink() && existing.size() == offer.size) {
+        ready.archive.sha256 = vexoSha256OfFile(archivePath);
+        if (verify(ready.archive, offer).isEmpty()) {
+            end(std::move(ready));
+            co_return;
+        }
     }
+    if (existing.exists() || existing.isSymLink())
+        QFile::remove(archivePath);
 
-    auto* transfer = new Transfer(QUrl(offer.zip), partPath, offer.size, m_headMs, m_chunkMs, [shared](double f) {
+    auto* transfer = new VexoTransfer(QUrl(offer.zip), partPath, offer.size, m_headMs, m_chunkMs, [shared](double f) {
         if (shared)
             Q_EMIT shared->progress(f);
     });
-    QPointer<Transfer> alive(transfer);
+    if (shared)
+        shared->transfer = transfer;
+    QPointer<VexoTransfer> alive(transfer);
     if (!transfer->isDone())
-        co_await SignalOrGone(transfer, &Transfer::done);
+        co_await SignalOrGone(transfer, &VexoTransfer::done);
     if (!alive || !self) {
-        end(Result<VexoArchive>::failure(QStringLiteral("download abandoned")));
+        QFile::remove(partPath);
+        end(stopped(VexoFetch::Stop::Failed, QStringLiteral("download abandoned")));
         co_return;
     }
+    const bool cancelled = shared && shared->cancelled;
     const QString error = transfer->error();
     const qint64 received = transfer->received();
-    const QByteArray digest = error.isEmpty() ? transfer->digest() : QByteArray();
+    ready.archive.sha256 = error.isEmpty() ? transfer->digest() : QByteArray();
     transfer->deleteLater();
-    if (!error.isEmpty()) {
-        end(Result<VexoArchive>::failure(error));
+    // A failed transfer leaves nothing behind.
+    const QString failure = !error.isEmpty()         ? error
+                            : received != offer.size ? QStringLiteral("incomplete download")
+                                                     : QString();
+    if (!failure.isEmpty()) {
+        QFile::remove(partPath);
+        end(stopped(cancelled ? VexoFetch::Stop::Cancelled : VexoFetch::Stop::Failed, failure));
         co_return;
     }
-    if (offer.size > 0 && received != offer.size) {
-        end(Result<VexoArchive>::failure(QStringLiteral("incomplete download")));
-        co_return;
-    }
-    if (QFile::exists(archivePath))
-        QFile::remove(archivePath);
     if (!QFile::rename(partPath, archivePath)) {
-        end(Result<VexoArchive>::failure(QStringLiteral("cannot move the archive into place")));
+        QFile::remove(partPath);
+        end(stopped(VexoFetch::Stop::Failed, QStringLiteral("cannot move the archive into place")));
         co_return;
     }
-    end(VexoArchive{archivePath, digest});
+    // Checked as soon as it is here: only an archive that passes is kept, announced and installed.
+    const QString problem = verify(ready.archive, offer);
+    if (!problem.isEmpty()) {
+        QFile::remove(archivePath);
+        refuse(offer, problem);
+        end(stopped(VexoFetch::Stop::Unverified, problem));
+        co_return;
+    }
+    end(std::move(ready));
+}
+
+QString VexoUpdater::offerProblem(const VexoUpdate& offer) const
+{
+    // The size is signed, and without it a transfer could not be held to the archive's length.
+    if (offer.size <= 0)
+        return QStringLiteral("the offer gives no size");
+    if (offer.sha256.isEmpty() || offer.sig.isEmpty())
+        return QStringLiteral("the offer is not signed");
+    if (!vexoVerifySignature(vexoSignedText(offer.app.id, offer.build, offer.size, offer.sha256), offer.sig, m_keys))
+        return QStringLiteral("bad signature");
+    return {};
 }
 
 QString VexoUpdater::verify(const VexoArchive& archive, const VexoUpdate& offer) const
 {
     const QFileInfo file(archive.path);
-    if (!file.isFile())
+    if (!file.isFile() || file.isSymLink())
         return QStringLiteral("archive missing");
-    if (offer.sha256.isEmpty() || offer.sig.isEmpty())
-        return QStringLiteral("the offer is not signed");
-    if (offer.size > 0 && file.size() != offer.size)
+    if (const QString problem = offerProblem(offer); !problem.isEmpty())
+        return problem;
+    if (file.size() != offer.size)
         return QStringLiteral("archive of the wrong size");
     const QByteArray digest = archive.sha256.isEmpty() ? vexoSha256OfFile(archive.path) : archive.sha256;
     if (digest != offer.sha256)
         return QStringLiteral("archive does not match its digest");
-    if (!vexoVerifySignature(vexoSignedText(offer.app.id, offer.build, offer.size, offer.sha256), offer.sig, m_keys))
-        return QStringLiteral("bad signature");
     return vexoArchiveProblem(archive.path);
 }
 
 QCoro::Task<Result<bool>> VexoUpdater::applyWindows(VexoArchive archive, VexoUpdate offer, bool restart)
 {
     QPointer<VexoUpdater> self(this);
+    // The script and the archive it unpacks must lie where nobody else can swap them.
+    const VexoUpdateFolder place = folder();
+    if (!place.ok())
+        co_return Result<bool>::failure(place.reason());
+    const QFileInfo zip(archive.path);
+    if (QDir::cleanPath(zip.absolutePath()) != place.path)
+        co_return Result<bool>::failure(QStringLiteral("the archive is not in the update folder"));
     const QString problem = verify(archive, offer);
     if (!problem.isEmpty()) {
         QFile::remove(archive.path);
+        refuse(offer, problem);
         co_return Result<bool>::failure(problem);
     }
 
-    const QFileInfo zip(archive.path);
-    const QString folder = zip.absolutePath();
+    const QString folder = place.path;
     VexoScriptInputs in;
+    in.sha256 = QString::fromLatin1(offer.sha256);
     in.zipPath = native(zip.absoluteFilePath());
     in.workDir = native(folder + QStringLiteral("/unpacked_") + vexoOwnId);
     in.exePath = native(m_process.executablePath());
@@ -403,7 +373,18 @@ VexoUpdater::Pending VexoUpdater::readPending() const
         return out;
     const qint64 build = json::integer(*doc, "build", 0);
     const QString path = json::str(*doc, "path");
-    if (build <= vexoOwnBuild || path.isEmpty() || !QFileInfo(path).isFile()) {
+    if (build <= vexoOwnBuild || path.isEmpty()) {
+        out.state = Pending::Stale;
+        return out;
+    }
+    // Nothing is installed from a folder that is refused; the entry waits until it can be used again.
+    const VexoUpdateFolder place = folder();
+    if (!place.ok())
+        return out;
+    // An archive outside the update folder (as earlier versions kept it in the shared temporary folder) is not
+    // installed; the offer is fetched again.
+    const QFileInfo file(path);
+    if (!file.isFile() || file.isSymLink() || QDir::cleanPath(file.absolutePath()) != place.path) {
         out.state = Pending::Stale;
         return out;
     }
@@ -467,12 +448,17 @@ QCoro::Task<> VexoUpdater::vexoCheckForUpdates(VexoUpdateView view)
         co_return;
 
     auto downloading = download(*offer);
-    const Result<VexoArchive> archive = co_await downloading;
-    if (!self || !archive.ok())
+    const VexoFetch fetched = co_await downloading;
+    if (!self)
+        co_return;
+    // A refused check stays quiet here, with its line in the log; a folder that cannot be used is said.
+    if (fetched.stop == VexoFetch::Stop::Folder && shown() && view.message)
+        view.message(fetched.folder.text());
+    if (!fetched.ok())
         co_return;
     Json ready = Json::object();
     ready["build"] = offer->build;
-    ready["path"] = json::fromString(archive->path);
+    ready["path"] = json::fromString(fetched.archive.path);
     ready["size"] = offer->size;
     ready["sha256"] = json::fromString(QString::fromLatin1(offer->sha256));
     ready["sig"] = json::fromString(QString::fromLatin1(offer->sig.toBase64()));
@@ -480,16 +466,14 @@ QCoro::Task<> VexoUpdater::vexoCheckForUpdates(VexoUpdateView view)
     co_await saving;
     if (!self)
         co_return;
-    installOnExit(*archive, *offer);
+    installOnExit(fetched.archive, *offer);
     if (shown() && view.lasting) {
-        const VexoArchive a = *archive;
+        const VexoArchive a = fetched.archive;
         const VexoUpdate o = *offer;
-        view.lasting(rt("Update downloaded — it installs when you close the app."), rt("Restart now"),
-                     [this, self, a, o] {
+        view.lasting(QStringLiteral("Update downloaded — it installs when you close the app."),
+                     QStringLiteral("Restart now"), [this, self, a, o] {
                          if (self)
                              applyWindows(a, o, true);
                      });
     }
 }
-
-#include "VexoUpdater.moc"

@@ -2,6 +2,7 @@
 
 #include "i18n/I18n.h"
 #include "store/Session.h"
+#include "widgets/Access.h"
 #include "widgets/HudPanel.h"
 #include "widgets/Icons.h"
 #include "widgets/Page.h"
@@ -16,6 +17,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -29,6 +31,9 @@ QLineEdit* field(QWidget* parent, const QString& iconName)
     auto* e = new QLineEdit(parent);
     e->addAction(icon(iconName, kFieldIcon, 20), QLineEdit::LeadingPosition);
     e->setMinimumHeight(44);
+    // The leading icon only decorates the field: it is no button to a reader.
+    for (QWidget* button : e->findChildren<QToolButton*>())
+        a11y::setInert(button, true);
     return e;
 }
 
@@ -82,6 +87,14 @@ LoginScreen::LoginScreen(Session& session, QWidget* parent)
     m_password->setObjectName(QStringLiteral("password"));
     m_password->setEchoMode(QLineEdit::Password);
     m_eye = m_password->addAction(QIcon(), QLineEdit::TrailingPosition);
+    // The eye is a button of its own, reached with Tab after the password.
+    for (QToolButton* button : m_password->findChildren<QToolButton*>())
+        if (button->defaultAction() == m_eye) {
+            button->setObjectName(QStringLiteral("showPassword"));
+            button->setFocusPolicy(Qt::StrongFocus);
+            button->setCursor(Qt::PointingHandCursor);
+            m_eyeButton = button;
+        }
     pw->addWidget(m_user);
     pw->addWidget(m_password);
     col->addWidget(m_passwordStep);
@@ -130,7 +143,7 @@ LoginScreen::LoginScreen(Session& session, QWidget* parent)
     });
     connect(&AppLang::instance(), &AppLang::changed, this, &LoginScreen::retranslate);
     retranslate();
-    m_user->setFocus();
+    setFirstFocus(m_user);
 }
 
 void LoginScreen::submit()
@@ -162,18 +175,23 @@ void LoginScreen::onResult(const LoginResult& result)
         retranslate();
         m_code->clear();
         m_code->setFocus();
+        a11y::announce(this, m_heading->text());
         return;
     }
     m_error = t(result.error.value_or(QStringLiteral("Sign-in failed.")));
     redraw();
+    a11y::announce(this, m_error);
 }
 
 void LoginScreen::retranslate()
 {
     setTitle(t("Sign in"));
     m_user->setPlaceholderText(t("Username"));
+    m_user->setAccessibleName(t("Username"));
     m_password->setPlaceholderText(t("Password"));
+    m_password->setAccessibleName(t("Password"));
     m_code->setPlaceholderText(t("Code"));
+    m_code->setAccessibleName(t("Code"));
     m_forgot->setText(t("Forgot your password? Reset it on the website."));
     redraw();
 }
@@ -192,6 +210,8 @@ void LoginScreen::redraw()
     m_eye->setIcon(
         icon(m_hidePassword ? QStringLiteral("visibility") : QStringLiteral("visibility_off"), kFieldIcon, 20));
     m_eye->setToolTip(m_hidePassword ? t("Show password") : t("Hide password"));
+    if (m_eyeButton)
+        m_eyeButton->setAccessibleName(m_eye->toolTip());
     m_errorLabel->setText(m_error);
     m_errorLabel->setVisible(!m_error.isEmpty());
     m_button->setEnabled(!m_busy);

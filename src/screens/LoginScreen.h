@@ -9,6 +9,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QStackedWidget;
+class QToolButton;
 class Session;
 class Spinner;
 class TextLabel;
@@ -47,6 +48,7 @@ private:
     QLineEdit* m_user;
     QLineEdit* m_password;
     QAction* m_eye;
+    QToolButton* m_eyeButton = nullptr;
     QLineEdit* m_code;
     TextLabel* m_errorLabel;
     QPushButton* m_button;

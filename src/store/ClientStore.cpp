@@ -24,19 +24,28 @@ QCoro::Task<> ClientStore::init()
     if (rawBook) {
         const auto* text = std::get_if<QString>(&*rawBook);
         auto parsed = text ? json::parse(*text) : Result<Json>::failure(QStringLiteral("not a text"));
+        bool partly = false;
         if (parsed && parsed->is_array()) {
-            for (const Json& e : *parsed) {
-                auto client = e.is_object() ? Client::fromJson(e) : Result<Client>::failure({});
+            // The members as written, so that those of other versions are saved again exactly as they came.
+            const QList<json::RawMembers> raw = json::rawArrayMembers(text->toUtf8());
+            for (qsizetype i = 0; i < qsizetype(parsed->size()); ++i) {
+                const Json& e = (*parsed)[size_t(i)];
+                auto client = e.is_object() ? Client::fromJson(e, i < raw.size() ? &raw[i] : nullptr)
+                                            : Result<Client>::failure({});
                 if (client)
                     clients << std::move(client).value();
                 else
                     ++unreadable;
+                partly = partly || (client && !Client::readsWhole(e));
             }
         } else {
             unreadable = 1; // nothing of it could be read; how many clients it held is unknown
         }
-        if (unreadable > 0)
+        // A client read with something dropped (a text in a plan list, an object for a name) is shown as read;
+        // the book as it was stored is kept aside, as for a client that could not be read at all.
+        if (unreadable > 0 || partly)
             keepAside(clientsKey, *rawBook);
+        m_noticePending = unreadable > 0 || partly;
     }
     QString coach;
     if (rawName) {
@@ -50,7 +59,6 @@ QCoro::Task<> ClientStore::init()
     m_encoded = QList<QByteArray>(m_clients.size());
     m_coach = std::move(coach);
     m_unreadable = unreadable;
-    m_noticePending = unreadable > 0;
     m_loaded = true;
     Q_EMIT changed();
 }
@@ -166,7 +174,7 @@ const QByteArray& ClientStore::bookUtf8() const
     qsizetype size = 2;
     for (qsizetype i = 0; i < m_clients.size(); ++i) {
         if (m_encoded[i].isNull())
-            m_encoded[i] = json::dumpBytes(m_clients[i].toJson());
+            m_encoded[i] = m_clients[i].toJsonBytes();
         size += m_encoded[i].size() + 1;
     }
     m_book.resize(0); // keeps the buffer unless a reader still shares it

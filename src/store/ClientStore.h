@@ -20,8 +20,9 @@ class Clock;
 //
 // Loading never fails outward and never loses data: a stored book that cannot be read whole keeps the clients
 // that can be read, and its stored text is copied to "coach.clients.broken" (or a numbered key after it, never
-// over another copy) with the first save, before anything overwrites it. Until init() has read the stored
-// state, nothing is written and what init() reads replaces any change.
+// over another copy) with the first save, before anything overwrites it; so is a book in which a client was read
+// with something dropped or flattened. A client's members of other versions are saved again as they were stored. Until
+// init() has read the stored state, nothing is written and what init() reads replaces any change.
 class ClientStore final : public QObject
 {
     Q_OBJECT
@@ -69,8 +70,8 @@ public:
 
     // Stored clients that could not be read at load (0 when the book was read whole).
     int unreadableCount() const { return m_unreadable; }
-    // True once, the first time it is asked after a load that could not read the whole book, so the user is
-    // told about it a single time.
+    // True once, the first time it is asked after a load that could not read the whole book (a client or a part
+    // of one), so the user is told about it a single time.
     bool takeUnreadableNotice();
 
     // The text of "coach.clients" as a save writes it.

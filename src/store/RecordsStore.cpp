@@ -107,15 +107,15 @@ QCoro::Task<QString> RecordsStore::run(QCoro::Task<ActResult> task, bool refresh
     const quint64 epoch = m_session.epoch();
     std::optional<ActResult> result;
     std::optional<ApiException> refused;
-    bool unreadableFile = false;
+    std::optional<QString> unreadableFile;
     try {
         result = co_await task;
     } catch (const ApiException& e) {
         refused = e;
     } catch (const BadAnswer&) {
         result = ActResult{false, QString()};
-    } catch (const UnreadableFile&) {
-        unreadableFile = true;
+    } catch (const UnreadableFile& e) {
+        unreadableFile = e.tooLarge() ? tooLargeFileText() : unreadableFileText();
     } catch (...) {
     }
     if (refused) {
@@ -124,7 +124,7 @@ QCoro::Task<QString> RecordsStore::run(QCoro::Task<ActResult> task, bool refresh
         co_return refused->message();
     }
     if (unreadableFile)
-        co_return unreadableFileText();
+        co_return *unreadableFile;
     if (!result)
         co_return networkText();
     if (refreshAfter)

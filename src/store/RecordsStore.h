@@ -21,6 +21,7 @@ class RecordsStore final : public QObject
 public:
     static QString networkText() { return QStringLiteral("Could not reach VEXO — check your internet connection."); }
     static QString unreadableFileText() { return QStringLiteral("Could not read the file."); }
+    static QString tooLargeFileText() { return QStringLiteral("The file is too large to upload."); }
 
     explicit RecordsStore(Session& session, QObject* parent = nullptr);
     ~RecordsStore() override;

@@ -4,6 +4,8 @@
 #include "store/PracticeStore.h"
 #include "utils/DayKey.h"
 
+#include <QHash>
+
 namespace {
 
 constexpr int gridDays = 28;
@@ -69,9 +71,14 @@ SadhanaDay::SadhanaDay(const PracticeStore& store, const YogaData& data, const Q
     if (m_focus < 0 && !m_yamaNiyama.empty())
         m_focus = 0;
 
+    QHash<QString, qint64> secs;
+    for (const Json& e : store.log())
+        if (const auto s = json::integer(e, "secs"))
+            secs[json::str(e, "day")] += *s;
     for (const QDate& d : daysEndingOn(m_day, gridDays))
         m_tiles.append({d, counted.contains(dayKey(d)), d == m_day,
-                        QString::number(d.day()) + QLatin1Char('/') + QString::number(d.month())});
+                        QString::number(d.day()) + QLatin1Char('/') + QString::number(d.month()),
+                        (secs.value(dayKey(d)) + 30) / 60});
 }
 
 bool SadhanaDay::hasFocus() const

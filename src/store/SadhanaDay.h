@@ -22,7 +22,8 @@ public:
         QDate date;
         bool counted = false;
         bool today = false;
-        QString tooltip; // "7/3": day and month without leading zeros
+        QString tooltip;    // "7/3": day and month without leading zeros
+        qint64 minutes = 0; // practised in the app that day, all kinds together, rounded
     };
 
     SadhanaDay(const PracticeStore& store, const YogaData& data, const QDateTime& now);

@@ -1,7 +1,6 @@
 #include "utils/Json.h"
 
 #include <QStringDecoder>
-
 #include <cmath>
 
 namespace json {
@@ -24,7 +23,8 @@ const Json& emptyObject()
 
 std::optional<QString> decodeUtf8Strict(const QByteArray& bytes)
 {
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    QStringDecoder decoder(QStringDecoder::Utf8,
+                           QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
     QString out = decoder.decode(bytes);
     if (decoder.hasError())
         return std::nullopt;
@@ -186,6 +186,133 @@ QStringList stringList(const Json& obj, const char* key)
         if (e.is_string())
             out << toQString(e);
     return out;
+}
+
+namespace {
+
+// Walks a text that is known to be JSON, only far enough to find where each value begins and ends.
+struct RawScanner
+{
+    const QByteArray& s;
+    qsizetype i = 0;
+
+    bool atEnd() const { return i >= s.size(); }
+    char peek() const { return atEnd() ? '\0' : s.at(i); }
+    void blanks()
+    {
+        while (!atEnd() && (s.at(i) == ' ' || s.at(i) == '\t' || s.at(i) == '\n' || s.at(i) == '\r'))
+            ++i;
+    }
+    bool string()
+    {
+        ++i; // the opening quote
+        while (!atEnd()) {
+            const char c = s.at(i);
+            if (c == '\\')
+                i += 2;
+            else if (c == '"') {
+                ++i;
+                return true;
+            } else {
+                ++i;
+            }
+        }
+        return false;
+    }
+    bool value()
+    {
+        const char first = peek();
+        if (first == '"')
+            return string();
+        if (first == '{' || first == '[') {
+            int depth = 0;
+            while (!atEnd()) {
+                const char c = s.at(i);
+                if (c == '"') {
+                    if (!string())
+                        return false;
+                    continue;
+                }
+                if (c == '{' || c == '[')
+                    ++depth;
+                else if ((c == '}' || c == ']') && --depth == 0) {
+                    ++i;
+                    return true;
+                }
+                ++i;
+            }
+            return false;
+        }
+        const qsizetype start = i;
+        const auto ends = [](char c) {
+            return c == ',' || c == '}' || c == ']' || c == ' ' || c == '\t' || c == '\r' || c == '\n';
+        };
+        while (!atEnd() && !ends(s.at(i)))
+            ++i;
+        return i > start;
+    }
+    bool object(RawMembers& out)
+    {
+        ++i; // the brace
+        blanks();
+        if (peek() == '}') {
+            ++i;
+            return true;
+        }
+        for (;;) {
+            blanks();
+            const qsizetype keyAt = i;
+            if (peek() != '"' || !string())
+                return false;
+            const QByteArray key = s.mid(keyAt, i - keyAt);
+            blanks();
+            if (peek() != ':')
+                return false;
+            ++i;
+            blanks();
+            const qsizetype valueAt = i;
+            if (!value())
+                return false;
+            out.append({key, s.mid(valueAt, i - valueAt)});
+            blanks();
+            if (peek() == ',') {
+                ++i;
+                continue;
+            }
+            if (peek() != '}')
+                return false;
+            ++i;
+            return true;
+        }
+    }
+};
+
+} // namespace
+
+QList<RawMembers> rawArrayMembers(const QByteArray& text)
+{
+    RawScanner scan{text};
+    QList<RawMembers> out;
+    scan.blanks();
+    if (scan.peek() != '[')
+        return {};
+    ++scan.i;
+    scan.blanks();
+    if (scan.peek() == ']')
+        return out;
+    for (;;) {
+        scan.blanks();
+        RawMembers members;
+        if (scan.peek() == '{' ? !scan.object(members) : !scan.value())
+            return {};
+        out.append(std::move(members));
+        scan.blanks();
+        if (scan.peek() == ',') {
+            ++scan.i;
+            continue;
+        }
+        return scan.peek() == ']' ? out : QList<RawMembers>{};
+    }
 }
 
 } // namespace json

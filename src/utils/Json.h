@@ -3,12 +3,12 @@
 #include "utils/Result.h"
 
 #include <QByteArray>
+#include <QList>
+#include <QPair>
 #include <QString>
 #include <QStringList>
-
-#include <nlohmann/json.hpp>
-
 #include <cstdint>
+#include <nlohmann/json.hpp>
 #include <optional>
 
 // Every document, server answer and stored JSON value: member order and 2.0 versus 2 are kept.
@@ -47,11 +47,18 @@ std::int64_t integer(const Json& obj, const char* key, std::int64_t def);
 bool boolean(const Json& obj, const char* key, bool def);
 // Only the JSON value true counts as true (the rule of several stored switches).
 bool isTrue(const Json& obj, const char* key);
-const Json& array(const Json& obj, const char* key);  // an empty array when absent or not an array
-const Json& object(const Json& obj, const char* key); // an empty object when absent or not an object
+const Json& array(const Json& obj, const char* key);      // an empty array when absent or not an array
+const Json& object(const Json& obj, const char* key);     // an empty object when absent or not an object
 QStringList stringList(const Json& obj, const char* key); // the text elements, others skipped
 
 // A finite double from a JSON number; nullopt for other values.
 std::optional<double> asNumber(const Json& v);
+
+// The members of one object as written: the JSON text of each key and of its value exactly as they stand in the
+// text (without the blanks around them), in order.
+using RawMembers = QList<QPair<QByteArray, QByteArray>>;
+// The raw members of each element of a JSON array text; an element that is no object has none. For a text that
+// parse() reads as an array; any other text gives an empty list.
+QList<RawMembers> rawArrayMembers(const QByteArray& text);
 
 } // namespace json

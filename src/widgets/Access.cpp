@@ -1,34 +1,39 @@
 #include "widgets/Access.h"
 
+#include "widgets/AccessInterfaces.h"
+#include "widgets/FocusOrder.h"
 #include "widgets/Theme.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QAbstractSpinBox>
-#include <QAccessibleWidget>
 #include <QApplication>
 #include <QComboBox>
 #include <QFocusFrame>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QMetaClassInfo>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QProxyStyle>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QScrollArea>
 #include <QTextEdit>
 #include <QToolButton>
 #include <algorithm>
 #include <cmath>
 
+#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
+#include <QAccessibleAnnouncementEvent>
+#endif
+
+using namespace a11y::detail;
+
 namespace {
 
-constexpr char roleProperty[] = "a11yRole";
 constexpr char autoNameProperty[] = "a11yAutoName";
 constexpr char radiusProperty[] = "ringRadius";
 constexpr char insetProperty[] = "ringInset";
-constexpr char expandedProperty[] = "a11yExpanded";
 
 // Text entry fields draw their own accent border on focus; the ring would only double it.
 bool drawsOwnFocus(const QWidget* w)
@@ -209,13 +214,33 @@ protected:
 private:
     bool keyPress(QObject* o, QKeyEvent* e)
     {
+        // Every widget that passes the key on sees it here again; only the focus widget's first sight counts.
+        if (QApplication::focusWidget() && o != QApplication::focusWidget())
+            return false;
+        if (!o->isWidgetType())
+            return false;
         switch (e->key()) {
         case Qt::Key_Tab:
         case Qt::Key_Backtab:
+            m_keyboard = true;
+            if (tabFrom(static_cast<QWidget*>(o), e))
+                return true;
+            showRing(QApplication::focusWidget());
+            break;
         case Qt::Key_Left:
         case Qt::Key_Right:
         case Qt::Key_Up:
         case Qt::Key_Down:
+        case Qt::Key_Home:
+        case Qt::Key_End:
+            if (e->modifiers() == Qt::NoModifier || e->modifiers() == Qt::KeypadModifier) {
+                m_keyboard = true;
+                if (arrowInGroup(static_cast<QWidget*>(o), e->key()))
+                    return true;
+            }
+            if (e->key() == Qt::Key_Home || e->key() == Qt::Key_End)
+                break;
+            [[fallthrough]];
         case Qt::Key_Escape:
         case Qt::Key_PageUp:
         case Qt::Key_PageDown:
@@ -259,7 +284,8 @@ private:
     // A scroll area brings a control into view only when Tab passes through the area itself; focus coming in
     // from outside it (the nav bar, a header) or set by a screen would land out of sight. Every scroll area
     // around the control shows it, the innermost first, so nested columns follow too.
-    static void scrollIntoView(QWidget* w)
+public:
+    static void scrollIntoView(QWidget* w, const QRect& part = {})
     {
         if (w->isWindow())
             return;
@@ -269,7 +295,8 @@ private:
                 continue;
             // ensureWidgetVisible() shows only a text field's cursor, which can leave most of the field below
             // the edge: the whole control is brought in, or its start when it is larger than the viewport.
-            const QRect r(w->mapTo(area->widget(), QPoint(0, 0)), w->size());
+            const QRect own = part.isValid() ? part : w->rect();
+            const QRect r(w->mapTo(area->widget(), own.topLeft()), own.size());
             const QSize port = area->viewport()->size();
             auto axis = [](int start, int length, int room) -> std::pair<int, int> {
                 if (length > room)
@@ -283,6 +310,7 @@ private:
         }
     }
 
+private:
     static void nameFromTooltip(QAbstractButton* b)
     {
         if (!b->text().isEmpty() || b->toolTip().isEmpty())
@@ -313,174 +341,63 @@ private:
 };
 
 Keyboard* g_keyboard = nullptr;
-std::function<void(QWidget*)> g_listener;
+std::function<void(QWidget*, const QString&)> g_listener;
 
-QAccessible::Role roleNamed(const QString& name, QAccessible::Role fallback)
+// The status object of a window that announcements go through where Qt has no announcement of its own: a
+// notification that holds the last text said. Readers speak a notification whose name changes as it shows.
+class Announcer final : public QWidget
 {
-    if (name == QLatin1String("text"))
-        return QAccessible::StaticText;
-    if (name == QLatin1String("progress"))
-        return QAccessible::ProgressBar;
-    if (name == QLatin1String("timer"))
-        return QAccessible::Animation;
-    if (name == QLatin1String("button"))
-        return QAccessible::Button;
-    return fallback;
-}
+    Q_OBJECT
+    Q_PROPERTY(QString a11yText READ text)
+    Q_CLASSINFO("a11yRole", "status")
 
-// A painted widget: its name is what it draws, its value (for a gauge) the share it fills.
-class PaintedAccessible final
-    : public QAccessibleWidget
-    , public QAccessibleValueInterface
-{
 public:
-    PaintedAccessible(QWidget* w, QAccessible::Role role, bool hasValue)
-        : QAccessibleWidget(w, role)
-        , m_hasValue(hasValue)
-    {}
-
-    QString text(QAccessible::Text t) const override
+    explicit Announcer(QWidget* window)
+        : QWidget(window)
     {
-        if (t == QAccessible::Name) {
-            const QString own = widget()->accessibleName();
-            return own.isEmpty() ? widget()->property("a11yText").toString() : own;
-        }
-        if (t == QAccessible::Value && m_hasValue)
-            return QString::number(std::lround(value() * 100)) + QLatin1Char('%');
-        return QAccessibleWidget::text(t);
+        setObjectName(QStringLiteral("a11yAnnouncer"));
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setFocusPolicy(Qt::NoFocus);
+        setGeometry(0, 0, 1, 1);
+        show();
     }
 
-    QAccessible::State state() const override
-    {
-        QAccessible::State s = QAccessibleWidget::state();
-        if (widget()->metaObject()->indexOfProperty("a11yChecked") >= 0) {
-            s.checkable = true;
-            s.checked = widget()->property("a11yChecked").toBool();
-        }
-        if (const QVariant open = widget()->property(expandedProperty); open.isValid()) {
-            s.expandable = true;
-            s.expanded = open.toBool();
-            s.collapsed = !open.toBool();
-        }
-        return s;
-    }
+    QString text() const { return m_text; }
 
-    QStringList actionNames() const override
+    void say(const QString& text)
     {
-        QStringList names = QAccessibleWidget::actionNames();
-        if (role() == QAccessible::Button)
-            names.prepend(pressAction());
-        return names;
-    }
-
-    void doAction(const QString& action) override
-    {
-        if (action == pressAction() && role() == QAccessible::Button) {
-            // The widget answers Space as a click.
-            QKeyEvent press(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
-            QKeyEvent release(QEvent::KeyRelease, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
-            QCoreApplication::sendEvent(widget(), &press);
-            QCoreApplication::sendEvent(widget(), &release);
+        m_text = text;
+        lower();
+        if (!QAccessible::isActive())
             return;
-        }
-        QAccessibleWidget::doAction(action);
+        QAccessibleEvent hidden(this, QAccessible::ObjectHide);
+        QAccessible::updateAccessibility(&hidden);
+        QAccessibleEvent named(this, QAccessible::NameChanged);
+        QAccessible::updateAccessibility(&named);
+        QAccessibleEvent shown(this, QAccessible::ObjectShow);
+        QAccessible::updateAccessibility(&shown);
     }
-
-    void* interface_cast(QAccessible::InterfaceType t) override
-    {
-        if (t == QAccessible::ValueInterface && m_hasValue)
-            return static_cast<QAccessibleValueInterface*>(this);
-        return QAccessibleWidget::interface_cast(t);
-    }
-
-    QVariant currentValue() const override { return value(); }
-    void setCurrentValue(const QVariant&) override {}
-    QVariant maximumValue() const override { return 1.0; }
-    QVariant minimumValue() const override { return 0.0; }
-    QVariant minimumStepSize() const override { return 0.0; }
 
 private:
-    double value() const
-    {
-        const double v = widget()->property("a11yValue").toDouble();
-        return std::isfinite(v) ? std::clamp(v, 0.0, 1.0) : 0.0;
-    }
-
-    bool m_hasValue;
+    QString m_text;
 };
 
-// A button that is something else to a reader: a destination tab, or static text.
-class RoleButtonAccessible final : public QAccessibleWidget
+// Fusion draws its own focus rectangle on tool buttons, tabs and check boxes whenever they have the focus,
+// whether the mouse or the keyboard put it there; the kit's ring takes its place. An item view keeps its
+// rectangle: it marks the current item inside the view.
+class OwnFocusStyle final : public QProxyStyle
 {
 public:
-    RoleButtonAccessible(QAbstractButton* b, QAccessible::Role role)
-        : QAccessibleWidget(b, role)
-    {
-        if (role != QAccessible::StaticText)
-            addControllingSignal(QStringLiteral("clicked(bool)"));
-    }
+    using QProxyStyle::QProxyStyle;
 
-    QString text(QAccessible::Text t) const override
+    void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                       const QWidget* widget) const override
     {
-        if (t == QAccessible::Name) {
-            const auto* b = static_cast<const QAbstractButton*>(widget());
-            QString name = b->accessibleName();
-            if (name.isEmpty())
-                name = QString(b->text()).remove(QRegularExpression(QStringLiteral("&(?!&)")));
-            return name.isEmpty() ? b->toolTip() : name;
-        }
-        return QAccessibleWidget::text(t);
-    }
-
-    QAccessible::State state() const override
-    {
-        QAccessible::State s = QAccessibleWidget::state();
-        const auto* b = static_cast<const QAbstractButton*>(widget());
-        if (b->isCheckable() && role() != QAccessible::StaticText) {
-            s.selectable = true;
-            s.selected = b->isChecked();
-        }
-        if (role() == QAccessible::StaticText)
-            s.focusable = false;
-        return s;
-    }
-
-    QStringList actionNames() const override
-    {
-        if (role() == QAccessible::StaticText)
-            return {};
-        return QStringList{pressAction()} + QAccessibleWidget::actionNames();
-    }
-
-    void doAction(const QString& action) override
-    {
-        if (action == pressAction() && role() != QAccessible::StaticText) {
-            static_cast<QAbstractButton*>(widget())->click();
+        if (element == PE_FrameFocusRect && !qobject_cast<const QAbstractItemView*>(widget))
             return;
-        }
-        QAccessibleWidget::doAction(action);
+        QProxyStyle::drawPrimitive(element, option, painter, widget);
     }
 };
-
-QAccessibleInterface* kitInterface(const QString&, QObject* object)
-{
-    if (!object || !object->isWidgetType())
-        return nullptr;
-    auto* w = static_cast<QWidget*>(object);
-    const QVariant role = w->property(roleProperty);
-    if (auto* b = qobject_cast<QAbstractButton*>(w); b && role.isValid())
-        return new RoleButtonAccessible(b, static_cast<QAccessible::Role>(role.toInt()));
-    if (role.isValid())
-        return new PaintedAccessible(w, static_cast<QAccessible::Role>(role.toInt()), false);
-    const QMetaObject* mo = w->metaObject();
-    const bool hasValue = mo->indexOfProperty("a11yValue") >= 0;
-    if (mo->indexOfProperty("a11yText") < 0 && !hasValue)
-        return nullptr;
-    QAccessible::Role shown = hasValue ? QAccessible::ProgressBar : QAccessible::StaticText;
-    if (const int info = mo->indexOfClassInfo(roleProperty); info >= 0)
-        shown = roleNamed(QString::fromLatin1(mo->classInfo(info).value()), shown);
-    return new PaintedAccessible(w, shown, hasValue);
-}
 
 } // namespace
 
@@ -493,25 +410,55 @@ void install()
     g_keyboard = new Keyboard;
     QObject::connect(g_keyboard, &QObject::destroyed, [] { g_keyboard = nullptr; });
     QAccessible::installFactory(kitInterface);
+    installFocusKeeper();
+}
+
+QStyle* withOwnFocus(QStyle* base)
+{
+    return new OwnFocusStyle(base);
 }
 
 void setRole(QWidget* widget, QAccessible::Role role)
 {
     widget->setProperty(roleProperty, int(role));
     // An interface made before (a state change of the widget's set-up makes one) was Qt's: made again, it is ours.
-    if (QAccessibleInterface* made = QAccessible::queryAccessibleInterface(widget))
-        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(made));
+    renewInterface(widget);
     if (role == QAccessible::StaticText)
         widget->setFocusPolicy(Qt::NoFocus);
 }
 
-void announce(QWidget* widget)
+void announce(QWidget* source, const QString& text)
 {
     if (g_listener)
-        g_listener(widget);
+        g_listener(source, text);
+    if (!source || text.isEmpty())
+        return;
+#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
     if (!QAccessible::isActive())
         return;
-    QAccessibleEvent event(widget, QAccessible::NameChanged);
+    QAccessibleAnnouncementEvent event(source, text);
+    QAccessible::updateAccessibility(&event);
+#else
+    // The status object holds the last text said even while no reader listens, so one that starts later finds it.
+    QWidget* window = source->window();
+    auto* announcer = window->findChild<Announcer*>(QStringLiteral("a11yAnnouncer"), Qt::FindDirectChildrenOnly);
+    if (!announcer)
+        announcer = new Announcer(window);
+    announcer->say(text);
+#endif
+}
+
+void setAnnouncementListener(std::function<void(QWidget*, const QString&)> listener)
+{
+    g_listener = std::move(listener);
+}
+
+void currentChanged(QWidget* list)
+{
+    if (!QAccessible::isActive() || !list->hasFocus())
+        return;
+    QAccessibleEvent event(list, QAccessible::Focus);
+    event.setChild(list->property("a11yCurrent").toInt());
     QAccessible::updateAccessibility(&event);
 }
 
@@ -528,9 +475,15 @@ void setExpanded(QWidget* widget, bool expanded)
     }
 }
 
-void setAnnouncementListener(std::function<void(QWidget*)> listener)
+void setCaption(QWidget* field, const QString& caption)
 {
-    g_listener = std::move(listener);
+    // The kit's drop-down interface reads the accessible name as the caption whenever it is set.
+    field->setAccessibleName(caption);
+}
+
+void scrollIntoView(QWidget* widget, const QRect& part)
+{
+    Keyboard::scrollIntoView(widget, part);
 }
 
 QWidget* ringTarget()
@@ -545,3 +498,5 @@ void setRingShape(QWidget* widget, int radius, int inset)
 }
 
 } // namespace a11y
+
+#include "Access.moc"

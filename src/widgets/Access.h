@@ -1,21 +1,31 @@
 #pragma once
 
+#include <QAbstractButton>
 #include <QAccessible>
+#include <QList>
 #include <QString>
 #include <functional>
 
+class QRect;
+class QStyle;
 class QWidget;
 
 // Keyboard and screen-reader use for every screen of the application, in one place:
 // - a focus ring in the accent around the focused control, shown while the keyboard is in use (Tab, arrows,
 //   Escape) and hidden after a mouse press, drawn over the control so that style-sheet buttons and painted
-//   widgets get the same ring;
+//   widgets get the same ring; the style's own focus rectangle is never drawn;
+// - Tab and Shift+Tab follow the order in which the widgets stand in their layouts (what the eye reads), also
+//   after a screen rebuilt a part of itself; a choice group is one stop, the arrow keys move within it;
+// - the focus stays on the same logical control when a screen rebuilds the one that had it (see setFocusKey);
 // - Return activates the focused button, as Space does;
 // - an icon-only button without a name of its own is named by its tooltip;
 // - a scroll area is no tab stop of its own (the controls inside it are);
 // - accessible interfaces for the painted widgets. A widget class opts in with a read-only Q_PROPERTY
-//   `a11yText` (what the eye reads), for a gauge `a11yValue` (0..1), for a toggle `a11yChecked` (bool), and may
-//   name its role with Q_CLASSINFO("a11yRole", "text" | "progress" | "timer" | "button").
+//   `a11yText` (what the eye reads), for a gauge `a11yValue` (0..1), for a toggle `a11yChecked` (bool), for a
+//   painted list `a11yItems` (QStringList, one text per item) with `a11yCurrent` (int, the item the keys are
+//   on), for a painted table `a11yRows` (QVariantList of QStringList, the first row the column headings), and
+//   may name its role with Q_CLASSINFO("a11yRole", "text" | "progress" | "timer" | "button" | "list" |
+//   "table" | "chart"). A painted list tells a reader which item the keys moved to with currentChanged().
 namespace a11y {
 
 // Installs all of the above on the running application; calling it again does nothing.
@@ -27,13 +37,68 @@ void install();
 // (with Q_OBJECT), as the kit's chips and the shell's nav items are.
 void setRole(QWidget* widget, QAccessible::Role role);
 
-// Tells a listening screen reader that the widget's name changed (a timer's phase); nothing when none listens.
-void announce(QWidget* widget);
+// Speaks a text (already translated) to a listening screen reader without moving the focus: the platform's
+// announcement where Qt has one, else a name change of a status object of the source's window that readers
+// treat as a live region. Nothing is sent while no reader listens; the listener hears every text.
+void announce(QWidget* source, const QString& text);
 // Also hands every announcement to a listener (tests and tools, where no screen reader runs); none: null.
-void setAnnouncementListener(std::function<void(QWidget*)> listener);
+void setAnnouncementListener(std::function<void(QWidget* source, const QString& text)> listener);
+
+// Tells a reader that the keys moved to another item of a painted list (its a11yCurrent).
+void currentChanged(QWidget* list);
 
 // Marks a row that opens in place as open or closed, for a screen reader.
 void setExpanded(QWidget* widget, bool expanded);
+
+// Names a field by the caption shown with it ("Region"), not by what it holds: a drop-down reads its caption as
+// its name and its chosen item as its value on every platform.
+void setCaption(QWidget* field, const QString& caption);
+
+// Buttons that stand together as one choice. One: a reader hears radio buttons, checked while chosen. Many:
+// toggle buttons, pressed while on. The group is a single tab stop (its focused, else chosen, else first
+// button); the arrow keys, Home and End move within it, Space and Return choose. A button belongs to one group;
+// setting a new group for it replaces the old one.
+enum class Choice { One, Many };
+void setChoiceGroup(const QList<QAbstractButton*>& buttons, Choice kind = Choice::One);
+template <typename Button> void setChoiceGroup(const QList<Button*>& buttons, Choice kind = Choice::One)
+{
+    setChoiceGroup(QList<QAbstractButton*>(buttons.begin(), buttons.end()), kind);
+}
+// A single button that is on or off (a dose taken or not): a toggle button to a reader.
+void setToggle(QAbstractButton* button);
+
+// Takes a widget and everything in it out of the accessibility tree, or puts it back (the page behind an open
+// sheet, which takes no input either).
+void setInert(QWidget* widget, bool inert);
+bool isInert(const QWidget* widget);
+
+// The key that tells a rebuilt control from its siblings (a row's id). Without one, a control is known by its
+// class, object name and place among the siblings like it.
+void setFocusKey(QWidget* widget, const QString& key);
+
+// Moves the focus for the user now (back to what opened a closed sheet): no rebuild then takes it elsewhere.
+void moveFocus(QWidget* to, Qt::FocusReason reason = Qt::OtherFocusReason);
+
+// Gives the focus to the control of that object name in the area as soon as it shows (the row an action added),
+// unless the user moved the focus or typed meanwhile.
+void focusWhenShown(QWidget* area, const QString& objectName);
+
+// Gives the focus to the area's first control (or to preferred, when it can take it) once the area shows one:
+// at once, or as soon as a control is shown in it (a page that is still loading), unless the user moved the
+// focus or typed meanwhile. Until then the area itself holds the focus.
+void focusFirst(QWidget* area, QWidget* preferred = nullptr);
+// The same with the area's own choice of its first control, asked again as the area changes; none: not yet.
+void focusFirst(QWidget* area, std::function<QWidget*()> choose);
+
+// The first control of an area that the Tab key stops at, in reading order; null when it has none.
+QWidget* firstControl(QWidget* area);
+
+// Scrolls every scroll area around the widget so that it, or the part of it given in its own coordinates, shows.
+void scrollIntoView(QWidget* widget, const QRect& part);
+
+// The application's style for a base style: the same, but without the style's own focus rectangle, whose place
+// the kit's ring takes.
+QStyle* withOwnFocus(QStyle* base);
 
 // The widget the focus ring is drawn on, or null while it is hidden.
 QWidget* ringTarget();

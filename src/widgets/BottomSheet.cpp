@@ -5,6 +5,7 @@
 #include "widgets/PageHost.h"
 #include "widgets/Theme.h"
 
+#include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollArea>
@@ -53,6 +54,7 @@ BottomSheet::BottomSheet(QWidget* content, PageHost* host)
     d.borderWidth = 1;
     d.shadows = {BoxShadow{QColor(0, 0, 0, 140), 24, 0, {}}};
     m_panel->setDecoration(d);
+    setProperty("a11yScope", true);
     // Holds the focus while nothing in the sheet can take it, without being a tab stop of its own.
     m_panel->setFocusPolicy(Qt::ClickFocus);
     auto* column = new QVBoxLayout(m_panel);
@@ -109,6 +111,38 @@ void BottomSheet::placePanel()
     const int wanted = heightFor(m_content, contentWidth) + 16 + 4 + 20;
     const int h = std::min(wanted, qRound(height() * 0.9));
     m_panel->setGeometry((width() - w) / 2, height() - h, w, h + sheetRadius);
+}
+
+namespace {
+
+// The first text a reader would hear in a widget, in the order the widgets stand.
+QString firstText(const QWidget* w)
+{
+    for (QObject* o : w->children()) {
+        auto* c = qobject_cast<QWidget*>(o);
+        if (!c || c->isHidden())
+            continue;
+        QString text = c->property("a11yText").toString();
+        if (text.isEmpty())
+            if (auto* label = qobject_cast<QLabel*>(c))
+                text = label->text();
+        if (!text.trimmed().isEmpty())
+            return text;
+        if (QString inner = firstText(c); !inner.isEmpty())
+            return inner;
+    }
+    return {};
+}
+
+} // namespace
+
+QString BottomSheet::title() const
+{
+    if (!m_title.isEmpty())
+        return m_title;
+    if (!m_content->accessibleName().isEmpty())
+        return m_content->accessibleName();
+    return firstText(m_content);
 }
 
 QWidget* BottomSheet::panel() const

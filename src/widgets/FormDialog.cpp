@@ -1,6 +1,7 @@
 #include "widgets/FormDialog.h"
 
 #include "i18n/I18n.h"
+#include "widgets/Access.h"
 #include "widgets/Common.h"
 #include "widgets/ElidedComboBox.h"
 #include "widgets/TextLabel.h"
@@ -10,6 +11,7 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScreen>
@@ -179,8 +181,10 @@ void FormDialog::fitHeight()
     const int inner = width() - m.left() - m.right();
     // The scroll bar's room stays reserved so that fields never slide under it.
     const int formHeight = m_form->layout()->totalHeightForWidth(std::max(1, inner - 12));
-    const int chrome =
+    int chrome =
         m.top() + m.bottom() + m_heading->heightForWidth(inner) + 2 * layout()->spacing() + m_save->sizeHint().height();
+    if (m_failure)
+        chrome += layout()->spacing() + std::max(m_failure->minimumHeight(), m_failure->heightForWidth(inner));
     resize(width(), std::min(m_maxHeight, chrome + formHeight + 2));
 }
 
@@ -210,11 +214,44 @@ void FormDialog::retranslate()
     m_save->setText(t("Save"));
     for (TextField& f : m_text)
         f.error->setText(errorText(f.failed));
+    if (m_failure)
+        m_failure->setText(t(m_failureText));
+}
+
+void FormDialog::setSubmit(Submit submit)
+{
+    m_submit = std::move(submit);
+    if (m_failure)
+        return;
+    // Its two lines are kept from the start, so a failure moves nothing under the pointer.
+    m_failure = new TextLabel({}, hudTheme().text.bodySmall, this);
+    m_failure->setObjectName(QStringLiteral("formFailure"));
+    m_failure->setColor(argb(hud::Alarm));
+    m_failure->setMinimumHeight(2 * QFontMetrics(hudTheme().text.bodySmall.font()).lineSpacing());
+    auto* column = static_cast<QVBoxLayout*>(layout());
+    column->insertWidget(column->count() - 1, m_failure);
+    fitHeight();
+}
+
+void FormDialog::settled(const Fields& answer, std::optional<QString> failure)
+{
+    m_submitting = false;
+    m_save->setEnabled(true);
+    if (!failure) {
+        m_answer = answer;
+        accept();
+        return;
+    }
+    m_failureText = *failure;
+    m_failure->setText(t(m_failureText));
+    fitHeight();
+    a11y::announce(m_failure, m_failure->text());
 }
 
 bool FormDialog::save()
 {
     QWidget* firstBad = nullptr;
+    QString firstError;
     for (TextField& f : m_text) {
         const QString v = textOf(f).trimmed();
         // The required test comes first: a blank number field is missing, not malformed.
@@ -229,12 +266,17 @@ bool FormDialog::save()
         f.editor->setProperty("error", bad);
         f.editor->style()->unpolish(f.editor);
         f.editor->style()->polish(f.editor);
-        if (bad && !firstBad)
+        // A reader hears the error with the field it belongs to, and the first one as it shows.
+        f.editor->setAccessibleDescription(bad ? f.error->text() : QString());
+        if (bad && !firstBad) {
             firstBad = f.editor;
+            firstError = f.spec.label + QStringLiteral(": ") + f.error->text();
+        }
     }
     if (firstBad) {
         fitHeight();
         firstBad->setFocus(Qt::OtherFocusReason);
+        a11y::announce(this, firstError);
         return false;
     }
     Fields out;
@@ -242,8 +284,22 @@ bool FormDialog::save()
         out.set(f.spec.key, textOf(f).trimmed());
     for (const ChoiceField& c : m_choices)
         out.set(c.spec.key, c.picked);
-    m_answer = out;
-    accept();
+    if (!m_submit) {
+        m_answer = out;
+        accept();
+        return true;
+    }
+    if (m_submitting)
+        return true;
+    m_submitting = true;
+    m_save->setEnabled(false);
+    m_failureText.clear();
+    m_failure->setText({});
+    // The post may outlive the dialog (Cancel stays open to the person meanwhile).
+    m_submit(out, [self = QPointer<FormDialog>(this), out](std::optional<QString> failure) {
+        if (self && self->m_submitting)
+            self->settled(out, std::move(failure));
+    });
     return true;
 }
 

@@ -42,7 +42,18 @@ public:
     FormDialog(const QString& title, const QList<FieldSpec>& fields, const Fields& initial = {},
                QWidget* parent = nullptr);
 
-    // What Save does: validates, and on success builds the answer and accepts the dialog.
+    // Hands the answer to a form post while the dialog stays open; settle(none) closes it as saved, settle(text)
+    // keeps it open with every value and shows the text (translated here) above the buttons.
+    using Settle = std::function<void(std::optional<QString> failure)>;
+    using Submit = std::function<void(const Fields& answer, Settle settle)>;
+    // With a submit, Save validates and then waits for settle (Save disabled meanwhile) instead of closing.
+    void setSubmit(Submit submit);
+    bool submitting() const { return m_submitting; }
+    // The failure shown from the last settle, empty when none.
+    QString failure() const { return m_failureText; }
+
+    // What Save does: validates, and on success builds the answer and accepts the dialog (or hands it to the
+    // submit); false when a field was refused.
     bool save();
     std::optional<Fields> answer() const { return m_answer; }
     // The error shown under a text field, empty when none.
@@ -68,6 +79,7 @@ private:
     void retranslate();
     // As tall as the title, the fields and the buttons need, up to most of the window; the rest scrolls.
     void fitHeight();
+    void settled(const Fields& answer, std::optional<QString> failure);
 
     QList<FieldSpec> m_fields;
     QList<TextField> m_text;
@@ -78,6 +90,10 @@ private:
     QWidget* m_form;
     int m_maxHeight = 720;
     std::optional<Fields> m_answer;
+    Submit m_submit;
+    bool m_submitting = false;
+    QString m_failureText;
+    TextLabel* m_failure = nullptr; // made by setSubmit
 };
 
 // Shows the form over parent's window without blocking; done gets the answer, or none when the dialog was

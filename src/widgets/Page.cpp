@@ -1,6 +1,7 @@
 #include "widgets/Page.h"
 
 #include "i18n/I18n.h"
+#include "widgets/Access.h"
 #include "widgets/Common.h"
 #include "widgets/HudBackground.h"
 #include "widgets/PageHost.h"
@@ -119,6 +120,31 @@ void Page::setBody(QWidget* body)
 QWidget* Page::body() const
 {
     return m_background->child();
+}
+
+QWidget* Page::bodyArea() const
+{
+    return m_background;
+}
+
+QWidget* Page::firstControl() const
+{
+    auto usable = [](QWidget* w) { return w && w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus); };
+    if (usable(m_firstFocus))
+        return m_firstFocus;
+    if (QWidget* first = a11y::firstControl(m_background))
+        return first;
+    if (isLoading())
+        return nullptr;
+    if (usable(m_fab))
+        return m_fab;
+    QWidget* bar = m_busy->parentWidget();
+    // The back button stands first in the bar; an action after it is what the page offers.
+    QWidget* back = a11y::firstControl(bar);
+    for (QWidget* action : m_actions)
+        if (usable(action))
+            return action;
+    return back;
 }
 
 void Page::setActions(const QList<QWidget*>& actions)

@@ -44,6 +44,17 @@ public:
     void setRefresh(std::function<void()> refresh);
     QAction* refreshAction() const { return m_refreshAction; }
 
+    // The control that takes the focus when the page opens; the body's first control when none is named.
+    void setFirstFocus(QWidget* control) { m_firstFocus = control; }
+    QWidget* firstFocus() const { return m_firstFocus; }
+    // Everything below the app bar: the body and its background.
+    QWidget* bodyArea() const;
+    // The control that takes the focus when the page opens: the one named, else the body's first, else (once
+    // the page has loaded) the floating button, the first action of the app bar, the back button.
+    QWidget* firstControl() const;
+    // True while the page waits for what its body will show.
+    virtual bool isLoading() const { return false; }
+
     // Closes the page answering result.
     void finish(const QVariant& result);
     // Closes the page without a result, as the back button does.
@@ -74,5 +85,6 @@ private:
     LinearProgress* m_busy;
     HudBackground* m_background;
     QPointer<QWidget> m_fab;
+    QPointer<QWidget> m_firstFocus;
     int m_fabInset = 0; // room kept below the floating button for a message
 };

@@ -1,8 +1,11 @@
 #include "widgets/PageHost.h"
 
+#include "i18n/I18n.h"
+#include "widgets/Access.h"
 #include "widgets/BottomSheet.h"
 #include "widgets/DecoratedBox.h"
 #include "widgets/Internal.h"
+#include "widgets/LastingNotice.h"
 #include "widgets/Page.h"
 #include "widgets/TextLabel.h"
 #include "widgets/Theme.h"
@@ -27,8 +30,13 @@ PageHost::PageHost(QWidget* home, QWidget* parent)
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
     m_stack = new QStackedWidget(this);
-    layout->addWidget(m_stack);
+    layout->addWidget(m_stack, 1);
+    m_lasting = new LastingNotice(this);
+    layout->addWidget(m_lasting);
+    // The pages grow and shrink as the lasting strip comes and goes; a transient message stays above it.
+    m_stack->installEventFilter(this);
     m_snackTimer = new QTimer(this);
     m_snackTimer->setSingleShot(true);
     connect(m_snackTimer, &QTimer::timeout, this, &PageHost::dismissMessage);
@@ -64,6 +72,7 @@ void PageHost::setHome(QWidget* home)
     }
     m_home = home;
     if (home) {
+        home->setProperty("a11yScope", true);
         m_stack->insertWidget(0, home);
         if (m_pages.isEmpty())
             m_stack->setCurrentWidget(home);
@@ -75,6 +84,7 @@ void PageHost::push(Page* page)
     if (!page || m_pages.contains(page))
         return;
     page->m_host = this;
+    page->setProperty("a11yScope", true);
     m_openers.insert(page, QApplication::focusWidget());
     m_pages.append(page);
     m_stack->addWidget(page);
@@ -86,7 +96,10 @@ void PageHost::push(Page* page)
             Q_EMIT pagesChanged();
         }
     });
+    // The page holds the focus until its first control can take it (a page still loading has none yet).
     page->setFocus();
+    a11y::focusFirst(page,
+                     [page = QPointer<Page>(page)]() -> QWidget* { return page ? page->firstControl() : nullptr; });
     placeOverlays();
     Q_EMIT pagesChanged();
 }
@@ -129,21 +142,27 @@ void PageHost::closePage(Page* page, const QVariant& result)
 void PageHost::showMessage(const QString& text, int durationMs, const QString& actionLabel,
                            std::function<void()> action)
 {
-    m_queue.push_back(Message{text, std::max(1, durationMs), actionLabel, std::move(action), false});
+    m_queue.push_back(Message{text, std::max(1, durationMs), actionLabel, std::move(action)});
     if (!m_snack)
         showNextMessage();
 }
 
-void PageHost::showLastingMessage(const QString& text, const QString& actionLabel, std::function<void()> action)
+void PageHost::showLastingMessage(std::function<QString()> text, std::function<QString()> actionLabel,
+                                  std::function<void()> action)
 {
-    m_queue.push_back(Message{text, 1, actionLabel, std::move(action), true});
-    if (!m_snack)
-        showNextMessage();
+    m_lasting->present(std::move(text), std::move(actionLabel), std::move(action));
+    a11y::announce(m_lasting, m_lasting->text());
+    Q_EMIT messageShown(m_lasting->text());
 }
 
 QString PageHost::currentMessage() const
 {
     return m_snack ? m_snackText : QString();
+}
+
+QString PageHost::lastingMessage() const
+{
+    return m_lasting->text();
 }
 
 void PageHost::showNextMessage()
@@ -179,23 +198,17 @@ void PageHost::showNextMessage()
             dismissMessage();
         });
         row->addWidget(button, 0, Qt::AlignVCenter);
-    } else if (!msg.lasting) {
+    } else {
         row->addSpacing(8);
-    }
-    if (msg.lasting) {
-        auto* close = new QPushButton(QStringLiteral("✕"), snack);
-        close->setObjectName(QStringLiteral("dismissMessage"));
-        setHudRole(close, HudRole::Text);
-        connect(close, &QPushButton::clicked, this, &PageHost::dismissMessage);
-        row->addWidget(close, 0, Qt::AlignVCenter);
     }
     m_snack = snack;
     m_snackText = msg.text;
     placeOverlays();
     snack->show();
     snack->raise();
-    if (!msg.lasting)
-        m_snackTimer->start(msg.durationMs);
+    m_snackTimer->start(msg.durationMs);
+    // Read out as it shows, wherever the focus is: a message is often all there is to say what an action did.
+    a11y::announce(snack, msg.text);
     Q_EMIT messageShown(msg.text);
 }
 
@@ -225,8 +238,7 @@ BottomSheet* PageHost::showSheet(QWidget* content)
         m_snack->raise();
     syncModality();
     sheet->m_panel->setFocus();
-    if (QWidget* first = content->nextInFocusChain(); first && sheet->isAncestorOf(first))
-        first->setFocus(Qt::TabFocusReason);
+    a11y::focusFirst(content);
     return sheet;
 }
 
@@ -242,19 +254,6 @@ void PageHost::sheetClosed(BottomSheet* sheet)
     returnFocus(sheet);
 }
 
-namespace {
-
-// The first control of an area that the Tab key stops at.
-QWidget* firstStop(QWidget* area)
-{
-    for (QWidget* w = area->nextInFocusChain(); w && w != area; w = w->nextInFocusChain())
-        if (area->isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus) && w->isVisible() && w->isEnabled())
-            return w;
-    return nullptr;
-}
-
-} // namespace
-
 void PageHost::returnFocus(QObject* closed)
 {
     const QPointer<QWidget> opener = m_openers.take(closed);
@@ -263,22 +262,26 @@ void PageHost::returnFocus(QObject* closed)
     // The opener counts only if it is still shown where the focus can go now.
     QWidget* shown = topSheet() ? topSheet() : top() ? static_cast<QWidget*>(top()) : m_home.data();
     if (opener && opener->isVisible() && opener->isEnabled() && shown && shown->isAncestorOf(opener)) {
-        opener->setFocus(Qt::OtherFocusReason);
+        a11y::moveFocus(opener);
         return;
     }
     if (!shown)
         return;
-    if (QWidget* first = firstStop(shown))
-        first->setFocus(Qt::OtherFocusReason);
+    if (QWidget* first = a11y::firstControl(shown))
+        a11y::moveFocus(first);
     else
-        shown->setFocus(Qt::OtherFocusReason);
+        a11y::moveFocus(shown);
 }
 
 void PageHost::syncModality()
 {
+    // What stands behind an open sheet takes no input and is not read out, so a reader meets only the sheet.
     m_stack->setEnabled(m_sheets.isEmpty());
-    for (qsizetype i = 0; i < m_sheets.size(); ++i)
+    a11y::setInert(m_stack, !m_sheets.isEmpty());
+    for (qsizetype i = 0; i < m_sheets.size(); ++i) {
         m_sheets[i]->setEnabled(i == m_sheets.size() - 1);
+        a11y::setInert(m_sheets[i], i != m_sheets.size() - 1);
+    }
 }
 
 PageHost* PageHost::of(const QWidget* widget)
@@ -294,15 +297,24 @@ void PageHost::resizeEvent(QResizeEvent*)
     placeOverlays();
 }
 
+bool PageHost::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_stack && event->type() == QEvent::Resize)
+        placeOverlays();
+    return QWidget::eventFilter(watched, event);
+}
+
 void PageHost::placeOverlays()
 {
     for (BottomSheet* sheet : std::as_const(m_sheets))
         sheet->setGeometry(rect());
     int inset = 0;
     if (m_snack) {
+        // Over the pages, above the lasting strip when one shows.
+        const int bottom = m_stack->geometry().bottom() + 1;
         const int w = std::max(0, std::min(snackMaxWidth, width() - 32));
-        const int h = std::min(heightFor(m_snack, w), std::max(0, height() - 32));
-        m_snack->setGeometry((width() - w) / 2, height() - h - 16, w, h);
+        const int h = std::min(heightFor(m_snack, w), std::max(0, bottom - 32));
+        m_snack->setGeometry((width() - w) / 2, bottom - h - 16, w, h);
         m_snack->raise();
         inset = h + 12;
     }

@@ -13,6 +13,7 @@ class QStackedWidget;
 class QTimer;
 class BottomSheet;
 class DecoratedBox;
+class LastingNotice;
 class Page;
 
 // The window's content: the home shell with a stack of pages over it, the transient messages at the bottom
@@ -40,9 +41,16 @@ public:
     // action button (when a label is given) runs the action and dismisses the message.
     void showMessage(const QString& text, int durationMs = 4000, const QString& actionLabel = {},
                      std::function<void()> action = {});
-    // A message that stays, with a close button, until its action is taken or it is closed.
-    void showLastingMessage(const QString& text, const QString& actionLabel, std::function<void()> action);
+    // A message that stays, with a close button, until its action is taken or it is closed: a strip below the
+    // pages (it covers none of their controls) whose texts are asked for again when the language changes. It
+    // takes the place of one shown before; transient messages go on meanwhile.
+    void showLastingMessage(std::function<QString()> text, std::function<QString()> actionLabel,
+                            std::function<void()> action);
+    // The transient message shown, or empty.
     QString currentMessage() const;
+    // The lasting message shown, or empty.
+    QString lastingMessage() const;
+    LastingNotice* lastingNotice() const { return m_lasting; }
     int queuedMessages() const { return static_cast<int>(m_queue.size()); }
 
     // Opens a modal sheet holding content; the sheet deletes itself when closed.
@@ -58,6 +66,7 @@ Q_SIGNALS:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     friend class Page;
@@ -68,7 +77,6 @@ private:
         int durationMs;
         QString actionLabel;
         std::function<void()> action;
-        bool lasting = false;
     };
     void closePage(Page* page, const QVariant& result);
     void sheetClosed(BottomSheet* sheet);
@@ -81,6 +89,7 @@ private:
     void returnFocus(QObject* closed);
 
     QStackedWidget* m_stack;
+    LastingNotice* m_lasting;
     QPointer<QWidget> m_home;
     QList<Page*> m_pages;
     QList<BottomSheet*> m_sheets;

@@ -4,6 +4,7 @@
 #include "app/AppContext.h"
 #include "i18n/I18n.h"
 #include "store/RecordsStore.h"
+#include "widgets/Access.h"
 #include "widgets/Icons.h"
 #include "widgets/Page.h"
 #include "widgets/PageHost.h"
@@ -262,7 +263,14 @@ void RemotePage::redraw()
         m_views->setCurrentWidget(m_bodyView);
     } else {
         m_views->setCurrentWidget(m_error ? m_errorView : m_spinnerView);
+        // The load failed: said once, as the error view shows it.
+        if (m_error && m_errorText->text() != m_errorSaid) {
+            m_errorSaid = m_errorText->text();
+            a11y::announce(this, m_errorSaid);
+        }
     }
+    if (!m_error)
+        m_errorSaid.clear();
     // The thin bar shows reloads of a page that has data; the first load has the spinner.
     setBusy(m_busy && m_data);
     if (m_data)

@@ -61,6 +61,7 @@ public:
     const std::optional<Json>& data() const { return m_data; }
     const std::optional<QString>& error() const { return m_error; }
     bool loading() const { return m_busy; }
+    bool isLoading() const override { return state() == State::Loading; }
 
 Q_SIGNALS:
     // After each reload that was applied (the latest one), with its outcome already drawn.
@@ -97,6 +98,7 @@ private:
     QPointer<QWidget> m_builtBody;
     bool m_bodyStale = true;
     QString m_subjectShown;
+    QString m_errorSaid; // the load error last announced
 };
 
 // What a server-backed page hands to its builders: post actions that show their answer and reload the page.

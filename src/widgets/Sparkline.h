@@ -25,6 +25,9 @@ class Sparkline final : public QWidget
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(Sparkline)
+    // What the chart says, for a reader: the caller's words (its latest value and range, say).
+    Q_PROPERTY(QString a11yText READ summary)
+    Q_CLASSINFO("a11yRole", "chart")
 
 public:
     explicit Sparkline(const QList<double>& values = {}, const QColor& color = argb(hud::Accent), int height = 56,
@@ -33,6 +36,8 @@ public:
     void setColor(const QColor& color);
     void setBand(std::optional<SparkBand> band);
     const QList<double>& values() const { return m_values; }
+    void setSummary(const QString& summary) { m_summary = summary; }
+    QString summary() const { return m_summary; }
 
     struct Layout
     {
@@ -52,6 +57,7 @@ private:
     QList<double> m_values;
     QColor m_color;
     std::optional<SparkBand> m_band;
+    QString m_summary;
     // The chart as last drawn; dropped on any change of the input or the size.
     QPixmap m_picture;
 };

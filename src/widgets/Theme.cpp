@@ -376,14 +376,16 @@ QString hudStyleSheet(const HudTheme& theme)
     QString s;
     auto add = [&s](const QString& rule) { s += rule + QLatin1Char('\n'); };
 
+    const qreal disabledText = 0.5;
     // Buttons: a plain push button is filled; roles pick the other variants.
     add(QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: %3; "
                        "padding: 9px 18px; font-weight: 700; min-height: 20px; }")
             .arg(css(p.accent), css(p.onAccent), px(r.button)));
     add(QStringLiteral("QPushButton:hover { background: %1; }").arg(css(accent.lighter(112))));
     add(QStringLiteral("QPushButton:pressed { background: %1; }").arg(css(accent.darker(115))));
+    // A disabled label stays legible (3:1 and more on every button look), dimmer than an enabled one.
     add(QStringLiteral("QPushButton:disabled { background: %1; color: %2; }")
-            .arg(css(p.onSurface, 0.12), css(p.onSurface, 0.38)));
+            .arg(css(p.onSurface, 0.12), css(p.onSurface, disabledText)));
     add(QStringLiteral("QPushButton:focus { outline: none; }"));
     add(QStringLiteral("QPushButton[hud=\"outlined\"] { background: transparent; color: %1; "
                        "border: 1px solid %2; padding: 8px 17px; }")
@@ -391,12 +393,12 @@ QString hudStyleSheet(const HudTheme& theme)
     add(QStringLiteral("QPushButton[hud=\"outlined\"]:hover { background: %1; }").arg(css(p.accent, 0.08)));
     add(QStringLiteral(
             "QPushButton[hud=\"outlined\"]:disabled { color: %1; border-color: %2; background: transparent; }")
-            .arg(css(p.onSurface, 0.38), css(p.onSurface, 0.12)));
+            .arg(css(p.onSurface, disabledText), css(p.onSurface, 0.12)));
     add(QStringLiteral("QPushButton[hud=\"text\"] { background: transparent; color: %1; padding: 9px 12px; }")
             .arg(css(p.accent)));
     add(QStringLiteral("QPushButton[hud=\"text\"]:hover { background: %1; }").arg(css(p.accent, 0.08)));
     add(QStringLiteral("QPushButton[hud=\"text\"]:disabled { background: transparent; color: %1; }")
-            .arg(css(p.onSurface, 0.38)));
+            .arg(css(p.onSurface, disabledText)));
     add(QStringLiteral("QPushButton[hud=\"danger\"] { background: %1; color: white; }").arg(css(hud::Alarm)));
     add(QStringLiteral("QPushButton[hud=\"fab\"] { background: %1; color: %2; border-radius: %3; padding: 16px; "
                        "min-width: 24px; min-height: 24px; }")
@@ -409,7 +411,7 @@ QString hudStyleSheet(const HudTheme& theme)
     add(QStringLiteral("QPushButton[hud=\"chip\"]:checked { background: %1; color: %2; border-color: %3; }")
             .arg(css(p.accent, 0.18), css(p.accent), css(p.accent, 0.7)));
     add(QStringLiteral("QPushButton[hud=\"chip\"]:disabled { color: %1; background: %2; }")
-            .arg(css(p.onSurface, 0.38), css(p.chip)));
+            .arg(css(p.onSurface, disabledText), css(p.chip)));
     // Segmented buttons: a row of joined segments, the chosen one tinted.
     add(QStringLiteral("QPushButton[hud=\"segment\"] { background: transparent; color: %1; border: 1px solid %2; "
                        "border-radius: 0px; padding: 9px 16px; font-weight: 700; min-height: 20px; }")
@@ -417,7 +419,7 @@ QString hudStyleSheet(const HudTheme& theme)
     add(QStringLiteral("QPushButton[hud=\"segment\"]:hover { background: %1; }").arg(css(p.accent, 0.06)));
     add(QStringLiteral("QPushButton[hud=\"segment\"]:checked { background: %1; color: %2; }")
             .arg(css(p.accent, 0.18), css(p.accent)));
-    add(QStringLiteral("QPushButton[hud=\"segment\"]:disabled { color: %1; }").arg(css(p.onSurface, 0.38)));
+    add(QStringLiteral("QPushButton[hud=\"segment\"]:disabled { color: %1; }").arg(css(p.onSurface, disabledText)));
     add(QStringLiteral("QPushButton[hud=\"segment\"][place=\"only\"] { border-radius: %1; }").arg(px(r.chip)));
     add(QStringLiteral("QPushButton[hud=\"segment\"][place=\"first\"] { border-top-left-radius: %1; "
                        "border-bottom-left-radius: %1; }")
@@ -609,7 +611,7 @@ void applyHudTheme(QApplication& app, const HudTheme& theme)
 {
     current() = theme;
     if (QStyle* fusion = QStyleFactory::create(QStringLiteral("Fusion")))
-        QApplication::setStyle(fusion);
+        QApplication::setStyle(a11y::withOwnFocus(fusion));
     QApplication::setPalette(hudQPalette(theme));
     QFont font = QApplication::font();
     font.setFamilies(theme.fontFamilies);

@@ -1,3 +1,4 @@
+#include "KitUi.h"
 #include "screens/yoga/PlayerWidgets.h"
 #include "screens/yoga/YogaKit.h"
 #include "widgets/Access.h"
@@ -8,11 +9,13 @@
 #include "widgets/Page.h"
 #include "widgets/PageHost.h"
 #include "widgets/ProgressRow.h"
+#include "widgets/Sparkline.h"
 #include "widgets/TextLabel.h"
 #include "widgets/Theme.h"
 
 #include <QAccessible>
 #include <QApplication>
+#include <QComboBox>
 #include <QDialog>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -21,6 +24,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSignalSpy>
+#include <QTabBar>
 #include <QTest>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -28,27 +32,9 @@
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
+using namespace kitui;
 
 namespace {
-
-void useTheme()
-{
-    applyHudTheme(*qApp, buildHudTheme(Brightness::Dark));
-}
-
-bool activate(QWidget* window)
-{
-    window->show();
-    window->activateWindow();
-    return QTest::qWaitForWindowActive(window);
-}
-
-// What the window shows over a widget's rectangle.
-QImage shot(QWidget* w)
-{
-    QWidget* window = w->window();
-    return window->grab(QRect(w->mapTo(window, QPoint(0, 0)), w->size())).toImage();
-}
 
 QString nameOf(QWidget* w)
 {
@@ -332,9 +318,9 @@ TEST(KitAccess, TheBreathingCircleAnnouncesEachPhaseOnce)
     useTheme();
     BreathCircle circle;
     QList<QString> announced;
-    a11y::setAnnouncementListener([&](QWidget* w) {
+    a11y::setAnnouncementListener([&](QWidget* w, const QString& text) {
         if (w == &circle)
-            announced << nameOf(w);
+            announced << text;
     });
     circle.resize(320, 320);
     circle.show();
@@ -348,6 +334,241 @@ TEST(KitAccess, TheBreathingCircleAnnouncesEachPhaseOnce)
         << "each phase once with its seconds, not every tick";
     EXPECT_EQ(nameOf(&circle), u"Inhale, Left nostril, 3"_s);
     a11y::setAnnouncementListener(nullptr);
+}
+
+namespace {
+
+// A painted list and a painted table of a later screen, opting in with the kit's properties.
+class Rows final : public QWidget
+{
+    Q_OBJECT
+    Q_PROPERTY(QStringList a11yItems READ items)
+    Q_PROPERTY(int a11yCurrent READ current)
+
+public:
+    Rows()
+    {
+        setFocusPolicy(Qt::StrongFocus);
+        setFixedSize(200, 90);
+    }
+    QStringList items() const { return {u"Poha, 250 kcal"_s, u"Upma, 230 kcal"_s, u"Idli, 120 kcal"_s}; }
+    int current() const { return m_current; }
+    int m_current = 1;
+    Q_INVOKABLE QRect a11yItemRect(int n) const { return QRect(0, n * 30, width(), 30); }
+};
+
+class Week final : public QWidget
+{
+    Q_OBJECT
+    Q_PROPERTY(QVariantList a11yRows READ rows)
+
+public:
+    QVariantList rows() const
+    {
+        return {QStringList{u"Week"_s, u"kcal"_s}, QStringList{u"3 Mar"_s, u"1,850"_s},
+                QStringList{u"10 Mar"_s, u"1,920"_s}};
+    }
+};
+
+} // namespace
+
+TEST(KitAccess, EveryMessageOfTheHostIsSpoken)
+{
+    useTheme();
+    PageHost host;
+    host.resize(600, 400);
+    ASSERT_TRUE(activate(&host));
+    QList<QString> heard;
+    a11y::setAnnouncementListener([&](QWidget*, const QString& text) { heard << text; });
+
+    host.showMessage(u"Reading saved."_s, 20);
+    host.showMessage(u"Could not save"_s, 20);
+    QTest::qWait(120);
+    host.showLastingMessage([] { return u"Your changes cannot be saved: disk full"_s; }, {}, {});
+    EXPECT_EQ(heard,
+              (QList<QString>{u"Reading saved."_s, u"Could not save"_s, u"Your changes cannot be saved: disk full"_s}))
+        << "each message as it shows, in the order they show";
+
+#if QT_VERSION < QT_VERSION_CHECK(6, 8, 0)
+    // Where Qt has no announcement of its own, a status object of the window says the text as its name: a
+    // notification, never a tab stop.
+    auto* status = host.findChild<QWidget*>(u"a11yAnnouncer"_s);
+    ASSERT_NE(status, nullptr);
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(status);
+    EXPECT_EQ(iface->role(), QAccessible::Notification);
+    EXPECT_EQ(iface->text(QAccessible::Name), heard.last());
+    EXPECT_EQ(status->focusPolicy(), Qt::NoFocus);
+#endif
+
+    // The lasting message's close button is read as what it does, not as its sign.
+    auto* close = host.findChild<QPushButton*>(u"dismissMessage"_s);
+    ASSERT_NE(close, nullptr);
+    EXPECT_EQ(nameOf(close), u"Close"_s);
+    a11y::setAnnouncementListener(nullptr);
+}
+
+TEST(KitAccess, ADropDownIsReadByItsCaptionAndItsChoiceAsValue)
+{
+    useTheme();
+    QWidget window;
+    auto* column = new QVBoxLayout(&window);
+    auto* region = new QComboBox;
+    region->addItems({u"All"_s, u"South"_s});
+    a11y::setCaption(region, u"Region"_s);
+    auto* plain = new QComboBox;
+    plain->addItems({u"Morning"_s, u"Evening"_s});
+    column->addWidget(region);
+    column->addWidget(plain);
+    window.show();
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(region);
+    EXPECT_EQ(iface->role(), QAccessible::ComboBox);
+    EXPECT_EQ(iface->text(QAccessible::Name), u"Region"_s);
+    EXPECT_EQ(iface->text(QAccessible::Value), u"All"_s);
+    region->setCurrentIndex(1);
+    EXPECT_EQ(iface->text(QAccessible::Value), u"South"_s);
+    EXPECT_EQ(iface->text(QAccessible::Name), u"Region"_s);
+    EXPECT_TRUE(iface->actionInterface() &&
+                iface->actionInterface()->actionNames().contains(QAccessibleActionInterface::showMenuAction()));
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(plain)->text(QAccessible::Name), u"Morning"_s)
+        << "without a caption the choice names it, as Qt does";
+}
+
+TEST(KitAccess, ASheetIsADialogAndWhatIsBehindItLeavesTheTree)
+{
+    useTheme();
+    PageHost host;
+    host.resize(600, 500);
+    auto* home = new QWidget;
+    auto* column = new QVBoxLayout(home);
+    auto* behind = new QPushButton(u"Save"_s);
+    column->addWidget(behind);
+    host.setHome(home);
+    ASSERT_TRUE(activate(&host));
+
+    auto reachable = [&](QWidget* w) {
+        QHash<QObject*, QString> tree;
+        std::function<void(QAccessibleInterface*, int)> walk = [&](QAccessibleInterface* i, int depth) {
+            if (!i || depth > 40)
+                return;
+            if (i->object())
+                tree.insert(i->object(), i->text(QAccessible::Name));
+            for (int c = 0; c < i->childCount(); ++c)
+                walk(i->child(c), depth + 1);
+        };
+        walk(QAccessible::queryAccessibleInterface(&host), 0);
+        return tree.contains(w);
+    };
+    EXPECT_TRUE(reachable(behind));
+
+    auto* content = new QWidget;
+    auto* inside = new QVBoxLayout(content);
+    inside->addWidget(new TextLabel(u"Blood pressure"_s));
+    auto* save = new QPushButton(u"Save"_s);
+    inside->addWidget(save);
+    BottomSheet* sheet = host.showSheet(content);
+    QAccessibleInterface* dialog = QAccessible::queryAccessibleInterface(sheet);
+    EXPECT_EQ(dialog->role(), QAccessible::Dialog);
+    EXPECT_EQ(dialog->text(QAccessible::Name), u"Blood pressure"_s) << "named by its title";
+    EXPECT_TRUE(reachable(save));
+    EXPECT_FALSE(reachable(behind)) << "two controls named Save, one of them out of reach";
+
+    sheet->finish({});
+    QTest::qWait(10);
+    EXPECT_TRUE(reachable(behind));
+}
+
+TEST(KitAccess, PaintedListsTablesAndChartsReadTheirParts)
+{
+    useTheme();
+    QWidget window;
+    auto* column = new QVBoxLayout(&window);
+    auto* rows = new Rows;
+    rows->setAccessibleName(u"Dishes"_s);
+    auto* week = new Week;
+    week->setAccessibleName(u"Weeks"_s);
+    auto* chart = new Sparkline({4.8, 5.2, 5.9});
+    chart->setSummary(u"HbA1c, latest 5.9"_s);
+    column->addWidget(rows);
+    column->addWidget(week);
+    column->addWidget(chart);
+    ASSERT_TRUE(activate(&window));
+
+    QAccessibleInterface* list = QAccessible::queryAccessibleInterface(rows);
+    EXPECT_EQ(list->role(), QAccessible::List);
+    EXPECT_EQ(list->text(QAccessible::Name), u"Dishes"_s);
+    ASSERT_EQ(list->childCount(), 3);
+    EXPECT_EQ(list->child(2)->role(), QAccessible::ListItem);
+    EXPECT_EQ(list->child(2)->text(QAccessible::Name), u"Idli, 120 kcal"_s);
+    EXPECT_EQ(list->indexOfChild(list->child(1)), 1);
+    EXPECT_EQ(list->child(1)->rect().top(), rows->mapToGlobal(QPoint(0, 30)).y());
+    rows->setFocus(Qt::TabFocusReason);
+    ASSERT_NE(list->focusChild(), nullptr);
+    EXPECT_EQ(list->focusChild()->text(QAccessible::Name), u"Upma, 230 kcal"_s) << "the item the keys are on";
+    EXPECT_TRUE(list->focusChild()->state().focused);
+
+    QAccessibleInterface* table = QAccessible::queryAccessibleInterface(week);
+    EXPECT_EQ(table->role(), QAccessible::Table);
+    ASSERT_EQ(table->childCount(), 3);
+    QAccessibleInterface* row = table->child(1);
+    EXPECT_EQ(row->role(), QAccessible::Row);
+    EXPECT_EQ(row->text(QAccessible::Name), u"3 Mar, 1,850"_s);
+    ASSERT_EQ(row->childCount(), 2);
+    EXPECT_EQ(row->child(1)->role(), QAccessible::Cell);
+    EXPECT_EQ(row->child(1)->text(QAccessible::Name), u"1,850"_s);
+    EXPECT_EQ(table->child(0)->child(0)->role(), QAccessible::ColumnHeader);
+
+    QAccessibleInterface* drawn = QAccessible::queryAccessibleInterface(chart);
+    EXPECT_EQ(drawn->role(), QAccessible::Chart);
+    EXPECT_EQ(drawn->text(QAccessible::Name), u"HbA1c, latest 5.9"_s);
+}
+
+TEST(KitAccess, TheStyleDrawsNoFocusRectangleOfItsOwn)
+{
+    useTheme();
+    PageHost host;
+    host.resize(600, 400);
+    auto* home = new QWidget;
+    auto* row = new QHBoxLayout(home);
+    auto* clients = new QToolButton;
+    clients->setAutoRaise(true);
+    clients->setText(u"My clients"_s);
+    auto* chip = new Chip(u"Ahimsa"_s);
+    chip->setCheckable(true);
+    auto* tab = new QTabBar;
+    tab->addTab(u"Prakriti"_s);
+    tab->addTab(u"Vikriti"_s);
+    for (QWidget* w : std::initializer_list<QWidget*>{clients, chip, tab})
+        row->addWidget(w);
+    row->addStretch(1);
+    host.setHome(home);
+    ASSERT_TRUE(activate(&host));
+    QTest::mouseClick(home, Qt::LeftButton, {}, QPoint(590, 390));
+
+    for (QWidget* w : std::initializer_list<QWidget*>{clients, chip, tab}) {
+        SCOPED_TRACE(w->metaObject()->className());
+        home->setFocus(Qt::OtherFocusReason);
+        const QImage plain = shot(w);
+        // Clicked: the focus is there, drawn nowhere.
+        QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(6, w->height() / 2));
+        w->setFocus(Qt::MouseFocusReason);
+        ASSERT_TRUE(w->hasFocus());
+        chip->setChecked(false);
+        tab->setCurrentIndex(0);
+        EXPECT_EQ(a11y::ringTarget(), nullptr);
+        EXPECT_EQ(shot(w), plain) << "the mouse gave the focus and nothing draws it";
+
+        // Back from a page by the mouse: the focus returns to the opener, still drawn nowhere.
+        auto* page = new Page(u"Clients"_s);
+        host.push(page);
+        QTest::qWait(10);
+        QToolButton* back = page->findChild<QToolButton*>();
+        ASSERT_NE(back, nullptr);
+        QTest::mouseClick(back, Qt::LeftButton);
+        QTest::qWait(10);
+        EXPECT_EQ(QApplication::focusWidget(), w);
+        EXPECT_EQ(a11y::ringTarget(), nullptr);
+        EXPECT_EQ(shot(w), plain);
+    }
 }
 
 #include "KitAccessTest.moc"

@@ -4,6 +4,7 @@
 #include "support/FakeSite.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QHostAddress>
 #include <QTcpServer>
 #include <QTemporaryDir>
@@ -395,6 +396,60 @@ TEST_F(ApiTest, UploadEscapesPartNamesAndCarriesUtf8FileNames)
         EXPECT_THROW(await(api.upload(u"/lms/health/record/add"_s, {}, unreadable)), UnreadableFile);
         EXPECT_EQ(site.requests().size(), before);
     }
+}
+
+// A file whose reported size is not its length crashed the multipart writer: a file under /proc says 0 and holds
+// data, and one may grow while it is read. The bytes are read first and sent as they are, up to the limit.
+TEST_F(ApiTest, UploadSendsWhatTheFileHoldsAndRefusesOneBeyondTheLimit)
+{
+    const QString proc = u"/proc/self/status"_s;
+    if (!QFileInfo(proc).isFile() || QFileInfo(proc).size() != 0)
+        GTEST_SKIP() << "no file here that reports 0 bytes and holds data";
+    site.route("POST", u"/lms/health/record/add"_s, FakeResponse::json(R"({"ok":true})"));
+    UploadFiles files;
+    files.append({u"file"_s, UploadFile{u"status.pdf"_s, proc, std::nullopt}});
+    await(api.upload(u"/lms/health/record/add"_s, {}, files));
+    ASSERT_EQ(last().parts.size(), 1);
+    EXPECT_TRUE(last().parts[0].data.startsWith("Name:")) << last().parts[0].data.left(40).toStdString();
+
+    // Past the limit, however it reports its size: refused before anything is sent.
+    Api::Limits limits;
+    limits.maxUploadBytes = 64;
+    api.setLimits(limits);
+    QTemporaryDir dir;
+    const QString big = dir.filePath(u"big.pdf"_s);
+    {
+        QFile f(big);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(65, 'x'));
+    }
+    const struct
+    {
+        const char* what;
+        UploadFile file;
+    } cases[] = {
+        {"a file that reports 0 and reads more", UploadFile{u"status.pdf"_s, proc, std::nullopt}},
+        {"a file of 65 bytes", UploadFile{u"big.pdf"_s, big, std::nullopt}},
+        {"65 bytes in memory", UploadFile{u"big.pdf"_s, std::nullopt, QByteArray(65, 'x')}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        UploadFiles one;
+        one.append({u"file"_s, c.file});
+        const qsizetype before = site.requests().size();
+        try {
+            await(api.upload(u"/lms/health/record/add"_s, {}, one));
+            ADD_FAILURE() << "sent";
+        } catch (const UnreadableFile& e) {
+            EXPECT_TRUE(e.tooLarge());
+        }
+        EXPECT_EQ(site.requests().size(), before);
+    }
+    // At the limit it goes.
+    UploadFiles exact;
+    exact.append({u"file"_s, UploadFile{u"exact.pdf"_s, std::nullopt, QByteArray(64, 'y')}});
+    await(api.upload(u"/lms/health/record/add"_s, {}, exact));
+    EXPECT_EQ(last().parts[0].data, QByteArray(64, 'y'));
 }
 
 namespace {

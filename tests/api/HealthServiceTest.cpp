@@ -111,3 +111,27 @@ TEST_F(HealthServiceTest, FailuresReachTheCaller)
         EXPECT_EQ(e.message(), u"Not signed in."_s);
     }
 }
+
+// A page or the summary answered by a list, a number or a text is no answer to draw from: it fails as a server
+// error would, with the unreadable-answer text, where it used to read as an empty object.
+TEST_F(HealthServiceTest, APageThatIsNoJsonObjectCannotBeRead)
+{
+    for (const QByteArray& body :
+         {QByteArray("[1,2]"), QByteArray("42"), QByteArray("\"text\""), QByteArray("<html>")}) {
+        SCOPED_TRACE(body.toStdString());
+        site.route("GET", u"/api/v1/health/family"_s, FakeResponse::json(body));
+        site.route("GET", u"/api/v1/health/summary"_s, FakeResponse::json(body));
+        for (auto* read : {+[](HealthService& s) { return s.page(u"family"_s); },
+                           +[](HealthService& s) { return s.summary(u"self"_s); }}) {
+            try {
+                await(read(svc));
+                ADD_FAILURE() << "read as an object";
+            } catch (const ApiException& e) {
+                EXPECT_EQ(e.status(), 0);
+                EXPECT_EQ(e.message(), u"The server's answer could not be read."_s);
+            }
+        }
+    }
+    site.route("GET", u"/api/v1/health/family"_s, FakeResponse::json(R"({"members":[]})"));
+    EXPECT_EQ(json::dump(await(svc.page(u"family"_s))), uR"({"members":[]})"_s);
+}

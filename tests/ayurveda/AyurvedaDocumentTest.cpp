@@ -340,7 +340,7 @@ TEST_F(AyurvedaLoad, KeptPerLanguageAndRetriedAfterAFailure)
     QString text = QStringLiteral("not json");
     const auto source = [&reads, &text]() -> QCoro::Task<QString> {
         ++reads;
-        co_return text;
+        co_return QString(text); // a copy: the text itself would be moved out by the first read
     };
     const auto failed = await(Ayurveda::load(QStringLiteral("en"), source));
     EXPECT_FALSE(failed.ok());

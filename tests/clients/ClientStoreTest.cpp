@@ -354,3 +354,47 @@ TEST_F(ClientStoreTest, EverySaveWritesTheWholeBookAsItStandsAfterAnyMixOfChange
     EXPECT_EQ(store->clientsText(), last);
     EXPECT_EQ(store->byId(u"3"_s)->next, u"2024-05-17"_s);
 }
+
+// A book written by another version: the members it added travel through every save exactly as they were
+// stored, and a client read with something dropped or flattened keeps the stored book aside before the first
+// save, with the user told once.
+TEST_F(ClientStoreTest, UnknownMembersSurviveEverySaveAndWrongTypedElementsAreKeptAside)
+{
+    const QString whole = uR"({"id":"1","name":"Asha","email":"asha\u0040mail.in","score":1.50,)"
+                          uR"("tags":[ "a", {"x":1e2} ],"created":"2024-01-02","_v":null})"_s;
+    const QString partly = uR"({"id":"2","name":{"first":"Ravi"},"yoga":["tree",{"pose":"tree","secs":30}],)"
+                           uR"("sessions":[["2024-05-01"],{"date":"2024-05-02","kind":"Yoga"}],"extra":"\/kept"})"_s;
+    const QString book = u"["_s + whole + u" , "_s + partly + u"]"_s;
+    put(clientsKey, book);
+    auto store = open();
+    ASSERT_EQ(store->clients().size(), 2);
+    EXPECT_EQ(store->unreadableCount(), 0) << "every client is shown";
+    EXPECT_TRUE(store->takeUnreadableNotice());
+    EXPECT_FALSE(store->takeUnreadableNotice()) << "the user is told once";
+    const Client& ravi = *store->byId(u"2"_s);
+    EXPECT_EQ(ravi.yoga.size(), 1u);
+    EXPECT_EQ(ravi.sessions.size(), 1u);
+
+    Client asha = *store->byId(u"1"_s);
+    asha.notes = u"Knee pain"_s;
+    ASSERT_TRUE(await(store->update(asha)));
+    const QString saved = stored(clientsKey);
+    // The members this version does not know, byte for byte, after the fourteen.
+    EXPECT_TRUE(saved.contains(uR"("created":"2024-01-02","email":"asha\u0040mail.in","score":1.50,)"
+                               uR"("tags":[ "a", {"x":1e2} ],"_v":null})"_s))
+        << saved.toStdString();
+    EXPECT_TRUE(saved.contains(uR"(,"extra":"\/kept"})"_s)) << saved.toStdString();
+    EXPECT_TRUE(saved.contains(u"\"notes\":\"Knee pain\""_s));
+    EXPECT_EQ(stored(clientsKey + u".broken"_s), book) << "the book as stored, before the save changed it";
+
+    // And again after a restart, whatever else changes.
+    prefs.reopen();
+    auto again = open();
+    EXPECT_FALSE(again->takeUnreadableNotice()) << "what is stored now reads whole";
+    ASSERT_TRUE(await(again->add(u"Chitra"_s)).saved);
+    const QString resaved = stored(clientsKey);
+    EXPECT_TRUE(
+        resaved.contains(uR"("email":"asha\u0040mail.in","score":1.50,"tags":[ "a", {"x":1e2} ],"_v":null})"_s));
+    EXPECT_TRUE(resaved.contains(uR"(,"extra":"\/kept"})"_s));
+    EXPECT_EQ(again->byId(u"1"_s)->unknown.size(), 4);
+}

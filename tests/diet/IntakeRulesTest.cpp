@@ -1,6 +1,7 @@
 // The intake page's rules: the answer's check, rows made from it, the recorded body and the day totals.
 
 #include "engine/diet/Intake.h"
+#include "i18n/Fmt.h"
 
 #include <gtest/gtest.h>
 
@@ -108,4 +109,38 @@ TEST(IntakeRules, DayTotalsShowTheNeedsAboveZero)
     EXPECT_EQ(noTable.lines[0].share, 0.0);
     EXPECT_EQ(microLabel(u"vit_b9_ug"_s), u"Folate (B9)"_s);
     EXPECT_EQ(microLabel(u"taurine_mg"_s), u"taurine_mg"_s);
+}
+
+TEST(IntakeRules, SodiumIsALimitAndEveryOtherChipKeepsItsShareColour)
+{
+    constexpr quint32 red = 0xFFFF4D6D, amber = 0xFFFFB23F, green = 0xFF2BF0A0;
+    struct Case
+    {
+        const char* key;
+        double eaten;
+        double need;
+        qint64 percent;
+        quint32 colour;
+    } cases[] = {
+        {"sodium_mg", 160, 2000, 8, green},    // far below the limit: on track, not a shortfall
+        {"sodium_mg", 2000, 2000, 100, green}, // at the limit
+        {"sodium_mg", 2800, 2000, 140, amber}, // over it
+        {"iron_mg", 1.44, 18, 8, red},         // the others keep the colours of a share of need
+        {"iron_mg", 25.2, 18, 140, green},     // within the band
+        {"calcium_mg", 400, 1000, 40, red},    // very low
+        {"calcium_mg", 1600, 1000, 160, amber} // high
+    };
+    for (const Case& c : cases) {
+        const QString key = QString::fromLatin1(c.key);
+        Json target = Json::object();
+        target["kcal"] = 2000;
+        target[c.key] = c.need;
+        const DayTotals shown = dayTotals(NutrientAmounts({u"kcal"_s, key}, {1500, c.eaten}), target);
+        ASSERT_EQ(shown.chips.size(), 1u) << c.key;
+        EXPECT_EQ(shown.chips[0].percent, c.percent) << c.key << " " << c.eaten << ": the share is kept";
+        EXPECT_EQ(shown.chips[0].colour, c.colour) << c.key << " at " << c.percent << " %";
+        if (key != u"sodium_mg") {
+            EXPECT_EQ(shown.chips[0].colour, pctColor(double(c.percent))) << c.key << ": the share's colour";
+        }
+    }
 }

@@ -114,9 +114,11 @@ TEST(VexoFoods, LoadsOncePerUserName)
     HealthService svc(api);
 
     auto first = await(VexoFoods::load(svc, u"asha"_s));
-    auto again = await(VexoFoods::load(svc, u"asha"_s));
-    EXPECT_EQ(served, 1) << "a second load for the same user is answered from the cache";
-    EXPECT_EQ(first, again);
+    for (int i = 0; i < 4; ++i) {
+        auto again = await(VexoFoods::load(svc, u"asha"_s));
+        EXPECT_EQ(again.get(), first.get()) << "a hit answers the kept table and keeps it";
+    }
+    EXPECT_EQ(served, 1) << "later loads for the same user are answered from the cache";
     EXPECT_EQ(site.requests().back().rawPath, "/api/v1/health/foods") << "no subject";
 
     auto other = await(VexoFoods::load(svc, u"ravi"_s));

@@ -56,7 +56,7 @@ TEST(WaterRules, AnswersReachThePageOnlyWhenEveryCardCanBeDrawn)
     ASSERT_TRUE(read);
     EXPECT_EQ(read.value().glasses, u"8-10"_s);
     EXPECT_EQ(read.value().litres, 2.5);
-    EXPECT_EQ(read.value().beverages.at(0).line, u"1 glass"_s);
+    EXPECT_EQ(read.value().beverages.at(0).parts, QStringList{u"1 glass"_s});
 }
 
 TEST(WaterRules, AnItemsLineSkipsWhatIsAbsentOrADash)
@@ -74,5 +74,5 @@ TEST(WaterRules, AnItemsLineSkipsWhatIsAbsentOrADash)
         {R"({"name":"a","qty":2,"freq":null})", u"2"_s},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(waterItemLine(Json::parse(c.item)), c.line) << c.item;
+        EXPECT_EQ(waterItemParts(Json::parse(c.item)).join(u" · "_s), c.line) << c.item;
 }

@@ -5,6 +5,7 @@
 
 #include "i18n/I18n.h"
 
+#include <QFile>
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
@@ -63,6 +64,35 @@ TEST_F(FoodPickerTest, FindsFoodsByTheirNameInEitherLanguage)
     EXPECT_TRUE(listedNames(d).isEmpty()) << "the query is not trimmed";
     d.searchField()->setText(u"gram"_s);
     EXPECT_EQ(listedNames(d), QStringList{u"Green gram, dal"_s});
+}
+
+// With the installed catalogue: a part of the name in the language shown, or of the server's English name,
+// finds the food.
+TEST_F(FoodPickerTest, FindsFoodsByPartOfTheirNameInEveryScript)
+{
+    QFile doc(u":/assets/i18n.json"_s);
+    ASSERT_TRUE(doc.open(QIODevice::ReadOnly));
+    loadCatalogue(QString::fromUtf8(doc.readAll()));
+    struct Case
+    {
+        const char* lang;
+        QString typed;
+        QString english;
+        QString listed;
+    } cases[] = {
+        {"ta", u"கேழ்வ"_s, u"RAGI"_s, u"கேழ்வரகு"_s},
+        {"ml", u"ചെറുപയർ"_s, u"gram, d"_s, u"ചെറുപയർ പരിപ്പ്"_s},
+        {"bn", u"পালং"_s, u"spin"_s, u"পালং শাক"_s},
+        {"pa", u"ਮੂੰਗੀ"_s, u"Green"_s, u"ਮੂੰਗੀ ਦੀ ਦਾਲ"_s},
+    };
+    for (const Case& c : cases) {
+        AppLang::instance().set(QString::fromLatin1(c.lang));
+        FoodPickerDialog d(table());
+        d.searchField()->setText(c.typed);
+        EXPECT_EQ(listedNames(d), QStringList{c.listed}) << c.lang;
+        d.searchField()->setText(c.english);
+        EXPECT_EQ(listedNames(d), QStringList{c.listed}) << c.lang;
+    }
 }
 
 TEST_F(FoodPickerTest, AddsOnlyASelectedFoodWithAPortionAboveZero)

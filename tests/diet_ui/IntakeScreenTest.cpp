@@ -5,6 +5,7 @@
 
 #include "DietFixture.h"
 #include "engine/diet/DietAnswers.h"
+#include "screens/diet/DietWidgets.h"
 #include "screens/diet/NutrientTotals.h"
 #include "widgets/FoodPicker.h"
 #include "widgets/LoadStates.h"
@@ -85,6 +86,14 @@ TEST_F(IntakePageTest, LogsFoodsAgainstTheNeedAndFindsThemAgain)
     EXPECT_NE(more, two);
     EXPECT_TRUE(more.endsWith(u" / "_s + need));
     EXPECT_FALSE(page->totalsCard()->chips().isEmpty()) << "the micronutrients the table knows";
+    // Sodium's need is a limit: a small share of it is on track, not the red of a shortfall.
+    StatusChip* sodium = nullptr;
+    for (StatusChip* chip : page->totalsCard()->findChildren<StatusChip*>())
+        if (chip->text().startsWith(u"Sodium "_s))
+            sodium = chip;
+    ASSERT_TRUE(sodium);
+    EXPECT_LT(sodium->text().section(u' ', 1).chopped(1).toInt(), 50) << sodium->text().toStdString();
+    EXPECT_EQ(sodium->outline(), QColor::fromRgba(0xFF2BF0A0));
 
     QSignalSpy reloaded(page, &RemotePage::reloaded);
     QTest::mouseClick(page->recordButton(), Qt::LeftButton);

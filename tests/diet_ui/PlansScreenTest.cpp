@@ -18,6 +18,7 @@
 #include <QGraphicsEffect>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
@@ -80,6 +81,28 @@ protected:
     }
 
     static QList<QPair<QString, QString>> formOf(const RecordedRequest& r) { return r.form; }
+
+    // "Add an item" of a diet plan up to its food picker, with the meal chosen.
+    FoodPickerDialog* openPicker(PlanCard* plan, const QString& meal)
+    {
+        if (!plan)
+            return nullptr;
+        entry(plan, "addItem")->trigger();
+        if (!waitUntil([&] { return openForm() != nullptr; }))
+            return nullptr;
+        FormDialog* form = openForm();
+        fill(form, u"section"_s, meal);
+        form->save();
+        settle();
+        FoodPickerDialog* picker = nullptr;
+        waitUntil([&] {
+            for (FoodPickerDialog* d : host->findChildren<FoodPickerDialog*>())
+                if (d->isVisible())
+                    picker = d;
+            return picker != nullptr;
+        });
+        return picker;
+    }
 };
 
 } // namespace
@@ -289,7 +312,113 @@ TEST_F(PlansPageTest, AFailedSaveIsSaidAndTheDialogsRefuseWhatTheSiteCannotTake)
                                               {u"carbs"_s, QString()},
                                               {u"fat"_s, QString()},
                                               {u"fibre"_s, QString()}}));
-    EXPECT_EQ(plans.ownFoods().size(), 1u);
+    EXPECT_EQ(diet.ownFoods(u"asha"_s).size(), 1u);
+}
+
+TEST_F(PlansPageTest, AFoodOfOnesOwnIsInThePickerRightAfterItIsAdded)
+{
+    signIn();
+    PlansScreen* page = openPage();
+    // The picker once before, so that the table is kept without the food.
+    FoodPickerDialog* picker = openPicker(card(page, u"Weekday thali"_s), u"Lunch"_s);
+    ASSERT_TRUE(picker);
+    QTest::keyClicks(picker->searchField(), u"laddu"_s);
+    EXPECT_TRUE(picker->listed().empty());
+    picker->reject();
+    settle();
+    const int fetched = site.count("GET", u"/api/v1/health/foods"_s);
+
+    QTest::mouseClick(page->findChild<QToolButton*>(u"addFood"_s), Qt::LeftButton);
+    QPointer<FormDialog> form = openForm();
+    ASSERT_TRUE(form);
+    fill(form, u"name"_s, u"Grandma's ragi laddu"_s);
+    fill(form, u"kcal"_s, u"410"_s);
+    fill(form, u"protein"_s, u"9"_s);
+    acting(page, [&] { EXPECT_TRUE(form->save()); });
+    EXPECT_EQ(host->currentMessage(), u"Food added."_s);
+    settle();
+    EXPECT_TRUE(!form || !form->isVisible()) << "a food the site took closes the form";
+
+    picker = openPicker(card(page, u"Weekday thali"_s), u"Lunch"_s);
+    ASSERT_TRUE(picker);
+    EXPECT_EQ(site.count("GET", u"/api/v1/health/foods"_s), fetched + 1) << "the kept table was dropped";
+    QTest::keyClicks(picker->searchField(), u"RAGI LAD"_s);
+    ASSERT_EQ(picker->listed().size(), 1u) << "found by part of its name";
+    picker->selectRow(0);
+    picker->portionField()->setText(u"45"_s);
+    const qint64 thaliId = card(page, u"Weekday thali"_s)->planId();
+    acting(page, [&] { ASSERT_TRUE(picker->add()); });
+    const qint64 id = json::integer(diet.ownFoods(u"asha"_s).at(0), "id", -1);
+    EXPECT_EQ(formOf(requestsTo(u"/lms/health/plan/"_s + QString::number(thaliId) + u"/item/add"_s).back()),
+              (QList<QPair<QString, QString>>{{u"subject"_s, u"self"_s},
+                                              {u"section"_s, u"Lunch"_s},
+                                              {u"food_id"_s, QString::number(id)},
+                                              {u"grams"_s, u"45"_s}}));
+    EXPECT_TRUE(linesOf(card(page, u"Weekday thali"_s), "itemLine").contains(u"Grandma's ragi laddu — 45 g"_s));
+}
+
+TEST_F(PlansPageTest, AnOwnFoodTheSiteRefusesKeepsTheFormAndItsValuesAndSaysWhy)
+{
+    signIn();
+    PlansScreen* page = openPage();
+    QStringList said;
+    QObject::connect(host.get(), &PageHost::messageShown, host.get(), [&](const QString& text) { said << text; });
+    const auto addFood = [&](const QString& name) {
+        QTest::mouseClick(page->findChild<QToolButton*>(u"addFood"_s), Qt::LeftButton);
+        FormDialog* form = openForm();
+        if (form) {
+            fill(form, u"name"_s, name);
+            fill(form, u"kcal"_s, u"265"_s);
+            fill(form, u"fat"_s, u"20"_s);
+        }
+        return form;
+    };
+    FormDialog* first = addFood(u"Home paneer"_s);
+    ASSERT_TRUE(first);
+    acting(page, [&] { first->save(); });
+    const qsizetype loads = requestsTo(kPlans).size();
+    said.clear();
+
+    struct Case
+    {
+        const char* what;
+        std::optional<FakeResponse> answer; // none: the fake site's own route
+        QString text;
+    } cases[] = {
+        {"a name the person has already", std::nullopt, u"You have a food of that name already."_s},
+        {"an answer that is not ok", FakeResponse::json(R"({"ok":false,"error":"Foods are read-only today."})"),
+         u"Foods are read-only today."_s},
+        {"a maintenance page", FakeResponse::html("<p>Maintenance</p>", 503), u"Something went wrong (503)."_s},
+    };
+    for (const Case& c : cases) {
+        if (c.answer)
+            site.route("POST", u"/lms/health/food/add"_s, *c.answer);
+        FormDialog* form = addFood(u"home paneer"_s);
+        ASSERT_TRUE(form) << c.what;
+        QPushButton* save = nullptr;
+        for (QPushButton* b : form->findChildren<QPushButton*>())
+            if (b->text() == u"Save"_s)
+                save = b;
+        ASSERT_TRUE(save);
+        const QPoint at = save->mapToGlobal(QPoint());
+        EXPECT_TRUE(form->save()) << c.what;
+        EXPECT_TRUE(form->submitting());
+        EXPECT_FALSE(save->isEnabled()) << c.what << ": one post at a time";
+        ASSERT_TRUE(waitUntil([&] { return !form->submitting(); })) << c.what;
+        settle();
+        EXPECT_TRUE(form->isVisible()) << c.what << ": the form stays";
+        EXPECT_EQ(form->failure(), c.text) << c.what;
+        EXPECT_EQ(form->findChild<TextLabel*>(u"formFailure"_s)->text(), c.text) << c.what;
+        EXPECT_EQ(qobject_cast<QLineEdit*>(form->editorFor(u"name"_s))->text(), u"home paneer"_s) << c.what;
+        EXPECT_EQ(qobject_cast<QLineEdit*>(form->editorFor(u"fat"_s))->text(), u"20"_s) << c.what;
+        EXPECT_TRUE(save->isEnabled()) << c.what;
+        EXPECT_EQ(save->mapToGlobal(QPoint()), at) << c.what << ": the reason moves nothing under the pointer";
+        EXPECT_TRUE(said.isEmpty()) << c.what << ": said in the form, not as a message";
+        form->reject();
+        settle();
+    }
+    EXPECT_EQ(requestsTo(kPlans).size(), loads) << "nothing was added, nothing to reload";
+    EXPECT_EQ(diet.ownFoods(u"asha"_s).size(), 1u);
 }
 
 TEST_F(PlansPageTest, AnswersThePageCannotUseShowTheErrorWithTryAgain)

@@ -103,6 +103,28 @@ TEST_F(StudyPageTest, PeriodsReloadAndTheServersAnalysisShows)
     EXPECT_EQ(logRows(page).size(), 30);
 }
 
+// The week table's column is the amount of change: its own key, so Hindi does not show the verb of the Auto
+// Menu's "Change" button there.
+TEST_F(StudyPageTest, TheWeekTableNamesTheAmountOfChange)
+{
+    signIn();
+    StudyScreen* page = openPage();
+    ASSERT_EQ(page->state(), RemotePage::State::Shown);
+    auto* table = page->findChild<WeekTable*>(u"weekTable"_s);
+    ASSERT_TRUE(table);
+    EXPECT_EQ(table->headings().value(3), u"Change"_s);
+
+    host->back();
+    settle();
+    useHindi();
+    page = openPage();
+    ASSERT_EQ(page->state(), RemotePage::State::Shown);
+    table = page->findChild<WeekTable*>(u"weekTable"_s);
+    ASSERT_TRUE(table);
+    EXPECT_EQ(table->headings().value(3), u"बदलाव"_s);
+    EXPECT_NE(table->headings().value(3), t("Change"));
+}
+
 TEST_F(StudyPageTest, ADayLoggedByHandAppearsAndADeletedOneGoes)
 {
     signIn();

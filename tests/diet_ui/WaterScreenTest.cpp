@@ -74,6 +74,22 @@ TEST_F(WaterPageTest, ClimateChoiceLoadsItsPlanAndTheHolderAddsItToTheDay)
     EXPECT_TRUE(textsOf(page->findChild<SectionCard*>(u"waterCard"_s)).join(u'|').contains(u"Added to your day."_s));
 }
 
+// Each part of an item's second line is a text of its own, so "1 glass" or "daily" is translated once for
+// every item that has it; a part the catalogue lacks stays in English beside the others.
+TEST_F(WaterPageTest, AnItemsLineIsTranslatedPartByPart)
+{
+    loadCatalogue(uR"j({"hi":{"Buttermilk (chaas)":"छाछ","1 glass":"1 गिलास","daily":"रोज़",
+                              "after lunch":"दोपहर के खाने के बाद"}})j"_s);
+    AppLang::instance().set(u"hi"_s);
+    signIn();
+    WaterScreen* page = openPage();
+    ASSERT_EQ(page->state(), RemotePage::State::Shown);
+    const QStringList drinks = textsOf(page->findChild<SectionCard*>(u"drinks"_s));
+    EXPECT_TRUE(drinks.contains(u"छाछ"_s));
+    EXPECT_TRUE(drinks.contains(u"1 गिलास · रोज़ · दोपहर के खाने के बाद · Aids digestion"_s))
+        << drinks.join(u'|').toStdString();
+}
+
 TEST_F(WaterPageTest, AFamilyMemberSeesTheirConditionsAndNoAddButton)
 {
     signIn();

@@ -29,6 +29,8 @@ TEST(SourceTexts, FindsLiteralTextsPassedToT)
         {R"src(t("Say \"hi\"\n\u00e9"))src", {QString::fromUtf8("Say \"hi\"\né")}},
         {R"src(t(R"x(Raw "text")x"))src", {QStringLiteral("Raw \"text\"")}},
         {R"src(t(QString::fromUtf8("Yoga & Breath")))src", {QStringLiteral("Yoga & Breath")}},
+        // A context stays part of the key.
+        {R"src(t("Change|amount"); t("Change");)src", {QStringLiteral("Change|amount"), QStringLiteral("Change")}},
         // Not literal, not a lookup, or not code: nothing to report.
         {R"src(t(name); t("a" + x); obj.t("member"); p->t("arrow"); at("x"); tt("y"); t(u"x"_s + y);)src", {}},
         {R"src(// t("in a comment")
@@ -41,6 +43,11 @@ TEST(SourceTexts, FindsLiteralTextsPassedToT)
             found << s.text;
         EXPECT_EQ(found, c.expected) << c.source;
     }
+    const auto withContext = textsPassedToT(QByteArray(R"src(t("Change|amount"); t("A | B");)src"));
+    ASSERT_EQ(withContext.size(), 2);
+    EXPECT_EQ(withContext[0].shown(), QStringLiteral("Change"));
+    EXPECT_EQ(withContext[1].shown(), QStringLiteral("A | B"));
+
     const auto lines = textsPassedToT(QByteArray("\n\n  t(\"x\");\n/*\n*/ t(\"y\");"));
     ASSERT_EQ(lines.size(), 2);
     EXPECT_EQ(lines[0].line, 3);

@@ -110,6 +110,39 @@ TEST_F(I18nFixture, PlaceholdersAreFilledOnceAfterTranslating)
     EXPECT_EQ(tf("{a} of {b} done", {{u("a"), u("2")}, {u("b"), u("{a}")}}), u("{a} में से 2 पूरे"));
 }
 
+// "Change|amount" is its own key, shown as "Change" in English and wherever it has no translation, never
+// replaced by the translation of the plain "Change" (a verb in the catalogue).
+TEST_F(I18nFixture, AContextGivesAWordItsOwnKey)
+{
+    struct Case
+    {
+        const char* key;
+        const char* shown;
+    } cases[] = {
+        {"Change|amount", "Change"},
+        {"Weight|body-mass_2", "Weight"},
+        {"Change", "Change"},
+        {"A | B", "A | B"},       // not a context: a blank after the bar
+        {"Rice|Dal", "Rice|Dal"}, // not a context: a capital letter
+        {"|amount", "|amount"},   // nothing to show before it
+        {"Change|", "Change|"},   // no context after it
+        {"a|b|left", "a|b"},      // the last bar starts the context
+        {"50|50 split", "50|50 split"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(shownEnglish(u(c.key)), u(c.shown)) << c.key;
+
+    loadCatalogue(u(R"({"hi":{"Change":"बदलें","Change|amount":"बदलाव","{n} left|count":"{n} बाकी"}})"));
+    EXPECT_EQ(t("Change|amount"), u("Change"));
+    use("hi");
+    EXPECT_EQ(t("Change"), u("बदलें"));
+    EXPECT_EQ(t("Change|amount"), u("बदलाव"));
+    EXPECT_EQ(tf("{n} left|count", {{u("n"), u("3")}}), u("3 बाकी"));
+    use("ta");
+    EXPECT_EQ(t("Change|amount"), u("Change"));
+    EXPECT_EQ(tf("{n} left|count", {{u("n"), u("3")}}), u("3 left"));
+}
+
 TEST_F(I18nFixture, LanguageTablesShareTheMenuOrder)
 {
     ASSERT_EQ(languageNames().size(), 17);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "i18n/I18n.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -7,8 +9,10 @@
 // One literal English text handed to t(...) or tf(...) in a C++ source.
 struct SourceText
 {
-    QString text;
+    QString text; // the catalogue key: the literal as written, with its context ("Change|amount") if it has one
     int line = 0;
+    // The English the text shows: the key without its context.
+    QString shown() const { return shownEnglish(text); }
 };
 
 // The literal texts passed as the first argument of t(...) or tf(...), also through QStringLiteral,

@@ -14,6 +14,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QPushButton>
 #include <gtest/gtest.h>
 #include <memory>
 #include <vector>
@@ -187,5 +188,24 @@ TEST_F(FamilyScreenTest, AnUnreadableAnswerOrARefusalShowsTheErrorAndKeepsTheSes
         EXPECT_EQ(screen.state(), RemotePage::State::Failed) << c.body;
         EXPECT_TRUE(screen.findChildren<FamilyAvatar*>().isEmpty()) << c.body;
         EXPECT_TRUE(session.signedIn()) << c.body;
+    }
+}
+
+// A list answered the board with its footer alone: any answer that is no JSON object is one it cannot read.
+TEST_F(FamilyScreenTest, AnAnswerThatIsNoObjectShowsTheReadFailureWithTryAgain)
+{
+    signIn();
+    for (const QByteArray& body : {QByteArray(R"([{"name":"Asha"}])"), QByteArray("42"), QByteArray(R"("family")")}) {
+        SCOPED_TRACE(body.toStdString());
+        site.route("GET", QStringLiteral("/api/v1/health/family"), FakeResponse::json(body));
+        FamilyScreen screen(ctx);
+        ASSERT_TRUE(waitUntil([&] { return screen.state() != RemotePage::State::Loading; }));
+        EXPECT_EQ(screen.state(), RemotePage::State::Failed);
+        EXPECT_EQ(screen.error(), QStringLiteral("The server's answer could not be read."));
+        EXPECT_TRUE(screen.findChildren<FamilyAvatar*>().isEmpty());
+        bool retry = false;
+        for (auto* b : screen.findChildren<QPushButton*>())
+            retry = retry || (b->text() == QStringLiteral("Try again") && b->isVisibleTo(&screen));
+        EXPECT_TRUE(retry);
     }
 }

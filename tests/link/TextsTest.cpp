@@ -59,6 +59,7 @@ QStringList shownPhrases()
         u"Update"_s,
         u"Downloading…"_s,
         u"Could not download — check your internet connection."_s,
+        u"The update could not be verified."_s,
         u"Update downloaded — it installs when you close the app."_s,
         u"Restart now"_s,
         u"Updating to the new version…"_s,
@@ -90,7 +91,7 @@ protected:
 TEST_F(TextsTest, EveryShownPhraseHasAllTwelveTranslations)
 {
     const auto& table = vexoLinkTable();
-    EXPECT_EQ(table.size(), 78);
+    EXPECT_EQ(table.size(), 79);
     QHash<QString, QStringList> rows;
     for (const auto& [en, tr] : table) {
         EXPECT_FALSE(rows.contains(en)) << "twice: " << en.toStdString();
@@ -99,7 +100,7 @@ TEST_F(TextsTest, EveryShownPhraseHasAllTwelveTranslations)
     for (const VexoApp& app : builtInVexoApps())
         EXPECT_TRUE(rows.contains(app.about)) << app.id.toStdString();
     const QStringList shown = shownPhrases();
-    EXPECT_EQ(shown.size(), 64);
+    EXPECT_EQ(shown.size(), 65);
     for (const QString& phrase : shown) {
         ASSERT_TRUE(rows.contains(phrase)) << phrase.toStdString();
         const QStringList& tr = rows[phrase];
@@ -125,6 +126,31 @@ TEST_F(TextsTest, LanguagesOutsideTheTableReadTheCatalogue)
         for (const QString& phrase : shownPhrases())
             EXPECT_FALSE(catalogueFor(code).value(phrase).isEmpty())
                 << code.toStdString() << ": " << phrase.toStdString();
+    }
+}
+
+// The update's own phrases outside the table read from the catalogue in every language.
+TEST_F(TextsTest, UpdateSafetyPhrasesReadInEveryLanguage)
+{
+    QFile doc(u":/assets/i18n.json"_s);
+    ASSERT_TRUE(doc.open(QIODevice::ReadOnly));
+    loadCatalogue(QString::fromUtf8(doc.readAll()));
+    const QStringList phrases = {
+        u"The update could not be verified."_s,
+        u"The update could not be started."_s,
+        u"The update folder {path} could not be made, so nothing was installed."_s,
+        u"The update folder {path} is a link to another place, so nothing was installed."_s,
+        u"The update folder {path} belongs to another user, so nothing was installed."_s,
+        u"Other users can change the update folder {path}, so nothing was installed."_s,
+    };
+    for (const QString& code : {u"hi"_s, u"mr"_s, u"bn"_s, u"te"_s, u"ta"_s, u"gu"_s, u"kn"_s, u"ml"_s, u"pa"_s,
+                                u"or"_s, u"as"_s, u"ne"_s, u"sa"_s, u"mai"_s, u"kok"_s, u"doi"_s}) {
+        use(code);
+        for (const QString& phrase : phrases) {
+            const QString shown = rt(phrase);
+            EXPECT_NE(shown, phrase) << code.toStdString() << ": " << phrase.toStdString();
+            EXPECT_EQ(shown.contains(u"{path}"_s), phrase.contains(u"{path}"_s)) << code.toStdString();
+        }
     }
 }
 

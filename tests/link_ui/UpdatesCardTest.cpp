@@ -10,9 +10,12 @@
 #include "screens/link/VexoUpdateWidgets.h"
 #include "support/FakeProcessLauncher.h"
 #include "support/FakeUpdate.h"
+#include "widgets/LastingNotice.h"
 #include "widgets/TextLabel.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
@@ -131,18 +134,88 @@ TEST(UpdatesCard, FailedDownloadClosesTheDialogAndSaysSo)
     EXPECT_TRUE(ui.process.started.isEmpty());
 }
 
-TEST(UpdatesCard, BadSignatureInstallsNothing)
+// A bad signature, a changed archive and an unsigned offer: "Update" says the update could not be verified, in
+// the language shown, the card says so in place of its button, and nothing is announced, installed or fetched
+// again in the run, also by the run's own check.
+TEST(UpdatesCard, AnUpdateThatFailsTheCheckIsSaidSoAndNeverAnnounced)
+{
+    const struct
+    {
+        const char* what;
+        std::function<void(FakeUpdate&)> set;
+        int fetches;
+    } cases[] = {
+        {"bad signature", [](FakeUpdate& u) { u.setSignature(FakeUpdate::Signature::Bad); }, 0},
+        {"changed digest", [](FakeUpdate& u) { u.setBody(FakeUpdate::Body::Changed); }, 1},
+        {"unsigned", [](FakeUpdate& u) { u.setSignature(FakeUpdate::Signature::None); }, 0},
+    };
+    const QString english = u"The update could not be verified."_s;
+    const QString hindi = u"अपडेट की पुष्टि नहीं हो सकी।"_s;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        UpdateUi ui;
+        c.set(ui.offered);
+        const QString archive = u"/static/updates/"_s + ui.offered.archiveName();
+        auto* page = openChecked(ui);
+        QTest::mouseClick(card(page)->findChild<QPushButton*>(u"updateButton"_s), Qt::LeftButton);
+        ASSERT_TRUE(LinkUi::waitFor([&] { return !ui.message().isEmpty(); }));
+        EXPECT_EQ(ui.message(), english);
+        ASSERT_TRUE(LinkUi::waitFor([&] { return card(page) && card(page)->findChild<TextLabel*>(u"unverified"_s); }));
+        EXPECT_EQ(card(page)->findChild<TextLabel*>(u"unverified"_s)->text(), english);
+        EXPECT_FALSE(card(page)->findChild<QPushButton*>(u"updateButton"_s)) << "nothing more to press";
+        EXPECT_FALSE(page->window()->findChild<VexoUpdateDialog*>() &&
+                     page->window()->findChild<VexoUpdateDialog*>()->isVisible());
+
+        AppLang::instance().set(u"hi"_s);
+        ASSERT_TRUE(LinkUi::waitFor([&] { return card(page) && card(page)->findChild<TextLabel*>(u"unverified"_s); }));
+        EXPECT_EQ(card(page)->findChild<TextLabel*>(u"unverified"_s)->text(), hindi);
+        ui.freshMessages();
+        ASSERT_TRUE(ui.updater.isRefused(*page->offer()));
+        QCoro::connect(runVexoUpdate(ui.ctx, page, *page->offer()), page, [](bool) {});
+        ASSERT_TRUE(LinkUi::waitFor([&] { return !ui.message().isEmpty(); }));
+        EXPECT_EQ(ui.message(), hindi);
+        AppLang::instance().set(u"en"_s);
+
+        // The run's own check, after the first frame of the app bar, announces nothing and fetches nothing.
+        auto* bar = new VexoAppsButton(ui.ctx, ui.host.home());
+        bar->show();
+        ASSERT_TRUE(LinkUi::waitFor([&] { return bar->appsButton()->badgeText() == u"1"_s; }, 8000));
+        QTest::qWait(200);
+        EXPECT_TRUE(ui.messageHost->lastingMessage().isEmpty());
+        EXPECT_FALSE(ui.prefs->contains(QString::fromLatin1(VexoUpdater::readyKey)));
+        EXPECT_FALSE(ui.updater.hasExitListener());
+        EXPECT_EQ(ui.site.count("GET", archive), c.fetches);
+        EXPECT_FALSE(QFile::exists(ui.updates.filePath(ui.offered.archiveName())));
+        EXPECT_TRUE(ui.process.started.isEmpty());
+        EXPECT_TRUE(ui.process.exitCodes.isEmpty());
+    }
+}
+
+// A server that sends a few bytes a second: "Cancel" ends the transfer at once, leaves nothing in the update
+// folder, and the application goes on.
+TEST(UpdatesCard, CancelOnADripEndsWithinASecondAndLeavesNothing)
 {
     UpdateUi ui;
-    ui.offered.setSignature(FakeUpdate::Signature::Bad);
+    ui.offered.setDrip(true);
     auto* page = openChecked(ui);
     QTest::mouseClick(card(page)->findChild<QPushButton*>(u"updateButton"_s), Qt::LeftButton);
-    ASSERT_TRUE(
-        LinkUi::waitFor([&] { return ui.site.count("GET", u"/static/updates/"_s + ui.offered.archiveName()) == 1; }));
-    QTest::qWait(300);
+    VexoUpdateDialog* dialog = nullptr;
+    ASSERT_TRUE(LinkUi::waitFor([&] {
+        dialog = page->window()->findChild<VexoUpdateDialog*>();
+        return dialog && dialog->statusText().endsWith(u"%"_s);
+    }));
+    EXPECT_EQ(dialog->cancelButton()->text(), u"Cancel"_s);
+    QPointer<VexoUpdateDialog> shown(dialog);
+    QElapsedTimer clock;
+    clock.start();
+    QTest::mouseClick(dialog->cancelButton(), Qt::LeftButton);
+    ASSERT_TRUE(LinkUi::waitFor([&] { return !shown || !shown->isVisible(); }, 1000));
+    EXPECT_LT(clock.elapsed(), 1000);
+    EXPECT_TRUE(QDir(ui.updates.path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
+    EXPECT_TRUE(ui.message().isEmpty()) << "the user's own cancel needs no word";
     EXPECT_TRUE(ui.process.started.isEmpty());
     EXPECT_TRUE(ui.process.exitCodes.isEmpty());
-    EXPECT_FALSE(QFile::exists(ui.updates.filePath(ui.offered.archiveName())));
+    EXPECT_TRUE(card(page)->findChild<QPushButton*>(u"updateButton"_s)) << "it may be tried again";
 }
 
 TEST(UpdatesCard, DialogShowsTheShareDone)
@@ -162,7 +235,11 @@ TEST(UpdatesBadge, CheckAfterTheFirstFrameShowsTheBadgeAndOffersRestart)
     bar->show();
     ASSERT_TRUE(LinkUi::waitFor([&] { return bar->appsButton()->badgeText() == u"1"_s; }, 8000));
     EXPECT_EQ(bar->appsButton()->toolTip(), u"VEXO apps · Update available"_s);
-    ASSERT_TRUE(LinkUi::waitFor([&] { return !ui.message().isEmpty(); }, 8000));
-    EXPECT_EQ(ui.message(), u"Update downloaded — it installs when you close the app."_s);
+    ASSERT_TRUE(LinkUi::waitFor([&] { return !ui.messageHost->lastingMessage().isEmpty(); }, 8000));
+    EXPECT_EQ(ui.messageHost->lastingMessage(), u"Update downloaded — it installs when you close the app."_s);
     EXPECT_TRUE(ui.updater.hasExitListener());
+    // It follows the language like every other text.
+    AppLang::instance().set(u"hi"_s);
+    EXPECT_EQ(ui.messageHost->lastingMessage(), u"अपडेट डाउनलोड हो गया — ऐप बंद करने पर इंस्टॉल होगा।"_s);
+    EXPECT_EQ(ui.messageHost->lastingNotice()->actionButton()->text(), u"अभी रीस्टार्ट करें"_s);
 }

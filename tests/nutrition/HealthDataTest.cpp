@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QHash>
 #include <QSet>
+#include <algorithm>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <vector>
@@ -308,6 +309,22 @@ TEST(HealthData, InstalledFoodsAreWithinTheCeilings)
         EXPECT_FALSE(json::str(c, "source").isEmpty()) << key;
     }
 
+    // Lower ceilings for the foods of some groups (vitamin D of the plant foods), by the food's category.
+    const Json& byGroup = json::array(*doc, "by_group");
+    ASSERT_FALSE(byGroup.empty());
+    auto ceilingOf = [&](const QString& key, const QString& group) {
+        double max = json::num(json::object(ceilings, key.toUtf8().constData()), "max", 0);
+        for (const Json& c : byGroup) {
+            if (json::str(c, "key") == key && json::stringList(c, "groups").contains(group))
+                max = std::min(max, json::num(c, "max", max));
+        }
+        return max;
+    };
+    for (const Json& c : byGroup) {
+        EXPECT_GT(json::num(c, "max", 0), 0) << json::str(c, "key").toStdString();
+        EXPECT_FALSE(json::str(c, "source").isEmpty()) << json::str(c, "key").toStdString();
+    }
+
     const Result<HealthData> r =
         HealthData::parse(asset("foods.json"), asset("nutrients.json"), asset("conditions.json"));
     ASSERT_TRUE(r.ok()) << r.error().toStdString();
@@ -319,7 +336,8 @@ TEST(HealthData, InstalledFoodsAreWithinTheCeilings)
             const std::optional<double> amount = json::asNumber(value);
             ASSERT_TRUE(amount.has_value()) << f.name.toStdString() << " " << key;
             EXPECT_GE(*amount, 0) << f.name.toStdString() << " " << key;
-            EXPECT_LE(*amount, json::num(*ceiling, "max", 0)) << f.name.toStdString() << " " << key;
+            EXPECT_LE(*amount, ceilingOf(QString::fromStdString(key), f.category))
+                << f.name.toStdString() << " " << key;
             ++checked;
         }
     }

@@ -76,10 +76,5 @@ TEST(NutritionTranslations, EveryShownLabelInEveryLanguage)
         EXPECT_TRUE(missing.isEmpty()) << code.toStdString()
                                        << " lacks: " << missing.join(QStringLiteral(" | ")).toStdString();
     }
-
-    // Food names are translated in Hindi only so far; they may stay English where no common name exists.
-    int named = 0;
-    for (const Food& f : data->foods)
-        named += catalogueFor(QStringLiteral("hi")).contains(f.name);
-    EXPECT_GT(named, 450);
+    // The food names are checked in every language with the fixtures' texts (tests/i18n, CatalogueCheck).
 }

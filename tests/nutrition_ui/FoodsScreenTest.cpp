@@ -147,6 +147,33 @@ TEST_F(FoodsScreenTest, SearchFindsFoodsInEnglishAndInHindi)
     EXPECT_EQ(shown(), QStringList{u"पनीर"_s});
 }
 
+// In each language a food is found by a part of its name in that language and by its English name, as
+// foods.json gives it, and is listed under its translated name.
+TEST_F(FoodsScreenTest, SearchFindsAFoodByItsTranslatedOrEnglishNameInEveryScript)
+{
+    struct Case
+    {
+        const char* lang;
+        QString typed;
+        QString english;
+        QString listed;
+    } cases[] = {
+        {"ta", u"முருங்கை"_s, u"DRUMSTICK"_s, u"முருங்கைக்காய்"_s},
+        {"ml", u"അയമോദ"_s, u"omum"_s, u"അയമോദകം"_s},
+        {"bn", u"ইলি"_s, u"hilsa"_s, u"ইলিশ"_s},
+        {"pa", u"ਰਾਗੀ"_s, u"Ragi"_s, u"ਰਾਗੀ (ਕੋਧਰਾ)"_s},
+    };
+    openReady();
+    for (const Case& c : cases) {
+        useLanguage(c.lang);
+        ASSERT_EQ(screen->state(), FoodsScreen::State::Ready);
+        search(c.typed);
+        EXPECT_TRUE(shown().contains(c.listed)) << c.lang << ": " << shown().join(u'|').toStdString();
+        search(c.english);
+        EXPECT_TRUE(shown().contains(c.listed)) << c.lang << ": " << shown().join(u'|').toStdString();
+    }
+}
+
 TEST_F(FoodsScreenTest, AFoodSheetScalesEveryNutrientToThePortion)
 {
     installFixtures();

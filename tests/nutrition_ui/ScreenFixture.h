@@ -100,12 +100,15 @@ protected:
         await(records->refresh());
     }
 
-    void useHindi()
+    void useHindi() { useLanguage("hi"); }
+
+    // The installed catalogue, in the language of the code.
+    void useLanguage(const char* code)
     {
         QFile doc(QStringLiteral(":/assets/i18n.json"));
         ASSERT_TRUE(doc.open(QIODevice::ReadOnly));
         loadCatalogue(QString::fromUtf8(doc.readAll()));
-        AppLang::instance().set(QStringLiteral("hi"));
+        AppLang::instance().set(QString::fromLatin1(code));
     }
 
     static bool waitUntil(const std::function<bool()>& done, int limitMs = 5000)

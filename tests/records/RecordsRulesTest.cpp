@@ -131,6 +131,21 @@ TEST(RecordDocuments, ServerNamesBecomePlainFileNamesAndOnlyDocumentsOpen)
         {u"."_s, u"document-42"_s, false},
         {u".."_s, u"document-42"_s, false},
         {std::nullopt, u"document-42"_s, false},
+        // Judged before the type rule: what the system would read as another name, or as a device.
+        {QString(u"lab-report.exe"_s + QChar(0) + u".pdf"_s), u"document-42"_s, false},
+        {u"report\n.pdf"_s, u"document-42"_s, false},
+        {u"report\x1b[2J.pdf"_s, u"document-42"_s, false},
+        {u"report\u0085.pdf"_s, u"document-42"_s, false},
+        {u"\x7f.pdf"_s, u"document-42"_s, false},
+        {u"CON.pdf"_s, u"document-42"_s, false},
+        {u"nul.JPG"_s, u"document-42"_s, false},
+        {u"Aux.tar.pdf"_s, u"document-42"_s, false},
+        {u"com1.png"_s, u"document-42"_s, false},
+        {u"LPT9.jpeg"_s, u"document-42"_s, false},
+        {u"prn .pdf"_s, u"document-42"_s, false},
+        {u"CONSOLE.pdf"_s, u"CONSOLE.pdf"_s, true},
+        {u"com10.pdf"_s, u"com10.pdf"_s, true},
+        {u"icon.png"_s, u"icon.png"_s, true},
     };
     for (const auto& c : cases) {
         const QString file = documentFileName(c.orig, 42);

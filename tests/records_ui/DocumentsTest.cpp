@@ -105,6 +105,36 @@ TEST_F(DocumentsTest, AnUploadedPdfIsSentAsTheSiteFormAndCanBeOpenedAgain)
 #endif
 }
 
+// A file whose reported size is not its length (under /proc it says 0) crashed the upload; it is sent as read. One
+// beyond the upload limit is refused with its reason, and nothing is sent.
+TEST_F(DocumentsTest, AFileIsSentAsItReadsAndOneTooLargeIsRefused)
+{
+    const QString proc = u"/proc/self/status"_s;
+    if (!QFileInfo(proc).isFile() || QFileInfo(proc).size() != 0)
+        GTEST_SKIP() << "no file here that reports 0 bytes and holds data";
+    open();
+    const auto upload = [&] {
+        picker.queue(UploadFile{u"status.pdf"_s, proc, std::nullopt});
+        section(Section::Documents)->headerAction()->click();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return openForm(screen) != nullptr; }, 3000));
+        if (FormDialog* form = openForm(screen)) {
+            EXPECT_TRUE(form->save());
+        }
+        return nextToast();
+    };
+    EXPECT_EQ(upload(), u"Document saved."_s);
+    const RecordedRequest* post = lastPost();
+    ASSERT_NE(post, nullptr);
+    EXPECT_TRUE(post->part("file")->data.startsWith("Name:"));
+
+    Api::Limits limits;
+    limits.maxUploadBytes = 100;
+    session.api().setLimits(limits);
+    const qsizetype before = site.requests().size();
+    EXPECT_EQ(upload(), u"The file is too large to upload."_s);
+    EXPECT_EQ(site.requests().size(), before);
+}
+
 TEST_F(DocumentsTest, NothingPickedOrACancelledFormUploadsNothing)
 {
     open();
@@ -167,6 +197,55 @@ TEST_F(DocumentsTest, OnlyDocumentsAreWrittenAndOpened)
     EXPECT_EQ(QDir(folder()).entryList(QDir::Files | QDir::Hidden),
               (QStringList{u".._.._a.pdf"_s, u"a_b_c_.pdf"_s, u"photo.PNG"_s}));
     EXPECT_FALSE(QFileInfo::exists(docs.path() + u"/a.pdf"_s));
+}
+
+// Names a hostile server gives: a NUL that hides a program's name, control characters and the names Windows
+// keeps for devices fall back to "document-<id>", which no application is asked to open; a link planted at the
+// name in our folder is neither written through nor opened.
+TEST_F(DocumentsTest, HostileNamesWriteAndOpenNothingButWhatTheyClaim)
+{
+    open();
+    site.routePrefix("GET", u"/lms/health/record/"_s,
+                     [](const RecordedRequest&) { return FakeResponse::bytes("MZ a program", "application/pdf"); });
+    ASSERT_TRUE(records::privateFolder(folder()).ok());
+    QTemporaryDir elsewhere;
+    const QString target = elsewhere.filePath(u"bashrc"_s);
+    {
+        QFile f(target);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("the user's own file");
+    }
+    ASSERT_TRUE(QFile::link(target, QDir(folder()).filePath(u"planted.pdf"_s)));
+    ASSERT_TRUE(QDir(folder()).mkdir(u"folder.pdf"_s));
+
+    const struct
+    {
+        QString name;
+        QString shown;
+    } cases[] = {
+        {QString(u"lab-report.exe"_s + QChar(0) + u".pdf"_s), u"No app on this device can open this file."_s},
+        {u"lab\treport.pdf"_s, u"No app on this device can open this file."_s},
+        {u"lab\u001breport.pdf"_s, u"No app on this device can open this file."_s},
+        {u"CON.pdf"_s, u"No app on this device can open this file."_s},
+        {u"nul.JPG"_s, u"No app on this device can open this file."_s},
+        {u"planted.pdf"_s, u"Could not open the document."_s},
+        {u"folder.pdf"_s, u"Could not open the document."_s},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name.toStdString());
+        const qsizetype openedBefore = desktop.openedFiles.size();
+        openDocument(*screen, 9, c.name);
+        EXPECT_EQ(nextToast(), c.shown);
+        EXPECT_EQ(desktop.openedFiles.size(), openedBefore) << "nothing is opened";
+    }
+    // Nothing was written: not the program's name, not through the link, not into the folder in the way.
+    EXPECT_EQ(written(), QStringList{u"planted.pdf"_s});
+    EXPECT_TRUE(QFileInfo(QDir(folder()).filePath(u"planted.pdf"_s)).isSymLink());
+    QFile kept(target);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), "the user's own file");
+    EXPECT_TRUE(QDir(QDir(folder()).filePath(u"folder.pdf"_s)).isEmpty());
+    EXPECT_TRUE(QDir(elsewhere.path()).entryList(QDir::Files).size() == 1);
 }
 
 TEST_F(DocumentsTest, AFailedOpenSaysWhyAndWritesNothing)

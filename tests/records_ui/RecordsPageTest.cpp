@@ -63,6 +63,25 @@ TEST_F(RecordsScreenTest, TheBodyFollowsTheSessionAndTheSummary)
     EXPECT_EQ(screen->state(), RecordsScreen::State::SignedOut);
 }
 
+// A summary that is no JSON object read as an empty one and drew every section's empty state: it is a read
+// failure, with "Try again".
+TEST_F(RecordsScreenTest, ASummaryThatIsNoObjectShowsTheReadFailure)
+{
+    ASSERT_TRUE(await(session.login(u"asha"_s, u"asha-demo-1"_s)).ok);
+    for (const QByteArray& body : {QByteArray("[1,2,3]"), QByteArray("42"), QByteArray(R"("summary")")}) {
+        SCOPED_TRACE(body.toStdString());
+        site.route("GET", kSummary, FakeResponse::json(body));
+        await(records.refresh());
+        screen = new RecordsScreen(ctx);
+        host.setHome(screen);
+        settle();
+        EXPECT_EQ(screen->state(), RecordsScreen::State::Error);
+        EXPECT_EQ(screen->findChild<TextLabel*>(u"error"_s)->text(), u"The server's answer could not be read."_s);
+        EXPECT_TRUE(screen->findChild<QPushButton*>(u"retry"_s)->isVisibleTo(screen));
+        EXPECT_TRUE(session.signedIn());
+    }
+}
+
 TEST_F(RecordsScreenTest, ChipsChooseWhoseRecordsAreShown)
 {
     open();

@@ -18,7 +18,6 @@
 #include "widgets/Sparkline.h"
 #include "widgets/StatCard.h"
 
-#include <QGraphicsOpacityEffect>
 #include <QPushButton>
 
 using namespace Qt::StringLiterals;
@@ -223,7 +222,8 @@ TEST_F(SectionsTest, MedicinesAndAppointments)
         EXPECT_EQ(body<RemindersSection>(c.summary), c.texts);
         auto* block = built->findChild<QWidget*>(u"reminder"_s);
         EXPECT_EQ(menuLabels(block ? block->findChild<QToolButton*>(u"rowMenu"_s) : nullptr), c.menu);
-        EXPECT_EQ(block && qobject_cast<QGraphicsOpacityEffect*>(block->graphicsEffect()), c.faded);
+        EXPECT_EQ(block && block->property("paused").toBool(), c.faded);
+        EXPECT_FALSE(block && block->graphicsEffect()) << "a paused entry keeps its texts opaque";
         auto* pct = built->findChild<TextLabel*>(u"adherence"_s);
         EXPECT_EQ(pct ? std::optional<quint32>(pct->color().rgba()) : std::nullopt, c.pctColor);
         auto* chips = built->findChild<QWidget*>(u"doses"_s);

@@ -5,6 +5,7 @@
 #include "support/CalculatorNeeds.h"
 #include "support/FakeAccounts.h"
 #include "support/FakeAnswers.h"
+#include "support/FakePlans.h"
 #include "support/FakeSite.h"
 
 #include <QSet>
@@ -138,11 +139,98 @@ std::optional<FakeResponse> FakeDiet::refused(const RecordedRequest& r, const QS
     return std::nullopt;
 }
 
+Json FakeDiet::foodTable(const QString& user) const
+{
+    Json table = readFixture(QStringLiteral("foods.json"));
+    if (!table.is_object() || !table.contains("foods"))
+        return table;
+    for (const Json& food : ownFoods(user))
+        table["foods"].push_back(food);
+    return table;
+}
+
+qint64 FakeDiet::addOwnFood(const QString& user, const QString& name, const QHash<QString, double>& per100g)
+{
+    // One value per key of the table, in its order; what the person did not give stays missing, as in the
+    // fixture's foods.
+    Json n = Json::array();
+    for (const QString& key : json::stringList(readFixture(QStringLiteral("foods.json")), "keys")) {
+        const auto it = per100g.constFind(key);
+        n.push_back(it != per100g.cend() ? Json(*it) : Json(nullptr));
+    }
+    const qint64 id = m_nextFoodId++;
+    Json& list = m_ownFoods[user];
+    if (!list.is_array())
+        list = Json::array();
+    list.push_back({{"id", id}, {"name", name.toStdString()}, {"category", "My foods"}, {"n", std::move(n)}});
+    return id;
+}
+
+const Json* FakeDiet::dietPlan(const QString& user, const QString& subject) const
+{
+    const auto it = m_plans.constFind(user + u'|' + subject);
+    if (it == m_plans.cend())
+        return nullptr;
+    if (!m_plansPage)
+        return &*it;
+    const Json* shown = m_plansPage->storedPlan(user, subject, json::integer(*it, "plan_id", -1));
+    return shown && shown->value("active", true) ? shown : nullptr;
+}
+
+Json FakeDiet::dayItems(const QString& user, const QString& subject, const QDate& day) const
+{
+    const auto recorded = m_days.constFind(user + u'|' + subject + u'|' + day.toString(Qt::ISODate));
+    if (recorded != m_days.cend())
+        return json::array(*recorded, "items");
+    const Json* plan = dietPlan(user, subject);
+    return plan ? json::array(*plan, "items") : Json::array();
+}
+
+Json FakeDiet::intakeTarget(const Who& who) const
+{
+    const Json* plan = dietPlan(who.user, who.subject);
+    auto planned = [plan](const char* k, const char* fallback) {
+        const QString v = plan ? json::str(*plan, k) : QString();
+        return v.isEmpty() ? QString::fromLatin1(fallback) : v;
+    };
+    return targetFor(who.profile, plan ? planned("gender", "f") : profileGender(who.profile),
+                     planned("goal", "maintain"), planned("activity", "moderate"), planned("stage", "none"), today());
+}
+
+Json FakeDiet::progressRow(const QString& user, const Json& items, const Json& target) const
+{
+    const Json table = foodTable(user);
+    const QStringList keys = json::stringList(table, "keys");
+    QHash<qint64, const Json*> foods;
+    for (const Json& f : json::array(table, "foods"))
+        foods.insert(json::integer(f, "id", -1), &f);
+    QHash<QString, double> sums;
+    for (const Json& item : items) {
+        const Json* food = foods.value(json::integer(item, "food_id", -1));
+        if (!food)
+            continue;
+        const double grams = json::num(item, "grams", 0);
+        const Json& n = json::array(*food, "n");
+        for (qsizetype k = 0; k < keys.size() && size_t(k) < n.size(); ++k)
+            sums[keys[k]] += json::asNumber(n[size_t(k)]).value_or(0) * grams / 100;
+    }
+    Json row = Json::object();
+    row["kcal"] = std::round(sums.value(QStringLiteral("kcal")));
+    row["protein_g"] = std::round(sums.value(QStringLiteral("protein_g")) * 10) / 10;
+    for (const auto& [share, key] : {std::pair{"ca", "calcium_mg"}, {"fe", "iron_mg"}, {"b12", "vit_b12_ug"}}) {
+        const double need = json::num(target, key, 0);
+        if (need > 0)
+            row[share] = std::round(sums.value(QString::fromLatin1(key)) / need * 100);
+    }
+    return row;
+}
+
 FakeResponse FakeDiet::foods(const RecordedRequest& r) const
 {
-    if (m_accounts.userOf(r).isEmpty())
+    const QString user = m_accounts.userOf(r);
+    if (user.isEmpty())
         return detail("Not signed in.", 401);
-    return answer(readFixture(QStringLiteral("foods.json")));
+    return answer(foodTable(user));
 }
 
 FakeResponse FakeDiet::menu(const RecordedRequest& r) const
@@ -288,7 +376,7 @@ FakeResponse FakeDiet::saveMenu(const RecordedRequest& r)
     const QString name = r.formValue(QStringLiteral("name")).trimmed();
     if (name.isEmpty())
         return notDone(QStringLiteral("Give the plan a name."));
-    const Json table = readFixture(QStringLiteral("foods.json"));
+    const Json table = foodTable(who->user);
     QSet<qint64> ids;
     for (const Json& f : json::array(table, "foods"))
         ids.insert(json::integer(f, "id", -1));
@@ -314,8 +402,16 @@ FakeResponse FakeDiet::saveMenu(const RecordedRequest& r)
     plan["name"] = name.toStdString();
     for (const char* key : {"gender", "activity", "goal", "stage"})
         plan[key] = r.formValue(QString::fromLatin1(key)).toStdString();
-    plan["items"] = std::move(items);
+    plan["items"] = items;
+    if (m_plansPage)
+        plan["plan_id"] = m_plansPage->addMenuPlan(who->user, who->subject, plan);
     m_plans.insert(who->user + u'|' + who->subject, std::move(plan));
+    if (m_plansPage) {
+        // Today enters the progress log as a planned menu, unless something is logged for it already.
+        Json row = progressRow(who->user, items, intakeTarget(*who));
+        row["source"] = "menu";
+        m_plansPage->enterDay(who->user, who->subject, today(), std::move(row), false);
+    }
     return done();
 }
 
@@ -327,36 +423,25 @@ FakeResponse FakeDiet::intake(const RecordedRequest& r) const
     QDate day = QDate::fromString(r.queryValue(QStringLiteral("d")), Qt::ISODate);
     if (!day.isValid())
         day = today();
-    const QString key = who->user + u'|' + who->subject;
-    const QString dayKey = key + u'|' + day.toString(Qt::ISODate);
-    const auto planIt = m_plans.constFind(key);
-    const Json* plan = planIt != m_plans.cend() ? &*planIt : nullptr;
-    const auto dayIt = m_days.constFind(dayKey);
+    const Json* plan = dietPlan(who->user, who->subject);
 
-    const Json table = readFixture(QStringLiteral("foods.json"));
+    const Json table = foodTable(who->user);
     QHash<qint64, QString> names;
     for (const Json& f : json::array(table, "foods"))
         names.insert(json::integer(f, "id", -1), json::str(f, "name"));
     // A day nothing was recorded on offers the diet plan's foods to tick.
-    const Json* source = dayIt != m_days.cend() ? &*dayIt : plan;
     Json items = Json::array();
-    for (const Json& item : source ? json::array(*source, "items") : Json::array()) {
+    for (const Json& item : dayItems(who->user, who->subject, day)) {
         const qint64 id = json::integer(item, "food_id", -1);
         items.push_back({{"food_id", id},
                          {"grams", json::num(item, "grams", 0)},
                          {"title", names.value(id).toStdString()},
                          {"section", json::str(item, "section").toStdString()}});
     }
-    auto planned = [plan](const char* k, const char* fallback) {
-        const QString v = plan ? json::str(*plan, k) : QString();
-        return v.isEmpty() ? QString::fromLatin1(fallback) : v;
-    };
     Json out = Json::object();
     out["date"] = day.toString(Qt::ISODate).toStdString();
     out["items"] = std::move(items);
-    out["target"] =
-        targetFor(who->profile, plan ? planned("gender", "f") : profileGender(who->profile),
-                  planned("goal", "maintain"), planned("activity", "moderate"), planned("stage", "none"), today());
+    out["target"] = intakeTarget(*who);
     out["plan"] = plan ? Json{{"name", json::str(*plan, "name").toStdString()}} : Json(nullptr);
     return answer(out);
 }
@@ -369,24 +454,23 @@ FakeResponse FakeDiet::saveIntake(const RecordedRequest& r)
     const QDate day = QDate::fromString(r.formValue(QStringLiteral("log_date")), Qt::ISODate);
     if (!day.isValid())
         return notDone(QStringLiteral("Choose the day to record."));
-    const QString key = who->user + u'|' + who->subject;
-    QHash<qint64, QString> planned;
-    if (const auto plan = m_plans.constFind(key); plan != m_plans.cend()) {
-        for (const Json& item : json::array(*plan, "items"))
-            planned.insert(json::integer(item, "food_id", -1), json::str(item, "section"));
-    }
-    const Json table = readFixture(QStringLiteral("foods.json"));
+    const Json table = foodTable(who->user);
     QSet<qint64> ids;
     for (const Json& f : json::array(table, "foods"))
         ids.insert(json::integer(f, "id", -1));
 
+    QString section;
+    bool sentMeals = false;
     Json items = Json::array();
     for (const auto& [k, v] : r.form) {
-        if (k == u"food_id") {
+        if (k == u"section") {
+            section = v;
+            sentMeals = true;
+        } else if (k == u"food_id") {
             const auto id = wholeNumber(v);
             if (!id || !ids.contains(*id))
                 return notDone(QStringLiteral("A food of this day is not known."));
-            items.push_back({{"food_id", *id}, {"grams", 0}, {"section", planned.value(*id).toStdString()}});
+            items.push_back({{"food_id", *id}, {"grams", 0}, {"section", section.toStdString()}});
         } else if (k == u"grams") {
             const auto grams = wholeNumber(v);
             if (items.empty() || !grams || *grams <= 0)
@@ -394,7 +478,33 @@ FakeResponse FakeDiet::saveIntake(const RecordedRequest& r)
             items.back()["grams"] = *grams;
         }
     }
-    m_days.insert(key + u'|' + day.toString(Qt::ISODate), Json{{"items", std::move(items)}});
+    // Without the meals sent ("section" before a food, as a saved menu sends them) each food keeps the meal the
+    // day showed it at: of a food shown at more than one meal, the first one left of the same portion, else
+    // the first one left.
+    if (!sentMeals) {
+        QHash<qint64, QList<std::pair<qint64, QString>>> shown; // food -> (whole grams, meal), in order
+        for (const Json& item : dayItems(who->user, who->subject, day))
+            shown[json::integer(item, "food_id", -1)].append(
+                {std::llround(json::num(item, "grams", 0)), json::str(item, "section")});
+        for (Json& item : items) {
+            QList<std::pair<qint64, QString>>& left = shown[json::integer(item, "food_id", -1)];
+            if (left.isEmpty())
+                continue;
+            const qint64 grams = json::integer(item, "grams", 0);
+            const auto same =
+                std::find_if(left.begin(), left.end(), [grams](const auto& s) { return s.first == grams; });
+            const auto taken = same != left.end() ? same : left.begin();
+            item["section"] = taken->second.toStdString();
+            left.erase(taken);
+        }
+    }
+    if (m_plansPage) {
+        Json row = progressRow(who->user, items, intakeTarget(*who));
+        row["source"] = "actual";
+        m_plansPage->enterDay(who->user, who->subject, day, std::move(row), true);
+    }
+    m_days.insert(who->user + u'|' + who->subject + u'|' + day.toString(Qt::ISODate),
+                  Json{{"items", std::move(items)}});
     return done();
 }
 

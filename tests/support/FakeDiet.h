@@ -7,6 +7,7 @@
 #include <QString>
 
 class FakeAccounts;
+class FakePlans;
 class FakeSite;
 struct FakeResponse;
 struct RecordedRequest;
@@ -16,9 +17,11 @@ struct RecordedRequest;
 // need comes from the nutrition calculator over the subject's profile in the summary fixtures.
 //
 // What is saved lives in memory for the run: a menu saved as a diet plan becomes the subject's plan, which the
-// intake page then offers for a day nothing was logged on; a recorded day is answered as recorded. The
-// water plans (water.json) come per climate and note the one added to the day; the sweetener ranking
-// (sweeteners.json) carries its advice per subject.
+// intake page then offers for a day nothing was logged on; a recorded day is answered as recorded, each food at
+// its meal. The foods a person adds are served in their food table. The water plans (water.json) come per
+// climate and note the one added to the day; the sweetener ranking (sweeteners.json) carries its advice per
+// subject. With the plans and progress routes attached (FakePlans does it), a saved menu is also a plan of the
+// plans page and enters the day in the progress log, and a recorded day shows in the log as eaten.
 class FakeDiet final
 {
 public:
@@ -31,6 +34,15 @@ public:
     void setToday(const QDate& day) { m_today = day; }
     // Adds foods ({"food_id", "grams", "section"}) to what a person recorded on a day, as a plan added to the day.
     void addToDay(const QString& user, const QString& subject, const QDate& day, const Json& items);
+
+    // The food table as a user is served it: the fixture's foods, then the foods that user added, in order.
+    Json foodTable(const QString& user) const;
+    // The foods a user added, in order.
+    Json ownFoods(const QString& user) const { return m_ownFoods.value(user, Json::array()); }
+    // Adds a food of the user's own, its values per 100 g by nutrient key (the others missing); answers its id.
+    qint64 addOwnFood(const QString& user, const QString& name, const QHash<QString, double>& per100g);
+    // The plans and progress routes that saved menus and recorded days show in.
+    void attachPlans(FakePlans* plans) { m_plansPage = plans; }
 
 private:
     FakeResponse foods(const RecordedRequest& r) const;
@@ -54,11 +66,24 @@ private:
                                         std::optional<Who>& who) const;
     Json readFixture(const QString& name) const;
     QDate today() const;
+    // The subject's diet plan saved from a menu (its "items" and choices), null when there is none or it was
+    // deleted or turned off on the plans page.
+    const Json* dietPlan(const QString& user, const QString& subject) const;
+    // The foods the intake page is offered for a day: as recorded, else the diet plan's.
+    Json dayItems(const QString& user, const QString& subject, const QDate& day) const;
+    // The day's need the intake page is answered with: from the diet plan's choices, else the profile.
+    Json intakeTarget(const Who& who) const;
+    // What a list of {"food_id", "grams"} gives as a row of the progress log: energy, protein and the shares of
+    // the need of calcium, iron and vitamin B12.
+    Json progressRow(const QString& user, const Json& items, const Json& target) const;
 
     const FakeAccounts& m_accounts;
     QString m_dataDir;
     QHash<QString, Json> m_plans;
     QHash<QString, Json> m_days;
     QHash<QString, QString> m_schedules; // "<user>|<subject>" -> environment
+    QHash<QString, Json> m_ownFoods;     // user -> list of foods
+    qint64 m_nextFoodId = 9001;          // past the fixture's ids
+    FakePlans* m_plansPage = nullptr;
     QDate m_today;
 };

@@ -77,6 +77,12 @@ FakePlans::FakePlans(FakeSite& site, const FakeAccounts& accounts, FakeDiet& die
     site.route("POST", QStringLiteral("/lms/health/food/add"), [this](const RecordedRequest& r) { return addFood(r); });
     site.route("GET", QStringLiteral("/api/v1/health/study"), [this](const RecordedRequest& r) { return study(r); });
     site.route("POST", QStringLiteral("/lms/health/study/add"), [this](const RecordedRequest& r) { return logDay(r); });
+    diet.attachPlans(this);
+}
+
+FakePlans::~FakePlans()
+{
+    m_diet.attachPlans(nullptr);
 }
 
 Json FakePlans::readFixture(const QString& name) const
@@ -122,14 +128,56 @@ Json& FakePlans::plansOf(const Who& who)
     return *it;
 }
 
+qint64 FakePlans::addMenuPlan(const QString& user, const QString& subject, const Json& plan)
+{
+    Json stored = plan;
+    stored["kind"] = "diet";
+    stored["active"] = true;
+    stored["notes"] = "";
+    stored["id"] = ++m_nextId;
+    for (Json& item : stored["items"])
+        item["id"] = ++m_nextId;
+    plansOf(Who{user, subject}).push_back(stored);
+    return json::integer(stored, "id", -1);
+}
+
+const Json* FakePlans::storedPlan(const QString& user, const QString& subject, qint64 id)
+{
+    for (const Json& plan : plansOf(Who{user, subject})) {
+        if (json::integer(plan, "id", -1) == id)
+            return &plan;
+    }
+    return nullptr;
+}
+
+void FakePlans::enterDay(const QString& user, const QString& subject, const QDate& day, Json row, bool replace)
+{
+    const QString date = day.toString(Qt::ISODate);
+    Json& days = daysOf(Who{user, subject});
+    auto same = std::find_if(days.begin(), days.end(), [&](const Json& d) { return json::str(d, "log_date") == date; });
+    if (same != days.end()) {
+        if (!replace)
+            return;
+        for (const char* kept : {"weight_kg", "notes"}) {
+            if (same->contains(kept) && !row.contains(kept))
+                row[kept] = (*same)[kept];
+        }
+        days.erase(same);
+    }
+    row["id"] = ++m_nextId;
+    row["log_date"] = date.toStdString();
+    auto at = std::find_if(days.begin(), days.end(), [&](const Json& d) {
+        return QDate::fromString(json::str(d, "log_date"), Qt::ISODate) > day;
+    });
+    days.insert(at, std::move(row));
+}
+
 Json FakePlans::answerPlans(const Who& who)
 {
     const Json doc = readFixture(QStringLiteral("plans.json"));
-    const Json table = readFixture(QStringLiteral("foods.json"));
+    const Json table = m_diet.foodTable(who.user);
     QHash<qint64, const Json*> foods;
     for (const Json& f : json::array(table, "foods"))
-        foods.insert(json::integer(f, "id", -1), &f);
-    for (const Json& f : m_ownFoods)
         foods.insert(json::integer(f, "id", -1), &f);
     const Json& person = json::object(json::object(json::object(doc, "people"), who.user.toUtf8().constData()),
                                       who.subject.toUtf8().constData());
@@ -232,16 +280,27 @@ FakeResponse FakePlans::addFood(const RecordedRequest& r)
     const QString name = r.formValue(QStringLiteral("name")).trimmed();
     if (name.isEmpty())
         return notDone("Give the food a name.");
-    Json n = Json::array();
-    for (const char* key : {"kcal", "protein", "carbs", "fat", "fibre"}) {
-        std::optional<double> v;
-        if (!formNumber(r.formValue(QString::fromLatin1(key)), v))
-            return notDone("The values per 100 g must be numbers.");
-        if (!v && std::string_view(key) == "kcal")
-            return notDone("Give the calories per 100 g.");
-        n.push_back(v ? Json(*v) : Json());
+    for (const Json& food : m_diet.ownFoods(who.user)) {
+        if (json::str(food, "name").compare(name, Qt::CaseInsensitive) == 0)
+            return notDone("You have a food of that name already.");
     }
-    m_ownFoods.push_back({{"id", ++m_nextId}, {"name", name.toStdString()}, {"n", std::move(n)}});
+    QHash<QString, double> per100g;
+    for (const auto& [field, key] : {std::pair{"kcal", "kcal"},
+                                     {"protein", "protein_g"},
+                                     {"carbs", "carbs_g"},
+                                     {"fat", "fat_g"},
+                                     {"fibre", "fibre_g"}}) {
+        std::optional<double> v;
+        if (!formNumber(r.formValue(QString::fromLatin1(field)), v))
+            return notDone("The values per 100 g must be numbers.");
+        if (!v && std::string_view(field) == "kcal")
+            return notDone("Give the calories per 100 g.");
+        if (v && *v < 0)
+            return notDone("The values per 100 g cannot be below 0.");
+        if (v)
+            per100g.insert(QString::fromLatin1(key), *v);
+    }
+    m_diet.addOwnFood(who.user, name, per100g);
     return done("Food added.");
 }
 
@@ -295,10 +354,8 @@ FakeResponse FakePlans::planAction(const RecordedRequest& r)
             const auto food = wholeNumber(r.formValue(QStringLiteral("food_id")));
             const auto grams = wholeNumber(r.formValue(QStringLiteral("grams")));
             bool known = false;
-            const Json table = readFixture(QStringLiteral("foods.json"));
+            const Json table = m_diet.foodTable(who.user);
             for (const Json& f : json::array(table, "foods"))
-                known = known || (food && json::integer(f, "id", -1) == *food);
-            for (const Json& f : m_ownFoods)
                 known = known || (food && json::integer(f, "id", -1) == *food);
             if (!known)
                 return notDone("That food is not known.");

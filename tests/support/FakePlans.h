@@ -5,6 +5,7 @@
 #include <QDate>
 #include <QHash>
 #include <QString>
+#include <QtGlobal>
 #include <optional>
 
 class FakeAccounts;
@@ -20,16 +21,26 @@ struct RecordedRequest;
 //
 // Each person's plans and days are read at their first request and then live in memory for the run: every
 // form action changes what the next answer says. "Add to my day" on a diet plan puts its foods into the day of
-// the intake page (through FakeDiet).
+// the intake page, and "Add my own food" a food into the person's food table (both through FakeDiet); a menu
+// saved from the Auto Menu comes back as a diet plan, and a day recorded on the intake page shows in the log.
 class FakePlans final
 {
 public:
     FakePlans(FakeSite& site, const FakeAccounts& accounts, FakeDiet& diet);
+    ~FakePlans();
+    Q_DISABLE_COPY_MOVE(FakePlans)
 
     // The day the site takes as today.
     void setToday(const QDate& day) { m_today = day; }
-    // The foods added with "Add my own food", in order.
-    const Json& ownFoods() const { return m_ownFoods; }
+
+    // A menu saved from the Auto Menu ({"name", "items": [{"food_id", "grams", "section"}], its choices}), kept as
+    // a diet plan of the subject; answers the plan's id.
+    qint64 addMenuPlan(const QString& user, const QString& subject, const Json& plan);
+    // A plan of the subject as stored (with any members it was added with), null when there is none of that id.
+    const Json* storedPlan(const QString& user, const QString& subject, qint64 id);
+    // A day entering the progress log ({"kcal", "protein_g", "source", ...}). It replaces the row of that day,
+    // keeping its weight and notes, when replace is set; otherwise it is added only to a day with no row.
+    void enterDay(const QString& user, const QString& subject, const QDate& day, Json row, bool replace);
 
 private:
     FakeResponse plans(const RecordedRequest& r);
@@ -59,7 +70,6 @@ private:
     QString m_dataDir;
     QHash<QString, Json> m_plans; // "<user>|<subject>" -> list of stored plans
     QHash<QString, Json> m_days;  // "<user>|<subject>" -> list of logged days, oldest first
-    Json m_ownFoods = Json::array();
     qint64 m_nextId = 5000;
     QDate m_today;
 };

@@ -2,6 +2,7 @@
 
 #include "support/FakeAccounts.h"
 #include "support/FakeSite.h"
+#include "support/SiteText.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -17,19 +18,19 @@
 namespace {
 
 const char* const kVitalKinds[][3] = {
-    {"weight", "Weight", "kg"},
-    {"bp_sys", "BP (systolic)", "mmHg"},
-    {"bp_dia", "BP (diastolic)", "mmHg"},
-    {"sugar", "Blood sugar (fasting)", "mg/dL"},
-    {"pulse", "Pulse", "bpm"},
-    {"spo2", "SpO₂", "%"},
-    {"temp", "Temperature", "°C"},
+    {"weight", SITE_TEXT("Weight"), "kg"},
+    {"bp_sys", SITE_TEXT("BP (systolic)"), "mmHg"},
+    {"bp_dia", SITE_TEXT("BP (diastolic)"), "mmHg"},
+    {"sugar", SITE_TEXT("Blood sugar (fasting)"), "mg/dL"},
+    {"pulse", SITE_TEXT("Pulse"), "bpm"},
+    {"spo2", SITE_TEXT("SpO₂"), "%"},
+    {"temp", SITE_TEXT("Temperature"), "°C"},
 };
 
 const char* const kRecordKinds[][2] = {
-    {"lab", "Lab report"},    {"prescription", "Prescription"},
-    {"scan", "Scan / X-ray"}, {"discharge", "Discharge summary"},
-    {"other", "Other"},
+    {"lab", SITE_TEXT("Lab report")},    {"prescription", SITE_TEXT("Prescription")},
+    {"scan", SITE_TEXT("Scan / X-ray")}, {"discharge", SITE_TEXT("Discharge summary")},
+    {"other", SITE_TEXT("Other")},
 };
 
 constexpr qsizetype kMaxUpload = 20 * 1024 * 1024;
@@ -475,7 +476,10 @@ Json FakeRecords::summaryFor(const QString& user, const QString& subjectKey)
     if (height && *height > 0 && weight) {
         const double bmi = std::round(*weight / std::pow(*height / 100.0, 2) * 10) / 10;
         out["bmi"] = num(bmi, 1);
-        out["bmi_note"] = bmi < 18.5 ? "Underweight" : bmi < 25 ? "Normal" : bmi < 30 ? "Overweight" : "Obese";
+        out["bmi_note"] = bmi < 18.5 ? SITE_TEXT("Underweight")
+                          : bmi < 25 ? SITE_TEXT("Normal")
+                          : bmi < 30 ? SITE_TEXT("Overweight")
+                                     : SITE_TEXT("Obese");
     }
 
     // Medicines and appointments, with a week's adherence and today's slots.
@@ -669,36 +673,36 @@ Json FakeRecords::summaryFor(const QString& user, const QString& subjectKey)
 
     // Insights from the latest readings and last week's days.
     Json insights = Json::array();
-    auto insight = [&](const char* level, const char* icon, const QString& text) {
-        insights.push_back(Json{{"level", level}, {"icon", icon}, {"text", text.toStdString()}});
+    auto insight = [&](const char* level, const char* icon, const char* text) {
+        insights.push_back(Json{{"level", level}, {"icon", icon}, {"text", text}});
     };
     const std::optional<double> sys = p.latest(QStringLiteral("bp_sys")), dia = p.latest(QStringLiteral("bp_dia"));
     if (sys && dia) {
         if (*sys >= 140 || *dia >= 90)
             insight("alert", "❤️",
-                    QStringLiteral("Blood pressure is high — rest five minutes, measure again and tell your doctor if "
-                                   "it stays high."));
+                    SITE_TEXT("Blood pressure is high — rest five minutes, measure again and tell your doctor if "
+                              "it stays high."));
         else if (*sys >= 130 || *dia >= 85)
             insight("warn", "❤️",
-                    QStringLiteral("Blood pressure is a little high — cut down on salt and keep walking."));
+                    SITE_TEXT("Blood pressure is a little high — cut down on salt and keep walking."));
         else
-            insight("good", "❤️", QStringLiteral("Blood pressure is in the normal range."));
+            insight("good", "❤️", SITE_TEXT("Blood pressure is in the normal range."));
     }
     if (const std::optional<double> sugar = p.latest(QStringLiteral("sugar"))) {
         if (*sugar >= 126)
             insight("alert", "🩸",
-                    QStringLiteral("Fasting sugar is in the diabetes range — talk to your doctor about it."));
+                    SITE_TEXT("Fasting sugar is in the diabetes range — talk to your doctor about it."));
         else if (*sugar >= 100)
-            insight("warn", "🩸", QStringLiteral("Fasting sugar is a little high."));
+            insight("warn", "🩸", SITE_TEXT("Fasting sugar is a little high."));
         else
-            insight("good", "🩸", QStringLiteral("Fasting sugar is normal."));
+            insight("good", "🩸", SITE_TEXT("Fasting sugar is normal."));
     }
     if (sleepDays > 0 && sleepSum / sleepDays < 7)
-        insight("warn", "😴", QStringLiteral("You slept under 7 hours a night this week."));
+        insight("warn", "😴", SITE_TEXT("You slept under 7 hours a night this week."));
     if (stepDays > 0)
         insight(stepSum / stepDays >= goal ? "good" : "info", "🚶",
-                stepSum / stepDays >= goal ? QStringLiteral("You met your steps goal on average this week.")
-                                           : QStringLiteral("Average steps are below your goal this week."));
+                stepSum / stepDays >= goal ? SITE_TEXT("You met your steps goal on average this week.")
+                                           : SITE_TEXT("Average steps are below your goal this week."));
     out["insights"] = std::move(insights);
     if (!p.coach.isEmpty())
         out["coach"] = Json{{"text", p.coach.toStdString()}};

@@ -8,23 +8,27 @@ class FakeSite;
 struct RecordedRequest;
 struct FakeResponse;
 
-// A newer build of this application on the fake site: the registry's "health" row offers it in its Windows
-// block, signed with the test key, and "/static/updates/<name>" serves the archive (one folder with a note).
-// GET "/_fake/update?sig=good|bad|none&body=whole|short&drip=on|off&length=on|off" switches, while it runs,
-// whether the signature matches, whether the body stops short of the offered size, whether it comes slowly
-// in small pieces and whether the answer announces its length.
+// A newer build of this application on the fake site: while it is offered, the registry's "health" row offers it
+// in its Windows block, signed with the test key, and "/static/updates/<name>" serves the archive (one folder with
+// a note). GET "/_fake/update?offer=on|off&sig=good|bad|none&body=whole|short|long|changed&drip=on|off&length=on|off"
+// switches, while it runs, whether it is offered (any call without "offer=off" offers it), whether the signature
+// matches, whether the body stops short of the offered size, runs on far beyond it or has one byte changed,
+// whether it comes slowly in small pieces and whether the answer announces its length.
 class FakeUpdate final
 {
 public:
     static constexpr qint64 offeredBuild = 431002;
 
     enum class Signature { Good, Bad, None };
+    enum class Body { Whole, Short, Long, Changed };
 
     // `keyFile`: the Ed25519 private key (PEM) the offer is signed with.
-    FakeUpdate(FakeSite& site, FakeLink& link, const QString& keyFile);
+    FakeUpdate(FakeSite& site, FakeLink& link, const QString& keyFile, bool offered = true);
 
+    void setOffered(bool on) { m_offered = on; }
     void setSignature(Signature s) { m_signature = s; }
-    void setShortBody(bool on) { m_short = on; }
+    void setBody(Body b) { m_body = b; }
+    void setShortBody(bool on) { m_body = on ? Body::Short : Body::Whole; }
     void setDrip(bool on) { m_drip = on; }
     void setAnnounceLength(bool on) { m_announce = on; }
 
@@ -38,8 +42,9 @@ private:
     FakeSite& m_site;
     QByteArray m_key;
     QByteArray m_archive;
+    bool m_offered = true;
     Signature m_signature = Signature::Good;
-    bool m_short = false;
+    Body m_body = Body::Whole;
     bool m_drip = false;
     bool m_announce = true;
 };

@@ -54,12 +54,13 @@ QByteArray makeZip(const QList<ZipEntry>& entries)
         put32(out, crc);
         put32(out, size);
         put32(out, size);
-        put16(out, static_cast<quint32>(e.name.size()));
+        const QByteArray local = e.localName.isEmpty() ? e.name : e.localName;
+        put16(out, static_cast<quint32>(local.size()));
         put16(out, 0);
-        out += e.name;
+        out += local;
         out += e.data;
 
-        const quint32 mode = folder ? 040755u : (e.executable ? 0100755u : 0100644u);
+        const quint32 mode = e.mode ? e.mode : folder ? 040755u : (e.executable ? 0100755u : 0100644u);
         put32(dir, 0x02014b50u);
         put16(dir, (3u << 8) | 20u); // made on Unix, so the mode below counts
         put16(dir, 20);

@@ -11,6 +11,8 @@ struct ZipEntry
     QByteArray name;
     QByteArray data;
     bool executable = false;
+    quint32 mode = 0;       // the Unix mode recorded for it; 0: a file's or a folder's own
+    QByteArray localName{}; // the name in the entry's own header, when it is to differ from the directory's
 };
 
 QByteArray makeZip(const QList<ZipEntry>& entries);

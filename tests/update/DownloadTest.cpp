@@ -1,7 +1,11 @@
-// Downloading an offer's archive into the update folder over a real HTTP server: reuse, the size check,
-// time-outs, the file-name rule, clean-up, the shared transfer and the digest taken as it streams.
+// Downloading an offer's archive into the update folder over a real HTTP server: reuse, the size held to the
+// offer, time-outs, cancelling, the file-name rule, clean-up, the shared transfer, the digest taken as it streams
+// and the check made as soon as the archive has arrived.
 
 #include "UpdaterFixture.h"
+
+#include <QElapsedTimer>
+#include <QTest>
 
 using namespace Qt::StringLiterals;
 
@@ -10,17 +14,24 @@ const QString kArchive = u"/static/updates/health-429600.zip"_s;
 } // namespace
 
 class DownloadTest : public UpdaterFixture
-{};
+{
+protected:
+    QByteArray log() const
+    {
+        QFile f(inUpdates(u"health-429600.zip.log"_s));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+};
 
 TEST_F(DownloadTest, StreamsToPartFileThenMovesItIntoPlaceWithItsDigest)
 {
     const QByteArray zip = goodZip();
     serve(zip);
     QList<double> fractions;
-    const Result<VexoArchive> got = await(updater.download(offerFor(zip), [&](double f) { fractions << f; }));
-    ASSERT_TRUE(got.ok()) << got.error().toStdString();
-    EXPECT_EQ(got->path, inUpdates(u"health-429600.zip"_s));
-    EXPECT_EQ(got->sha256, sha(zip));
+    const VexoFetch got = await(updater.download(offerFor(zip), [&](double f) { fractions << f; }));
+    ASSERT_TRUE(got.ok()) << got.error.toStdString();
+    EXPECT_EQ(got.archive.path, inUpdates(u"health-429600.zip"_s));
+    EXPECT_EQ(got.archive.sha256, sha(zip));
     EXPECT_EQ(filesInUpdates(), QStringList{u"health-429600.zip"_s});
     ASSERT_FALSE(fractions.isEmpty());
     EXPECT_DOUBLE_EQ(fractions.last(), 1.0);
@@ -29,64 +40,100 @@ TEST_F(DownloadTest, StreamsToPartFileThenMovesItIntoPlaceWithItsDigest)
     EXPECT_FALSE(site.requests().first().hasHeader("Cookie"));
 }
 
-TEST_F(DownloadTest, CompleteArchiveIsReusedWithoutARequest)
+TEST_F(DownloadTest, CompleteArchiveIsReusedWithoutARequestWhileItPassesTheCheck)
 {
     const QByteArray zip = goodZip();
     put(inUpdates(u"health-429600.zip"_s), zip);
-    const Result<VexoArchive> got = await(updater.download(offerFor(zip)));
+    const VexoFetch got = await(updater.download(offerFor(zip)));
     ASSERT_TRUE(got.ok());
-    EXPECT_EQ(got->sha256, sha(zip));
+    EXPECT_EQ(got.archive.sha256, sha(zip));
     EXPECT_EQ(site.requests().size(), 0);
 
-    // Of another length, it is fetched again.
-    put(inUpdates(u"health-429600.zip"_s), zip.left(10));
+    // Of another length, or of the length but other bytes, it is fetched again.
     serve(zip);
+    put(inUpdates(u"health-429600.zip"_s), zip.left(10));
     ASSERT_TRUE(await(updater.download(offerFor(zip))).ok());
-    EXPECT_EQ(site.count("GET", kArchive), 1);
+    QByteArray changed = zip;
+    changed[5] = static_cast<char>(changed[5] ^ 1);
+    put(inUpdates(u"health-429600.zip"_s), changed);
+    ASSERT_TRUE(await(updater.download(offerFor(zip))).ok());
+    EXPECT_EQ(site.count("GET", kArchive), 2);
 }
 
-TEST_F(DownloadTest, SizeZeroReusesAnyFileAndAcceptsAnyLength)
-{
-    const QByteArray zip = goodZip();
-    put(inUpdates(u"health-429600.zip"_s), "whatever was there");
-    ASSERT_TRUE(await(updater.download(offerFor(zip, 429600, u"health-429600.zip"_s, false))).ok());
-    EXPECT_EQ(site.requests().size(), 0);
-
-    QFile::remove(inUpdates(u"health-429600.zip"_s));
-    serve(zip + "trailing bytes");
-    const Result<VexoArchive> got = await(updater.download(offerFor(zip, 429600, u"health-429600.zip"_s, false)));
-    ASSERT_TRUE(got.ok());
-    EXPECT_EQ(QFileInfo(got->path).size(), zip.size() + 14);
-}
-
-TEST_F(DownloadTest, ShortBodyIsAnIncompleteDownloadAndLeavesNoArchive)
-{
-    const QByteArray zip = goodZip();
-    serve(zip.left(zip.size() - 5));
-    const Result<VexoArchive> got = await(updater.download(offerFor(zip)));
-    ASSERT_FALSE(got.ok());
-    EXPECT_EQ(got.error(), u"incomplete download"_s);
-    EXPECT_FALSE(QFile::exists(inUpdates(u"health-429600.zip"_s)));
-}
-
-TEST_F(DownloadTest, StalledBodyAndMissingHeadTimeOut)
+// A failed transfer leaves neither an archive nor a ".part" file behind.
+TEST_F(DownloadTest, FailedTransfersLeaveNothing)
 {
     const QByteArray zip = goodZip();
     FakeResponse stall = FakeResponse::bytes(zip, "application/zip");
     stall.mode = FakeResponse::Mode::Stall;
     stall.truncateAt = 20;
-    site.route("GET", kArchive, stall);
-    const Result<VexoArchive> stalled = await(updater.download(offerFor(zip)));
-    ASSERT_FALSE(stalled.ok());
-    EXPECT_EQ(stalled.error(), u"time-out"_s);
-    EXPECT_FALSE(QFile::exists(inUpdates(u"health-429600.zip"_s)));
-    EXPECT_TRUE(QFile::exists(inUpdates(u"health-429600.zip.part"_s))); // kept until the next download
+    FakeResponse noLength = FakeResponse::bytes(zip + "trailing bytes", "application/zip");
+    noLength.announceLength = false;
+    const struct
+    {
+        const char* what;
+        FakeResponse answer;
+        QString error;
+    } cases[] = {
+        {"short body", FakeResponse::bytes(zip.left(zip.size() - 5), "application/zip"), u"incomplete download"_s},
+        {"stalled body", stall, u"time-out"_s},
+        {"no head", FakeResponse::hang(), u"time-out"_s},
+        {"status 404", FakeResponse::json(R"({"detail":"gone"})", 404), u"HTTP 404"_s},
+        {"longer than announced", FakeResponse::bytes(zip + "x", "application/zip"), u"longer than the offer"_s},
+        {"longer, unannounced", noLength, u"longer than the offer"_s},
+    };
+    updater.setTimeouts(300, 300);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        site.route("GET", kArchive, c.answer);
+        const VexoFetch got = await(updater.download(offerFor(zip)));
+        ASSERT_FALSE(got.ok());
+        EXPECT_EQ(got.stop, VexoFetch::Stop::Failed);
+        EXPECT_EQ(got.error, c.error);
+        EXPECT_EQ(got.text(), u"Could not download — check your internet connection."_s);
+        EXPECT_TRUE(filesInUpdates().isEmpty()) << filesInUpdates().join(u' ').toStdString();
+        EXPECT_FALSE(updater.isRefused(offerFor(zip))) << "a failed transfer may be tried again";
+    }
+}
 
-    updater.setTimeouts(200, 300);
-    site.route("GET", kArchive, FakeResponse::hang());
-    const Result<VexoArchive> noHead = await(updater.download(offerFor(zip)));
-    ASSERT_FALSE(noHead.ok());
-    EXPECT_EQ(noHead.error(), u"time-out"_s);
+// A 238-byte offer once received 50 MB: the transfer stops at the offered size, announced or not.
+TEST_F(DownloadTest, BodyFarBeyondTheOfferStopsAtItsSize)
+{
+    constexpr qint64 MiB = 1024 * 1024;
+    const QByteArray zip = goodZip();
+    for (const bool announced : {true, false}) {
+        SCOPED_TRACE(announced ? "announced" : "unannounced");
+        FakeResponse flood = FakeResponse::stream(50 * MiB, zip, "application/zip");
+        flood.announceLength = announced;
+        site.route("GET", kArchive, flood);
+        const qint64 before = site.streamedBytes();
+        const VexoFetch got = await(updater.download(offerFor(zip)));
+        EXPECT_EQ(got.stop, VexoFetch::Stop::Failed);
+        EXPECT_EQ(got.error, u"longer than the offer"_s);
+        EXPECT_TRUE(filesInUpdates().isEmpty());
+        EXPECT_LT(site.streamedBytes() - before, 8 * MiB) << "the body was not cut off";
+    }
+}
+
+TEST_F(DownloadTest, CancelStopsTheTransferAtOnceAndLeavesNothing)
+{
+    const QByteArray zip = goodZip();
+    site.route("GET", kArchive, FakeResponse::bytes(zip, "application/zip").drip(16, 100));
+    const VexoUpdate offer = offerFor(zip);
+    bool started = false;
+    auto downloading = updater.download(offer, [&](double) { started = true; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return started; }, 3000));
+    QElapsedTimer clock;
+    clock.start();
+    updater.cancelDownload(offer);
+    const VexoFetch got = await(std::move(downloading));
+    EXPECT_LT(clock.elapsed(), 1000);
+    EXPECT_EQ(got.stop, VexoFetch::Stop::Cancelled);
+    EXPECT_TRUE(got.text().isEmpty()) << "a cancel the user made needs no word";
+    EXPECT_TRUE(filesInUpdates().isEmpty());
+    // Nothing is held against the offer: the next try fetches it whole.
+    site.route("GET", kArchive, FakeResponse::bytes(zip, "application/zip"));
+    EXPECT_TRUE(await(updater.download(offer)).ok());
 }
 
 TEST_F(DownloadTest, SlowDripWithinTheLimitsCompletes)
@@ -94,19 +141,66 @@ TEST_F(DownloadTest, SlowDripWithinTheLimitsCompletes)
     const QByteArray zip = goodZip();
     site.route("GET", kArchive, FakeResponse::bytes(zip, "application/zip").drip(64, 30));
     int calls = 0;
-    const Result<VexoArchive> got = await(updater.download(offerFor(zip), [&](double) { ++calls; }));
-    ASSERT_TRUE(got.ok()) << got.error().toStdString();
+    const VexoFetch got = await(updater.download(offerFor(zip), [&](double) { ++calls; }));
+    ASSERT_TRUE(got.ok()) << got.error.toStdString();
     EXPECT_GT(calls, 1);
 }
 
-TEST_F(DownloadTest, StatusOtherThan200FailsWithoutPartFile)
+// Checked as soon as it has arrived: an archive that does not pass is deleted, logged and not fetched again in
+// this run; an offer that cannot pass is refused before any byte is fetched.
+TEST_F(DownloadTest, ArchivesAndOffersThatFailTheCheckAreRefusedForTheRun)
 {
     const QByteArray zip = goodZip();
-    site.route("GET", kArchive, FakeResponse::json(R"({"detail":"gone"})", 404));
-    const Result<VexoArchive> got = await(updater.download(offerFor(zip)));
-    ASSERT_FALSE(got.ok());
-    EXPECT_EQ(got.error(), u"HTTP 404"_s);
-    EXPECT_TRUE(filesInUpdates().isEmpty());
+    QByteArray changed = zip;
+    changed[changed.size() / 2] = static_cast<char>(changed[changed.size() / 2] ^ 0x20);
+    const QByteArray symlinked = makeZip({{"health/", {}}, {"health/lib", "/etc", false, 0120777u}});
+    struct Case
+    {
+        const char* what;
+        QByteArray served;
+        std::function<VexoUpdate()> offer;
+        int fetches; // requests for the archive, in all
+        QByteArray logged;
+    };
+    const Case cases[] = {
+        {"changed digest", changed, [&] { return offerFor(zip); }, 1, "archive does not match its digest"},
+        {"symlink entry", symlinked, [&] { return offerFor(symlinked); }, 1, "link or device in the archive"},
+        {"unsigned", zip,
+         [&] {
+             VexoUpdate o = offerFor(zip);
+             o.sig.clear();
+             return o;
+         },
+         0, "the offer is not signed"},
+        {"bad signature", zip,
+         [&] {
+             VexoUpdate o = offerFor(zip);
+             o.build += 1;
+             return o;
+         },
+         0, "bad signature"},
+        {"no size", zip, [&] { return offerFor(zip, 429600, u"health-429600.zip"_s, false); }, 0,
+         "the offer gives no size"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QDir(updates()).removeRecursively();
+        site.clearRequests();
+        serve(c.served);
+        const VexoUpdate offer = c.offer();
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            const VexoFetch got = await(updater.download(offer));
+            EXPECT_EQ(got.stop, VexoFetch::Stop::Unverified);
+            EXPECT_EQ(got.text(), u"The update could not be verified."_s);
+            EXPECT_FALSE(QFile::exists(inUpdates(u"health-429600.zip"_s)));
+            EXPECT_FALSE(QFile::exists(inUpdates(u"health-429600.zip.part"_s)));
+        }
+        EXPECT_TRUE(updater.isRefused(offer));
+        EXPECT_EQ(site.count("GET", kArchive), c.fetches) << "not fetched again in this run";
+        const QList<QByteArray> lines = log().split('\n');
+        ASSERT_EQ(lines.size(), 2) << "one line and its end";
+        EXPECT_TRUE(lines.first().endsWith(QByteArray(" not installed: " + c.logged))) << lines.first().toStdString();
+    }
 }
 
 TEST_F(DownloadTest, AddressWhoseNameIsNoPlainFileFailsBeforeAnythingIsTouched)
@@ -114,7 +208,7 @@ TEST_F(DownloadTest, AddressWhoseNameIsNoPlainFileFailsBeforeAnythingIsTouched)
     put(inUpdates(u"health-429000.zip"_s), "older");
     VexoUpdate offer = offerFor(goodZip());
     offer.zip = site.baseUrl() + u"/static/updates/..%5Cx"_s;
-    const Result<VexoArchive> got = await(updater.download(offer));
+    const VexoFetch got = await(updater.download(offer));
     ASSERT_FALSE(got.ok());
     EXPECT_EQ(filesInUpdates(), QStringList{u"health-429000.zip"_s});
     EXPECT_EQ(site.requests().size(), 0);
@@ -141,16 +235,16 @@ TEST_F(DownloadTest, TwoDownloadsOfOneOfferShareOneTransfer)
     site.route("GET", kArchive, FakeResponse::bytes(zip, "application/zip").drip(100, 20));
     int secondCalls = 0;
     auto first = updater.download(offerFor(zip));
-    const Result<VexoArchive> second = await(updater.download(offerFor(zip), [&](double) { ++secondCalls; }));
-    const Result<VexoArchive> firstResult = await(std::move(first));
+    const VexoFetch second = await(updater.download(offerFor(zip), [&](double) { ++secondCalls; }));
+    const VexoFetch firstResult = await(std::move(first));
     ASSERT_TRUE(firstResult.ok());
     ASSERT_TRUE(second.ok());
-    EXPECT_EQ(firstResult->path, second->path);
+    EXPECT_EQ(firstResult.archive.path, second.archive.path);
     EXPECT_EQ(site.count("GET", kArchive), 1);
     EXPECT_GT(secondCalls, 0);
 }
 
-TEST_F(DownloadTest, WithoutContentLengthProgressFollowsTheOfferedSizeOrStaysUnknown)
+TEST_F(DownloadTest, WithoutContentLengthProgressFollowsTheOfferedSize)
 {
     const QByteArray zip = goodZip();
     FakeResponse noLength = FakeResponse::bytes(zip, "application/zip").drip(200, 10);
@@ -160,11 +254,4 @@ TEST_F(DownloadTest, WithoutContentLengthProgressFollowsTheOfferedSizeOrStaysUnk
     ASSERT_TRUE(await(updater.download(offerFor(zip), [&](double f) { fractions << f; })).ok());
     ASSERT_FALSE(fractions.isEmpty());
     EXPECT_DOUBLE_EQ(fractions.last(), 1.0);
-
-    QFile::remove(inUpdates(u"health-429600.zip"_s));
-    fractions.clear();
-    ASSERT_TRUE(await(updater.download(offerFor(zip, 429600, u"health-429600.zip"_s, false), [&](double f) {
-                    fractions << f;
-                })).ok());
-    EXPECT_TRUE(fractions.isEmpty());
 }

@@ -126,6 +126,7 @@ TEST_F(InstallRoadTest, ScriptDoesNothingWhileTheApplicationStillRuns)
     in.installDir = install.path();
     in.exePath = install.filePath(u"health"_s);
     in.pid = app.processId();
+    in.sha256 = QString::fromLatin1(sha(zip));
     QString text = *vexoApplyShellScript(in);
     text.replace(u"$n -lt 1200"_s, u"$n -lt 3"_s);
     put(inUpdates(u"health_apply.sh"_s), text.toUtf8());
@@ -136,4 +137,43 @@ TEST_F(InstallRoadTest, ScriptDoesNothingWhileTheApplicationStillRuns)
     EXPECT_FALSE(QFile::exists(inUpdates(u"unpacked_health"_s)));
     EXPECT_TRUE(QFile::exists(inUpdates(u"health-429600.zip"_s)));
     EXPECT_FALSE(QFile::exists(inUpdates(u"health-429600.zip.log"_s)));
+}
+
+// The archive is swapped between the check and the unpacking: the script compares it with the digest it was
+// written with, installs nothing, logs why and leaves no unpacked files.
+TEST_F(InstallRoadTest, ScriptRefusesAnArchiveChangedAfterTheCheck)
+{
+    if (QStandardPaths::findExecutable(u"sha256sum"_s).isEmpty() ||
+        (!QFile::exists(u"/usr/bin/unzip"_s) && QStandardPaths::findExecutable(u"python3"_s).isEmpty()))
+        GTEST_SKIP() << "no sha256sum, or neither unzip nor python3";
+    const QByteArray checked = makeZip({{"health-429600/", {}}, {"health-429600/lib/data.txt", "checked"}});
+    const QByteArray swapped = makeZip({{"health-429600/", {}}, {"health-429600/lib/data.txt", "swapped!"}});
+    put(inUpdates(u"health-429600.zip"_s), swapped);
+    app.kill();
+    app.waitForFinished();
+    VexoScriptInputs in;
+    in.zipPath = inUpdates(u"health-429600.zip"_s);
+    in.workDir = inUpdates(u"unpacked_health"_s);
+    in.installDir = install.path();
+    in.exePath = install.filePath(u"health"_s);
+    in.pid = app.processId() > 0 ? app.processId() : 999999;
+    in.sha256 = QString::fromLatin1(sha(checked));
+    put(inUpdates(u"health_apply.sh"_s), vexoApplyShellScript(in)->toUtf8());
+    QProcess sh;
+    sh.start(u"/bin/sh"_s, {inUpdates(u"health_apply.sh"_s)});
+    ASSERT_TRUE(sh.waitForFinished(10000));
+    const QList<QByteArray> lines = readAll(inUpdates(u"health-429600.zip.log"_s)).split('\n');
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_TRUE(lines.first().endsWith(" archive changed after its check")) << lines.first().toStdString();
+    EXPECT_EQ(readAll(install.filePath(u"lib/data.txt"_s)), "old data");
+    EXPECT_FALSE(QFile::exists(inUpdates(u"unpacked_health"_s))) << "what a failed install unpacked goes";
+
+    // An install that fails later, after unpacking, removes what it unpacked as well.
+    in.sha256 = QString::fromLatin1(sha(swapped));
+    in.installDir = install.filePath(u"keep.txt"_s); // a file: the copy into it fails
+    put(inUpdates(u"health_apply.sh"_s), vexoApplyShellScript(in)->toUtf8());
+    sh.start(u"/bin/sh"_s, {inUpdates(u"health_apply.sh"_s)});
+    ASSERT_TRUE(sh.waitForFinished(10000));
+    EXPECT_TRUE(readAll(inUpdates(u"health-429600.zip.log"_s)).contains(" copy failed"));
+    EXPECT_FALSE(QFile::exists(inUpdates(u"unpacked_health"_s)));
 }

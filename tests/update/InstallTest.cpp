@@ -35,6 +35,8 @@ TEST_F(InstallTest, ValidSignatureWritesTheScriptRecordsTheBuildAndStartsIt)
     EXPECT_TRUE(bytes.startsWith("\xEF\xBB\xBF$zip = '"));
     EXPECT_TRUE(bytes.contains(QDir::toNativeSeparators(inUpdates(u"unpacked_health"_s)).toUtf8()));
     EXPECT_TRUE(bytes.contains("Wait-Process -Id 4242 "));
+    EXPECT_TRUE(bytes.contains(QByteArray("; $sha = '" + sha(zip) + "'\r\n")))
+        << "the digest it compares before unpacking";
     EXPECT_TRUE(bytes.endsWith("Start-Process -FilePath $exe\r\n"));
     ASSERT_EQ(process.started.size(), 1);
     EXPECT_EQ(process.started.first().first, u"powershell.exe"_s);
@@ -181,10 +183,13 @@ TEST_F(InstallTest, StaleOrUnreadablePendingEntries)
         {u"{\"build\": 429562, \"path\": \""_s + inUpdates(u"health-429562.zip"_s) + u"\"}"_s, true},
         {u"{\"build\": 429600, \"path\": \""_s + inUpdates(u"gone.zip"_s) + u"\"}"_s, true},
         {u"{}"_s, true},
+        // Where earlier versions kept it, in the shared temporary folder: not installed from there.
+        {u"{\"build\": 429600, \"path\": \""_s + folder.path() + u"/health-429600.zip\"}"_s, true},
         {u"not json"_s, false},
         {u"{\"build\": \"429600\", \"path\": \"x\"}"_s, false},
     };
     put(inUpdates(u"health-429562.zip"_s), "x");
+    put(folder.path() + u"/health-429600.zip"_s, goodZip());
     for (const auto& c : cases) {
         SCOPED_TRACE(c.entry.toStdString());
         ASSERT_TRUE(await(prefs->setString(key, c.entry)));
@@ -274,4 +279,26 @@ TEST_F(InstallTest, FailedSilentDownloadSavesAndShowsNothingButTheBadgeCounts)
     EXPECT_FALSE(prefs->contains(QString::fromLatin1(VexoUpdater::readyKey)));
     EXPECT_FALSE(updater.hasExitListener());
     EXPECT_TRUE(messages.isEmpty());
+}
+
+// Checked when it arrives: a run's check that finds the archive changed announces nothing, keeps nothing as
+// ready, registers no exit listener and leaves one line in the log; the next check of the run fetches nothing.
+TEST_F(InstallTest, BackgroundCheckOfAnArchiveThatFailsStaysSilent)
+{
+    const QByteArray zip = goodZip();
+    QByteArray changed = zip;
+    changed[changed.size() / 2] = static_cast<char>(changed[changed.size() / 2] ^ 0x20);
+    serve(changed);
+    const VexoUpdate offer = offerFor(zip);
+    publish(blockOf(offer));
+    QStringList messages;
+    await(updater.vexoCheckForUpdates(viewInto(messages)));
+    EXPECT_TRUE(messages.isEmpty());
+    EXPECT_EQ(registry.vexoUpdateCount(), 1);
+    EXPECT_FALSE(prefs->contains(QString::fromLatin1(VexoUpdater::readyKey)));
+    EXPECT_FALSE(updater.hasExitListener());
+    EXPECT_TRUE(updater.isRefused(offer));
+    EXPECT_EQ(filesInUpdates(), QStringList{u"health-429600.zip.log"_s});
+    EXPECT_EQ(await(updater.download(offer)).stop, VexoFetch::Stop::Unverified);
+    EXPECT_EQ(site.count("GET", u"/static/updates/health-429600.zip"_s), 1);
 }

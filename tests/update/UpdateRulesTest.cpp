@@ -164,6 +164,110 @@ TEST(UpdateArchiveCheck, EntriesThatLeaveTheUnpackFolderAreRefused)
     EXPECT_FALSE(vexoArchiveProblem(junk).isEmpty());
 }
 
+namespace {
+
+quint32 le32At(const QByteArray& b, qsizetype at)
+{
+    quint32 v = 0;
+    for (int k = 3; k >= 0; --k)
+        v = (v << 8) | static_cast<quint8>(b[at + k]);
+    return v;
+}
+
+void put16At(QByteArray& b, qsizetype at, quint32 v)
+{
+    b[at] = static_cast<char>(v & 0xFF);
+    b[at + 1] = static_cast<char>((v >> 8) & 0xFF);
+}
+
+void put32At(QByteArray& b, qsizetype at, quint32 v)
+{
+    put16At(b, at, v & 0xFFFF);
+    put16At(b, at + 2, v >> 16);
+}
+
+// Where the end record and the directory of an archive made by makeZip lie.
+struct Layout
+{
+    qsizetype end;
+    qsizetype dir;
+    quint32 dirSize;
+};
+
+Layout layoutOf(const QByteArray& zip)
+{
+    const qsizetype end = zip.size() - 22;
+    return {end, static_cast<qsizetype>(le32At(zip, end + 16)), le32At(zip, end + 12)};
+}
+
+// An archive whose end record points at a clean directory, while the directory an unpacker finds right before
+// the record (by its size) names an entry that climbs out.
+QByteArray withDecoyDirectory()
+{
+    const QByteArray evil = makeZip({{"health/", {}}, {"../evil", "x"}});
+    const QByteArray clean = makeZip({{"health/", {}}, {"health/a.txt", "x"}});
+    const Layout e = layoutOf(evil);
+    const Layout c = layoutOf(clean);
+    QByteArray decoy = clean.mid(c.dir, c.dirSize);
+    QByteArray out = evil.left(e.dir);
+    const auto decoyAt = static_cast<quint32>(out.size());
+    out += decoy;
+    out += evil.mid(e.dir); // the real directory and its end record
+    const qsizetype end = out.size() - 22;
+    put32At(out, end + 16, decoyAt);
+    return out;
+}
+
+QByteArray withCount(QByteArray zip, quint32 count)
+{
+    const Layout l = layoutOf(zip);
+    put16At(zip, l.end + 8, count);
+    put16At(zip, l.end + 10, count);
+    return zip;
+}
+
+} // namespace
+
+TEST(UpdateArchiveCheck, ReadsWhatTheUnpackerReads)
+{
+    QTemporaryDir dir;
+    const QByteArray clean = makeZip({{"health/", {}}, {"health/bin/health.exe", "x"}, {"health/lib/data.txt", "y"}});
+    const struct
+    {
+        const char* what;
+        QByteArray zip;
+        bool accepted;
+    } cases[] = {
+        {"a clean archive", clean, true},
+        {"a decoy directory at the stated offset", withDecoyDirectory(), false},
+        {"an end record counting fewer entries than its directory holds",
+         withCount(makeZip({{"health/", {}}, {"health/a.txt", "x"}, {"../evil", "x"}}), 2), false},
+        {"an end record counting more", withCount(clean, 4), false},
+        {"bytes after the end record", clean + QByteArray("PK\x05\x06 and more", 14), false},
+        {"an archive after the archive", clean + clean, false},
+        {"a symlink entry", makeZip({{"health/", {}}, {"health/lib", "/etc", false, 0120777u}}), false},
+        {"a device entry", makeZip({{"health/", {}}, {"health/tty", {}, false, 020644u}}), false},
+        {"a fifo entry", makeZip({{"health/", {}}, {"health/pipe", {}, false, 010644u}}), false},
+        {"local and central names differ",
+         makeZip({{"health/", {}}, {"health/readme.txt", "x", false, 0, "../../evil.txt"}}), false},
+        {"the same name twice", makeZip({{"health/", {}}, {"health/a.txt", "1"}, {"health/a.txt", "2"}}), false},
+        {"names that differ in case only",
+         makeZip({{"health/", {}}, {"health/Setup.exe", "1"}, {"health/SETUP.EXE", "2"}}), false},
+        {"a folder and a file of one name", makeZip({{"health/", {}}, {"Health", "x"}}), false},
+        {"a backslash in a name", makeZip({{"health/", {}}, {"health\\evil.exe", "x"}}), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString path = dir.filePath(u"a.zip"_s);
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(c.zip);
+        f.close();
+        const QString problem = vexoArchiveProblem(path);
+        EXPECT_EQ(problem.isEmpty(), c.accepted) << problem.toStdString();
+    }
+}
+
 TEST(UpdateSignature, VerifiesOnlyTheSignedTextWithAListedKey)
 {
     QFile keyFile(QStringLiteral(HEALTH_TEST_DATA "/update/update-test-key.pem"));
@@ -214,6 +318,7 @@ VexoScriptInputs inputs(const QString& user)
     in.restart = true;
     in.workDir = base + u"\\Temp\\vexo_updates\\unpacked_health"_s;
     in.zipPath = base + u"\\Temp\\vexo_updates\\health-429563.zip"_s;
+    in.sha256 = QString(64, u'a');
     return in;
 }
 
@@ -227,19 +332,25 @@ TEST(UpdateScript, WindowsScriptIsThePartsLinesWithCrLf)
     const QStringList expected = {
         u"$zip = '"_s + t + u"\\Temp\\vexo_updates\\health-429563.zip'; $work = '"_s + t +
             u"\\Temp\\vexo_updates\\unpacked_health'; $dest = '"_s + t + u"\\Programs\\Health'; $exe = '"_s + t +
-            u"\\Programs\\Health\\health.exe'"_s,
+            u"\\Programs\\Health\\health.exe'; $sha = '"_s + QString(64, u'a') + u"'"_s,
         u"Wait-Process -Id 9876 -Timeout 120 -ErrorAction SilentlyContinue"_s,
         u"if (Get-Process -Id 9876 -ErrorAction SilentlyContinue) { exit 1 }"_s,
         u"Start-Sleep -Milliseconds 700"_s,
         u"try {"_s,
         u"  if (Test-Path -LiteralPath $work) { Remove-Item -LiteralPath $work -Recurse -Force }"_s,
+        u"  if ((Get-FileHash -LiteralPath $zip -Algorithm SHA256).Hash -ne $sha) "
+        u"{ throw \"archive changed after its check\" }"_s,
         u"  Expand-Archive -LiteralPath $zip -DestinationPath $work -Force -ErrorAction Stop"_s,
         u"  $src = Get-ChildItem -LiteralPath $work -Directory | Select-Object -First 1"_s,
         u"  if (-not $src) { throw \"empty update\" }"_s,
         u"  robocopy $src.FullName $dest /E /R:5 /W:1 /NFL /NDL /NJH /NJS /NP | Out-Null"_s,
         u"  if ($LASTEXITCODE -ge 8) { throw \"copy failed (robocopy $LASTEXITCODE)\" }"_s,
         u"  Remove-Item -LiteralPath $work -Recurse -Force; Remove-Item -LiteralPath $zip -Force"_s,
-        u"} catch { Add-Content -LiteralPath ($zip + \".log\") -Value (\"\" + (Get-Date) + \" \" + $_) }"_s,
+        u"} catch {"_s,
+        u"  if (Test-Path -LiteralPath $work) { Remove-Item -LiteralPath $work -Recurse -Force "
+        u"-ErrorAction SilentlyContinue }"_s,
+        u"  Add-Content -LiteralPath ($zip + \".log\") -Value (\"\" + (Get-Date) + \" \" + $_)"_s,
+        u"}"_s,
         u"Start-Process -FilePath $exe"_s,
     };
     EXPECT_EQ(text, expected.join(u"\r\n"_s) + u"\r\n"_s);
@@ -248,7 +359,7 @@ TEST(UpdateScript, WindowsScriptIsThePartsLinesWithCrLf)
     in.restart = false;
     const QString noRestart = *vexoApplyScript(in);
     EXPECT_FALSE(noRestart.contains(u"Start-Process"_s));
-    EXPECT_TRUE(noRestart.endsWith(u"$_) }\r\n"_s));
+    EXPECT_TRUE(noRestart.endsWith(u"$_)\r\n}\r\n"_s));
 
     const VexoWindowsInstallStep step;
     const QByteArray bytes = step.scriptBytes(inputs(u"asha"_s));
@@ -281,6 +392,13 @@ TEST(UpdateScript, QuotesEverySingleQuoteKindAndRefusesLineBreaks)
         EXPECT_FALSE(vexoApplyShellScript(inputs(bad)));
         EXPECT_TRUE(VexoWindowsInstallStep().scriptBytes(inputs(bad)).isEmpty());
     }
+    // The digest goes into the script as it is compared: only 64 lower-case hex digits are one.
+    for (const QString& sha : {QString(), QString(63, u'a'), QString(64, u'A'), QString(QString(63, u'a') + u"'"_s)}) {
+        VexoScriptInputs in = inputs(u"asha"_s);
+        in.sha256 = sha;
+        EXPECT_FALSE(vexoApplyScript(in)) << sha.toStdString();
+        EXPECT_FALSE(vexoApplyShellScript(in)) << sha.toStdString();
+    }
 }
 
 TEST(UpdateScript, ShellScriptQuotesForTheShell)
@@ -291,9 +409,11 @@ TEST(UpdateScript, ShellScriptQuotesForTheShell)
     in.pid = 77;
     in.workDir = u"/tmp/$(rm -rf ~)/unpacked_health"_s;
     in.zipPath = u"/tmp/`x`/health-1.zip"_s;
+    in.sha256 = QString(64, u'0');
     const QString text = *vexoApplyShellScript(in);
     EXPECT_TRUE(text.startsWith(u"#!/bin/sh\nzip='/tmp/`x`/health-1.zip'; work='/tmp/$(rm -rf ~)/unpacked_health'; "
-                                u"dest='/home/o'\\''neil/health'; exe='/home/o'\\''neil/health/health'\n"_s));
+                                u"dest='/home/o'\\''neil/health'; exe='/home/o'\\''neil/health/health'; sha='"_s +
+                                QString(64, u'0') + u"'\n"_s));
     EXPECT_FALSE(text.contains(u"nohup"_s));
     in.restart = true;
     EXPECT_TRUE(vexoApplyShellScript(in)->endsWith(u"nohup \"$exe\" </dev/null >/dev/null 2>&1 &\n"_s));

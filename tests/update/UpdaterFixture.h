@@ -25,6 +25,8 @@ protected:
         updater.setUpdateFolder(folder.path() + QStringLiteral("/vexo_updates"));
         updater.setTimeouts(2000, 300);
         updater.setPendingDelay(10);
+        // Made as the application makes it, for its owner only, whatever the test's umask.
+        EXPECT_TRUE(updater.folder().ok()) << updater.folder().reason().toStdString();
     }
 
     QString updates() const { return folder.path() + QStringLiteral("/vexo_updates"); }
@@ -60,7 +62,10 @@ protected:
         if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
             f.write(bytes);
     }
-    QStringList filesInUpdates() const { return QDir(updates()).entryList(QDir::Files, QDir::Name); }
+    QStringList filesInUpdates() const
+    {
+        return QDir(updates()).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+    }
     // The registry list the fake site publishes: two apps, this one with `block` as its Windows block.
     void publish(const Json& block)
     {

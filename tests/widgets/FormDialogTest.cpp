@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -131,6 +132,64 @@ TEST(FormDialog, CancelAndEscapeAnswerNothing)
     EXPECT_EQ(calls, 2);
     ASSERT_TRUE(got.has_value());
     EXPECT_EQ(got->value(QStringLiteral("a")), QStringLiteral("b"));
+}
+
+TEST(FormDialog, ASubmittedFormWaitsForTheSiteAndAFailureKeepsItOpen)
+{
+    QWidget parent;
+    parent.resize(600, 500);
+    parent.show();
+    int calls = 0;
+    std::optional<Fields> got;
+    FormDialog* d = formDialog(&parent, QStringLiteral("x"), {text("a", true)}, [&](std::optional<Fields> v) {
+        ++calls;
+        got = v;
+    });
+    QList<FormDialog::Settle> pending;
+    QList<Fields> posted;
+    d->setSubmit([&](const Fields& answer, FormDialog::Settle settle) {
+        posted << answer;
+        pending << settle;
+    });
+    EXPECT_FALSE(d->save()) << "validation comes first";
+    EXPECT_TRUE(posted.isEmpty());
+    qobject_cast<QLineEdit*>(d->editorFor(QStringLiteral("a")))->setText(QStringLiteral(" b "));
+    EXPECT_TRUE(d->save());
+    EXPECT_TRUE(d->save()) << "a second Save while the post runs posts nothing";
+    ASSERT_EQ(posted.size(), 1);
+    EXPECT_EQ(posted[0].value(QStringLiteral("a")), QStringLiteral("b"));
+    EXPECT_TRUE(d->submitting());
+
+    pending.takeFirst()(QStringLiteral("Not today."));
+    EXPECT_FALSE(d->submitting());
+    EXPECT_TRUE(d->isVisible());
+    EXPECT_EQ(d->failure(), QStringLiteral("Not today."));
+    EXPECT_EQ(calls, 0);
+
+    d->save();
+    EXPECT_TRUE(d->failure().isEmpty()) << "a new try clears the old reason";
+    pending.takeFirst()(std::nullopt);
+    EXPECT_EQ(calls, 1);
+    ASSERT_TRUE(got);
+    EXPECT_EQ(got->value(QStringLiteral("a")), QStringLiteral("b"));
+
+    // Cancelled while its post runs: the late answer finds nothing to settle.
+    QPointer<FormDialog> left = formDialog(
+        &parent, QStringLiteral("x"), {text("a", true)},
+        [&](std::optional<Fields> v) {
+            ++calls;
+            got = v;
+        },
+        Fields{{QStringLiteral("a"), QStringLiteral("c")}});
+    left->setSubmit([&](const Fields&, FormDialog::Settle settle) { pending << settle; });
+    left->save();
+    left->reject();
+    EXPECT_EQ(calls, 2);
+    EXPECT_FALSE(got);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(left);
+    pending.takeFirst()(std::nullopt);
+    EXPECT_EQ(calls, 2);
 }
 
 TEST(FormDialog, OwnTextsAreTranslatedAndFollowTheLanguage)

@@ -1,6 +1,9 @@
 #include "widgets/PageHost.h"
 
+#include "i18n/I18n.h"
 #include "widgets/BottomSheet.h"
+#include "widgets/DecoratedBox.h"
+#include "widgets/LastingNotice.h"
 #include "widgets/Page.h"
 
 #include <QAction>
@@ -188,4 +191,51 @@ TEST_F(PageHostTest, RefreshIsAButtonAndF5)
     EXPECT_EQ(page->subtitle(), QStringLiteral("Asha"));
     page->setSubtitle({});
     EXPECT_EQ(page->subtitle(), QString());
+}
+
+// The lasting message sits below the pages, so it covers none of their controls; it asks for its texts again
+// when the language changes, and transient messages go on while it stays.
+TEST_F(PageHostTest, LastingMessageCoversNothingFollowsTheLanguageAndLetsMessagesThrough)
+{
+    auto* page = new Page;
+    auto* bottom = new QPushButton(QStringLiteral("bottom"), page);
+    host.push(page);
+    settle();
+    int ran = 0;
+    int asked = 0;
+    host.showLastingMessage(
+        [&asked] {
+            ++asked;
+            return AppLang::instance().code() == QLatin1String("hi") ? QStringLiteral("अपडेट")
+                                                                     : QStringLiteral("Update");
+        },
+        [] { return QStringLiteral("Restart now"); }, [&ran] { ++ran; });
+    settle();
+    bottom->move(0, page->height() - bottom->height());
+    LastingNotice* notice = host.lastingNotice();
+    ASSERT_TRUE(notice->isVisible());
+    EXPECT_EQ(host.lastingMessage(), QStringLiteral("Update"));
+    const QRect pageArea(page->mapTo(&host, QPoint(0, 0)), page->size());
+    EXPECT_FALSE(notice->geometry().intersects(pageArea)) << "the page ends where the strip begins";
+    EXPECT_EQ(notice->geometry().bottom(), host.height() - 1);
+
+    AppLang::instance().set(QStringLiteral("hi"));
+    EXPECT_EQ(host.lastingMessage(), QStringLiteral("अपडेट"));
+    AppLang::instance().set(QStringLiteral("en"));
+    EXPECT_EQ(asked, 3);
+
+    host.showMessage(QStringLiteral("Saved"), 10000);
+    settle();
+    EXPECT_EQ(host.currentMessage(), QStringLiteral("Saved")) << "not held back behind the lasting one";
+    EXPECT_EQ(host.lastingMessage(), QStringLiteral("Update"));
+    const QList<DecoratedBox*> snacks = host.findChildren<DecoratedBox*>(Qt::FindDirectChildrenOnly);
+    ASSERT_EQ(snacks.size(), 1);
+    const DecoratedBox* snack = snacks.first();
+    EXPECT_LT(snack->geometry().bottom(), notice->geometry().top()) << "the transient one stays above it";
+
+    QTest::mouseClick(notice->actionButton(), Qt::LeftButton);
+    EXPECT_EQ(ran, 1);
+    settle();
+    EXPECT_TRUE(host.lastingMessage().isEmpty());
+    EXPECT_FALSE(notice->isVisible());
 }

@@ -218,7 +218,7 @@ QString sourceText;
 QCoro::Task<QString> countingSource()
 {
     ++sourceCalls;
-    co_return sourceText;
+    co_return QString(sourceText); // a copy: the text itself would be moved out by the first read
 }
 
 } // namespace

@@ -1,5 +1,5 @@
 // A stand-in for the site's account and records service on this machine, so the application can be tried
-// signed in: fake-site [--port 8765] [--data tools/fake-site/data]
+// signed in: fake-site [--port 8765] [--data tools/fake-site/data] [--offer-update]
 
 #include "support/FakeAccounts.h"
 #include "support/FakeCoach.h"
@@ -33,8 +33,14 @@ int main(int argc, char** argv)
                                         QStringLiteral("8765"));
     const QCommandLineOption dataOption(QStringLiteral("data"), QStringLiteral("Folder of the fixture files."),
                                         QStringLiteral("folder"), QStringLiteral(HEALTH_FAKE_SITE_DATA));
+    // An offered update is installed over the running build when the application closes, so it is offered
+    // only when asked for.
+    const QCommandLineOption offerUpdateOption(
+        QStringLiteral("offer-update"),
+        QStringLiteral("Offer a signed update of the application from the start (else only after /_fake/update)."));
     parser.addOption(portOption);
     parser.addOption(dataOption);
+    parser.addOption(offerUpdateOption);
     parser.process(app);
 
     QTextStream err(stderr);
@@ -63,7 +69,7 @@ int main(int argc, char** argv)
     FakeLabs labs(site, accounts);
     const FakeCoach coach(site, data);
     FakeLink link(site, data);
-    FakeUpdate update(site, link, QStringLiteral(HEALTH_UPDATE_TEST_KEY));
+    FakeUpdate update(site, link, QStringLiteral(HEALTH_UPDATE_TEST_KEY), parser.isSet(offerUpdateOption));
     QObject::connect(&site, &FakeSite::requestReceived, &site,
                      [](const RecordedRequest& r) { QTextStream(stderr) << r.method << ' ' << r.path << '\n'; });
     QTextStream(stdout) << "fake site on " << site.baseUrl() << " with the fixtures in " << data << '\n'

@@ -116,6 +116,17 @@ function readCeilings(file) {
     return out;
 }
 
+// The lower ceilings of some food groups (vitamin D of the plant foods): a list of {key, max, groups, what}.
+function readGroupCeilings(file) {
+    const doc = JSON.parse(fs.readFileSync(file, 'utf8'));
+    return (doc.by_group ?? []).map((c) => {
+        if (typeof c.key !== 'string' || !Number.isFinite(c.max) || c.max <= 0 || !Array.isArray(c.groups) ||
+            typeof c.what !== 'string' || typeof c.source !== 'string' || !c.source)
+            throw new Error(`${file}: each "by_group" ceiling needs a "key", a positive "max", "groups", "what" and a "source"`);
+        return {key: c.key, max: c.max, groups: c.groups, what: c.what, source: c.source};
+    });
+}
+
 const MACRO_COLUMNS = {protein_g: 'protcnt', carbs_g: 'choavldf', fat_g: 'fatce', fibre_g: 'fibtg'};
 
 // The macronutrients a table does not give: the package writes 0 for every food of that table (the animal foods'
@@ -137,8 +148,8 @@ function macrosNotGiven(rows) {
 
 // Converts the rows. Answers the foods, the labels of the micronutrient keys in use, the unit fixes applied (fix ->
 // number of values), the macronutrients that whole tables leave out ("group|key") and the values left out, each
-// with its food, key, amount and ceiling.
-function convert(rows, ceilings) {
+// with its food, key, amount and ceiling (and the group ceiling's "what" when a group's ceiling was the lower).
+function convert(rows, ceilings, groupCeilings = []) {
     const used = new Set();
     const foods = [];
     const leftOut = [];
@@ -152,8 +163,15 @@ function convert(rows, ceilings) {
     // A value above its ceiling, or below 0, cannot be right: it is left out (missing, never 0) and reported.
     const credible = (row, key, amount) => {
         if (!(key in ceilings)) throw new Error(`ceilings: no ceiling for ${key}`);
-        if (amount >= 0 && amount <= ceilings[key]) return true;
-        leftOut.push({code: row.code, name: row.name.trim(), key, amount, ceiling: ceilings[key]});
+        let ceiling = ceilings[key], what = null;
+        for (const g of groupCeilings) {
+            if (g.key === key && g.groups.includes(row.grup.trim()) && g.max < ceiling) {
+                ceiling = g.max;
+                what = g.what;
+            }
+        }
+        if (amount >= 0 && amount <= ceiling) return true;
+        leftOut.push({code: row.code, name: row.name.trim(), key, amount, ceiling, ...(what ? {what} : {})});
         return false;
     };
     for (const r of rows) {
@@ -201,7 +219,7 @@ function documentText(source, labels, foods) {
     return text;
 }
 
-function reportText(result, packageName, units) {
+function reportText(result, packageName, units, groupCeilings = []) {
     const out = [`# What tools/foods/convert.js corrected and left out`, '',
         `Converted from ${packageName}: ${result.foods.length} foods. Amounts per 100 g of edible portion.`, '',
         '## Units corrected', ''];
@@ -219,8 +237,14 @@ function reportText(result, packageName, units) {
     if (result.leftOut.length === 0) out.push('None.');
     else {
         out.push('| code | food | nutrient | value | ceiling |', '|---|---|---|---|---|');
-        for (const l of result.leftOut)
-            out.push(`| ${l.code} | ${l.name} | ${l.key} | ${l.amount} ${units(l.key)} | ${l.ceiling} ${units(l.key)} |`);
+        for (const l of result.leftOut) {
+            const ceiling = `${l.ceiling} ${units(l.key)}` + (l.what ? ` (${l.what})` : '');
+            out.push(`| ${l.code} | ${l.name} | ${l.key} | ${l.amount} ${units(l.key)} | ${ceiling} |`);
+        }
+    }
+    for (const g of groupCeilings) {
+        out.push('', `## Ceiling of ${g.key} for ${g.what}`, '',
+            `${g.max} ${units(g.key)} per 100 g for the groups ${g.groups.join(', ')}. ${g.source}`);
     }
     return out.join('\n') + '\n';
 }
@@ -243,14 +267,16 @@ function main() {
         throw new Error(`expected ${SOURCE_PACKAGE}@${SOURCE_VERSION}, found ${pkg.name}@${pkg.version}`);
 
     const rows = tableRows(fs.readFileSync(path.join(pkgDir, 'index.csv'), 'utf8'));
-    const result = convert(rows, readCeilings(path.join(__dirname, 'ceilings.json')));
+    const ceilingsFile = path.join(__dirname, 'ceilings.json');
+    const groupCeilings = readGroupCeilings(ceilingsFile);
+    const result = convert(rows, readCeilings(ceilingsFile), groupCeilings);
     const source = {
         tables: 'Indian Food Composition Tables 2017, National Institute of Nutrition, Hyderabad',
         package: `${SOURCE_PACKAGE}@${SOURCE_VERSION}`, licence: pkg.license,
         converter: 'tools/foods/convert.js', basis: 'per 100 g edible portion',
     };
     fs.writeFileSync(outFile, documentText(source, result.labels, result.foods));
-    const report = reportText(result, `${SOURCE_PACKAGE}@${SOURCE_VERSION}`, unitOf);
+    const report = reportText(result, `${SOURCE_PACKAGE}@${SOURCE_VERSION}`, unitOf, groupCeilings);
     if (reportFile) fs.writeFileSync(reportFile, report);
     else process.stdout.write(report);
     console.log(`${result.foods.length} foods, ${Object.keys(result.labels).length} micronutrient keys, ` +
@@ -259,4 +285,4 @@ function main() {
 
 if (require.main === module) main();
 
-module.exports = {convert, tableRows, readCeilings, reportText, unitOf, UNIT_FIXES};
+module.exports = {convert, tableRows, readCeilings, readGroupCeilings, reportText, unitOf, UNIT_FIXES};

@@ -5,7 +5,7 @@
 const assert = require('node:assert/strict');
 const path = require('node:path');
 const test = require('node:test');
-const {convert, tableRows, readCeilings, reportText, unitOf} = require('./convert.js');
+const {convert, tableRows, readCeilings, readGroupCeilings, reportText, unitOf} = require('./convert.js');
 
 const COLUMNS = ['code', 'name', 'grup', 'enerc', 'protcnt', 'fatce', 'choavldf', 'fibtg', 'ca', 'fe', 'mg', 'p', 'k',
     'zn', 'se', 'cu', 'mn', 'cr', 'mo', 'retol', 'cartbeq', 'vitc', 'vitd', 'vite', 'vitk', 'thia', 'ribf', 'nia',
@@ -21,6 +21,7 @@ function table(...rows) {
 }
 
 const CEILINGS = readCeilings(path.join(__dirname, 'ceilings.json'));
+const GROUP_CEILINGS = readGroupCeilings(path.join(__dirname, 'ceilings.json'));
 
 function food(result, name) {
     return result.foods.find((f) => f.n === name);
@@ -73,6 +74,29 @@ test('a value above its ceiling or below 0 is left out and reported, the rest of
     assert.match(report, /\| O032 \| Beef, liver \| vit_b7_ug \| 1744 µg \| 250 µg \|/);
     assert.match(report, /\| E001 \| Apple, big \| molybdenum_ug \| 839 µg \| 500 µg \|/);
     assert.match(report, /fish and shellfish tables: .*: 0 values divided by 1000/);
+});
+
+test('vitamin D above a trace is left out of plant foods, not of mushrooms, fish or eggs', () => {
+    const rows = table(
+        {code: 'G030', name: 'Pippali', grup: 'Condiments and Spices', enerc: 1400, vitd: 0.000118, fe: 0.01},
+        {code: 'E055', name: 'Pomegranate, maroon seeds', grup: 'Fruits', enerc: 300, vitd: 0.000109},
+        {code: 'C033', name: 'Spinach', grup: 'Green Leafy Vegetables', enerc: 100, vitd: 0.00000026},
+        {code: 'J004', name: 'Oyster mushroom, dried', grup: 'Mushrooms', enerc: 1200, vitd: 0.000109},
+        {code: 'P017', name: 'Hilsa', grup: 'Marine Fish', enerc: 1080, vitd: 0.00000598},
+        {code: 'M014', name: 'Egg, quial, whole, raw', grup: 'Egg and Egg Products', enerc: 650, vitd: 0.00000572});
+    const r = convert(rows, CEILINGS, GROUP_CEILINGS);
+    assert.ok(!('vit_d_ug' in food(r, 'Pippali').v));
+    assert.equal(food(r, 'Pippali').v.iron_mg, 10);
+    assert.ok(!('vit_d_ug' in food(r, 'Pomegranate, maroon seeds').v));
+    assert.equal(food(r, 'Spinach').v.vit_d_ug, 0.26);
+    assert.equal(food(r, 'Oyster mushroom, dried').v.vit_d_ug, 109);
+    assert.equal(food(r, 'Hilsa').v.vit_d_ug, 5.98);
+    assert.equal(food(r, 'Egg, quial, whole, raw').v.vit_d_ug, 5.72);
+    assert.deepEqual(r.leftOut.map((l) => [l.code, l.key, l.amount, l.ceiling]),
+        [['G030', 'vit_d_ug', 118, 1], ['E055', 'vit_d_ug', 109, 1]]);
+    const report = reportText(r, 'the tables', unitOf, GROUP_CEILINGS);
+    assert.match(report, /\| G030 \| Pippali \| vit_d_ug \| 118 µg \| 1 µg \(plant foods other than mushrooms\) \|/);
+    assert.match(report, /## Ceiling of vit_d_ug for plant foods other than mushrooms\n\n1 µg per 100 g .*IOM/);
 });
 
 test('a nutrient the tables do not give stays missing, never 0; a measured 0 stays 0', () => {

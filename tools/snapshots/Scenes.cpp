@@ -207,6 +207,18 @@ const std::vector<Scene>& scenes()
          [](PageHost& host) {
              return sampleDialog(host, {{QStringLiteral("value"), QStringLiteral("12,5")}}, true);
          }},
+        {QStringLiteral("form-refused"), QStringLiteral("the form dialog kept open after the site refused its post"),
+         [](PageHost& host) {
+             auto* dialog = static_cast<FormDialog*>(sampleDialog(
+                 host,
+                 {{QStringLiteral("value"), QStringLiteral("72")}, {QStringLiteral("unit"), QStringLiteral("kg")}},
+                 false));
+             dialog->setSubmit([](const Fields&, FormDialog::Settle settle) {
+                 settle(QStringLiteral("Could not reach VEXO — check your internet connection."));
+             });
+             dialog->save();
+             return dialog;
+         }},
         {QStringLiteral("remote-loading"), QStringLiteral("a server-backed page waiting for its first answer"),
          [](PageHost& host) { return remoteScene(host, [](RecordsStore&) { return neverAnswers(); }); }},
         {QStringLiteral("remote-error"), QStringLiteral("a server-backed page whose first load failed"),

@@ -2,6 +2,7 @@
 #include "app/HealthApp.h"
 #include "app/HomeShell.h"
 #include "app/HomeTabs.h"
+#include "link/VexoTexts.h"
 #include "platform/Preferences.h"
 #include "screens/LoginScreen.h"
 #include "store/HabitStore.h"
@@ -148,6 +149,19 @@ std::vector<Scene> shellScenes()
                    }});
     out.push_back(noticeScene("shell-cannot-save", "the lasting notice while changes cannot be saved", false));
     out.push_back(noticeScene("shell-moved-aside", "the message after an unreadable file was moved aside", true));
+    out.push_back({QStringLiteral("shell-update-downloaded"),
+                   QStringLiteral("the lasting message after an update was downloaded, below the Habits tab"),
+                   [](PageHost& host) -> QWidget* {
+                       AppContext& ctx = sceneApp().context();
+                       ctx.pages = &host;
+                       auto* shell = new HomeShell(ctx);
+                       shell->setCurrentTab(6);
+                       host.setHome(shell);
+                       host.showLastingMessage(
+                           [] { return rt("Update downloaded — it installs when you close the app."); },
+                           [] { return rt("Restart now"); }, [] {});
+                       return nullptr;
+                   }});
     out.push_back(
         {QStringLiteral("signin"), QStringLiteral("the sign-in page, password step"), [](PageHost& host) -> QWidget* {
              AppContext& ctx = sceneApp().context();

@@ -3,6 +3,28 @@
 #include "utils/DayKey.h"
 
 #include <QTextBoundaryFinder>
+#include <algorithm>
+#include <array>
+#include <string_view>
+
+namespace {
+
+constexpr std::array<std::string_view, 9> kTexts = {"id",    "name", "phone",     "age",    "goal",
+                                                    "notes", "next", "plan_name", "created"};
+constexpr std::array<std::string_view, 4> kObjectLists = {"yoga", "breath", "habits", "sessions"};
+
+bool isKnown(std::string_view key)
+{
+    return key == "cautions" || std::find(kTexts.begin(), kTexts.end(), key) != kTexts.end() ||
+           std::find(kObjectLists.begin(), kObjectLists.end(), key) != kObjectLists.end();
+}
+
+bool isStructured(const Json& value)
+{
+    return value.is_object() || value.is_array();
+}
+
+} // namespace
 
 QString istYmd(const QDateTime& moment)
 {
@@ -44,7 +66,41 @@ Json Client::toJson() const
     return o;
 }
 
-Result<Client> Client::fromJson(const Json& object)
+QByteArray Client::toJsonBytes() const
+{
+    QByteArray out = json::dumpBytes(toJson());
+    if (unknown.isEmpty())
+        return out;
+    out.chop(1); // the closing brace
+    for (const auto& [key, value] : unknown)
+        out += ',' + key + ':' + value;
+    out += '}';
+    return out;
+}
+
+bool Client::readsWhole(const Json& object)
+{
+    for (const std::string_view key : kTexts)
+        if (const Json* v = json::member(object, key.data()); v && isStructured(*v))
+            return false;
+    if (const Json* list = json::member(object, "cautions"); list && list->is_array())
+        for (const Json& e : *list)
+            if (isStructured(e))
+                return false;
+    for (const std::string_view key : kObjectLists) {
+        const Json* list = json::member(object, key.data());
+        if (!list || list->is_null())
+            continue;
+        if (!list->is_array())
+            return false;
+        for (const Json& e : *list)
+            if (!e.is_object())
+                return false;
+    }
+    return true;
+}
+
+Result<Client> Client::fromJson(const Json& object, const json::RawMembers* raw)
 {
     Client c;
     QStringList cautions;
@@ -68,6 +124,17 @@ Result<Client> Client::fromJson(const Json& object)
     c.habits = objectsOf(json::array(object, "habits"));
     c.sessions = objectsOf(json::array(object, "sessions"));
     c.created = json::text(object, "created");
+    if (raw) {
+        for (const auto& [key, value] : *raw) {
+            const Result<Json> name = json::parse(key);
+            if (name && name->is_string() && !isKnown(name->get_ref<const std::string&>()))
+                c.unknown.append({key, value});
+        }
+    } else if (object.is_object()) {
+        for (auto it = object.begin(); it != object.end(); ++it)
+            if (!isKnown(it.key()))
+                c.unknown.append({json::dumpBytes(Json(it.key())), json::dumpBytes(it.value())});
+    }
     return c;
 }
 

@@ -12,8 +12,8 @@
 QString istYmd(const QDateTime& moment = QDateTime::currentDateTimeUtc());
 
 // One client of the practitioner's client book. Every field is a text or a list; the age is a text as typed.
-// The plan lists and the sessions are kept as the JSON objects they were stored as, so members this version
-// does not know travel through unchanged.
+// The plan lists and the sessions are kept as the JSON objects they were stored as, and the client's own members
+// that this version does not know as the text they were stored in, so both travel through unchanged.
 struct Client
 {
     QString id;
@@ -30,13 +30,22 @@ struct Client
     Json habits = Json::array();   // {"name", "cue", "tiny", "reward"}
     Json sessions = Json::array(); // newest first
     QString created;               // the Indian-Standard-Time day the client was added
+    // Members of other versions, each as its key's and its value's JSON text, in stored order.
+    json::RawMembers unknown;
 
     // The 14 members in their stored order: id, name, phone, age, goal, notes, next, cautions, plan_name, yoga,
     // breath, habits, sessions, created.
     Json toJson() const;
+    // As stored: the 14 members, then the unknown ones, each as it was written.
+    QByteArray toJsonBytes() const;
     // Reads one stored client: absent or null texts are empty, other values give their text form; the lists of
-    // objects keep their object elements only. Fails when "cautions" is present and neither null nor a list.
-    static Result<Client> fromJson(const Json& object);
+    // objects keep their object elements only; other members are kept as unknown. Given the object's members as
+    // written (`raw`), the unknown ones keep their very text. Fails when "cautions" is present and neither null
+    // nor a list.
+    static Result<Client> fromJson(const Json& object, const json::RawMembers* raw = nullptr);
+    // Whether fromJson reads the object without dropping or flattening anything: no list or object where a text
+    // belongs, no list member that is no list, no list element of the wrong kind.
+    static bool readsWhole(const Json& object);
 
     bool operator==(const Client&) const = default;
 };

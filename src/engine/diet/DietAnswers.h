@@ -1,6 +1,6 @@
 #pragma once
 
-#include "api/Api.h"
+#include "api/HealthService.h"
 
 #include <QString>
 
@@ -8,7 +8,7 @@
 // (or holds it in the wrong type) fails like a server error, with this text, so the page shows its error view.
 inline QString unreadableAnswerText()
 {
-    return QStringLiteral("The server's answer could not be read.");
+    return HealthService::unreadableText();
 }
 
 // The failure for such an answer. No HTTP status applies: the answer itself was received.

@@ -1,5 +1,7 @@
 #include "engine/diet/Intake.h"
 
+#include "i18n/Fmt.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -166,7 +168,16 @@ DayTotals dayTotals(const NutrientAmounts& totals, const Json& target)
         const std::optional<double> total = totals.value(key);
         if (!total)
             continue;
-        out.chips.push_back({key, microLabel(key), roundAway(*total / *need * 100)});
+        const qint64 percent = roundAway(*total / *need * 100);
+        out.chips.push_back({key, microLabel(key), percent, microShareColour(key, double(percent))});
     }
     return out;
+}
+
+quint32 microShareColour(const QString& key, double percent)
+{
+    // A low share of the sodium limit is no shortfall: shown red, it would nudge a person towards more salt.
+    if (key == u"sodium_mg")
+        return percent <= 100 ? pctColor(100.0) : pctColor(1000.0);
+    return pctColor(percent);
 }

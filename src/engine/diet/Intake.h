@@ -90,6 +90,7 @@ struct TotalChip
     QString key;
     QString label; // English
     qint64 percent = 0;
+    quint32 colour = 0; // microShareColour of the percentage
 };
 struct DayTotals
 {
@@ -97,3 +98,7 @@ struct DayTotals
     std::vector<TotalChip> chips; // other targets above 0 whose key the totals hold
 };
 DayTotals dayTotals(const NutrientAmounts& totals, const Json& target);
+
+// The colour of a micronutrient's share of the day's need: pctColor's, except for sodium, whose need is a limit
+// and not a target: on track up to 100 %, over above it.
+quint32 microShareColour(const QString& key, double percent);

@@ -151,8 +151,9 @@ FoodsCache& cache()
 QCoro::Task<std::shared_ptr<const VexoFoods>> VexoFoods::load(HealthService& svc, std::optional<QString> username)
 {
     FoodsCache& c = cache();
+    // A copy of the pointer: co_return of the member itself would move it out and empty the cache.
     if (c.table && c.username == username)
-        co_return c.table;
+        co_return std::shared_ptr<const VexoFoods>(c.table);
     const quint64 drops = c.drops;
     const Json answer = co_await svc.page(QStringLiteral("foods"));
     Result<VexoFoods> read = fromAnswer(answer);

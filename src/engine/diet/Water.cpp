@@ -46,14 +46,14 @@ std::optional<std::vector<WaterItem>> items(const Json* v)
             if (!optionalScalar(item, key))
                 return std::nullopt;
         }
-        out.push_back({*name, waterItemLine(item)});
+        out.push_back({*name, waterItemParts(item)});
     }
     return out;
 }
 
 } // namespace
 
-QString waterItemLine(const Json& item)
+QStringList waterItemParts(const Json& item)
 {
     QStringList parts;
     for (const char* key : {"qty", "freq", "when"}) {
@@ -63,7 +63,7 @@ QString waterItemLine(const Json& item)
     }
     if (std::optional<QString> note = scalar(json::member(item, "note")); note && !note->isEmpty())
         parts << *note;
-    return parts.join(QStringLiteral(" · "));
+    return parts;
 }
 
 Result<WaterAnswer> readWaterAnswer(const Json& answer)

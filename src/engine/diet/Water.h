@@ -9,11 +9,12 @@
 #include <QStringList>
 #include <vector>
 
-// A drink, snack or detox item: its name and the second line under it.
+// A drink, snack or detox item: its name and the parts of the second line under it, each a text of the server
+// that the page translates on its own ("1 glass", "daily"), so a part is translated once for every item.
 struct WaterItem
 {
     QString name;
-    QString line;
+    QStringList parts;
 };
 
 // The water and drinks plan after its check, its values in their text form, untranslated.
@@ -36,6 +37,6 @@ struct WaterAnswer
 // Fails when a member the page draws is missing or of another type, or "environments" offers no choice.
 Result<WaterAnswer> readWaterAnswer(const Json& answer);
 
-// The line under an item: its quantity, frequency and time, each when present and not "—", joined with " · ",
-// then its note when not empty.
-QString waterItemLine(const Json& item);
+// The parts of the line under an item, which the page joins with " · ": its quantity, frequency and time, each
+// when present and not "—", then its note when not empty.
+QStringList waterItemParts(const Json& item);

@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QStandardPaths>
+#include <QStringList>
 
 #ifdef Q_OS_UNIX
 #include <unistd.h>
@@ -35,6 +36,23 @@ QString couldNotOpenText()
     return QStringLiteral("Could not open the document.");
 }
 
+// A name Windows keeps for a device, whatever follows its first dot and in any case: written to, it reaches the
+// device, not a file.
+bool isDeviceName(const QString& name)
+{
+    QString base = name.left(name.indexOf(u'.')).toUpper();
+    while (base.endsWith(u' '))
+        base.chop(1);
+    static const QStringList plain = {QStringLiteral("CON"), QStringLiteral("PRN"),    QStringLiteral("AUX"),
+                                      QStringLiteral("NUL"), QStringLiteral("CONIN$"), QStringLiteral("CONOUT$")};
+    if (plain.contains(base))
+        return true;
+    if (base.size() != 4 || !(base.startsWith(QLatin1String("COM")) || base.startsWith(QLatin1String("LPT"))))
+        return false;
+    const QChar n = base.at(3);
+    return (n >= u'0' && n <= u'9') || n == u'\u00B9' || n == u'\u00B2' || n == u'\u00B3';
+}
+
 } // namespace
 
 QString titleFromFileName(const QString& name)
@@ -49,6 +67,13 @@ QString documentFileName(const std::optional<QString>& origName, qint64 id)
 {
     const QString fallback = QStringLiteral("document-") + QString::number(id);
     if (!origName)
+        return fallback;
+    // Judged before any other rule: the system reads a name only up to a NUL ("report.exe\0.pdf" is written as
+    // "report.exe"), and a device's name opens the device.
+    for (const QChar c : *origName)
+        if (c.category() == QChar::Other_Control)
+            return fallback;
+    if (isDeviceName(*origName))
         return fallback;
     QString name = *origName;
     for (QChar& c : name) {
@@ -120,6 +145,11 @@ Result<QString> privateFolder(const QString& path)
 Result<QString> writePrivateFile(const QString& folder, const QString& name, const QByteArray& bytes)
 {
     const QString path = folder + u'/' + name;
+    // A save would write through a link to wherever it leads, and the opener would open that; only a plain file
+    // of ours is replaced.
+    const QFileInfo existing(path);
+    if (existing.isSymLink() || (existing.exists() && !existing.isFile()))
+        return Result<QString>::failure(path + QStringLiteral(" is not a file of our own"));
     QSaveFile file(path);
     file.setDirectWriteFallback(false);
     if (!file.open(QIODevice::WriteOnly))

@@ -20,8 +20,9 @@ namespace records {
 QString titleFromFileName(const QString& name);
 
 // The file name a downloaded document is written under: the server's name for it with every character of
-// \ / : * ? " < > | replaced by "_", or "document-" and the id when the server gave none, or when the name
-// is then empty, "." or "..".
+// \ / : * ? " < > | replaced by "_", or "document-" and the id when the server gave none, when it holds a control
+// character (NUL among them), when it is a name Windows keeps for a device ("CON.pdf", "nul.jpg", any case), or
+// when the name is then empty, "." or "..".
 QString documentFileName(const std::optional<QString>& origName, qint64 id);
 
 // Only these are written and handed to the desktop: a document may come from anywhere, and a program or a
@@ -37,7 +38,8 @@ QString defaultDocumentFolder();
 // Creates the folder when missing, readable by its owner only, and checks that it is a real folder of
 // ours (no link) that nobody else can read; answers its path, or why it cannot be used.
 Result<QString> privateFolder(const QString& path);
-// Writes the bytes under that name in the folder, replacing what was there, readable by the owner only.
+// Writes the bytes under that name in the folder, replacing a file that was there, readable by the owner only;
+// a link or anything but a plain file at that name is left alone and the write fails.
 Result<QString> writePrivateFile(const QString& folder, const QString& name, const QByteArray& bytes);
 
 // Downloads a document and opens it with the desktop's application for its type. Answers the text to

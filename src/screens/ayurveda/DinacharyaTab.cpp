@@ -88,6 +88,12 @@ QString RoutineRing::centreText() const
     return QString::number(m_ticked) + QLatin1Char('/') + QString::number(m_steps);
 }
 
+QString RoutineRing::a11yText() const
+{
+    return tf("{a} of {b} done",
+              {{QStringLiteral("a"), QString::number(m_ticked)}, {QStringLiteral("b"), QString::number(m_steps)}});
+}
+
 void RoutineRing::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
@@ -135,6 +141,14 @@ QString WeekDots::tipOf(int index) const
         return {};
     return niceDay(dayKey(m_days[index].date)) + QStringLiteral(": ") + QString::number(m_days[index].ticked) +
            QLatin1Char('/') + QString::number(m_steps);
+}
+
+QStringList WeekDots::a11yItems() const
+{
+    QStringList items;
+    for (int i = 0; i < m_days.size(); ++i)
+        items << tipOf(i);
+    return items;
 }
 
 QSize WeekDots::sizeHint() const

@@ -18,12 +18,16 @@ class RoutineRing final : public QWidget
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(RoutineRing)
+    Q_PROPERTY(QString a11yText READ a11yText)
+    Q_PROPERTY(double a11yValue READ share)
 
 public:
     explicit RoutineRing(QWidget* parent = nullptr);
     void setCounts(int ticked, int steps);
     double share() const;
     QString centreText() const;
+    // "3 of 8 done", as a reader hears the ring.
+    QString a11yText() const;
     QSize sizeHint() const override { return QSize(64, 64); }
 
 protected:
@@ -39,6 +43,8 @@ class WeekDots final : public QWidget
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(WeekDots)
+    // A reader hears each day as its tooltip says it: the day and its ticks.
+    Q_PROPERTY(QStringList a11yItems READ a11yItems)
 
 public:
     struct Day
@@ -51,6 +57,7 @@ public:
     // The dot's opacity: ticked × 0.8 / steps + 0.12.
     double alphaOf(int index) const;
     QString tipOf(int index) const;
+    QStringList a11yItems() const;
     int count() const { return int(m_days.size()); }
     QSize sizeHint() const override;
 

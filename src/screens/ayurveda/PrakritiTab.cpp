@@ -5,6 +5,7 @@
 #include "i18n/I18n.h"
 #include "screens/ayurveda/ReferencePages.h"
 #include "store/PrakritiAnswers.h"
+#include "widgets/Access.h"
 #include "widgets/BoxDecoration.h"
 #include "widgets/DecoratedBox.h"
 #include "widgets/FlowLayout.h"
@@ -116,6 +117,7 @@ PrakritiResult::PrakritiResult(AppContext& ctx, AyurSource& source, const Json& 
         m_prone << chip;
     }
     column->addWidget(flowOf(m_prone, body));
+    a11y::setChoiceGroup(m_prone, a11y::Choice::Many);
 
     m_title = t("Your constitution") + QStringLiteral(": ") + json::text(result, "type_name");
     auto* layout = new QVBoxLayout(this);
@@ -173,6 +175,7 @@ void PrakritiTab::rebuild()
             chips << chip;
         }
         column->addWidget(flowOf(chips, quiz));
+        a11y::setChoiceGroup(chips);
         m_rows.push_back(std::move(row));
     }
     m_page->add(new SectionCard(t("Find your Prakriti (constitution)"), quiz, nullptr, QStringLiteral("quiz")));
@@ -196,6 +199,7 @@ void PrakritiTab::rebuild()
         chips << chip;
     }
     checkColumn->addWidget(flowOf(chips, checker));
+    a11y::setChoiceGroup(chips, a11y::Choice::Many);
     m_symptomResult = new Slot(checker);
     checkColumn->addWidget(m_symptomResult);
     m_page->add(new SectionCard(t("Symptom checker"), checker, nullptr, QStringLiteral("checklist")));
@@ -278,6 +282,7 @@ QWidget* PrakritiTab::symptomView(const Json& check)
         m_conditionChips << chip;
     }
     column->addWidget(flowOf(m_conditionChips, box));
+    a11y::setChoiceGroup(m_conditionChips, a11y::Choice::Many);
     return box;
 }
 

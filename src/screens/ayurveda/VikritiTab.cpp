@@ -5,6 +5,7 @@
 #include "i18n/I18n.h"
 #include "store/AyurStore.h"
 #include "store/PrakritiAnswers.h"
+#include "widgets/Access.h"
 #include "widgets/Icons.h"
 #include "widgets/ProgressRow.h"
 #include "widgets/SectionCard.h"
@@ -76,6 +77,7 @@ void VikritiTab::rebuild()
             row.segments.emplace_back(v, chip);
         }
         column->addWidget(segments);
+        a11y::setChoiceGroup(segments->findChildren<QAbstractButton*>(Qt::FindDirectChildrenOnly));
         m_signs.push_back(std::move(row));
     }
     m_page->add(new SectionCard(t("Vikriti — your state right now"), body, nullptr, QStringLiteral("thermostat")));

@@ -6,6 +6,7 @@
 #include "screens/yoga/YogaKit.h"
 #include "store/ClientStore.h"
 #include "utils/DayKey.h"
+#include "widgets/Access.h"
 #include "widgets/Common.h"
 #include "widgets/EmptyState.h"
 #include "widgets/Pickers.h"
@@ -55,6 +56,7 @@ SessionDialog::SessionDialog(const QDate& today, QWidget* parent)
     for (const char* kind : sessionKinds())
         m_kind->addItem(t(kind), QString::fromUtf8(kind));
     m_kind->setCurrentIndex(0);
+    a11y::setCaption(m_kind, t("Type"));
     b->addWidget(m_kind);
 
     auto dayRow = [&](TextLabel** line, QPushButton** button, const char* action) {

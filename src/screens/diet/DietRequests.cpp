@@ -70,3 +70,15 @@ QCoro::Task<SaveOutcome> saveThrough(RecordsStore& records, QCoro::Task<ActResul
     QString message = co_await records.run(noting(std::move(task), done), false);
     co_return SaveOutcome{*done, std::move(message)};
 }
+
+QCoro::Task<SaveOutcome> postOwnFood(RecordsStore& records, Fields fields)
+{
+    Fields withSubject;
+    withSubject.set(QStringLiteral("subject"), records.subject());
+    withSubject.merge(fields);
+    SaveOutcome outcome = co_await saveThrough(
+        records, records.svc().act(QStringLiteral("/lms/health/food/add"), std::move(withSubject)));
+    if (outcome.ok)
+        VexoFoods::dropCache();
+    co_return outcome;
+}

@@ -42,3 +42,7 @@ struct SaveOutcome
     QString message;
 };
 QCoro::Task<SaveOutcome> saveThrough(RecordsStore& records, QCoro::Task<ActResult> task);
+
+// "Add my own food" (POST /lms/health/food/add with "subject" first, then the form's fields). Once the site has
+// taken the food the cached food table is dropped, so the next picker finds it.
+QCoro::Task<SaveOutcome> postOwnFood(RecordsStore& records, Fields fields);

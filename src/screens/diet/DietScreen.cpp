@@ -230,6 +230,7 @@ void DietScreen::rebuildChips()
         });
         flow->addWidget(chip);
     }
+    a11y::setChoiceGroup(chips());
 }
 
 QList<QPushButton*> DietScreen::chips() const

@@ -1,5 +1,6 @@
 #include "screens/diet/DietWidgets.h"
 
+#include "widgets/Access.h"
 #include "widgets/Common.h"
 #include "widgets/TextLabel.h"
 #include "widgets/Theme.h"
@@ -117,7 +118,7 @@ QWidget* labelledDrop(const QString& label, const QString& value, const QList<QP
     caption->setMaxLines(1);
     column->addWidget(caption);
     auto* combo = new ElidedCombo(box);
-    combo->setAccessibleName(label);
+    a11y::setCaption(combo, label);
     combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     combo->setMinimumContentsLength(4);
     combo->setFixedWidth(width);

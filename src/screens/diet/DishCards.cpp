@@ -191,10 +191,13 @@ void DishCards::keyPressEvent(QKeyEvent* event)
     case Qt::Key_Up:
         if (count > 0) {
             const int step = event->key() == Qt::Key_Down ? 1 : -1;
-            m_current = std::clamp(m_current < 0 ? 0 : m_current + step, 0, count - 1);
-            update();
-            a11y::announce(this);
+            setCurrent(std::clamp(m_current < 0 ? 0 : m_current + step, 0, count - 1));
         }
+        return;
+    case Qt::Key_Home:
+    case Qt::Key_End:
+        if (count > 0)
+            setCurrent(event->key() == Qt::Key_Home ? 0 : count - 1);
         return;
     case Qt::Key_Return:
     case Qt::Key_Enter:
@@ -207,21 +210,40 @@ void DishCards::keyPressEvent(QKeyEvent* event)
     }
 }
 
-QString DishCards::a11yText() const
+QStringList DishCards::a11yItems() const
 {
-    if (m_current >= 0 && m_current < int(m_shown.size()))
-        return m_cards[size_t(m_shown[size_t(m_current)])].title;
-    return t("Dishes");
+    QStringList items;
+    items.reserve(qsizetype(m_shown.size()));
+    for (int place : m_shown) {
+        const Card& c = m_cards[size_t(place)];
+        QString item = c.title + QStringLiteral(", ") + c.line;
+        if (!c.prep.isEmpty())
+            item += QStringLiteral(", ") + c.prep;
+        items << item;
+    }
+    return items;
+}
+
+void DishCards::setCurrent(int n)
+{
+    const bool moved = n != m_current;
+    m_current = n;
+    update();
+    // The card the keys are on stays in sight and is the one a reader hears.
+    if (n >= 0)
+        a11y::scrollIntoView(this, cardRect(n));
+    if (moved)
+        a11y::currentChanged(this);
 }
 
 // Reached by the keyboard, the list marks its first card, so that Return opens something the eye can see.
 void DishCards::focusInEvent(QFocusEvent* event)
 {
-    if (m_current < 0 && !m_shown.empty() && event->reason() != Qt::MouseFocusReason) {
-        m_current = 0;
-        update();
-    }
     QWidget::focusInEvent(event);
+    if (m_current < 0 && !m_shown.empty() && event->reason() != Qt::MouseFocusReason)
+        setCurrent(0);
+    else if (m_current >= 0)
+        a11y::scrollIntoView(this, cardRect(m_current));
 }
 
 void DishCards::leaveEvent(QEvent* event)

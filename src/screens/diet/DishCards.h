@@ -11,9 +11,10 @@ class DishCards final : public QWidget
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(DishCards)
-    // A reader hears the card that Return opens, as a button.
-    Q_PROPERTY(QString a11yText READ a11yText)
-    Q_CLASSINFO("a11yRole", "button")
+    // A reader meets a list of the shown cards, each with its name and figures, and hears the one the arrow
+    // keys are on (the one Return opens).
+    Q_PROPERTY(QStringList a11yItems READ a11yItems)
+    Q_PROPERTY(int a11yCurrent READ current)
 
 public:
     struct Card
@@ -35,8 +36,11 @@ public:
     const Card& card(int place) const { return m_cards[size_t(place)]; }
     // Where the n-th shown card is drawn.
     QRect cardRect(int n) const;
-    // The title of the card Return opens, or the list's own name while none is chosen.
-    QString a11yText() const;
+    // The texts of the shown cards, as a reader hears them: name, then region, meal and figures.
+    QStringList a11yItems() const;
+    // The shown card the arrow keys are on and Return opens; -1 for none.
+    int current() const { return m_current; }
+    Q_INVOKABLE QRect a11yItemRect(int n) const { return cardRect(n); }
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -57,6 +61,7 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    void setCurrent(int n);
     int rowHeight() const;
     int shownAt(const QPoint& pos) const;
 

@@ -168,6 +168,7 @@ QWidget* DishesScreen::buildBody(const Json& data)
     // Set again each time: the body is also made again for another subject, perhaps in another language.
     m_search->setPlaceholderText(t("Search dishes"));
     m_search->setAccessibleName(t("Search dishes"));
+    m_cards->setAccessibleName(t("Dishes"));
     showFilters(list);
 
     std::vector<DishCards::Card> cards;

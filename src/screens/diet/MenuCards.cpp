@@ -136,7 +136,8 @@ void fillSummary(SectionCard* card, const MenuAnswer& answer, const std::vector<
         if (!need || !(*need > 0))
             continue;
         const qint64 pct = roundAway(menuTotal(meals, key.toUtf8().constData()) / *need * 100);
-        chips << new StatusChip(t(label) + u' ' + QString::number(pct) + u'%', pctQColor(double(pct)));
+        chips << new StatusChip(t(label) + u' ' + QString::number(pct) + u'%',
+                                argb(microShareColour(key, double(pct))));
     }
     if (!chips.isEmpty())
         rows << flowOf(chips);

@@ -48,7 +48,7 @@ void NutrientTotals::setData(const NutrientAmounts& totals, const Json& target)
         for (const TotalChip& chip : shown.chips) {
             const QString text = t(chip.label) + u' ' + QString::number(chip.percent) + u'%';
             m_chips << text;
-            flow->addWidget(new StatusChip(text, pctQColor(double(chip.percent)), chips));
+            flow->addWidget(new StatusChip(text, argb(chip.colour), chips));
         }
         column->addWidget(chips);
     }

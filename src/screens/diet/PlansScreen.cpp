@@ -4,6 +4,7 @@
 #include "engine/diet/DietAnswers.h"
 #include "engine/diet/Plans.h"
 #include "i18n/I18n.h"
+#include "screens/diet/DietRequests.h"
 #include "screens/diet/PlanCard.h"
 #include "store/RecordsStore.h"
 #include "widgets/Common.h"
@@ -93,11 +94,19 @@ void PlansScreen::addOwnFood()
         textField("fat", t("Fat (g)"), false, true),
         textField("fibre", t("Fibre (g)"), false, true),
     };
-    formDialog(this, t("Add my own food (per 100 g)"), fields,
-               [ctl = QPointer<RemoteCtl>(&ctl())](std::optional<Fields> answer) {
-                   if (ctl && answer)
-                       ctl->act(QStringLiteral("/lms/health/food/add"), *answer);
-               });
+    // The form stays open until the site has taken the food: a refusal keeps what was typed and says why.
+    FormDialog* form = formDialog(this, t("Add my own food (per 100 g)"), fields, {});
+    form->setSubmit([this, records = m_ctx.records](const Fields& answer, FormDialog::Settle settle) {
+        QCoro::connect(postOwnFood(*records, answer), this, [this, settle](const SaveOutcome& outcome) {
+            if (!outcome.ok) {
+                settle(outcome.message);
+                return;
+            }
+            settle(std::nullopt);
+            toast(outcome.message);
+            reload();
+        });
+    });
 }
 
 QWidget* PlansScreen::buildBody(const Json& data, RemoteCtl& ctl)

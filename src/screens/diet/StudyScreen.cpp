@@ -10,6 +10,7 @@
 #include "screens/diet/DietWidgets.h"
 #include "screens/diet/WeekTable.h"
 #include "store/RecordsStore.h"
+#include "widgets/Access.h"
 #include "widgets/Common.h"
 #include "widgets/FlowLayout.h"
 #include "widgets/FormDialog.h"
@@ -135,7 +136,7 @@ QWidget* analysis(const StudyAnswer& a)
 // The weeks, the latest first, in a table that scrolls sideways when the page is narrower than its columns.
 QWidget* weekTable(const StudyAnswer& a)
 {
-    auto* table = new WeekTable({t("Week of"), t("Days"), t("Weight"), t("Change"), t("Calories"), t("Protein"),
+    auto* table = new WeekTable({t("Week of"), t("Days"), t("Weight"), t("Change|amount"), t("Calories"), t("Protein"),
                                  t("On target"), t("Calcium"), t("Iron"), t("B12")});
     table->setObjectName(QStringLiteral("weekTable"));
     for (auto it = a.weekly.rbegin(); it != a.weekly.rend(); ++it) {
@@ -281,6 +282,7 @@ QWidget* StudyScreen::buildBody(const Json& data, RemoteCtl& ctl)
         });
         flow->addWidget(chip);
     }
+    a11y::setChoiceGroup(chips->findChildren<QAbstractButton*>(Qt::FindDirectChildrenOnly));
     list->addWidget(chips);
     list->addWidget(figures(a));
     if (a.weights.size() >= 2 || a.kcals.size() >= 2)

@@ -75,7 +75,7 @@ QWidget* itemList(const std::vector<WaterItem>& items)
     bold.weight = 600;
     QList<QWidget*> rows;
     for (const WaterItem& item : items) {
-        auto* sub = line(t(item.line), theme.text.bodySmall);
+        auto* sub = line(translated(item.parts).join(QStringLiteral(" · ")), theme.text.bodySmall);
         sub->setColor(QColor::fromRgba(theme.palette.muted));
         rows << column({line(t(item.name), bold, QStringLiteral("itemName")), sub});
     }

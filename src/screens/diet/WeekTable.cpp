@@ -32,6 +32,18 @@ void WeekTable::addRow(const QList<Cell>& cells)
     update();
 }
 
+QVariantList WeekTable::a11yRows() const
+{
+    QVariantList rows{m_headings};
+    for (const QList<Cell>& row : m_rows) {
+        QStringList texts;
+        for (const Cell& c : row)
+            texts << c.text;
+        rows << texts;
+    }
+    return rows;
+}
+
 namespace {
 
 QFont headFontOf(const HudTheme& theme)

@@ -4,6 +4,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QVariantList>
 #include <QWidget>
 
 // A table of short texts drawn by one widget: a bold heading row, then the rows, each column as wide as its
@@ -12,6 +13,8 @@ class WeekTable final : public QWidget
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(WeekTable)
+    // A reader walks it as a table: the headings, then each row with its cells.
+    Q_PROPERTY(QVariantList a11yRows READ a11yRows)
 
 public:
     struct Cell
@@ -26,6 +29,7 @@ public:
     int rowCount() const { return int(m_rows.size()); }
     const QStringList& headings() const { return m_headings; }
     const Cell& cell(int row, int column) const { return m_rows[row][column]; }
+    QVariantList a11yRows() const;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }

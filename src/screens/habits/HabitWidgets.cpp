@@ -4,6 +4,7 @@
 #include "engine/habits/HabitData.h"
 #include "i18n/I18n.h"
 #include "platform/PracticeCues.h"
+#include "widgets/Access.h"
 #include "widgets/BottomSheet.h"
 #include "widgets/Common.h"
 #include "widgets/FlowLayout.h"
@@ -177,6 +178,7 @@ Segmented::Segmented(const std::vector<Part>& parts, const QString& value, QWidg
         });
         m_buttons.emplace_back(part.value, b);
     }
+    a11y::setChoiceGroup(m_group->buttons());
     row->addStretch(1);
 }
 
@@ -213,6 +215,7 @@ ChipChoice::ChipChoice(const QStringList& values, const QString& value, QWidget*
         });
         m_chips.append({v, chip});
     }
+    a11y::setChoiceGroup(group->buttons());
 }
 
 QPushButton* ChipChoice::chip(const QString& value) const

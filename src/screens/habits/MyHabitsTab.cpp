@@ -7,6 +7,7 @@
 #include "screens/habits/HabitEditor.h"
 #include "screens/habits/HabitWidgets.h"
 #include "store/HabitStore.h"
+#include "widgets/Access.h"
 #include "widgets/Common.h"
 #include "widgets/FlowLayout.h"
 #include "widgets/Icons.h"
@@ -110,6 +111,7 @@ QWidget* MyHabitsTab::library()
     addChip(t("All"), std::nullopt);
     for (const QString& area : m_data.areas())
         addChip(t(area), area);
+    a11y::setChoiceGroup(chips->findChildren<QAbstractButton*>(Qt::FindDirectChildrenOnly));
 
     QList<QWidget*> rows{chips};
     const QList<Habit>& all = m_ctx.habits->habits();
@@ -150,6 +152,8 @@ void MyHabitsTab::addTemplate(const QString& name)
             continue;
         HabitStore* store = m_ctx.habits;
         const Habit habit = Habit::fromTemplate(tpl, store->newId(), m_ctx.clock->now());
+        // The Add button goes with the rebuild; the new habit's row takes the focus.
+        a11y::focusWhenShown(this, QStringLiteral("edit:") + habit.id());
         habitui::tellSaved(m_ctx, store->upsert(habit), "Added. Your 66-day challenge starts today.");
         return;
     }

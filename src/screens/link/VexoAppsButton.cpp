@@ -223,9 +223,10 @@ void VexoAppsButton::afterFirstFrame()
         if (PageHost* h = host())
             h->showMessage(text);
     };
+    // Shown through the phrase table each time, so the message follows a change of language.
     view.lasting = [host](const QString& text, const QString& action, std::function<void()> run) {
         if (PageHost* h = host())
-            h->showLastingMessage(text, action, std::move(run));
+            h->showLastingMessage([text] { return rt(text); }, [action] { return rt(action); }, std::move(run));
     };
     m_ctx.updater->vexoCheckForUpdates(std::move(view));
 }

@@ -160,6 +160,12 @@ VexoAppsPage::VexoAppsPage(AppContext& ctx, QWidget* parent)
             checkRegistry();
     });
     connect(&AppLang::instance(), &AppLang::changed, this, [this] { rebuild(); });
+    // An offer refused by the check (here or by the run's own check) is shown as such at once.
+    if (m_ctx.updater)
+        connect(m_ctx.updater, &VexoUpdater::refused, this, [this] {
+            if (m_installed && !isClosing())
+                rebuild();
+        });
     rebuild();
 
     if (!m_ctx.registry)
@@ -200,9 +206,11 @@ void VexoAppsPage::rebuild()
         m_list = new PlainBackground(new LoadingView(QColor::fromRgba(hudTheme().palette.accent)));
     } else {
         QList<QWidget*> items{connectCard()};
+        VexoUpdater* updater = m_ctx.updater;
         items << vexoUpdatesCard(
             m_ctx.registry->vexoAppById(vexoOwnId), m_offer, m_others, m_checking, [this] { checkRegistry(); },
-            [this](const VexoUpdate& offer) { update(offer); });
+            [this](const VexoUpdate& offer) { update(offer); },
+            [updater](const VexoUpdate& offer) { return updater && updater->isRefused(offer); });
         for (const VexoApp& app : m_ctx.registry->vexoApps())
             if (app.id != vexoOwnId)
                 items << tile(app);

@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -23,7 +24,7 @@ namespace {
 constexpr int kBarSteps = 1000;
 
 QWidget* updateRow(const std::optional<VexoApp>& app, const QString& label, const std::optional<VexoUpdate>& offer,
-                   const std::function<void(const VexoUpdate&)>& update)
+                   const std::function<void(const VexoUpdate&)>& update, bool refused)
 {
     const HudTheme& theme = hudTheme();
     auto* row = new QWidget;
@@ -51,15 +52,22 @@ QWidget* updateRow(const std::optional<VexoApp>& app, const QString& label, cons
     subtitle->setColor(QColor::fromRgba(theme.palette.muted));
     texts->addWidget(title);
     texts->addWidget(subtitle);
+    if (offer && refused) {
+        auto* warning = new TextLabel(rt("The update could not be verified."), theme.text.bodySmall, row);
+        warning->setObjectName(QStringLiteral("unverified"));
+        warning->setColor(QColor::fromRgba(hud::Warning));
+        texts->addWidget(warning);
+    }
     line->addLayout(texts, 1);
 
-    if (offer) {
+    // A refused offer has nothing to press: this run does not fetch it again.
+    if (offer && !refused) {
         auto* button = new FitButton(rt("Update"), row);
         button->setObjectName(QStringLiteral("updateButton"));
         const VexoUpdate o = *offer;
         QObject::connect(button, &QPushButton::clicked, row, [update, o] { update(o); });
         line->addWidget(button, 0, Qt::AlignVCenter);
-    } else {
+    } else if (!offer) {
         auto* done = new QLabel(row);
         done->setObjectName(QStringLiteral("upToDateIcon"));
         done->setPixmap(iconPixmap(QStringLiteral("check_circle"), QColor::fromRgba(hud::Good), 24, 2.0));
@@ -90,9 +98,20 @@ VexoUpdateDialog::VexoUpdateDialog(const VexoApp& app, QWidget* parent)
     m_bar->setRange(0, 0);
     m_bar->setFixedHeight(6);
     m_bar->setMinimumWidth(280);
+    m_cancel = new QPushButton(rt("Cancel"), this);
+    m_cancel->setObjectName(QStringLiteral("cancel"));
+    setHudRole(m_cancel, HudRole::Text);
+    connect(m_cancel, &QPushButton::clicked, this, [this] {
+        m_cancel->setEnabled(false);
+        Q_EMIT cancelled();
+    });
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(m_cancel);
     column->addWidget(title);
     column->addWidget(m_status);
     column->addWidget(m_bar);
+    column->addLayout(buttons);
 }
 
 void VexoUpdateDialog::setFraction(double fraction)
@@ -122,28 +141,35 @@ QCoro::Task<bool> runVexoUpdate(AppContext& ctx, QWidget* context, VexoUpdate of
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->open();
     VexoUpdater* updater = ctx.updater;
+    QObject::connect(dialog, &VexoUpdateDialog::cancelled, updater,
+                     [updater, offer] { updater->cancelDownload(offer); });
     auto downloading = updater->download(offer, [dialog](double f) {
         if (dialog)
             dialog->setFraction(f);
     });
-    const Result<VexoArchive> archive = co_await downloading;
+    const VexoFetch fetched = co_await downloading;
     if (dialog)
         dialog->done(QDialog::Accepted); // close() would ask reject(), which keeps the dialog up
-    if (!archive.ok()) {
-        if (PageHost* host = ctx.pages ? ctx.pages : (anchor ? PageHost::of(anchor) : nullptr))
-            host->showMessage(rt("Could not download — check your internet connection."));
+    PageHost* host = ctx.pages ? ctx.pages : (anchor ? PageHost::of(anchor) : nullptr);
+    if (!fetched.ok()) {
+        if (const QString text = fetched.text(); host && !text.isEmpty())
+            host->showMessage(text);
         co_return false;
     }
-    // A failed check has deleted the archive; the application goes on as it was.
-    auto applying = updater->applyWindows(*archive, offer, true);
+    // The archive was checked when it arrived; a check that fails now (it was changed since) deletes it.
+    auto applying = updater->applyWindows(fetched.archive, offer, true);
     const Result<bool> started = co_await applying;
+    if (!started.ok() && host)
+        host->showMessage(updater->isRefused(offer) ? rt("The update could not be verified.")
+                                                    : rt("The update could not be started."));
     co_return started.ok();
 }
 
 QWidget* vexoUpdatesCard(const std::optional<VexoApp>& own, const std::optional<VexoUpdate>& offer,
                          const QList<VexoUpdate>& others, bool checking, std::function<void()> checkAgain,
-                         std::function<void(const VexoUpdate&)> update)
+                         std::function<void(const VexoUpdate&)> update, std::function<bool(const VexoUpdate&)> refused)
 {
+    const auto isRefused = [&refused](const std::optional<VexoUpdate>& o) { return o && refused && refused(*o); };
     const HudTheme& theme = hudTheme();
     auto* card = new PlainCard;
     card->setObjectName(QStringLiteral("updatesCard"));
@@ -174,13 +200,13 @@ QWidget* vexoUpdatesCard(const std::optional<VexoApp>& own, const std::optional<
     }
     card->column()->addLayout(head);
 
-    card->column()->addWidget(updateRow(own, rt("This app"), offer, update));
+    card->column()->addWidget(updateRow(own, rt("This app"), offer, update, isRefused(offer)));
     int listed = 0;
     for (const VexoUpdate& other : others) {
         if (other.install)
             continue;
         ++listed;
-        card->column()->addWidget(updateRow(other.app, other.app.name, other, update));
+        card->column()->addWidget(updateRow(other.app, other.app.name, other, update, isRefused(other)));
     }
     if (!checking && !offer && listed == 0) {
         auto* line = new TextLabel(rt("All your VEXO apps are up to date."), theme.text.bodySmall, card);

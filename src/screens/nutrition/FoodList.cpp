@@ -55,8 +55,11 @@ QVariant FoodListModel::data(const QModelIndex& index, int role) const
     const Food& f = m_data->foods[static_cast<size_t>(food)];
     switch (role) {
     case Qt::DisplayRole:
-    case Qt::AccessibleTextRole:
         return t(f.name);
+    case Qt::AccessibleTextRole:
+        // A reader hears the row as the eye reads it: the name, the energy and the figures under it.
+        return QString(t(f.name) + QStringLiteral(", ") + listValue(f, "kcal") + QStringLiteral(" kcal, ") +
+                       subtitleOf(f));
     case SubtitleRole:
         return subtitleOf(f);
     case KcalRole:

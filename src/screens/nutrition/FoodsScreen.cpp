@@ -5,6 +5,7 @@
 #include "i18n/I18n.h"
 #include "screens/nutrition/FoodList.h"
 #include "screens/nutrition/FoodSheet.h"
+#include "widgets/Access.h"
 #include "widgets/Common.h"
 #include "widgets/EmptyState.h"
 #include "widgets/FlowLayout.h"
@@ -204,6 +205,7 @@ void FoodsScreen::build()
     for (const QString& c : m_data->foodCategories())
         addChip(t(c), c);
     QWidget::setTabOrder(previous, m_list);
+    a11y::setChoiceGroup(m_chips->findChildren<QAbstractButton*>(Qt::FindDirectChildrenOnly));
     m_stack->setCurrentIndex(ReadyPage);
     refilter();
 }

@@ -361,6 +361,12 @@ void NutritionScreen::buildConditions()
             connect(chip, &QPushButton::toggled, this, [this, key](bool on) { m_inputs->choose(key, on); });
             flow->addWidget(chip);
         }
+        // Several conditions may be chosen: toggle buttons, one stop, the arrow keys go through them.
+        QList<QAbstractButton*> chips;
+        for (QPushButton* chip : m_conditionChips->findChildren<QPushButton*>(Qt::FindDirectChildrenOnly))
+            if (!chip->isHidden())
+                chips << chip;
+        a11y::setChoiceGroup(chips, a11y::Choice::Many);
     } else if (m_dataFailed) {
         auto* message =
             new TextLabel(t("Could not load the diet notes."), hudTheme().text.bodyMedium, m_conditionChips);

@@ -49,8 +49,9 @@ QCoro::Task<ReadOutcome> readThrough(HealthService& svc, std::optional<UploadFil
         co_return ReadOutcome{std::nullopt, e.message()};
     } catch (const BadAnswer&) {
         co_return ReadOutcome{std::nullopt, kUnreadable};
-    } catch (const UnreadableFile&) {
-        co_return ReadOutcome{std::nullopt, RecordsStore::unreadableFileText()};
+    } catch (const UnreadableFile& e) {
+        co_return ReadOutcome{std::nullopt,
+                              e.tooLarge() ? RecordsStore::tooLargeFileText() : RecordsStore::unreadableFileText()};
     } catch (...) {
         co_return ReadOutcome{std::nullopt, RecordsStore::networkText()};
     }

@@ -3,11 +3,13 @@
 #include "api/Api.h"
 #include "app/AppContext.h"
 #include "engine/records/RecordsColors.h"
+#include "i18n/Fmt.h"
 #include "i18n/I18n.h"
 #include "screens/records/LabEntryScreen.h"
 #include "screens/records/PaintedRow.h"
 #include "screens/records/RecordsKit.h"
 #include "store/RecordsStore.h"
+#include "widgets/Access.h"
 #include "widgets/Chip.h"
 #include "widgets/Common.h"
 #include "widgets/ElidedComboBox.h"
@@ -24,6 +26,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <cmath>
 
 using namespace records;
 using recordsui::label;
@@ -326,6 +329,7 @@ LabHistory::LabHistory(const QList<LabSeriesView>& series, int shown, std::funct
     m_choice->setObjectName(QStringLiteral("series"));
     m_choice->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     m_choice->setMinimumContentsLength(12);
+    a11y::setCaption(m_choice, t("History"));
     for (const LabSeriesView& s : m_series)
         m_choice->addItem(s.label, s.key);
     column->addWidget(m_choice);
@@ -353,4 +357,15 @@ void LabHistory::show(int index)
     m_chart->setBand(s.band ? std::optional<SparkBand>(SparkBand{s.band->first, s.band->second}) : std::nullopt);
     m_chart->setValues(s.values);
     m_line->setText(s.line);
+    // The chart reads as its test, the latest value and the dates and range under it.
+    QString latest;
+    for (auto v = s.values.crbegin(); v != s.values.crend() && latest.isEmpty(); ++v)
+        if (std::isfinite(*v))
+            latest = fmtNum(*v, 2);
+    QStringList said{s.label};
+    if (!latest.isEmpty())
+        said << tf("latest {value}", {{QStringLiteral("value"), latest}});
+    if (!s.line.isEmpty())
+        said << s.line;
+    m_chart->setSummary(said.join(QStringLiteral(", ")));
 }

@@ -17,6 +17,7 @@
 #include "screens/records/VitalsSection.h"
 #include "store/RecordsStore.h"
 #include "store/Session.h"
+#include "widgets/Access.h"
 #include "widgets/Common.h"
 #include "widgets/FlowLayout.h"
 #include "widgets/Icons.h"
@@ -287,6 +288,7 @@ void RecordsScreen::syncSubjects()
         });
         flow->addWidget(chip);
     }
+    a11y::setChoiceGroup(m_chips->findChildren<QAbstractButton*>(Qt::FindDirectChildrenOnly));
 }
 
 void RecordsScreen::syncSections(bool all)

@@ -11,8 +11,8 @@
 #include "widgets/TextLabel.h"
 #include "widgets/Theme.h"
 
-#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
+#include <QPainter>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -39,23 +39,49 @@ void addReminder(RecordsPage* page)
     });
 }
 
+// A paused entry steps back as a whole: its box is drawn dimmed behind it, while its texts keep full contrast
+// (a translucent block would take its words below what can be read).
+class PausedBox final : public QWidget
+{
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        const HudTheme& theme = hudTheme();
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        QPen dashed(withAlpha(QColor::fromRgba(theme.palette.muted), 0.45), 1, Qt::DashLine);
+        p.setPen(dashed);
+        p.setBrush(withAlpha(QColor::fromRgba(theme.palette.scaffold), 0.55));
+        p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
+    }
+};
+
 QWidget* block(const records::ReminderView& r, RecordsPage* page, Chip* face, QWidget* parent)
 {
     const HudTheme& theme = hudTheme();
-    auto* box = new QWidget(parent);
+    auto* box = r.active ? new QWidget(parent) : new PausedBox(parent);
     box->setObjectName(QStringLiteral("reminder"));
+    box->setProperty("paused", !r.active);
     auto* column = new QVBoxLayout(box);
-    column->setContentsMargins(0, 4, 0, 4);
+    if (r.active)
+        column->setContentsMargins(0, 4, 0, 4);
+    else
+        column->setContentsMargins(10, 8, 10, 8);
     column->setSpacing(6);
+    const QColor iconColour = r.active ? argb(hud::Accent) : QColor::fromRgba(theme.palette.muted);
 
     auto* top = new QHBoxLayout;
     top->setSpacing(8);
-    top->addWidget(iconLabel(r.appointment ? QStringLiteral("calendar_today") : QStringLiteral("medication"),
-                             argb(hud::Accent), 18, box),
-                   0, Qt::AlignVCenter);
+    top->addWidget(
+        iconLabel(r.appointment ? QStringLiteral("calendar_today") : QStringLiteral("medication"), iconColour, 18, box),
+        0, Qt::AlignVCenter);
     HudTextStyle bold = theme.text.bodyMedium;
     bold.weight = 700;
-    top->addWidget(label(r.title, bold, box, 2), 1, Qt::AlignVCenter);
+    top->addWidget(label(r.title, bold, box, 2, r.active ? QColor() : QColor::fromRgba(theme.palette.muted)), 1,
+                   Qt::AlignVCenter);
     if (r.pct) {
         auto* pct = label(*r.pct, bold, box, 1, argb(r.pctColor));
         pct->setObjectName(QStringLiteral("adherence"));
@@ -93,11 +119,6 @@ QWidget* block(const records::ReminderView& r, RecordsPage* page, Chip* face, QW
             flow->addWidget(chip);
         }
         column->addWidget(chips);
-    }
-    if (!r.active) {
-        auto* faded = new QGraphicsOpacityEffect(box);
-        faded->setOpacity(0.5);
-        box->setGraphicsEffect(faded);
     }
     return box;
 }

@@ -4,6 +4,7 @@
 #include "engine/records/RecordsViews.h"
 #include "i18n/I18n.h"
 #include "screens/records/RecordsPage.h"
+#include "widgets/Access.h"
 #include "widgets/BottomSheet.h"
 #include "widgets/Common.h"
 #include "widgets/FormDialog.h"
@@ -14,7 +15,7 @@
 #include "widgets/TextLabel.h"
 #include "widgets/Theme.h"
 
-#include <QMouseEvent>
+#include <QAbstractButton>
 #include <QPointer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -24,34 +25,27 @@ using namespace recordsui;
 
 namespace {
 
-// A tile that opens something when clicked.
-class TappableTile final : public QWidget
+// A tile that opens its history: a button to the keyboard and to a reader, named after what it opens.
+class TappableTile final : public QAbstractButton
 {
 public:
-    TappableTile(QWidget* tile, std::function<void()> tapped, QWidget* parent)
-        : QWidget(parent)
-        , m_tapped(std::move(tapped))
+    TappableTile(QWidget* tile, const QString& name, std::function<void()> tapped, QWidget* parent)
+        : QAbstractButton(parent)
     {
         auto* layout = new QVBoxLayout(this);
         layout->setContentsMargins(0, 0, 0, 0);
         layout->addWidget(tile);
         setCursor(Qt::PointingHandCursor);
         setObjectName(QStringLiteral("vitalTile"));
+        setFocusPolicy(Qt::StrongFocus);
+        setAccessibleName(name);
+        setSizePolicy(tile->sizePolicy());
+        a11y::setRingShape(this, 16);
+        connect(this, &QAbstractButton::clicked, this, [tapped = std::move(tapped)] { tapped(); });
     }
 
 protected:
-    void mousePressEvent(QMouseEvent* event) override { m_pressed = event->button() == Qt::LeftButton; }
-    void mouseReleaseEvent(QMouseEvent* event) override
-    {
-        const bool click = m_pressed && rect().contains(event->position().toPoint());
-        m_pressed = false;
-        if (click)
-            m_tapped();
-    }
-
-private:
-    std::function<void()> m_tapped;
-    bool m_pressed = false;
+    void paintEvent(QPaintEvent*) override {} // the tile in it paints
 };
 
 void logReading(RecordsPage* page, const records::Options& kinds)
@@ -87,8 +81,12 @@ VitalsSection::VitalsSection(const Json& summary, RecordsPage& page, QWidget* pa
         RecordsPage* p = &m_page;
         for (records::VitalTileView& tile : v.tiles) {
             auto* card = new StatCard(tile.label, tile.value, tile.note);
-            grid->addWidget(new TappableTile(
-                card, [p, vital = std::move(tile.vital)] { showVitalHistory(*p, vital); }, grid));
+            auto* button = new TappableTile(
+                card, tf("{name} history", {{QStringLiteral("name"), tile.label}}),
+                [p, vital = tile.vital] { showVitalHistory(*p, vital); }, grid);
+            // Found again by its kind when the section is rebuilt after a reading was logged or deleted.
+            a11y::setFocusKey(button, json::str(tile.vital, "kind"));
+            grid->addWidget(button);
         }
         add(grid);
     }

@@ -144,7 +144,7 @@ void BreathCircle::setTexts(const QString& label, const QString& side, const QSt
     m_counter = counter;
     updateCircle();
     if (phase)
-        a11y::announce(this);
+        a11y::announce(this, accessibleText());
 }
 
 QString BreathCircle::accessibleText() const

@@ -7,6 +7,7 @@
 #include "screens/yoga/PlayerWidgets.h"
 #include "screens/yoga/YogaKit.h"
 #include "store/PracticeStore.h"
+#include "widgets/Access.h"
 #include "widgets/BoxDecoration.h"
 #include "widgets/Common.h"
 #include "widgets/DecoratedBox.h"
@@ -391,7 +392,13 @@ void YogaPlayer::refreshContent()
     m_noteBox->setVisible(r.stepIndex() == 0 && !s.note().isEmpty());
     m_stepLine->setText(t("Step") + QLatin1Char(' ') + QString::number(r.stepIndex() + 1) + QStringLiteral(" / ") +
                         QString::number(r.steps().size()));
-    m_heading->setText(step->rest ? t("Change pose") : t(step->label) + sideSuffix(*step));
+    const QString heading = step->rest ? t("Change pose") : t(step->label) + sideSuffix(*step);
+    // A new step is said once, wherever the focus is: the eye sees the heading change, a reader hears it.
+    if (heading != m_heading->text() || r.stepIndex() != m_saidStep) {
+        m_saidStep = r.stepIndex();
+        a11y::announce(this, heading);
+    }
+    m_heading->setText(heading);
     const PracticeStep* coming = step->rest ? s.nextPoseStep() : nullptr;
     m_nextLine->setVisible(coming != nullptr);
     if (coming)

@@ -111,6 +111,7 @@ private:
     TextLabel* m_note = nullptr;
     QWidget* m_noteBox = nullptr;
     TextLabel* m_stepLine = nullptr;
+    int m_saidStep = -1; // the step last announced
     TextLabel* m_heading = nullptr;
     TextLabel* m_nextLine = nullptr;
     TextLabel* m_sanskrit = nullptr;

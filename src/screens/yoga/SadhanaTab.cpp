@@ -1,10 +1,12 @@
 #include "screens/yoga/SadhanaTab.h"
 
 #include "app/AppContext.h"
+#include "i18n/Fmt.h"
 #include "i18n/I18n.h"
 #include "platform/Clock.h"
 #include "screens/yoga/YogaKit.h"
 #include "store/PracticeStore.h"
+#include "widgets/Access.h"
 #include "widgets/Common.h"
 #include "widgets/FlowLayout.h"
 #include "widgets/ResponsiveGrid.h"
@@ -47,6 +49,14 @@ void DayTile::setTile(const SadhanaDay::Tile& tile)
     m_tile = tile;
     setToolTip(tile.tooltip);
     update();
+}
+
+QString DayTile::a11yText() const
+{
+    const QString date = fmtDate(m_tile.date.toString(Qt::ISODate));
+    if (m_tile.minutes > 0)
+        return date + QStringLiteral(": ") + minutesText(m_tile.minutes);
+    return date + QStringLiteral(": ") + (m_tile.counted ? t("Practised") : t("Not practised"));
 }
 
 void DayTile::paintEvent(QPaintEvent*)
@@ -130,6 +140,7 @@ void SadhanaTab::rebuild()
         flow->addWidget(chip);
         m_focusChips << chip;
     }
+    a11y::setChoiceGroup(m_focusChips);
     fc->addWidget(chips);
     m_focusDetails = new QWidget(focus);
     auto* dc = new QVBoxLayout(m_focusDetails);

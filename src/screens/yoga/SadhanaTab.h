@@ -21,11 +21,14 @@ class DayTile final : public QWidget
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(DayTile)
+    // A reader hears the day's date and its minutes, or that it counts by its ticks alone.
+    Q_PROPERTY(QString a11yText READ a11yText)
 
 public:
     explicit DayTile(QWidget* parent = nullptr);
     void setTile(const SadhanaDay::Tile& tile);
     const SadhanaDay::Tile& tile() const { return m_tile; }
+    QString a11yText() const;
     QSize sizeHint() const override { return QSize(38, 38); }
 
 protected:

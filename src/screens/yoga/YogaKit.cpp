@@ -114,6 +114,7 @@ ChipRow::ChipRow(const QStringList& labels, QWidget* parent)
             Q_EMIT picked(i);
         });
     }
+    a11y::setChoiceGroup(m_chips);
 }
 
 void ChipRow::setSelected(int index)

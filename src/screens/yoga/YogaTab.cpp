@@ -208,6 +208,7 @@ QWidget* YogaTab::buildLibrary()
         m_familyChips << chip;
         connect(chip, &QPushButton::clicked, this, [this, family] { chooseFamily(family); });
     }
+    a11y::setChoiceGroup(m_familyChips);
     column->addWidget(chips);
     m_poseList = new QWidget(box);
     auto* list = new QVBoxLayout(m_poseList);

@@ -1,0 +1,326 @@
+#include "KitUi.h"
+#include "widgets/Access.h"
+#include "widgets/BottomSheet.h"
+#include "widgets/Chip.h"
+#include "widgets/Page.h"
+#include "widgets/PageHost.h"
+#include "widgets/Theme.h"
+
+#include <QAccessible>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+using namespace kitui;
+
+namespace {
+
+void settle()
+{
+    for (int i = 0; i < 3; ++i) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+    }
+}
+
+QString focusName()
+{
+    QWidget* w = QApplication::focusWidget();
+    if (!w)
+        return u"(none)"_s;
+    if (auto* b = qobject_cast<QAbstractButton*>(w))
+        return b->text().isEmpty() ? b->accessibleName() : b->text();
+    return w->accessibleName().isEmpty() ? w->objectName() : w->accessibleName();
+}
+
+// The names Tab visits from the current focus, count stops, forward or back.
+QStringList tabs(int count, bool forward = true)
+{
+    QStringList seen;
+    for (int i = 0; i < count; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), forward ? Qt::Key_Tab : Qt::Key_Backtab);
+        seen << focusName();
+    }
+    return seen;
+}
+
+// A page whose answer has not come yet.
+class LoadingPage final : public Page
+{
+public:
+    LoadingPage()
+        : Page(u"Dishes"_s)
+    {}
+    bool isLoading() const override { return loading; }
+    bool loading = true;
+};
+
+QPushButton* button(const QString& text, QWidget* parent = nullptr)
+{
+    auto* b = new QPushButton(text, parent);
+    b->setObjectName(u"row"_s);
+    return b;
+}
+
+} // namespace
+
+TEST(KitFocus, TabFollowsTheLayoutsNotTheOrderTheWidgetsWereMade)
+{
+    useTheme();
+    QWidget window;
+    auto* column = new QVBoxLayout(&window);
+    auto* top = button(u"Top"_s);
+    auto* bottom = button(u"Bottom"_s);
+    column->addWidget(top);
+    column->addWidget(bottom);
+    ASSERT_TRUE(activate(&window));
+
+    // A section rebuilt later is made last, yet stands in the middle; a row made later is put first.
+    auto* section = new QWidget;
+    auto* row = new QHBoxLayout(section);
+    auto* right = button(u"Right"_s);
+    auto* left = button(u"Left"_s);
+    row->addWidget(left);
+    row->addWidget(right);
+    column->insertWidget(1, section);
+    auto* first = button(u"First"_s);
+    column->insertWidget(0, first);
+    // A floating button outside every layout comes after what the layouts hold.
+    auto* fab = new QPushButton(u"Floating"_s, &window);
+    fab->move(200, 10);
+    fab->show();
+    settle();
+
+    top->setFocus(Qt::OtherFocusReason);
+    EXPECT_EQ(tabs(5), (QStringList{u"Left"_s, u"Right"_s, u"Bottom"_s, u"Floating"_s, u"First"_s}));
+    EXPECT_EQ(tabs(3, false), (QStringList{u"Floating"_s, u"Bottom"_s, u"Right"_s}));
+
+    // Hidden and disabled controls are passed over.
+    right->hide();
+    bottom->setEnabled(false);
+    left->setFocus(Qt::OtherFocusReason);
+    EXPECT_EQ(tabs(2), (QStringList{u"Floating"_s, u"First"_s}));
+}
+
+TEST(KitFocus, AChoiceGroupIsOneStopAndTheArrowsMoveWithinIt)
+{
+    useTheme();
+    QWidget window;
+    auto* column = new QVBoxLayout(&window);
+    auto* before = button(u"Before"_s);
+    column->addWidget(before);
+    auto* chips = new QWidget;
+    auto* row = new QHBoxLayout(chips);
+    QList<QPushButton*> minutes;
+    for (const QString& m : {u"5 min"_s, u"10 min"_s, u"15 min"_s}) {
+        auto* chip = new Chip(m);
+        chip->setCheckable(true);
+        row->addWidget(chip);
+        minutes << chip;
+    }
+    a11y::setChoiceGroup(minutes);
+    column->addWidget(chips);
+    auto* toggles = new QWidget;
+    auto* toggleRow = new QHBoxLayout(toggles);
+    QList<QPushButton*> doses;
+    for (const QString& d : {u"08:00"_s, u"20:00"_s}) {
+        auto* chip = new Chip(d);
+        chip->setCheckable(true);
+        toggleRow->addWidget(chip);
+        doses << chip;
+    }
+    a11y::setChoiceGroup(doses, a11y::Choice::Many);
+    column->addWidget(toggles);
+    auto* after = button(u"After"_s);
+    column->addWidget(after);
+    ASSERT_TRUE(activate(&window));
+    minutes[1]->setChecked(true);
+    doses[0]->setChecked(true);
+
+    // A reader hears radio buttons and toggle buttons with their state.
+    struct Case
+    {
+        QAbstractButton* button;
+        QAccessible::Role role;
+        bool checked;
+    } cases[] = {{minutes[0], QAccessible::RadioButton, false},
+                 {minutes[1], QAccessible::RadioButton, true},
+                 {doses[0], QAccessible::Button, true},
+                 {doses[1], QAccessible::Button, false}};
+    for (const Case& c : cases) {
+        QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(c.button);
+        ASSERT_NE(iface, nullptr);
+        EXPECT_EQ(iface->role(), c.role) << c.button->text().toStdString();
+        EXPECT_TRUE(iface->state().checkable) << c.button->text().toStdString();
+        EXPECT_EQ(bool(iface->state().checked), c.checked) << c.button->text().toStdString();
+    }
+
+    // Tab enters the group at its chosen chip and leaves it with the next Tab; arrows go round within it.
+    before->setFocus(Qt::OtherFocusReason);
+    EXPECT_EQ(tabs(1), QStringList{u"10 min"_s});
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+    EXPECT_EQ(focusName(), u"15 min"_s);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+    EXPECT_EQ(focusName(), u"5 min"_s) << "the arrows wrap round";
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_End);
+    EXPECT_EQ(focusName(), u"15 min"_s);
+    EXPECT_FALSE(minutes[2]->isChecked()) << "an arrow moves, Space chooses";
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    EXPECT_TRUE(minutes[2]->isChecked());
+    EXPECT_EQ(tabs(2), (QStringList{u"08:00"_s, u"After"_s}));
+    // Coming back, the group is entered where the focus last was in it.
+    EXPECT_EQ(tabs(2, false), (QStringList{u"08:00"_s, u"15 min"_s}));
+}
+
+TEST(KitFocus, TheFocusStaysOnTheSameControlWhenItsPartIsBuiltAgain)
+{
+    useTheme();
+    QWidget window;
+    auto* column = new QVBoxLayout(&window);
+    auto* header = button(u"Header"_s);
+    column->addWidget(header);
+    auto* slot = new QWidget;
+    auto* slotLayout = new QVBoxLayout(slot);
+    column->addWidget(slot);
+    auto* footer = button(u"Footer"_s);
+    column->addWidget(footer);
+
+    // A section of three rows: Save buttons alike but for their place, or keyed by their row's id.
+    auto build = [&](const QStringList& ids, bool keyed) {
+        auto* section = new QWidget(slot);
+        auto* rows = new QVBoxLayout(section);
+        for (const QString& id : ids) {
+            auto* b = button(u"Save "_s + id, section);
+            if (keyed)
+                a11y::setFocusKey(b, id);
+            rows->addWidget(b);
+        }
+        slotLayout->addWidget(section);
+        return section;
+    };
+    QWidget* section = build({u"a"_s, u"b"_s, u"c"_s}, false);
+    ASSERT_TRUE(activate(&window));
+    auto rebuild = [&](const QStringList& ids, bool keyed) {
+        section->hide();
+        section->deleteLater();
+        section = build(ids, keyed);
+        settle();
+    };
+
+    section->findChildren<QPushButton*>()[1]->setFocus(Qt::OtherFocusReason);
+    rebuild({u"a"_s, u"b"_s, u"c"_s}, false);
+    EXPECT_EQ(focusName(), u"Save b"_s) << "the second row's button of the new section";
+
+    // Keyed rows: a row added at the top does not move the focus to another row.
+    rebuild({u"a"_s, u"b"_s, u"c"_s}, true);
+    section->findChildren<QPushButton*>()[1]->setFocus(Qt::OtherFocusReason);
+    rebuild({u"new"_s, u"a"_s, u"b"_s, u"c"_s}, true);
+    EXPECT_EQ(focusName(), u"Save b"_s);
+
+    // A rebuild that comes later (a reload): the focus waits where the page is, then goes back.
+    section->hide();
+    settle();
+    EXPECT_TRUE(window.isAncestorOf(QApplication::focusWidget())) << "the focus stays in the window";
+    QTimer::singleShot(30, &window, [&] {
+        section->deleteLater();
+        section = build({u"a"_s, u"b"_s, u"c"_s}, true);
+    });
+    QTest::qWait(80);
+    settle();
+    EXPECT_EQ(focusName(), u"Save b"_s);
+
+    // The row is gone for good: the focus goes to the first control of what shows where it was.
+    rebuild({u"a"_s, u"c"_s}, true);
+    EXPECT_EQ(focusName(), u"Save a"_s);
+
+    // What the user does meanwhile wins: a click elsewhere before the rebuild ends keeps its focus.
+    section->findChildren<QPushButton*>()[1]->setFocus(Qt::OtherFocusReason);
+    section->hide();
+    QTest::mouseClick(footer, Qt::LeftButton);
+    footer->setFocus(Qt::MouseFocusReason);
+    section->deleteLater();
+    section = build({u"a"_s, u"c"_s}, true);
+    settle();
+    EXPECT_EQ(focusName(), u"Footer"_s);
+}
+
+TEST(KitFocus, APageOrSheetGivesItsFirstControlTheFocusOnceItHasOne)
+{
+    useTheme();
+    PageHost host;
+    host.resize(700, 600);
+    auto* home = new QWidget;
+    auto* homeColumn = new QVBoxLayout(home);
+    auto* opener = button(u"Open"_s);
+    homeColumn->addWidget(opener);
+    host.setHome(home);
+    ASSERT_TRUE(activate(&host));
+    opener->setFocus(Qt::OtherFocusReason);
+
+    // A page with its fields at once: its first field, not the back button.
+    auto* page = new Page(u"Sign in"_s);
+    auto* body = new QWidget;
+    auto* column = new QVBoxLayout(body);
+    auto* user = new QLineEdit;
+    user->setObjectName(u"username"_s);
+    column->addWidget(user);
+    column->addWidget(new QLineEdit);
+    page->setBody(body);
+    host.push(page);
+    settle();
+    EXPECT_EQ(QApplication::focusWidget(), user);
+    QTest::keyClicks(user, u"asha"_s);
+    EXPECT_EQ(user->text(), u"asha"_s) << "what is typed lands in the field";
+    host.back();
+    settle();
+
+    // A page still loading: the page holds the focus, then its first control takes it when it comes.
+    auto* loading = new LoadingPage;
+    auto* pending = new QWidget;
+    auto* pendingColumn = new QVBoxLayout(pending);
+    loading->setBody(pending);
+    host.push(loading);
+    settle();
+    EXPECT_TRUE(loading->isAncestorOf(QApplication::focusWidget()) || QApplication::focusWidget() == loading);
+    auto* search = new QLineEdit;
+    search->setObjectName(u"search"_s);
+    loading->loading = false;
+    pendingColumn->addWidget(search);
+    settle();
+    EXPECT_EQ(QApplication::focusWidget(), search);
+    host.back();
+    settle();
+
+    // A page can name its own first control.
+    auto* named = new Page(u"Player"_s);
+    auto* controls = new QWidget;
+    auto* row = new QHBoxLayout(controls);
+    row->addWidget(button(u"Previous"_s));
+    auto* pause = button(u"Pause"_s);
+    row->addWidget(pause);
+    named->setBody(controls);
+    named->setFirstFocus(pause);
+    host.push(named);
+    settle();
+    EXPECT_EQ(QApplication::focusWidget(), pause);
+    host.back();
+    settle();
+
+    // A sheet: its first control.
+    auto* content = new QWidget;
+    auto* sheetColumn = new QVBoxLayout(content);
+    auto* minutes = button(u"10 min"_s);
+    sheetColumn->addWidget(minutes);
+    host.showSheet(content);
+    settle();
+    EXPECT_EQ(QApplication::focusWidget(), minutes);
+}

@@ -1,0 +1,410 @@
+#include "AppFixture.h"
+#include "screens/LoginScreen.h"
+#include "screens/ayurveda/PrakritiTab.h"
+#include "screens/diet/DishCards.h"
+#include "screens/diet/IntakeScreen.h"
+#include "screens/habits/MyHabitsTab.h"
+#include "screens/nutrition/NutritionScreen.h"
+#include "store/HabitStore.h"
+#include "widgets/FoodPicker.h"
+#include "widgets/FormDialog.h"
+
+#include <QLineEdit>
+#include <QRegularExpression>
+
+using namespace a11ytest;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The focus is on a control of the area (not on the area itself, nor behind it).
+bool focusedIn(QWidget* area, std::string& what)
+{
+    QWidget* f = QApplication::focusWidget();
+    what = f ? describe(f).toStdString() : std::string("nothing");
+    return f && area && area->isAncestorOf(f) && (f->focusPolicy() & Qt::TabFocus) && f->isVisible();
+}
+
+// Presses Tab until the focus is on a control that matches; that control, or null after a round.
+QWidget* tabTo(const std::function<bool(QWidget*)>& match, int most = 400)
+{
+    for (int i = 0; i < most; ++i) {
+        if (QWidget* f = QApplication::focusWidget(); f && match(f))
+            return f;
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    }
+    return nullptr;
+}
+
+QPushButton* visibleButton(QWidget* in, const QString& text)
+{
+    for (auto* b : in->findChildren<QPushButton*>())
+        if (b->isVisible() && b->text() == text)
+            return b;
+    return nullptr;
+}
+
+QAbstractButton* named(QWidget* in, const QString& name)
+{
+    for (auto* b : in->findChildren<QAbstractButton*>())
+        if (b->isVisible() && nameOf(b) == name)
+            return b;
+    return nullptr;
+}
+
+void press(QWidget* w, Qt::Key key = Qt::Key_Return)
+{
+    w->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(w, key);
+}
+
+FormDialog* openFormDialog()
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* form = qobject_cast<FormDialog*>(w); form && form->isVisible() && !form->answer())
+            return form;
+    for (QWidget* w : QApplication::allWidgets())
+        if (auto* form = qobject_cast<FormDialog*>(w); form && form->isVisible() && !form->answer())
+            return form;
+    return nullptr;
+}
+
+} // namespace
+
+TEST_F(ScreensAccess, EveryPageOfTheWalkGivesItsFirstControlTheFocus)
+{
+    std::string what;
+
+    // Return on the card's "Sign in": the user name field, ready for typing.
+    shell().setCurrentTab(Records);
+    settle();
+    QPushButton* signIn = visibleButton(shell().tabBody(Records), t("Sign in"));
+    ASSERT_NE(signIn, nullptr);
+    press(signIn);
+    settle();
+    ASSERT_NE(qobject_cast<LoginScreen*>(host()->top()), nullptr);
+    EXPECT_EQ(QApplication::focusWidget()->objectName(), u"username"_s);
+    QTest::keyClicks(QApplication::focusWidget(), u"asha"_s);
+    EXPECT_EQ(host()->top()->findChild<QLineEdit*>(u"username"_s)->text(), u"asha"_s);
+    host()->back();
+    settle();
+
+    // The client book, from the app bar, and a client's page.
+    QAbstractButton* clients = named(&shell(), t("My clients"));
+    ASSERT_NE(clients, nullptr);
+    press(clients);
+    ASSERT_TRUE(waitFor([this] { return qobject_cast<ClientsScreen*>(host()->top()) != nullptr; }));
+    settle();
+    EXPECT_TRUE(focusedIn(host()->top(), what)) << "client book: " << what;
+    const ClientStore::Added added = await(app->context().clients->add(u"Meena Iyer"_s));
+    ASSERT_TRUE(added.saved);
+    auto* client = new ClientScreen(app->context(), added.client.id);
+    host()->push(client);
+    settle();
+    EXPECT_TRUE(focusedIn(client->bodyArea(), what)) << "client page: " << what;
+    while (host()->back())
+        settle();
+
+    // Both players.
+    openBreathingSetUp();
+    ASSERT_NE(host()->topSheet(), nullptr);
+    EXPECT_TRUE(focusedIn(host()->topSheet(), what)) << "breathing set-up: " << what;
+    visibleButton(host()->topSheet(), t("Start"))->click();
+    ASSERT_TRUE(waitFor([this] { return qobject_cast<BreathPlayer*>(host()->top()) != nullptr; }));
+    settle();
+    EXPECT_TRUE(focusedIn(host()->top()->bodyArea(), what)) << "breath player: " << what;
+    host()->back();
+    settle();
+    startYogaRoutine();
+    ASSERT_NE(qobject_cast<YogaPlayer*>(host()->top()), nullptr);
+    EXPECT_TRUE(focusedIn(host()->top()->bodyArea(), what)) << "yoga player: " << what;
+    host()->back();
+    settle();
+
+    // Ctrl+3 opens the third tab and its first control takes the focus.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_3, Qt::ControlModifier);
+    settle();
+    EXPECT_EQ(shell().currentTab(), int(Nutrition));
+    EXPECT_TRUE(focusedIn(shell().tabBody(Nutrition), what)) << "Nutrition: " << what;
+}
+
+TEST_F(SignedInAccess, SignedInPagesGiveTheirFirstControlTheFocus)
+{
+    std::string what;
+    shell().setCurrentTab(Diet);
+    auto* hub = screenOf<DietScreen>(shell().tabBody(Diet));
+    ASSERT_TRUE(hub && waitFor([&] { return hub->state() == DietScreen::State::Hub; }));
+    settle();
+    Page* intake = hub->open(DietScreen::Opens::Intake);
+    ASSERT_TRUE(ready(intake));
+    EXPECT_TRUE(focusedIn(intake->bodyArea(), what)) << "Log what I ate, once loaded: " << what;
+    close();
+
+    auto* apps = new VexoAppsPage(app->context());
+    host()->push(apps);
+    ASSERT_TRUE(waitFor([&] { return apps->isLoaded() && !apps->isChecking(); }));
+    settle();
+    EXPECT_TRUE(focusedIn(apps->bodyArea(), what)) << "companion apps: " << what;
+    close();
+}
+
+TEST_F(SignedInAccess, SavesAndReloadsKeepTheFocusOnTheSameControl)
+{
+    // Log a reading: after Save the section is rebuilt; its "Log a reading" button has the focus again.
+    shell().setCurrentTab(Records);
+    ASSERT_TRUE(waitFor([this] { return !app->context().records->loading(); }));
+    settle();
+    QPointer<QAbstractButton> log = named(shell().tabBody(Records), t("Log a reading"));
+    ASSERT_NE(log, nullptr);
+    press(log);
+    FormDialog* form = nullptr;
+    ASSERT_TRUE(waitFor([&] { return (form = openFormDialog()) != nullptr; }));
+    qobject_cast<QLineEdit*>(form->editorFor(u"value"_s))->setText(u"72"_s);
+    const auto before = site.requests().size();
+    ASSERT_TRUE(form->save());
+    // The window system gives the window back its activation when the dialog closes.
+    window()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window()));
+    ASSERT_TRUE(waitFor([&] { return site.requests().size() > before && !app->context().records->loading() && !log; }))
+        << "the section was rebuilt";
+    settle();
+    QWidget* now = QApplication::focusWidget();
+    ASSERT_NE(now, nullptr);
+    EXPECT_EQ(nameOf(now), t("Log a reading"));
+    EXPECT_TRUE(now->isVisible());
+
+    // "Add" in the food picker: the intake list is built again; the focus is back on what opened the picker.
+    shell().setCurrentTab(Diet);
+    auto* hub = screenOf<DietScreen>(shell().tabBody(Diet));
+    ASSERT_TRUE(hub && waitFor([&] { return hub->state() == DietScreen::State::Hub; }));
+    Page* intake = hub->open(DietScreen::Opens::Intake);
+    ASSERT_TRUE(ready(intake));
+    press(intake->findChild<QToolButton*>(u"addFood"_s));
+    FoodPickerDialog* picker = nullptr;
+    ASSERT_TRUE(waitFor([&] { return (picker = intake->findChild<FoodPickerDialog*>()) && picker->isVisible(); }));
+    QTest::keyClicks(picker->searchField(), u"ragi"_s);
+    ASSERT_FALSE(picker->listed().empty());
+    picker->selectRow(0);
+    picker->portionField()->setText(u"100"_s);
+    press(picker->addButton());
+    window()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window()));
+    settle();
+    now = QApplication::focusWidget();
+    ASSERT_NE(now, nullptr);
+    EXPECT_TRUE(now->isVisible() && intake->isAncestorOf(now)) << describe(now).toStdString();
+    EXPECT_EQ(now->objectName(), u"addFood"_s) << describe(now).toStdString();
+    close();
+
+    // A filter of the dishes changed with an arrow key: the page loads again, the same filter keeps the focus.
+    auto* dishPage = show(new DishesScreen(app->context()));
+    ASSERT_NE(dishPage, nullptr);
+    QComboBox* region = nullptr;
+    for (auto* box : dishPage->findChildren<QComboBox*>())
+        if (box->isVisible() && nameOf(box) == t("Region"))
+            region = box;
+    ASSERT_NE(region, nullptr);
+    press(region, Qt::Key_Down);
+    QTest::qWait(20);
+    ready(dishPage);
+    now = QApplication::focusWidget();
+    ASSERT_NE(now, nullptr);
+    EXPECT_EQ(nameOf(now), t("Region")) << describe(now).toStdString();
+    EXPECT_EQ(qobject_cast<QComboBox*>(now) ? qobject_cast<QComboBox*>(now)->currentIndex() : -1, 1);
+    close();
+}
+
+TEST_F(ScreensAccess, HabitSavesKeepTheFocusOnTheControlOrTheNewRow)
+{
+    shell().setCurrentTab(Habits);
+    habits()->setCurrentTab(HabitsScreen::MyHabits);
+    settle();
+    // The editor's Save: back on "Add your own", made again with the list.
+    QPointer<QPushButton> addOwn = habits()->findChild<QPushButton*>(u"addOwn"_s);
+    ASSERT_NE(addOwn, nullptr);
+    press(addOwn);
+    settle();
+    ASSERT_NE(host()->topSheet(), nullptr);
+    QLineEdit* name = nullptr;
+    for (auto* e : host()->topSheet()->findChildren<QLineEdit*>())
+        if (e->accessibleName() == t("Habit"))
+            name = e;
+    ASSERT_NE(name, nullptr);
+    for (auto* e : host()->topSheet()->findChildren<QLineEdit*>())
+        if (e->text().isEmpty())
+            e->setText(u"Walk after lunch"_s);
+    press(host()->topSheet()->findChild<QPushButton*>(u"editorSave"_s));
+    ASSERT_TRUE(waitFor([&] { return app->context().habits->active().size() == 1; }));
+    settle();
+    EXPECT_TRUE(addOwn.isNull()) << "the list was built again";
+    ASSERT_NE(QApplication::focusWidget(), nullptr);
+    EXPECT_EQ(QApplication::focusWidget()->objectName(), u"addOwn"_s);
+
+    // The library's Add: its button goes, the new habit's row takes the focus.
+    QPushButton* add = nullptr;
+    for (auto* b : habits()->findChildren<QPushButton*>())
+        if (b->isVisible() && b->objectName().startsWith(u"add:"_s) && !add)
+            add = b;
+    ASSERT_NE(add, nullptr);
+    press(add);
+    ASSERT_TRUE(waitFor([&] { return app->context().habits->active().size() == 2; }));
+    settle();
+    QWidget* now = QApplication::focusWidget();
+    ASSERT_NE(now, nullptr);
+    EXPECT_TRUE(now->objectName().startsWith(u"edit:"_s)) << describe(now).toStdString();
+    EXPECT_EQ(now->objectName(), u"edit:"_s + app->context().habits->active().last().id());
+}
+
+TEST_F(SignedInAccess, EveryDropDownIsNamedByItsCaption)
+{
+    auto check = [](QWidget* page, const char* what) {
+        SCOPED_TRACE(what);
+        QSet<QString> names;
+        int boxes = 0;
+        for (auto* box : page->findChildren<QComboBox*>()) {
+            if (!box->isVisible())
+                continue;
+            ++boxes;
+            QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(box);
+            const QString name = iface->text(QAccessible::Name);
+            EXPECT_FALSE(name.isEmpty()) << box->objectName().toStdString();
+            EXPECT_EQ(iface->text(QAccessible::Value), box->currentText());
+            EXPECT_FALSE(names.contains(name)) << "two drop-downs called " << name.toStdString();
+            names.insert(name);
+        }
+        EXPECT_GT(boxes, 0);
+    };
+    shell().setCurrentTab(Nutrition);
+    settle();
+    check(shell().tabBody(Nutrition), "Nutrition");
+    shell().setCurrentTab(Diet);
+    auto* hub = screenOf<DietScreen>(shell().tabBody(Diet));
+    ASSERT_TRUE(hub && waitFor([&] { return hub->state() == DietScreen::State::Hub; }));
+    for (const auto& [opens, what] :
+         {std::pair{DietScreen::Opens::Menu, "auto menu"}, std::pair{DietScreen::Opens::Dishes, "dishes"},
+          std::pair{DietScreen::Opens::Water, "water"}}) {
+        Page* page = hub->open(opens);
+        if (ready(page))
+            check(page, what);
+        close();
+    }
+    if (Page* labPage = show(new LabsScreen(app->context())))
+        check(labPage, "lab reports");
+    close();
+    shell().setCurrentTab(Records);
+    ASSERT_TRUE(waitFor([this] { return !app->context().records->loading(); }));
+    settle();
+    named(shell().tabBody(Records), t("Log a reading"))->click();
+    FormDialog* form = nullptr;
+    ASSERT_TRUE(waitFor([&] { return (form = openFormDialog()) != nullptr; }));
+    check(form, "log a reading");
+    form->reject();
+}
+
+TEST_F(ScreensAccess, ChipsThatChooseOneAreRadioButtons)
+{
+    auto check = [](const QList<QAbstractButton*>& chips, const char* what) {
+        SCOPED_TRACE(what);
+        ASSERT_GE(chips.size(), 2);
+        for (QAbstractButton* chip : chips) {
+            QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(chip);
+            EXPECT_EQ(iface->role(), QAccessible::RadioButton) << nameOf(chip).toStdString();
+            EXPECT_EQ(bool(iface->state().checked), chip->isChecked()) << nameOf(chip).toStdString();
+        }
+    };
+    shell().setCurrentTab(Foods);
+    settle();
+    check(foods()->findChild<QWidget*>(u"categories"_s)->findChildren<QAbstractButton*>(), "food groups");
+
+    openBreathingSetUp();
+    ASSERT_NE(host()->topSheet(), nullptr);
+    QList<QAbstractButton*> chips;
+    for (auto* b : host()->topSheet()->findChildren<QAbstractButton*>())
+        if (b->isCheckable() && b->isVisible())
+            chips << b;
+    check(chips, "minutes and pace");
+    host()->back();
+    settle();
+
+    shell().setCurrentTab(HomeTab::Ayurveda);
+    auto* ayur = screenOf<AyurvedaScreen>(shell().tabBody(HomeTab::Ayurveda));
+    ASSERT_NE(ayur, nullptr);
+    ASSERT_TRUE(waitFor([&] { return ayur->prakritiTab() && !ayur->prakritiTab()->optionChips(0).isEmpty(); }));
+    settle();
+    const QList<ayurui::WrapChip*> answers = ayur->prakritiTab()->optionChips(0);
+    check(QList<QAbstractButton*>(answers.begin(), answers.end()), "Prakriti answers");
+    answers[1]->click();
+    settle();
+    EXPECT_TRUE(QAccessible::queryAccessibleInterface(ayur->prakritiTab()->optionChips(0)[1])->state().checked);
+}
+
+TEST_F(ScreensAccess, WhileASheetIsOpenNoTwoControlsShareAName)
+{
+    shell().setCurrentTab(Habits);
+    habits()->setCurrentTab(HabitsScreen::MyHabits);
+    settle();
+    habits()->findChild<QPushButton*>(u"addOwn"_s)->click();
+    settle();
+    BottomSheet* sheet = host()->topSheet();
+    ASSERT_NE(sheet, nullptr);
+    QAccessibleInterface* dialog = QAccessible::queryAccessibleInterface(sheet);
+    EXPECT_EQ(dialog->role(), QAccessible::Dialog);
+    EXPECT_FALSE(dialog->text(QAccessible::Name).isEmpty());
+
+    QHash<QObject*, QString> tree;
+    collect(QAccessible::queryAccessibleInterface(window()), tree);
+    QHash<QString, QString> seen;
+    int controls = 0;
+    for (auto it = tree.cbegin(); it != tree.cend(); ++it) {
+        auto* w = qobject_cast<QWidget*>(it.key());
+        if (!w || !w->isVisible() || !(w->focusPolicy() & Qt::TabFocus) || it.value().isEmpty())
+            continue;
+        ++controls;
+        EXPECT_TRUE(sheet->isAncestorOf(w) || !w->isEnabled())
+            << describe(w).toStdString() << " is read behind the sheet";
+        EXPECT_FALSE(seen.contains(it.value()))
+            << describe(w).toStdString() << " and " << seen.value(it.value()).toStdString();
+        seen.insert(it.value(), describe(w));
+    }
+    EXPECT_GE(controls, 3);
+}
+
+TEST_F(SignedInAccess, TheKeyboardAloneOpensAVitalsHistoryDeletesAReadingAndPicksADish)
+{
+    shell().setCurrentTab(Records);
+    ASSERT_TRUE(waitFor([this] { return !app->context().records->loading(); }));
+    settle();
+    shell().tabBody(Records)->setFocus();
+    QWidget* tile = tabTo([](QWidget* w) { return w->objectName() == u"vitalTile"_s; });
+    ASSERT_NE(tile, nullptr) << "a vital tile is a tab stop";
+    EXPECT_TRUE(nameOf(tile).endsWith(tf("{name} history", {{u"name"_s, QString()}}).trimmed()))
+        << nameOf(tile).toStdString();
+    QTest::keyClick(tile, Qt::Key_Return);
+    settle();
+    ASSERT_NE(host()->topSheet(), nullptr) << "Return opens the history";
+    QWidget* remove = tabTo([](QWidget* w) { return w->objectName() == u"deleteReading"_s; }, 60);
+    ASSERT_NE(remove, nullptr);
+    const auto before = site.requests().size();
+    QTest::keyClick(remove, Qt::Key_Return);
+    ASSERT_TRUE(site.waitForRequests(int(before) + 1));
+    EXPECT_EQ(host()->topSheet(), nullptr);
+    bool deleted = false;
+    for (const RecordedRequest& r : site.requests())
+        deleted = deleted || QRegularExpression(u"^/lms/health/vital/\\d+/delete$"_s).match(r.path).hasMatch();
+    EXPECT_TRUE(deleted);
+
+    auto* dishPage = show(new DishesScreen(app->context()));
+    ASSERT_NE(dishPage, nullptr);
+    QWidget* list = tabTo([](QWidget* w) { return qobject_cast<DishCards*>(w) != nullptr; }, 60);
+    ASSERT_NE(list, nullptr);
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(list);
+    EXPECT_EQ(iface->role(), QAccessible::List);
+    ASSERT_GT(iface->childCount(), 1);
+    EXPECT_TRUE(iface->child(0)->text(QAccessible::Name).contains(u"kcal"_s)) << "each card with its figures";
+    QTest::keyClick(list, Qt::Key_Down);
+    ASSERT_NE(iface->focusChild(), nullptr);
+    EXPECT_EQ(iface->focusChild()->text(QAccessible::Name), iface->child(1)->text(QAccessible::Name));
+    QTest::keyClick(list, Qt::Key_Return);
+    settle();
+    EXPECT_NE(qobject_cast<DishScreen*>(host()->top()), nullptr) << "Return opens the dish the keys are on";
+}

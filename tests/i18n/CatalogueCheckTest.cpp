@@ -1,0 +1,210 @@
+// The installed catalogue holds what the screens need in every language: each entry is a usable translation
+// (not empty, with the placeholders of its English), and every food name and category of foods.json and every
+// text the fake site's fixtures send to t has a translation that is not the English text.
+
+#include "SourceTexts.h"
+#include "i18n/I18n.h"
+#include "utils/Json.h"
+
+#include <QDirIterator>
+#include <QFile>
+#include <QRegularExpression>
+#include <QSet>
+#include <gtest/gtest.h>
+
+namespace {
+
+QByteArray readAll(const QString& path)
+{
+    QFile f(path);
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << path.toStdString();
+    return f.readAll();
+}
+
+// The installed translations as one document: language -> English key -> translation.
+Json installedCatalogue()
+{
+    const auto doc = json::parse(readAll(QStringLiteral(":/assets/i18n.json")));
+    return doc.ok() && doc->is_object() ? *doc : Json::object();
+}
+
+QStringList translatedLanguages()
+{
+    QStringList codes = languageCodes();
+    codes.removeAll(QStringLiteral("en"));
+    return codes;
+}
+
+QSet<QString> placeholdersOf(const QString& text)
+{
+    static const QRegularExpression placeholder(QStringLiteral("\\{[A-Za-z_][A-Za-z0-9_]*\\}"));
+    QSet<QString> out;
+    for (const QRegularExpressionMatch& m : placeholder.globalMatch(text))
+        out.insert(m.captured());
+    return out;
+}
+
+// What is wrong with one entry, or nothing: a translation must be a text, not blank, and hold exactly the
+// placeholders of the English it stands for.
+QString entryFault(const QString& key, const Json& value)
+{
+    if (!value.is_string())
+        return QStringLiteral("is not a text");
+    const QString text = json::toQString(value);
+    if (text.trimmed().isEmpty())
+        return QStringLiteral("is empty");
+    const QSet<QString> english = placeholdersOf(shownEnglish(key));
+    const QSet<QString> translated = placeholdersOf(text);
+    if (english == translated)
+        return {};
+    QStringList said;
+    for (const QString& p : translated - english)
+        said << QStringLiteral("adds ") + p;
+    for (const QString& p : english - translated)
+        said << QStringLiteral("lacks ") + p;
+    said.sort();
+    return said.join(QStringLiteral(", "));
+}
+
+// Names that have no other form and stay as written: the text and the languages ("*" for all sixteen).
+struct KeptAsWritten
+{
+    const char* text;
+    const char* languages;
+};
+const KeptAsWritten kKeptAsWritten[] = {
+    {"SpO₂", "*"}, // the oxygen saturation reading is written so on every device
+};
+
+bool keptAsWritten(const QString& text, const QString& code)
+{
+    for (const KeptAsWritten& k : kKeptAsWritten) {
+        if (QString::fromUtf8(k.text) != text)
+            continue;
+        const QStringList langs = QString::fromUtf8(k.languages).split(QLatin1Char(' '));
+        if (langs.contains(QStringLiteral("*")) || langs.contains(code))
+            return true;
+    }
+    return false;
+}
+
+// The food names and categories of the installed foods document.
+QStringList foodTexts()
+{
+    const auto doc = json::parse(readAll(QStringLiteral(":/assets/data/foods.json")));
+    EXPECT_TRUE(doc.ok());
+    QStringList out;
+    for (const Json& f : doc.ok() ? json::array(*doc, "foods") : Json::array())
+        out << json::str(f, "n") << json::str(f, "c");
+    out.removeDuplicates();
+    return out;
+}
+
+// The texts the fake site's fixtures send to t, as tools/i18n/fixture_texts.py lists them at build time.
+QStringList fixtureTexts()
+{
+    QStringList out;
+    for (const QByteArray& line : readAll(QStringLiteral(HEALTH_FIXTURE_TEXTS)).split('\n'))
+        if (!line.isEmpty())
+            out << QString::fromUtf8(line);
+    return out;
+}
+
+QString shortList(const QStringList& texts, qsizetype most = 30)
+{
+    QStringList shown = texts.mid(0, most);
+    for (QString& s : shown)
+        s = QLatin1Char('"') + s + QLatin1Char('"');
+    QString out = shown.join(QStringLiteral(", "));
+    if (texts.size() > most)
+        out += QStringLiteral(" and %1 more").arg(texts.size() - most);
+    return out;
+}
+
+} // namespace
+
+TEST(CatalogueCheck, FindsFaultyEntries)
+{
+    struct Case
+    {
+        const char* key;
+        Json value;
+        const char* fault;
+    } cases[] = {
+        {"Diet", "आहार", ""},
+        {"{a} of {b} done", "{b} में से {a} पूरे", ""},
+        {"{n} days", "{n} दिन, {n} बार", ""},
+        {"Change|amount", "बदलाव", ""},
+        {"Diet", "", "is empty"},
+        {"Diet", "  ", "is empty"},
+        {"Diet", 5, "is not a text"},
+        {"{n} days", "दिन", "lacks {n}"},
+        {"Days", "{n} दिन", "adds {n}"},
+        {"{a} of {b}", "{a} / {c}", "adds {c}, lacks {b}"},
+        // Braces that hold no name are text, as the placeholder step leaves them.
+        {"Sets {1} and { }", "सेट {1} और { }", ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(entryFault(QString::fromUtf8(c.key), c.value), QString::fromUtf8(c.fault)) << c.key;
+}
+
+TEST(CatalogueCheck, EveryEntryIsAUsableTranslation)
+{
+    const Json catalogue = installedCatalogue();
+    ASSERT_FALSE(catalogue.empty()) << "the installed catalogue is missing or is not a JSON object";
+    for (const auto& [lang, entries] : catalogue.items()) {
+        ASSERT_TRUE(entries.is_object()) << lang;
+        QStringList faults;
+        for (const auto& [key, value] : entries.items()) {
+            const QString fault = entryFault(QString::fromStdString(key), value);
+            if (!fault.isEmpty())
+                faults << QString::fromStdString(key) + QStringLiteral(": ") + fault;
+        }
+        EXPECT_TRUE(faults.isEmpty()) << lang << ": " << faults.join(QStringLiteral(" | ")).toStdString();
+    }
+}
+
+// A '|' in a text of the screens starts a context; one that does not (a typo such as "Change|Amount") would
+// show on screen as written.
+TEST(CatalogueCheck, EveryBarInAScreenTextStartsAContext)
+{
+    QStringList stray;
+    QDirIterator it(QStringLiteral(HEALTH_SOURCE_DIR "/src"), {QStringLiteral("*.cpp"), QStringLiteral("*.h")},
+                    QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        for (const SourceText& s : textsPassedToT(readAll(path)))
+            if (s.text.contains(QLatin1Char('|')) && s.shown() == s.text)
+                stray << path.section(QLatin1Char('/'), -1) + QLatin1Char(':') + QString::number(s.line);
+    }
+    EXPECT_TRUE(stray.isEmpty()) << stray.join(QStringLiteral(", ")).toStdString();
+}
+
+TEST(CatalogueCheck, FoodNamesAndFixtureTextsInEveryLanguage)
+{
+    const QStringList foods = foodTexts();
+    const QStringList fixtures = fixtureTexts();
+    ASSERT_GT(foods.size(), 500);
+    ASSERT_GT(fixtures.size(), 300);
+    QStringList texts = foods + fixtures;
+    texts.removeDuplicates();
+
+    loadCatalogue(QString::fromUtf8(readAll(QStringLiteral(":/assets/i18n.json"))));
+    for (const QString& code : translatedLanguages()) {
+        const QHash<QString, QString>& entries = catalogueFor(code);
+        QStringList missing;
+        QStringList english;
+        for (const QString& text : texts) {
+            const QString shown = entries.value(text);
+            if (shown.trimmed().isEmpty())
+                missing << text;
+            else if (shown == text && !keptAsWritten(text, code))
+                english << text;
+        }
+        EXPECT_TRUE(missing.isEmpty()) << code.toStdString() << " lacks " << missing.size() << " of " << texts.size()
+                                       << ": " << shortList(missing).toStdString();
+        EXPECT_TRUE(english.isEmpty()) << code.toStdString() << " leaves " << english.size()
+                                       << " in English: " << shortList(english).toStdString();
+    }
+    loadCatalogue(QString());
+}
