@@ -1,6 +1,7 @@
 #include "support/ChildMain.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -13,6 +14,9 @@ int main(int argc, char** argv)
     const QTemporaryDir cache;
     qputenv("XDG_CACHE_HOME", cache.path().toLocal8Bit());
     QApplication app(argc, argv);
+    // The tests name the checkout and their data relative to their own folder (so no build line holds this
+    // clone's path), wherever they are started from.
+    QDir::setCurrent(QCoreApplication::applicationDirPath());
     QApplication::setOrganizationName(QStringLiteral("VexoTest"));
     QApplication::setApplicationName(QStringLiteral("HealthTest"));
     if (const int code = runChildIfAsked(argc, argv); code >= 0)
