@@ -131,6 +131,7 @@ TEST_F(MenuPageTest, AFailedSaveKeepsTheEditsAndSaysWhy)
     const double before = page->meals()[0].items[0].grams;
     page->stepUp(0, 0);
     EXPECT_TRUE(page->isChanged());
+    settle();
     EXPECT_TRUE(page->findChild<TextLabel*>(u"changed"_s)->isVisible()) << "the mark shows";
 
     site.route("POST", kSave, FakeResponse::json(R"({"ok":false,"error":"The plan could not be saved."})"));
