@@ -13,6 +13,7 @@
 #include "widgets/Theme.h"
 
 #include <QBoxLayout>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QMenu>
 #include <QResizeEvent>
@@ -155,8 +156,10 @@ void HomeShell::buildAppBar(QWidget* bar)
     });
     row->addWidget(m_clientsButton);
 
-    for (QWidget* w : makeAppsButtons(m_ctx, bar))
+    for (QWidget* w : makeAppsButtons(m_ctx, bar)) {
         row->addWidget(w);
+        m_appsGroups << w;
+    }
 
     m_langButton = appBarButton(bar, QStringLiteral("translate"));
     m_langButton->setObjectName(QStringLiteral("langButton"));
@@ -173,6 +176,8 @@ void HomeShell::buildAppBar(QWidget* bar)
     m_accountMenu = new QMenu(m_accountButton);
     m_accountMenu->setObjectName(QStringLiteral("tallMenu"));
     m_accountButton->setMenu(m_accountMenu);
+    // The buttons moved into it carry texts that change (the apps button's update count).
+    connect(m_accountMenu, &QMenu::aboutToShow, this, &HomeShell::refreshAccount);
     row->addWidget(m_accountButton);
 }
 
@@ -261,6 +266,36 @@ void HomeShell::elideTitle()
 {
     m_title->setFont(titleFont(m_fullTitle));
     m_title->setText(m_title->fontMetrics().elidedText(m_fullTitle, Qt::ElideRight, qMax(0, m_title->width())));
+    fitAppBar();
+}
+
+QList<QToolButton*> HomeShell::movableButtons() const
+{
+    // The groups' own buttons, not the groups: a group stays shown, so it still sees the window's first frame.
+    QList<QToolButton*> out{m_clientsButton};
+    for (QWidget* group : m_appsGroups)
+        out << group->findChildren<QToolButton*>(Qt::FindDirectChildrenOnly);
+    return out;
+}
+
+void HomeShell::fitAppBar()
+{
+    if (m_title->width() <= 0)
+        return;
+    const QList<QToolButton*> buttons = movableButtons();
+    int taken = 0;
+    for (QToolButton* b : buttons)
+        taken += b->sizeHint().width() + 4;
+    // The room the title has (or would have) with every button in the bar.
+    const int room = m_title->width() - (m_barCrowded ? taken : 0);
+    const QString firstWord = m_fullTitle.section(QLatin1Char(' '), 0, 0);
+    const bool crowded = QFontMetrics(titleFont(m_fullTitle)).horizontalAdvance(firstWord) > room;
+    if (crowded == m_barCrowded)
+        return;
+    m_barCrowded = crowded;
+    for (QToolButton* b : buttons)
+        b->setVisible(!crowded);
+    refreshAccount();
 }
 
 void HomeShell::retranslate()
@@ -319,6 +354,13 @@ void HomeShell::refreshAccount()
         connect(m_accountMenu->addAction(t("Sign out")), &QAction::triggered, this, &HomeShell::signOut);
     } else {
         connect(m_accountMenu->addAction(t("Sign in")), &QAction::triggered, this, &HomeShell::signIn);
+    }
+    if (m_barCrowded) {
+        m_accountMenu->addSeparator();
+        for (QToolButton* b : movableButtons()) {
+            QAction* a = m_accountMenu->addAction(b->icon(), b->toolTip());
+            connect(a, &QAction::triggered, b, &QToolButton::click);
+        }
     }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QWidget>
 #include <array>
 
@@ -46,6 +47,10 @@ private:
     void applyWidth(int width);
     void retranslate();
     void elideTitle();
+    // Where the title would keep less than its first word, the clients, help and apps buttons leave the bar
+    // for the account menu.
+    void fitAppBar();
+    QList<QToolButton*> movableButtons() const;
     void refreshAccount();
     void fillLanguageMenu();
     void signIn();
@@ -57,6 +62,8 @@ private:
     bool m_wide = false;
     QLabel* m_title = nullptr;
     QToolButton* m_clientsButton = nullptr;
+    QList<QWidget*> m_appsGroups; // hold the help and apps buttons
+    bool m_barCrowded = false;
     QToolButton* m_langButton = nullptr;
     QToolButton* m_accountButton = nullptr;
     QMenu* m_langMenu = nullptr;

@@ -29,8 +29,9 @@ HudTextStyle labelStyle(Qt::Orientation orientation, bool selected)
     return s;
 }
 
-// A destination of the bottom bar. All destinations share the bar's width equally; a label longer than its
-// share is cut with an ellipsis (the tooltip keeps the whole title), so long titles never widen the window.
+// A destination of the bottom bar. The labelled destinations share what the bar's width leaves; a label longer
+// than its share is cut with an ellipsis (the tooltip keeps the whole title), so long titles never widen the
+// window.
 // A destination: a class of our own, so that screen readers are given the kit's tab role for it, not Qt's
 // check box.
 class NavItem : public QToolButton
@@ -200,6 +201,10 @@ void NavBar::update()
             b->setText(QString(title).replace(QLatin1Char('&'), QStringLiteral("&&")));
         b->setToolTip(m_items[i].title);
         b->setToolButtonStyle(label ? Qt::ToolButtonTextUnderIcon : Qt::ToolButtonIconOnly);
+        // In a narrow bar the idle destinations keep the width of their icon and the chosen one takes the rest,
+        // so its label can be read.
+        if (m_orientation == Qt::Horizontal)
+            b->setSizePolicy(label ? QSizePolicy::Expanding : QSizePolicy::Fixed, QSizePolicy::Preferred);
     }
 }
 

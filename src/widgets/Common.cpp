@@ -47,3 +47,70 @@ QToolButton* makeIconButton(const QString& icon, const QString& tooltip, const Q
     button->setAutoRaise(true);
     return button;
 }
+
+void showReserved(QWidget* notice, bool shown)
+{
+    QSizePolicy policy = notice->sizePolicy();
+    policy.setRetainSizeWhenHidden(true);
+    notice->setSizePolicy(policy);
+    notice->setVisible(shown);
+}
+
+namespace {
+
+// Units that read as a unit wherever they stand, and the short ones that only do after a figure.
+bool isUnit(const QString& word, bool afterFigure)
+{
+    static const QStringList anywhere = {
+        QStringLiteral("kcal"),     QStringLiteral("mg"),     QStringLiteral("µg"),   QStringLiteral("mcg"),
+        QStringLiteral("kg"),       QStringLiteral("cm"),     QStringLiteral("mm"),   QStringLiteral("ml"),
+        QStringLiteral("mL"),       QStringLiteral("km"),     QStringLiteral("mmHg"), QStringLiteral("mg/dL"),
+        QStringLiteral("g/dL"),     QStringLiteral("mmol/L"), QStringLiteral("bpm"),  QStringLiteral("IU"),
+        QStringLiteral("kcal/day"),
+    };
+    static const QStringList afterNumber = {QStringLiteral("g"), QStringLiteral("l"), QStringLiteral("L"),
+                                            QStringLiteral("s"), QStringLiteral("h"), QStringLiteral("min")};
+    return anywhere.contains(word) || (afterFigure && afterNumber.contains(word));
+}
+
+} // namespace
+
+QString upperKeepingUnits(const QString& text)
+{
+    QString out;
+    out.reserve(text.size());
+    bool afterFigure = false;
+    qsizetype i = 0;
+    while (i < text.size()) {
+        if (text.at(i).isSpace()) {
+            out += text.at(i++);
+            continue;
+        }
+        qsizetype end = i;
+        while (end < text.size() && !text.at(end).isSpace())
+            ++end;
+        const QString token = text.mid(i, end - i);
+        // "(kcal)", "g," and "kcal·": the unit between its punctuation.
+        qsizetype from = 0, to = token.size();
+        while (from < to && !token.at(from).isLetterOrNumber() && token.at(from) != QChar(0x00B5))
+            ++from;
+        while (to > from && !token.at(to - 1).isLetterOrNumber())
+            --to;
+        const QString core = token.mid(from, to - from);
+        const bool number = !core.isEmpty() && core.at(core.size() - 1).isDigit();
+        // A figure glued to its unit ("250g") keeps the unit too.
+        qsizetype digits = 0;
+        while (digits < core.size() &&
+               (core.at(digits).isDigit() || core.at(digits) == u'.' || core.at(digits) == u','))
+            ++digits;
+        if (!core.isEmpty() && isUnit(core, afterFigure))
+            out += token.left(from).toUpper() + core + token.mid(to).toUpper();
+        else if (digits > 0 && digits < core.size() && isUnit(core.mid(digits), true))
+            out += token.left(from + digits) + core.mid(digits) + token.mid(to).toUpper();
+        else
+            out += token.toUpper();
+        afterFigure = number;
+        i = end;
+    }
+    return out;
+}

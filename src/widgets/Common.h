@@ -26,3 +26,11 @@ QPushButton* makeChip(const QString& text, bool checkable = true, QWidget* paren
 // A round icon button with a tooltip.
 QToolButton* makeIconButton(const QString& icon, const QString& tooltip, const QColor& color = QColor(),
                             QWidget* parent = nullptr);
+
+// Shows or hides a notice that comes and goes with the user's edits; hidden, it keeps its place, so nothing
+// under it moves while the pointer is on it.
+void showReserved(QWidget* notice, bool shown);
+
+// A heading or label in capitals, its units of measure excepted: "Breakfast · 397 kcal" reads
+// "BREAKFAST · 397 kcal", not "397 KCAL".
+QString upperKeepingUnits(const QString& text);

@@ -50,16 +50,16 @@ int FlowLayout::heightForWidth(int width) const
 
 QSize FlowLayout::minimumSize() const
 {
-    if (m_narrowed == Narrowed::Wrap) {
-        int w = 0;
-        for (const QLayoutItem* item : m_items)
-            w = std::max(w, std::min(item->minimumSize().width(), 120));
-        const QMargins m = contentsMargins();
-        return QSize(w + m.left() + m.right(), heightForWidth(w + m.left() + m.right()));
-    }
+    // The height a flow needs follows the width it is given (heightForWidth); standing alone, the least it needs
+    // is its tallest item. Measuring the rows at the narrowest width would make a long wrap of chips ask for
+    // many times the height it takes.
     QSize size;
-    for (const QLayoutItem* item : m_items)
-        size = size.expandedTo(item->minimumSize());
+    for (const QLayoutItem* item : m_items) {
+        QSize least = item->minimumSize();
+        if (m_narrowed == Narrowed::Wrap)
+            least.setWidth(std::min(least.width(), 120));
+        size = size.expandedTo(least);
+    }
     const QMargins m = contentsMargins();
     return size + QSize(m.left() + m.right(), m.top() + m.bottom());
 }

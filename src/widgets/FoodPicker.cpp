@@ -126,11 +126,10 @@ public:
 } // namespace
 
 FoodPickerDialog::FoodPickerDialog(std::shared_ptr<const VexoFoods> foods, QWidget* parent)
-    : QDialog(parent)
+    : HudDialog(parent)
     , m_foods(std::move(foods))
 {
     Q_ASSERT(m_foods);
-    setProperty("hud", QStringLiteral("panel"));
     setModal(true);
     const HudTheme& theme = hudTheme();
 

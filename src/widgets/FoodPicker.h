@@ -2,8 +2,8 @@
 
 #include "engine/diet/VexoFoods.h"
 #include "utils/Json.h"
+#include "widgets/HudDialog.h"
 
-#include <QDialog>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -25,7 +25,7 @@ struct PickedFood
 // The modal food picker: a search over the server's food table (by name, in English or in the current
 // language), the matching foods in the table's order, and a portion in grams. "Add" is enabled while a food is
 // selected and closes the dialog only for a portion above 0; a selection stays when a later query hides it.
-class FoodPickerDialog final : public QDialog
+class FoodPickerDialog final : public HudDialog
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(FoodPickerDialog)

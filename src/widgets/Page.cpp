@@ -14,6 +14,7 @@
 #include <QPainter>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace {
 
@@ -177,16 +178,30 @@ void Page::setFloatingButton(QWidget* button)
         button->setParent(this);
         button->show();
         button->raise();
-        placeFloatingButton();
+        button->installEventFilter(this);
     }
+    placeFloatingButton();
 }
 
 void Page::placeFloatingButton()
 {
-    if (!m_fab)
-        return;
-    const QSize s = m_fab->sizeHint().expandedTo(m_fab->minimumSizeHint());
-    m_fab->setGeometry(width() - s.width() - 16, height() - s.height() - 16 - m_fabInset, s.width(), s.height());
+    // The body ends above the floating button, so the button never covers a control of the page however far
+    // it is scrolled.
+    int room = 0;
+    if (m_fab && !m_fab->isHidden()) {
+        const QSize s = m_fab->sizeHint().expandedTo(m_fab->minimumSizeHint());
+        const int w = std::min(s.width(), std::max(0, width() - 32));
+        m_fab->setGeometry(width() - w - 16, height() - s.height() - 16 - m_fabInset, w, s.height());
+        room = s.height() + 2 * 16 + m_fabInset;
+    }
+    QLayout* layout = m_background->layout();
+    if (layout->contentsMargins().bottom() != room)
+        layout->setContentsMargins(0, 0, 0, room);
+}
+
+int Page::floatingRoom() const
+{
+    return m_background->layout()->contentsMargins().bottom();
 }
 
 void Page::setFloatingInset(int inset)
@@ -240,6 +255,22 @@ void Page::finish(const QVariant& result)
     } else {
         Q_EMIT closed(result);
     }
+}
+
+bool Page::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_fab && (event->type() == QEvent::Show || event->type() == QEvent::Hide))
+        placeFloatingButton();
+    return QWidget::eventFilter(watched, event);
+}
+
+bool Page::event(QEvent* event)
+{
+    const bool done = QWidget::event(event);
+    // A floating button given another text asks its parent, the page, for a new layout.
+    if (event->type() == QEvent::LayoutRequest)
+        placeFloatingButton();
+    return done;
 }
 
 void Page::resizeEvent(QResizeEvent*)

@@ -35,9 +35,11 @@ public:
     QWidget* body() const;
     // Replaces the app-bar actions (the old ones are deleted).
     void setActions(const QList<QWidget*>& actions);
-    // Bottom right, above the body; none removes it.
+    // Bottom right, under the body, which keeps the button's height and margins free; none removes it.
     void setFloatingButton(QWidget* button);
     QWidget* floatingButton() const { return m_fab; }
+    // The room kept free under the body for the floating button (0 without one).
+    int floatingRoom() const;
     void setBusy(bool busy);
     bool isBusy() const;
     // The desktop form of pull-to-refresh: a refresh button in the app bar and F5.
@@ -65,6 +67,8 @@ Q_SIGNALS:
     void closed(const QVariant& result);
 
 protected:
+    bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:

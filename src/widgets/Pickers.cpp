@@ -4,6 +4,7 @@
 
 #include <QCalendarWidget>
 #include <QHBoxLayout>
+#include <QPainter>
 #include <QPushButton>
 #include <QTextCharFormat>
 #include <QTimeEdit>
@@ -29,6 +30,27 @@ QHBoxLayout* buttonRow(QDialog* dialog)
     return row;
 }
 
+// A calendar that draws the days it will not take (before its first or after its last day) as disabled, so a
+// day that cannot be picked does not look like one that can.
+class RangeCalendar final : public QCalendarWidget
+{
+public:
+    using QCalendarWidget::QCalendarWidget;
+
+protected:
+    void paintCell(QPainter* painter, const QRect& rect, QDate date) const override
+    {
+        if (date >= minimumDate() && date <= maximumDate()) {
+            QCalendarWidget::paintCell(painter, rect, date);
+            return;
+        }
+        painter->save();
+        painter->setPen(withAlpha(QColor::fromRgba(hudTheme().palette.muted), 0.35));
+        painter->drawText(rect, Qt::AlignCenter, QString::number(date.day()));
+        painter->restore();
+    }
+};
+
 } // namespace
 
 DatePickerDialog::DatePickerDialog(const QDate& initial, const QDate& min, const QDate& max, QWidget* parent)
@@ -39,7 +61,7 @@ DatePickerDialog::DatePickerDialog(const QDate& initial, const QDate& min, const
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(16, 16, 16, 14);
     column->setSpacing(12);
-    m_calendar = new QCalendarWidget(this);
+    m_calendar = new RangeCalendar(this);
     m_calendar->setGridVisible(false);
     m_calendar->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
     m_calendar->setHorizontalHeaderFormat(QCalendarWidget::SingleLetterDayNames);

@@ -70,7 +70,7 @@ SectionCard::SectionCard(const QString& title, QWidget* child, QWidget* trailing
 
 void SectionCard::setTitle(const QString& title)
 {
-    m_title->setText(title.toUpper());
+    m_title->setText(upperKeepingUnits(title));
 }
 
 QString SectionCard::title() const

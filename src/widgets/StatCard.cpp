@@ -1,5 +1,6 @@
 #include "widgets/StatCard.h"
 
+#include "widgets/Common.h"
 #include "widgets/GlowLabel.h"
 #include "widgets/Icons.h"
 #include "widgets/TextLabel.h"
@@ -34,6 +35,8 @@ StatCard::StatCard(const QString& label, const QString& value, const QString& su
     m_label = new TextLabel({}, labelStyle, this);
     m_label->setMaxLines(1);
     top->addWidget(m_label, 1, Qt::AlignVCenter);
+    // As tall with or without its icon, so the values of tiles side by side stand on one line.
+    top->addStrut(m_iconBox->sizeHint().height());
     column->addLayout(top);
 
     column->addSpacing(10);
@@ -54,7 +57,7 @@ StatCard::StatCard(const QString& label, const QString& value, const QString& su
 
 void StatCard::setLabel(const QString& label)
 {
-    m_label->setText(label.toUpper());
+    m_label->setText(upperKeepingUnits(label));
 }
 
 void StatCard::setValue(const QString& value)

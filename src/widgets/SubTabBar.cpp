@@ -3,9 +3,14 @@
 #include "widgets/Icons.h"
 #include "widgets/Theme.h"
 
+#include <QHBoxLayout>
+#include <QStyle>
+#include <algorithm>
+
 namespace {
 
 constexpr int kIconSize = 18;
+constexpr int kCompactMargin = 6; // either side of an idle tab's icon in a compact bar
 
 // A single "&" would be taken as a shortcut marker.
 QString shown(const QString& title)
@@ -35,6 +40,16 @@ SubTabBar::SubTabBar(const QList<Tab>& tabs, QWidget* parent)
     refresh();
 }
 
+SubTabBar* SubTabBar::addTo(QBoxLayout* column, const QList<Tab>& tabs, QWidget* parent)
+{
+    auto* bar = new SubTabBar(tabs, parent);
+    auto* row = new QHBoxLayout;
+    row->setContentsMargins(12, 4, 12, 0);
+    row->addWidget(bar);
+    column->addLayout(row);
+    return bar;
+}
+
 void SubTabBar::setTitles(const QStringList& titles)
 {
     for (int i = 0; i < m_titles.size() && i < titles.size(); ++i)
@@ -54,6 +69,52 @@ void SubTabBar::resizeEvent(QResizeEvent* event)
     refresh();
 }
 
+QSize SubTabBar::tabSizeHint(int index) const
+{
+    QSize hint = QTabBar::tabSizeHint(index);
+    if (!m_compact || m_fitting || m_sizing)
+        return hint;
+    // An idle tab of a compact bar is its icon with a small margin on either side.
+    if (index != currentIndex())
+        return QSize(iconSize().width() + 2 * kCompactMargin, hint.height());
+    // The chosen label takes what the icons leave of the width, and no more.
+    m_sizing = true;
+    const int others = (count() - 1) * (iconSize().width() + 2 * kCompactMargin);
+    const int least = minimumTabSizeHint(index).width();
+    m_sizing = false;
+    hint.setWidth(std::max(least, std::min(hint.width(), width() - others)));
+    return hint;
+}
+
+QSize SubTabBar::minimumTabSizeHint(int index) const
+{
+    // The icon stays whole when the label is shortened.
+    const bool sizing = m_sizing;
+    m_sizing = true;
+    QSize least = QTabBar::minimumTabSizeHint(index);
+    m_sizing = sizing;
+    return least.expandedTo(QSize(iconSize().width(), least.height()));
+}
+
+QSize SubTabBar::minimumSizeHint() const
+{
+    return QSize(count() * (iconSize().width() + 2 * kCompactMargin), QTabBar::minimumSizeHint().height());
+}
+
+void SubTabBar::setCompact(bool compact)
+{
+    if (compact == m_compact)
+        return;
+    const int before = count() > 0 ? QTabBar::tabSizeHint(0).width() : 0;
+    m_compact = compact;
+    setProperty("compact", compact);
+    style()->unpolish(this);
+    style()->polish(this);
+    // What the closer spacing saves per tab, so the full width can be told without drawing the tabs apart again.
+    if (compact && count() > 0)
+        m_spacingSaved = std::max(0, before - QTabBar::tabSizeHint(0).width());
+}
+
 void SubTabBar::refresh()
 {
     if (m_fitting)
@@ -62,20 +123,21 @@ void SubTabBar::refresh()
     // The bar is one tab stop whose arrows pick the tab: a screen reader names it by the tab it is on, in full.
     if (currentIndex() >= 0 && currentIndex() < m_titles.size())
         setAccessibleName(m_titles[currentIndex()]);
-    // Measured with every label shown; the bar's own width does not follow its tabs, so this cannot loop.
+    // Measured with every label shown at the full spacing; the bar's own width does not follow its tabs, so this
+    // cannot loop.
     int full = 0;
     for (int i = 0; i < count(); ++i) {
         setTabText(i, shown(m_titles.value(i)));
-        full += tabSizeHint(i).width();
+        setTabIcon(i, icon(m_icons.value(i), iconColour(i), kIconSize));
+        full += QTabBar::tabSizeHint(i).width() + (m_compact ? m_spacingSaved : 0);
     }
-    m_compact = width() > 0 && full > width();
+    setCompact(width() > 0 && full > width());
+    m_fitting = false;
     for (int i = 0; i < count(); ++i) {
         const QString& title = m_titles.value(i);
         const bool label = !m_compact || i == currentIndex();
         setTabText(i, label ? shown(title) : QString());
         setTabToolTip(i, label ? QString() : title);
         setAccessibleTabName(i, title);
-        setTabIcon(i, icon(m_icons.value(i), iconColour(i), kIconSize));
     }
-    m_fitting = false;
 }

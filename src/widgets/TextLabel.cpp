@@ -217,15 +217,16 @@ QStringList TextLabel::linesFor(int width) const
 
 int TextLabel::heightForWidth(int width) const
 {
+    const QMargins m = contentsMargins();
     // A layout asks for the width it offers, which can exceed the label's maximum; the label is drawn at most
     // that wide, so its height must hold the lines of that width.
-    width = std::min(width, maximumWidth());
+    width = std::min(width, maximumWidth()) - m.left() - m.right();
     // A label aligned in its layout is drawn no wider than its size hint, whatever width the layout offers.
     if (QLayoutItem* item = parentWidget() ? itemOf(parentWidget()->layout(), this) : nullptr;
         item && (item->alignment() & Qt::AlignHorizontal_Mask))
         width = std::min(width, hintWidth());
-    const int n = static_cast<int>(linesFor(width).size());
-    return n * lineHeight();
+    const int n = static_cast<int>(linesFor(std::max(0, width)).size());
+    return n * lineHeight() + m.top() + m.bottom();
 }
 
 int TextLabel::hintWidth() const
@@ -235,16 +236,19 @@ int TextLabel::hintWidth() const
         m_naturalWidth = m.natural;
         m_lineHeight = m.lineHeight;
     }
-    return std::min({m_naturalWidth, preferredMaxWidth, maximumWidth()});
+    const QMargins m = contentsMargins();
+    return std::min({m_naturalWidth, preferredMaxWidth, maximumWidth() - m.left() - m.right()});
 }
 
 QSize TextLabel::sizeHint() const
 {
     // Kept until the text, font, line limit or maximum width changes: a layout pass asks for it many times.
-    if (!m_hint.isValid() || m_hintMaxWidth != maximumWidth()) {
-        const int w = hintWidth();
+    if (!m_hint.isValid() || m_hintMaxWidth != maximumWidth() || m_hintMargins != contentsMargins()) {
+        const QMargins m = contentsMargins();
+        const int w = hintWidth() + m.left() + m.right();
         m_hint = QSize(w, heightForWidth(w));
         m_hintMaxWidth = maximumWidth();
+        m_hintMargins = m;
     }
     return m_hint;
 }
@@ -252,26 +256,30 @@ QSize TextLabel::sizeHint() const
 QSize TextLabel::minimumSizeHint() const
 {
     const QFontMetrics fm(shownFont());
-    const int w = std::min(sizeHint().width(), fm.averageCharWidth() * 4);
-    return QSize(w, m_text.isEmpty() ? 0 : lineHeight());
+    const QMargins m = contentsMargins();
+    const int w = std::min(sizeHint().width(), fm.averageCharWidth() * 4 + m.left() + m.right());
+    return QSize(w, (m_text.isEmpty() ? 0 : lineHeight()) + m.top() + m.bottom());
 }
 
 void TextLabel::paintEvent(QPaintEvent*)
 {
-    if (m_text.isEmpty() || width() <= 0 || height() <= 0)
+    // The text is drawn inside the contents margins (room a caller keeps above or beside a heading).
+    const QRect box = contentsRect();
+    if (m_text.isEmpty() || box.width() <= 0 || box.height() <= 0)
         return;
     const QFont f = shownFont();
-    if (m_paintedWidth != width()) {
+    if (m_paintedWidth != box.width()) {
         m_painted.clear();
-        for (const QString& line : linesFor(width())) {
+        for (const QString& line : linesFor(box.width())) {
             QStaticText st(line);
             st.setTextFormat(Qt::PlainText);
             st.prepare(QTransform(), f);
             m_painted << st;
         }
-        m_paintedWidth = width();
+        m_paintedWidth = box.width();
     }
     QPainter p(this);
+    p.translate(box.topLeft());
     p.setFont(f);
     p.setPen(isEnabled() ? m_color : withAlpha(m_color, 0.38));
     const QFontMetrics fm(f);
@@ -280,19 +288,19 @@ void TextLabel::paintEvent(QPaintEvent*)
     const int total = static_cast<int>(lines.size()) * step;
     int y = 0;
     if (m_alignment & Qt::AlignVCenter)
-        y = (height() - total) / 2;
+        y = (box.height() - total) / 2;
     else if (m_alignment & Qt::AlignBottom)
-        y = height() - total;
+        y = box.height() - total;
     const Qt::Alignment h = m_alignment & Qt::AlignHorizontal_Mask;
     for (const QStaticText& line : lines) {
-        if (y >= height())
+        if (y >= box.height())
             break;
         const qreal w = line.size().width();
         qreal x = 0;
         if (h & Qt::AlignHCenter)
-            x = (width() - w) / 2;
+            x = (box.width() - w) / 2;
         else if (h & Qt::AlignRight)
-            x = width() - w;
+            x = box.width() - w;
         // Centred in its line box, whose height allows for the tallest face the text uses.
         p.drawStaticText(QPointF(std::max<qreal>(0, x), y + (step - line.size().height()) / 2), line);
         y += step;

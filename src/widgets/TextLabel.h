@@ -56,6 +56,7 @@ private:
     mutable int m_lineHeight = -1;
     mutable QSize m_hint;            // sizeHint(), until the text, font, line limit or maximum width changes
     mutable int m_hintMaxWidth = -1; // the maximum width m_hint was worked out for
+    mutable QMargins m_hintMargins;  // and the contents margins
     mutable int m_naturalWidth = -1; // the widest paragraph's advance, plus one
     mutable int m_cachedWidth = -1;
     mutable QStringList m_cachedLines;

@@ -2,6 +2,7 @@
 
 #include "widgets/Access.h"
 #include "widgets/Icons.h"
+#include "widgets/KitManners.h"
 
 #include <QApplication>
 #include <QCryptographicHash>
@@ -536,6 +537,9 @@ QString hudStyleSheet(const HudTheme& theme)
             .arg(css(p.muted)));
     add(QStringLiteral("QTabBar::tab:selected { color: %1; border-bottom: 2px solid %1; }").arg(css(p.accent)));
     add(QStringLiteral("QTabBar::tab:hover:!selected { color: %1; }").arg(css(p.onSurface)));
+    // A sub-tab bar whose labels do not all fit draws its idle tabs as icons, closer together (SubTabBar sizes
+    // them).
+    add(QStringLiteral("QTabBar#subTabs[compact=\"true\"]::tab { padding-left: 0px; padding-right: 0px; }"));
 
     // The home shell: the app bar, the side rail and the bottom bar on the bar colour, an accent line under the
     // app bar, muted idle destinations and the chosen one in the accent.
@@ -620,6 +624,7 @@ void applyHudTheme(QApplication& app, const HudTheme& theme)
     QApplication::setFont(font);
     app.setStyleSheet(hudStyleSheet(theme));
     a11y::install();
+    kit::installManners();
 }
 
 QFont fontForText(QFont font, const QString& text)

@@ -10,6 +10,7 @@
 #include "store/Session.h"
 #include "support/FakeCredentialStore.h"
 #include "support/FakeSite.h"
+#include "widgets/Theme.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -17,6 +18,7 @@
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
+#include <QMenu>
 #include <QRegularExpression>
 #include <QStackedWidget>
 #include <QTemporaryDir>
@@ -256,5 +258,52 @@ TEST(HealthApp, StartUpLeavesEarlierRemindersAsTheyWere)
         EXPECT_EQ(QCoro::waitFor(f.app->context().prefs->getString(QStringLiteral("reminders.schedule"))),
                   std::optional<QString>(schedule))
             << switchValue;
+    }
+}
+
+TEST(HomeShell, ANarrowWindowKeepsTheTitleAndTheChosenTabReadable)
+{
+    // In a long language at 360 the buttons of the app bar leave the title no room: they move into the account
+    // menu, so the title keeps at least its first word; the chosen destination of the bottom bar keeps its name.
+    AppFixture f;
+    QCoro::waitFor(f.app->loadTranslations());
+    applyHudTheme(*qApp, buildHudTheme(Brightness::Dark));
+    HomeShell& shell = f.shell();
+    f.app->window()->show();
+    for (const char* lang : {"ml", "ta", "en"}) {
+        AppLang::instance().set(QString::fromLatin1(lang));
+        shell.setCurrentTab(4);
+        f.app->window()->resize(360, 560);
+        for (int i = 0; i < 4; ++i)
+            QCoreApplication::processEvents();
+        auto* title = shell.findChild<QLabel*>(QStringLiteral("appBarTitle"));
+        const QString firstWord = shell.appBarTitle().section(QLatin1Char(' '), 0, 0);
+        EXPECT_TRUE(title->text().startsWith(firstWord)) << lang << ": " << title->text().toStdString();
+        NavBar* bar = shell.findChild<NavBar*>(QStringLiteral("navBar"));
+        ASSERT_NE(bar, nullptr);
+        const auto buttons = bar->findChildren<QToolButton*>();
+        const QString name = t(homeTabs()[4].title);
+        EXPECT_TRUE(buttons[4]->text().startsWith(name.section(QLatin1Char(' '), 0, 0)))
+            << lang << ": " << buttons[4]->text().toStdString();
+
+        // What left the bar is in the account menu, and back in the bar once the window is wide again.
+        auto* clients = shell.findChildren<QToolButton*>().first();
+        for (QToolButton* b : shell.findChildren<QToolButton*>())
+            if (b->toolTip() == t("My clients"))
+                clients = b;
+        auto* account = [&]() -> QToolButton* {
+            for (QToolButton* b : shell.findChildren<QToolButton*>())
+                if (b->toolTip() == t("Account"))
+                    return b;
+            return nullptr;
+        }();
+        ASSERT_NE(account, nullptr);
+        QStringList entries;
+        for (QAction* a : account->menu()->actions())
+            entries << a->text();
+        EXPECT_EQ(entries.contains(t("My clients")), !clients->isVisible()) << lang;
+        f.app->window()->resize(1280, 800);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(clients->isVisible()) << lang;
     }
 }

@@ -4,6 +4,7 @@
 #include "screens/ayurveda/ReferencePages.h"
 #include "screens/ayurveda/ReferenceTabs.h"
 #include "store/PrakritiAnswers.h"
+#include "widgets/SubTabBar.h"
 #include "widgets/TextLabel.h"
 
 #include <QLineEdit>
@@ -51,7 +52,7 @@ TEST(AyurvedaScreen, OpensOnTheFirstOfNineSubTabsOnceDocumentAndStoreHaveLoaded)
     const char* labels[] = {"Prakriti", "Vikriti", "My day", "Conditions", "Medicines",
                             "Herbs",    "Routine", "Kids",   "8-fold exam"};
     for (int i = 0; i < 9; ++i)
-        EXPECT_EQ(ui.screen->tabBar()->tabText(i), QString::fromLatin1(labels[i]));
+        EXPECT_EQ(ui.screen->tabBar()->titles().value(i), QString::fromLatin1(labels[i]));
     EXPECT_EQ(ui.doc().lang(), QStringLiteral("en"));
 }
 
@@ -90,7 +91,10 @@ TEST(AyurvedaScreen, ADocumentThatFailsShowsWhyWithTryAgainAndLoadsOnRetry)
         co_return Ayurveda::Loaded{ayurFrom(fixtureJson(), lang), {}};
     });
     ASSERT_EQ(ui.screen->state(), AyurvedaScreen::State::Error);
-    EXPECT_TRUE(labelTexts(ui.screen).join(QLatin1Char('\n')).contains(QStringLiteral("\"doshas\" is missing")));
+    // The reader is told what it means for them; the check's own words are for the log.
+    const QString shown = labelTexts(ui.screen).join(QLatin1Char('\n'));
+    EXPECT_TRUE(shown.contains(QStringLiteral("The Ayurveda guide could not be loaded."))) << shown.toStdString();
+    EXPECT_FALSE(shown.contains(QStringLiteral("missing"))) << shown.toStdString();
     ASSERT_TRUE(ui.screen->retryButton());
     EXPECT_EQ(ui.screen->retryButton()->text(), QStringLiteral("Try again"));
     ui.screen->retryButton()->click();
@@ -245,7 +249,7 @@ TEST(AyurvedaScreen, ALanguageSwitchKeepsTheOpenSubTabTheAnswersAndTheOpenPage)
     ASSERT_TRUE(QTest::qWaitFor([&] { return ui.doc().lang() == QStringLiteral("hi"); }));
     ui.settle();
     EXPECT_EQ(ui.screen->currentTab(), int(AyurvedaScreen::Conditions));
-    EXPECT_EQ(ui.screen->tabBar()->tabText(0), t("Prakriti"));
+    EXPECT_EQ(ui.screen->tabBar()->titles().value(0), t("Prakriti"));
     DiseasePage* page = ui.top<DiseasePage>();
     ASSERT_TRUE(page) << "the condition page stays open";
     EXPECT_EQ(page->slug(), slug);

@@ -131,7 +131,8 @@ TEST_F(MenuPageTest, AFailedSaveKeepsTheEditsAndSaysWhy)
     const double before = page->meals()[0].items[0].grams;
     page->stepUp(0, 0);
     EXPECT_TRUE(page->isChanged());
-    EXPECT_TRUE(page->findChild<TextLabel*>(u"changed"_s)) << "the mark shows";
+    settle();
+    EXPECT_TRUE(page->findChild<TextLabel*>(u"changed"_s)->isVisible()) << "the mark shows";
 
     site.route("POST", kSave, FakeResponse::json(R"({"ok":false,"error":"The plan could not be saved."})"));
     QSignalSpy finished(page, &MenuScreen::saveFinished);

@@ -74,7 +74,9 @@ TEST(FamilyBoard, HowTheAnswerReachesTheBoard)
         EXPECT_EQ(v->people.size(), c.people) << c.answer;
         EXPECT_EQ(!v->alertLine.isEmpty(), c.alertLine) << c.answer;
     }
-    EXPECT_EQ(familyView(Json::parse(R"({"alerts":2})"))->alertLine, QStringLiteral("🔴 2 alert(s) across the family"));
+    // The count reads as a count: one alert, two alerts.
+    EXPECT_EQ(familyView(Json::parse(R"({"alerts":1})"))->alertLine, QStringLiteral("🔴 1 alert across the family"));
+    EXPECT_EQ(familyView(Json::parse(R"({"alerts":2})"))->alertLine, QStringLiteral("🔴 2 alerts across the family"));
 }
 
 TEST(FamilyBoard, EachPersonsStateAndLines)
@@ -166,7 +168,7 @@ TEST_F(FamilyScreenTest, ShowsEveryPersonOfTheFixture)
     EXPECT_EQ(avatars[1]->color(), QColor::fromRgba(colors::Red));
     auto* alerts = screen.findChild<TextLabel*>(QStringLiteral("alerts"));
     ASSERT_TRUE(alerts);
-    EXPECT_EQ(alerts->text(), QStringLiteral("🔴 2 alert(s) across the family"));
+    EXPECT_EQ(alerts->text(), QStringLiteral("🔴 2 alerts across the family"));
     const QList<RecordedRequest> got = site.requests();
     ASSERT_FALSE(got.isEmpty());
     EXPECT_TRUE(got.last().query.isEmpty()) << "the board does not follow the chosen subject";

@@ -6,6 +6,7 @@
 #include "engine/records/LabEntry.h"
 #include "engine/records/RecordsColors.h"
 #include "i18n/Fmt.h"
+#include "i18n/I18n.h"
 #include "screens/records/LabEntryScreen.h"
 #include "screens/records/PaintedRow.h"
 #include "screens/records/RecordsKit.h"
@@ -17,6 +18,7 @@
 #include "support/FakeDocumentPicker.h"
 #include "support/FakeLabs.h"
 #include "support/FakeSite.h"
+#include "support/LayoutChecks.h"
 #include "support/TempPrefs.h"
 #include "widgets/ElidedComboBox.h"
 #include "widgets/FormDialog.h"
@@ -25,14 +27,17 @@
 #include "widgets/SectionCard.h"
 #include "widgets/Sparkline.h"
 #include "widgets/TextLabel.h"
+#include "widgets/Theme.h"
 
 #include <QFile>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QWheelEvent>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -455,4 +460,62 @@ TEST_F(LabsScreenTest, LeavingByTheBackButtonPostsNothing)
     EXPECT_EQ(host.top(), page);
     EXPECT_EQ(site.count("POST", u"/lms/health/labs/save"_s), 0);
     EXPECT_EQ(site.count("GET", u"/api/v1/health/labs"_s), 1);
+}
+
+TEST_F(LabsScreenTest, ThePagesHoldTogetherInANarrowWindowAndALongLanguage)
+{
+    applyHudTheme(*qApp, buildHudTheme(Brightness::Dark));
+    LabsScreen* page = openLabs();
+    auto* history = page->findChild<LabHistory*>();
+    ASSERT_TRUE(history);
+    host.resize(700, 900);
+    settle();
+    EXPECT_EQ(layout::cutDropDowns(page).join(QLatin1Char('\n')).toStdString(), "")
+        << "the History list shows every series";
+
+    // Scrolling the page with the wheel over the History drop-down scrolls the page, not the series.
+    auto* list = page->findChild<PageList*>();
+    ASSERT_TRUE(list);
+    list->ensureWidgetVisible(history);
+    settle();
+    const QString series = history->choice()->currentData().toString();
+    const int at = list->verticalScrollBar()->value();
+    const QPointF middle(history->choice()->width() / 2.0, history->choice()->height() / 2.0);
+    QWheelEvent wheel(middle, history->choice()->mapToGlobal(middle), QPoint(), QPoint(0, -120), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(history->choice(), &wheel);
+    settle();
+    EXPECT_EQ(history->choice()->currentData().toString(), series);
+    EXPECT_NE(list->verticalScrollBar()->value(), at);
+
+    QFile doc(u":/assets/i18n.json"_s);
+    ASSERT_TRUE(doc.open(QIODevice::ReadOnly));
+    loadCatalogue(QString::fromUtf8(doc.readAll()));
+    for (const char* lang : {"en", "ml", "ta"}) {
+        AppLang::instance().set(QString::fromLatin1(lang));
+        for (const QSize size : {QSize(1280, 800), QSize(700, 900), QSize(360, 560)}) {
+            host.resize(size);
+            settle();
+            EXPECT_EQ(layout::coveredByFloatingButton(page).join(QLatin1Char('\n')).toStdString(), "")
+                << lang << " " << size.width();
+            LabEntryScreen* entry = openEntry(page);
+            ASSERT_TRUE(entry);
+            settle();
+            EXPECT_EQ(host.size(), size) << lang << ": nothing makes the window wider";
+            EXPECT_EQ(layout::pastTheEdge(entry).join(QLatin1Char('\n')).toStdString(), "")
+                << lang << " " << size.width();
+            EXPECT_EQ(layout::coveredByFloatingButton(entry).join(QLatin1Char('\n')).toStdString(), "")
+                << lang << " " << size.width();
+            // Every field of the report has one width.
+            QSet<int> widths;
+            for (QWidget* cell : entry->findChildren<QWidget*>())
+                if (cell->objectName().startsWith(u"field:"_s) && cell->isVisible())
+                    widths.insert(cell->width());
+            EXPECT_EQ(widths.size(), 1) << lang << " " << size.width();
+            entry->goBack();
+            settle();
+        }
+    }
+    AppLang::instance().set(u"en"_s);
+    loadCatalogue(QString());
 }

@@ -82,7 +82,7 @@ TEST(AppsPage, ShowsTheDetailsItCanShare)
         {"this app's details fill in",
          R"({"_at":"1","_by":"vastu"})",
          {{u"name"_s, u"Asha Rao"_s}, {u"dob"_s, u"1990-04-02"_s}},
-         {u"Name: Asha Rao"_s, u"Date of birth: 1990-04-02"_s}},
+         {u"Name: Asha Rao"_s, u"Date of birth: 2 Apr 1990"_s}},
         {"this app's name wins over the file's",
          R"({"mobile":"98450 12345","name":"Old Name"})",
          {{u"name"_s, u"Asha Rao"_s}},

@@ -3,6 +3,7 @@
 #include "ScreenFixture.h"
 #include "screens/nutrition/FoodSheet.h"
 #include "widgets/BottomSheet.h"
+#include "widgets/ChipRow.h"
 #include "widgets/EmptyState.h"
 #include "widgets/TextLabel.h"
 
@@ -10,6 +11,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSet>
 #include <QSlider>
 #include <QStackedWidget>
@@ -246,7 +248,7 @@ TEST_F(FoodsScreenTest, AFailedLoadOffersTryAgain)
     EXPECT_EQ(shown().size(), 4);
 }
 
-TEST_F(FoodsScreenTest, CategoryChipsWrapIntoViewAndTheCardsLineUpWithTheSearch)
+TEST_F(FoodsScreenTest, CategoryChipsStayInReachAndLeaveTheListInView)
 {
     openReady();
     const auto within = [this](QWidget* w) { return QRect(w->mapTo(host.get(), QPoint(0, 0)), w->size()); };
@@ -255,19 +257,30 @@ TEST_F(FoodsScreenTest, CategoryChipsWrapIntoViewAndTheCardsLineUpWithTheSearch)
         waitUntil([] { return false; }, 50);
         QList<QPushButton*> chips;
         for (QPushButton* b : screen->findChildren<QPushButton*>())
-            if (b->isCheckable() && b->isVisible())
+            if (b->isCheckable())
                 chips << b;
         ASSERT_GT(chips.size(), 5) << "All and the categories of the installed foods";
         QSet<int> rows;
-        for (QPushButton* chip : chips) {
-            EXPECT_LE(within(chip).right(), size.width() - 1) << chip->text().toStdString() << " at " << size.width();
+        for (QPushButton* chip : chips)
             rows.insert(within(chip).top());
-        }
-        if (size.width() == 360) {
-            EXPECT_GT(rows.size(), 1) << "the chips wrap onto more rows";
-        }
         const QRect search = within(screen->findChild<QLineEdit*>(u"search"_s));
         const QRect list = within(screen->findChild<QListView*>());
+        auto* row = screen->findChild<ChipRow*>();
+        ASSERT_TRUE(row);
+        // Twenty chips would fill a narrow screen: they stand in one row that scrolls sideways.
+        if (size.width() == 360) {
+            EXPECT_TRUE(row->isVisible());
+        }
+        if (row->isVisible()) {
+            EXPECT_EQ(rows.size(), 1) << "one row";
+            for (QPushButton* chip : chips)
+                EXPECT_GE(chip->width(), chip->sizeHint().width()) << "whole, not shortened";
+            EXPECT_GT(row->horizontalScrollBar()->maximum(), 0) << "the others are in reach by scrolling";
+            EXPECT_LT(list.top(), size.height() / 2) << "the list is in view";
+        } else {
+            for (QPushButton* chip : chips)
+                EXPECT_LE(within(chip).right(), size.width() - 1) << chip->text().toStdString() << size.width();
+        }
         EXPECT_EQ(list.left(), search.left()) << size.width();
         EXPECT_EQ(list.right(), search.right()) << size.width();
     }

@@ -446,9 +446,9 @@ TEST_F(SectionsTest, Profile)
         {R"({"profile":"x"})", {hint}, QString(), QString()},
         {R"({"profile":{"blood_group":"","dob":null,"notes":[1],"insurer":{}}})", {hint}, QString(), QString()},
         {R"({"profile":{"height_cm":172.0,"dob":"1990-05-17"}})",
-         list({"Date of birth: ", "17 May 1990", "Height: ", "172"}), u"172"_s, u"1990-05-17"_s},
+         list({"Date of birth: ", "17 May 1990", "Height: ", "172 cm"}), u"172"_s, u"1990-05-17"_s},
         {R"({"profile":{"height_cm":172.46,"dob":"someday","allergies":"<i>dust</i>"}})",
-         list({"Date of birth: ", "", "Height: ", "172.5", "Allergies: ", "<i>dust</i>"}), u"172.5"_s, u"someday"_s},
+         list({"Date of birth: ", "", "Height: ", "172.5 cm", "Allergies: ", "<i>dust</i>"}), u"172.5"_s, u"someday"_s},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.summary);

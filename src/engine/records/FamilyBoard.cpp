@@ -52,8 +52,14 @@ Result<FamilyView> familyView(const Json& answer)
         return Result<FamilyView>::failure(kUnreadable);
 
     FamilyView view;
-    if (alerts > 0)
-        view.alertLine = QStringLiteral("🔴 ") + fmtNum(alerts, 0) + QLatin1Char(' ') + t("alert(s) across the family");
+    if (alerts > 0) {
+        // One alert and many read differently in every language, so each form is a text of its own.
+        const QString count = fmtNum(alerts, 0);
+        view.alertLine =
+            QStringLiteral("🔴 ") + (count == QLatin1String("1")
+                                        ? tf("{n} alert across the family", {{QStringLiteral("n"), count}})
+                                        : tf("{n} alerts across the family", {{QStringLiteral("n"), count}}));
+    }
     if (!people || people->is_null())
         return view;
     for (const Json& p : *people) {

@@ -286,7 +286,11 @@ ProfileView profileView(const Json& summary)
         if (shown.isEmpty())
             continue;
         const bool dob = qstrcmp(f.key, "dob") == 0;
-        v.items.append({t(f.cardLabel), dob ? fmtDate(shown, true) : plainLines(shown)});
+        // The card's label has no unit, unlike the form's: the height carries its own.
+        const bool height = qstrcmp(f.key, "height_cm") == 0 && value->is_number();
+        v.items.append({t(f.cardLabel), dob      ? fmtDate(shown, true)
+                                        : height ? shown + QStringLiteral(" cm")
+                                                 : plainLines(shown)});
     }
     return v;
 }

@@ -10,13 +10,12 @@
 #include "screens/ayurveda/RoutineTabs.h"
 #include "screens/ayurveda/VikritiTab.h"
 #include "store/AyurStore.h"
-#include "widgets/Icons.h"
 #include "widgets/LoadStates.h"
+#include "widgets/SubTabBar.h"
 #include "widgets/Theme.h"
 
 #include <QPushButton>
 #include <QStackedWidget>
-#include <QTabBar>
 #include <QVBoxLayout>
 
 namespace {
@@ -105,6 +104,7 @@ void AyurvedaScreen::loaded(quint64 call, const Ayurveda::Loaded& result)
         m_source->setDoc(result.data);
     } else {
         m_error = result.error;
+        qWarning("Ayurveda guide (%s) not loaded: %s", qUtf8Printable(m_asked), qUtf8Printable(m_error));
     }
     retranslate();
     updateView();
@@ -129,16 +129,10 @@ void AyurvedaScreen::buildTabs()
     auto* layout = new QVBoxLayout(m_ready);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    m_tabs = new QTabBar(m_ready);
-    m_tabs->setObjectName(QStringLiteral("ayurTabs"));
-    m_tabs->setExpanding(false);
-    m_tabs->setUsesScrollButtons(true);
-    m_tabs->setDrawBase(false);
-    m_tabs->setIconSize(QSize(18, 18));
-    m_tabs->setElideMode(Qt::ElideNone);
-    for (int i = 0; i < TabCount; ++i)
-        m_tabs->addTab(QString());
-    layout->addWidget(m_tabs);
+    QList<SubTabBar::Tab> tabs;
+    for (const TabInfo& info : kTabs)
+        tabs.append({QString::fromLatin1(info.icon), t(info.label)});
+    m_tabs = SubTabBar::addTo(layout, tabs, m_ready);
 
     m_views = new QStackedWidget(m_ready);
     for (int i = 0; i < TabCount; ++i)
@@ -273,15 +267,13 @@ void AyurvedaScreen::setCurrentTab(int index)
 
 void AyurvedaScreen::retranslate()
 {
-    m_failedView->setTexts(
-        m_error.isEmpty() ? QString() : t("The Ayurveda guide could not be loaded.") + QLatin1Char('\n') + m_error,
-        t("Try again"));
+    // The check's own words ("doshas" is missing) are for the log; the reader is told what it means for them.
+    m_failedView->setTexts(m_error.isEmpty() ? QString() : t("The Ayurveda guide could not be loaded."),
+                           t("Try again"));
     if (!m_tabs)
         return;
-    const QColor muted = QColor::fromRgba(hudTheme().palette.muted);
-    for (int i = 0; i < m_tabs->count(); ++i) {
-        m_tabs->setTabText(i, t(kTabs[i].label));
-        m_tabs->setTabIcon(i, icon(QString::fromLatin1(kTabs[i].icon),
-                                   i == m_tabs->currentIndex() ? QColor(ayurui::Teal) : muted, 18));
-    }
+    QStringList titles;
+    for (const TabInfo& info : kTabs)
+        titles << t(info.label);
+    m_tabs->setTitles(titles);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/ayurveda/Ayurveda.h"
+#include "widgets/SubTabBar.h"
 
 #include <QCoro/QCoroTask>
 #include <QString>
@@ -17,7 +18,6 @@ class MedicinesTab;
 class PrakritiTab;
 class QPushButton;
 class QStackedWidget;
-class QTabBar;
 class RetryView;
 class RoutineTab;
 class VikritiTab;
@@ -51,7 +51,7 @@ public:
     const QString& error() const { return m_error; }
     Ayurveda::Ptr document() const;
     ayurui::AyurSource* source() const { return m_source; }
-    QTabBar* tabBar() const { return m_tabs; }
+    SubTabBar* tabBar() const { return m_tabs; }
     QPushButton* retryButton() const;
     int currentTab() const;
     void setCurrentTab(int index);
@@ -97,7 +97,7 @@ private:
     QStackedWidget* m_stack;
     RetryView* m_failedView;
     QWidget* m_ready;
-    QTabBar* m_tabs = nullptr;
+    SubTabBar* m_tabs = nullptr;
     QStackedWidget* m_views = nullptr;
     std::array<QWidget*, TabCount> m_built{};
 };

@@ -27,6 +27,45 @@ using namespace ayurui;
 
 namespace {
 
+// The panel of what the findings point to: the examined count, each dosha's count and the balanced count.
+QWidget* summaryPanelFor(const Ayurveda& ay, const Json& summary)
+{
+    auto* panel = new HudPanel(0.25);
+    panel->setObjectName(QStringLiteral("examSummary"));
+    auto* column = new QVBoxLayout(panel);
+    column->setContentsMargins(16, 12, 16, 12);
+    column->setSpacing(6);
+    column->addWidget(boldText(t("Signs point to") + QStringLiteral(" (") + json::text(summary, "examined") +
+                                   QStringLiteral(" / ") + json::text(summary, "total") + QLatin1Char(')'),
+                               QColor(), panel));
+    const QStringList leading = json::stringList(summary, "leading");
+    auto* counts = new QHBoxLayout;
+    counts->setSpacing(16);
+    for (const QString& d : doshaNames()) {
+        counts->addWidget(styled(
+            doshaDisplayName(ay, d) + QStringLiteral(": ") + json::text(summary.at("counts"), d.toUtf8().constData()),
+            hudTheme().text.bodyMedium, argb(ay.doshaArgb(d)), leading.contains(d) ? 800 : 500, panel));
+    }
+    counts->addStretch(1);
+    column->addLayout(counts);
+    column->addWidget(
+        bodyText(ay.ashtavidhaBalanced() + QStringLiteral(": ") + json::text(summary, "balanced"), panel));
+    return panel;
+}
+
+// A summary of no findings, of the shape the document's summary has, to measure the panel's place by.
+Json emptySummary(const Ayurveda& ay)
+{
+    Json counts = Json::object();
+    for (const QString& d : doshaNames())
+        counts[d.toStdString()] = 0;
+    return Json{{"examined", 0},
+                {"total", static_cast<qint64>(ay.ashtavidhaExams().size())},
+                {"counts", counts},
+                {"balanced", 0},
+                {"leading", Json::array()}};
+}
+
 const QString balancedKey = QStringLiteral("balanced");
 
 QString findingLabel(const Ayurveda& ay, const Json& exam, const QString& finding)
@@ -131,10 +170,9 @@ QString examShareText(const Ayurveda& ay, const ExamRecord& record)
 }
 
 ConfirmDeleteDialog::ConfirmDeleteDialog(QWidget* parent)
-    : QDialog(parent)
+    : HudDialog(parent)
 {
     setWindowTitle(t("Delete this record?"));
-    setProperty("hud", QStringLiteral("panel"));
     setModal(true);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(24, 22, 24, 18);
@@ -305,33 +343,12 @@ void ExamEditor::redraw()
         for (const auto& [value, row] : *it)
             row->setChecked(found != m_r.findings.constEnd() && *found == value);
     }
+    // The panel holds its place before the first finding too (drawn for no findings, hidden), so that choosing
+    // one never pushes the examinations down under the pointer.
     const auto summary = ay.ashtavidhaSummary(m_r.findings);
-    if (!summary) {
-        m_summary->set(nullptr);
-    } else {
-        auto* panel = new HudPanel(0.25);
-        panel->setObjectName(QStringLiteral("examSummary"));
-        auto* column = new QVBoxLayout(panel);
-        column->setContentsMargins(16, 12, 16, 12);
-        column->setSpacing(6);
-        column->addWidget(boldText(t("Signs point to") + QStringLiteral(" (") + json::text(*summary, "examined") +
-                                       QStringLiteral(" / ") + json::text(*summary, "total") + QLatin1Char(')'),
-                                   QColor(), panel));
-        const QStringList leading = json::stringList(*summary, "leading");
-        auto* counts = new QHBoxLayout;
-        counts->setSpacing(16);
-        for (const QString& d : doshaNames()) {
-            counts->addWidget(styled(doshaDisplayName(ay, d) + QStringLiteral(": ") +
-                                         json::text(summary->at("counts"), d.toUtf8().constData()),
-                                     hudTheme().text.bodyMedium, argb(ay.doshaArgb(d)), leading.contains(d) ? 800 : 500,
-                                     panel));
-        }
-        counts->addStretch(1);
-        column->addLayout(counts);
-        column->addWidget(
-            bodyText(ay.ashtavidhaBalanced() + QStringLiteral(": ") + json::text(*summary, "balanced"), panel));
-        m_summary->set(panel);
-    }
+    QWidget* panel = summaryPanelFor(ay, summary ? *summary : emptySummary(ay));
+    m_summary->set(panel);
+    showReserved(panel, summary.has_value());
     updateActions();
 }
 
@@ -389,5 +406,6 @@ QList<MarkRow*> ExamEditor::findingRows(const QString& examKey) const
 
 QWidget* ExamEditor::summaryPanel() const
 {
-    return m_summary ? m_summary->content() : nullptr;
+    QWidget* panel = m_summary ? m_summary->content() : nullptr;
+    return panel && !panel->isHidden() ? panel : nullptr;
 }

@@ -2,8 +2,8 @@
 
 #include "screens/ayurveda/AyurKit.h"
 #include "store/AyurStore.h"
+#include "widgets/HudDialog.h"
 
-#include <QDialog>
 #include <QList>
 #include <QMap>
 #include <QString>
@@ -23,7 +23,7 @@ QString examSummaryLine(const Ayurveda& ay, const ExamRecord& record);
 QString examShareText(const Ayurveda& ay, const ExamRecord& record);
 
 // "Delete this record?" with "Back" and "Delete".
-class ConfirmDeleteDialog final : public QDialog
+class ConfirmDeleteDialog final : public HudDialog
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(ConfirmDeleteDialog)

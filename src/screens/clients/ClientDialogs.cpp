@@ -40,10 +40,9 @@ QLineEdit* labelledField(QVBoxLayout* body, QWidget* parent, const QString& labe
 } // namespace
 
 ClientDialog::ClientDialog(const QString& title, QWidget* parent)
-    : QDialog(parent)
+    : HudDialog(parent)
 {
     setWindowTitle(title);
-    setProperty("hud", QStringLiteral("panel"));
     setModal(true);
     const HudTheme& theme = hudTheme();
     auto* column = new QVBoxLayout(this);
@@ -95,7 +94,9 @@ void ClientDialog::fitToContent()
     m_body->invalidate();
     const QMargins m = layout()->contentsMargins();
     const int inner = width() - m.left() - m.right();
-    const int bodyHeight = m_body->totalHeightForWidth(std::max(1, inner - 12));
+    // A body of buttons has no height for a width (the layout answers -1 then): its size hint is its height.
+    const int bodyHeight = m_body->hasHeightForWidth() ? m_body->totalHeightForWidth(std::max(1, inner - 12))
+                                                       : m_body->totalSizeHint().height();
     const int chrome = m.top() + m.bottom() + m_heading->heightForWidth(inner) + 2 * layout()->spacing() +
                        m_buttons->sizeHint().height();
     resize(width(), std::min(m_maxHeight, chrome + bodyHeight + 2));
@@ -104,7 +105,7 @@ void ClientDialog::fitToContent()
 void ClientDialog::showEvent(QShowEvent* event)
 {
     fitToContent();
-    QDialog::showEvent(event);
+    HudDialog::showEvent(event);
 }
 
 AskDialog::AskDialog(const QString& title, const QString& label, const QString& initial, QWidget* parent)

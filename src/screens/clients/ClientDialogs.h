@@ -1,8 +1,8 @@
 #pragma once
 
 #include "utils/Json.h"
+#include "widgets/HudDialog.h"
 
-#include <QDialog>
 #include <QList>
 #include <QString>
 #include <functional>
@@ -15,7 +15,7 @@ class TextLabel;
 
 // The dialogs of the client book: a title, a scrolling body and a row of buttons at the bottom right, sized
 // to their content within the window. Each opens without blocking and deletes itself once it has answered.
-class ClientDialog : public QDialog
+class ClientDialog : public HudDialog
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(ClientDialog)

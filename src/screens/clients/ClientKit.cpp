@@ -10,7 +10,6 @@
 #include "widgets/Theme.h"
 
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QPointer>
 #include <QPushButton>
 #include <QToolButton>
@@ -86,33 +85,15 @@ TextLabel* smallLabel(const QString& text, QWidget* parent)
     return new TextLabel(text, hudTheme().text.bodySmall, parent);
 }
 
-QWidget* heading(const QString& iconName, const QString& title, const QList<QWidget*>& buttons, QWidget* parent)
+QWidget* buttonRow(const QList<QWidget*>& buttons, QWidget* parent)
 {
     auto* box = new QWidget(parent);
     auto* flow = new FlowLayout(box, 10, 8);
-    flow->setContentsMargins(0, 8, 0, 0);
-    auto* head = new QWidget(box);
-    auto* row = new QHBoxLayout(head);
-    row->setContentsMargins(0, 0, 6, 0);
-    row->setSpacing(8);
-    auto* mark = new QLabel(head);
-    mark->setPixmap(iconPixmap(iconName, QColor(Green), 22, head->devicePixelRatioF()));
-    mark->setFixedSize(22, 22);
-    row->addWidget(mark, 0, Qt::AlignVCenter);
-    auto* text = titleLabel(title, head);
-    text->setMaxLines(2);
-    // Shaped scripts can measure a little wider when laid out than when measured: a short title keeps its line.
-    text->setMinimumWidth(std::min(text->sizeHint().width() + 6, 360));
-    row->addWidget(text, 1, Qt::AlignVCenter);
-    flow->addWidget(head);
-    int buttonHeight = 0;
+    flow->setContentsMargins(0, 0, 0, 4);
     for (QWidget* b : buttons) {
         b->setParent(box);
         flow->addWidget(b);
-        buttonHeight = std::max(buttonHeight, b->sizeHint().height());
     }
-    // The title stands level with the buttons beside it.
-    head->setMinimumHeight(buttonHeight);
     return box;
 }
 

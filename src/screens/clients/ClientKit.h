@@ -30,8 +30,8 @@ void reportSave(AppContext& ctx, QWidget* context, QCoro::Task<bool> task);
 QPushButton* filledButton(const QString& icon, const QString& text, QWidget* parent = nullptr);
 QPushButton* outlinedButton(const QString& icon, const QString& text, QWidget* parent = nullptr);
 QPushButton* textButton(const QString& text, QWidget* parent = nullptr);
-// A section heading: a green icon and the title, followed by the section's buttons, wrapping when narrow.
-QWidget* heading(const QString& icon, const QString& title, const QList<QWidget*>& buttons, QWidget* parent = nullptr);
+// A section's buttons in one row at the start of its card, wrapping when narrow.
+QWidget* buttonRow(const QList<QWidget*>& buttons, QWidget* parent = nullptr);
 // A compact card: a title, an optional line under it (in `lineColor` when valid) and icon buttons at its end.
 QWidget* compactCard(const QString& title, const QString& line, const QColor& lineColor,
                      const QList<QToolButton*>& buttons, QWidget* parent = nullptr);

@@ -14,16 +14,15 @@
 #include "store/ClientStore.h"
 #include "store/Session.h"
 #include "widgets/Common.h"
-#include "widgets/Icons.h"
 #include "widgets/LoadStates.h"
 #include "widgets/PageHost.h"
+#include "widgets/SubTabBar.h"
 #include "widgets/TextLabel.h"
 #include "widgets/Theme.h"
 
 #include <QMenu>
 #include <QPointer>
 #include <QStackedWidget>
-#include <QTabBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -136,23 +135,10 @@ void ClientScreen::buildTabs()
     auto* layout = new QVBoxLayout(m_ready);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    m_tabs = new QTabBar(m_ready);
-    m_tabs->setExpanding(false);
-    m_tabs->setUsesScrollButtons(true);
-    m_tabs->setDrawBase(false);
-    m_tabs->setIconSize(QSize(18, 18));
-    const HudTheme& theme = hudTheme();
-    m_tabs->setStyleSheet(
-        QStringLiteral("QTabBar { background: transparent; }"
-                       "QTabBar::tab { background: transparent; color: %1; padding: 10px 16px; border: none; "
-                       "border-bottom: 2px solid transparent; font-weight: 600; }"
-                       "QTabBar::tab:selected { color: %2; border-bottom: 2px solid %2; }"
-                       "QTabBar::tab:hover { color: %3; }")
-            .arg(QColor::fromRgba(theme.palette.muted).name(), QColor(Green).name(),
-                 QColor::fromRgba(theme.palette.onSurface).name()));
-    for (size_t i = 0; i < std::size(kTabs); ++i)
-        m_tabs->addTab(QString());
-    layout->addWidget(m_tabs);
+    QList<SubTabBar::Tab> tabs;
+    for (const TabInfo& info : kTabs)
+        tabs.append({QString::fromLatin1(info.icon), t(info.label)});
+    m_tabs = SubTabBar::addTo(layout, tabs, m_ready);
     m_bodies = new QStackedWidget(m_ready);
     m_profile = new ProfileTab(m_ctx, m_id, m_yoga, m_bodies);
     m_plan = new PlanTab(m_ctx, m_id, m_yoga, *m_habits, m_bodies);
@@ -195,12 +181,10 @@ void ClientScreen::retranslate()
     connect(remove, &QAction::triggered, this, &ClientScreen::deleteClient);
     m_notFound->setText(t("Client not found."));
     if (m_tabs) {
-        for (int i = 0; i < m_tabs->count(); ++i) {
-            const bool on = i == m_tabs->currentIndex();
-            m_tabs->setTabText(i, t(kTabs[i].label));
-            m_tabs->setTabIcon(i, icon(QString::fromLatin1(kTabs[i].icon),
-                                       on ? QColor(Green) : QColor::fromRgba(hudTheme().palette.muted), 18));
-        }
+        QStringList titles;
+        for (const TabInfo& info : kTabs)
+            titles << t(info.label);
+        m_tabs->setTitles(titles);
     }
     refresh();
 }

@@ -4,6 +4,7 @@
 #include "engine/habits/HabitData.h"
 #include "engine/yoga/YogaData.h"
 #include "widgets/Page.h"
+#include "widgets/SubTabBar.h"
 
 #include <QString>
 #include <optional>
@@ -14,7 +15,6 @@ class PlanTab;
 class ProfileTab;
 class QMenu;
 class QStackedWidget;
-class QTabBar;
 class QToolButton;
 class SessionsTab;
 class TextLabel;
@@ -41,6 +41,7 @@ public:
     ProfileTab* profile() const { return m_profile; }
     PlanTab* plan() const { return m_plan; }
     SessionsTab* sessions() const { return m_sessions; }
+    SubTabBar* tabBar() const { return m_tabs; }
     QToolButton* shareButton() const { return m_share; }
     QToolButton* pdfButton() const { return m_pdfButton; }
     QToolButton* menuButton() const { return m_menuButton; }
@@ -66,7 +67,7 @@ private:
     QStackedWidget* m_stack;
     TextLabel* m_notFound;
     QWidget* m_ready;
-    QTabBar* m_tabs = nullptr;
+    SubTabBar* m_tabs = nullptr;
     QStackedWidget* m_bodies = nullptr;
     ProfileTab* m_profile = nullptr;
     PlanTab* m_plan = nullptr;

@@ -15,6 +15,7 @@
 #include "widgets/LoadStates.h"
 #include "widgets/PageHost.h"
 #include "widgets/ScrollPage.h"
+#include "widgets/SectionCard.h"
 #include "widgets/TextLabel.h"
 #include "widgets/Theme.h"
 
@@ -133,7 +134,7 @@ ClientsScreen::ClientsScreen(AppContext& ctx, QWidget* parent, PlanPdfSettings p
 
     m_stack = new QStackedWidget;
     m_stack->addWidget(new LoadingView(QColor(Green), m_stack));
-    m_page = new ScrollPage(820, m_stack);
+    m_page = new ScrollPage(900, m_stack);
     m_stack->addWidget(m_page);
     QVBoxLayout* column = m_page->column();
     m_intro = smallLabel(QString(), m_page);
@@ -154,7 +155,6 @@ ClientsScreen::ClientsScreen(AppContext& ctx, QWidget* parent, PlanPdfSettings p
     m_cardSlot = new QVBoxLayout(m_cards);
     m_cardSlot->setContentsMargins(0, 0, 0, 0);
     column->addWidget(m_cards);
-    column->addSpacing(72); // the last card stays clear of the floating button
     setBody(m_stack);
 
     connect(&m_store, &ClientStore::changed, this, &ClientsScreen::refresh);
@@ -216,10 +216,8 @@ void ClientsScreen::rebuild()
     m_dueBox->setVisible(!dueClients.isEmpty());
     if (!dueClients.isEmpty()) {
         auto* col = new QVBoxLayout(due);
-        col->setContentsMargins(0, 4, 0, 4);
-        col->setSpacing(8);
-        col->addWidget(titleLabel(QStringLiteral("📅 ") + t("Due today or overdue"), due));
-        auto* chips = new QWidget(due);
+        col->setContentsMargins(0, 0, 0, 0);
+        auto* chips = new QWidget;
         auto* flow = new FlowLayout(chips, 8, 8);
         flow->setContentsMargins(0, 0, 0, 0);
         for (const Client& c : dueClients) {
@@ -232,7 +230,9 @@ void ClientsScreen::rebuild()
             flow->addWidget(chip);
             m_dueIds << id;
         }
-        col->addWidget(chips);
+        // A section card, as the sections of the other areas are.
+        col->addWidget(
+            new SectionCard(QStringLiteral("📅 ") + t("Due today or overdue"), chips, nullptr, QString(), due));
     }
 
     QWidget* list = renewSlot(m_cardSlot);

@@ -13,6 +13,7 @@
 #include "widgets/HudPanel.h"
 #include "widgets/PageHost.h"
 #include "widgets/ScrollPage.h"
+#include "widgets/SectionCard.h"
 #include "widgets/TextLabel.h"
 #include "widgets/Theme.h"
 
@@ -88,15 +89,24 @@ PlanTab::PlanTab(AppContext& ctx, QString id, YogaData::Ptr yoga, HabitData habi
 {
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    m_page = new ScrollPage(820, this);
+    m_page = new ScrollPage(900, this);
     outer->addWidget(m_page);
     QVBoxLayout* column = m_page->column();
     QWidget* host = column->parentWidget();
-    m_topSlot = new QVBoxLayout;
-    column->addLayout(m_topSlot);
-    m_planName = new QLineEdit(host);
+    m_gateSlot = new QVBoxLayout;
+    column->addLayout(m_gateSlot);
+
+    // Each part of the plan is a section card that stays; only what it holds is drawn again, so the plan name
+    // being typed keeps its field and its focus.
+    auto* yogaBody = new QWidget(host);
+    auto* yogaColumn = new QVBoxLayout(yogaBody);
+    yogaColumn->setContentsMargins(0, 0, 0, 0);
+    yogaColumn->setSpacing(8);
+    m_yogaButtonsSlot = new QVBoxLayout;
+    yogaColumn->addLayout(m_yogaButtonsSlot);
+    m_planName = new QLineEdit(yogaBody);
     m_planName->setObjectName(QStringLiteral("planName"));
-    column->addWidget(m_planName);
+    yogaColumn->addWidget(m_planName);
     // Stored as typed, trimmed; the cards need not be drawn again for it.
     connect(m_planName, &QLineEdit::textEdited, this, [this](const QString& text) {
         std::optional<Client> c = client();
@@ -105,8 +115,21 @@ PlanTab::PlanTab(AppContext& ctx, QString id, YogaData::Ptr yoga, HabitData habi
         c->planName = text.trimmed();
         reportSave(m_ctx, this, m_store.update(std::move(*c)));
     });
-    m_restSlot = new QVBoxLayout;
-    column->addLayout(m_restSlot);
+    m_posesSlot = new QVBoxLayout;
+    yogaColumn->addLayout(m_posesSlot);
+    m_yogaCard = new SectionCard(QString(), yogaBody, nullptr, QStringLiteral("self_improvement"), host);
+    column->addWidget(m_yogaCard);
+
+    auto section = [host, column](const QString& icon, QVBoxLayout*& slot) {
+        auto* body = new QWidget(host);
+        slot = new QVBoxLayout(body);
+        slot->setContentsMargins(0, 0, 0, 0);
+        auto* card = new SectionCard(QString(), body, nullptr, icon, host);
+        column->addWidget(card);
+        return card;
+    };
+    m_breathCard = section(QStringLiteral("air"), m_breathSlot);
+    m_habitCard = section(QStringLiteral("track_changes"), m_habitSlot);
     connect(&m_store, &ClientStore::changed, this, &PlanTab::refresh);
     connect(&AppLang::instance(), &AppLang::changed, this, &PlanTab::refresh);
     refresh();
@@ -141,8 +164,11 @@ QList<QToolButton*> PlanTab::breathButtons(const char* tooltip) const
 
 void PlanTab::refresh()
 {
-    QWidget* top = renewSlot(m_topSlot);
-    QWidget* rest = renewSlot(m_restSlot);
+    QWidget* gate = renewSlot(m_gateSlot);
+    QWidget* yogaButtons = renewSlot(m_yogaButtonsSlot);
+    QWidget* poses = renewSlot(m_posesSlot);
+    QWidget* breaths = renewSlot(m_breathSlot);
+    QWidget* habits = renewSlot(m_habitSlot);
     m_gatePanel = nullptr;
     m_gateText = nullptr;
     m_play = nullptr;
@@ -154,38 +180,44 @@ void PlanTab::refresh()
     m_habitTitles.clear();
     m_poseButtons.clear();
     m_breathButtons.clear();
+    m_yogaCard->setTitle(t("Yoga class plan"));
+    m_breathCard->setTitle(t("Breathing routine"));
+    m_habitCard->setTitle(t("Habit plan"));
     const std::optional<Client> c = client();
+    const bool shown = c.has_value();
+    m_yogaCard->setVisible(shown);
+    m_breathCard->setVisible(shown);
+    m_habitCard->setVisible(shown);
     if (!c) {
         m_planName->hide();
         return;
     }
-    QVBoxLayout* topColumn = static_cast<QVBoxLayout*>(top->layout());
-    QVBoxLayout* restColumn = static_cast<QVBoxLayout*>(rest->layout());
+    auto columnOf = [](QWidget* w) { return static_cast<QVBoxLayout*>(w->layout()); };
 
     const bool gateCaution = !gateCautions(*c, *m_yoga).isEmpty();
     if (gateCaution) {
-        auto* panel = new HudPanel(0.5, QColor(Amber), top);
+        auto* panel = new HudPanel(0.5, QColor(Amber), gate);
         auto* row = new QVBoxLayout(panel);
         row->setContentsMargins(14, 12, 14, 12);
         m_gateText = new TextLabel(QStringLiteral("⚠ ") + t("Health cautions") + QStringLiteral(": ") +
                                        joinedTranslated(c->cautions),
                                    hudTheme().text.bodyMedium, panel);
         row->addWidget(m_gateText);
-        topColumn->addWidget(panel);
+        columnOf(gate)->addWidget(panel);
         m_gatePanel = panel;
     }
-    QList<QWidget*> yogaButtons;
+    QList<QWidget*> yogaActions;
     auto* addPoseButton = outlinedButton(QStringLiteral("add"), t("Add pose"));
     connect(addPoseButton, &QPushButton::clicked, this, [this] { addPose(); });
     auto* routineButton = textButton(t("Start from a routine"));
     connect(routineButton, &QPushButton::clicked, this, [this] { addRoutine(); });
-    yogaButtons << addPoseButton << routineButton;
+    yogaActions << addPoseButton << routineButton;
     if (!c->yoga.empty()) {
         m_play = filledButton(QStringLiteral("play_arrow"), t("Play"));
         connect(m_play, &QPushButton::clicked, this, &PlanTab::play);
-        yogaButtons << m_play;
+        yogaActions << m_play;
     }
-    topColumn->addWidget(heading(QStringLiteral("self_improvement"), t("Yoga class plan"), yogaButtons, top));
+    columnOf(yogaButtons)->addWidget(buttonRow(yogaActions, yogaButtons));
 
     m_planName->setPlaceholderText(t("Plan name"));
     m_planName->setAccessibleName(t("Plan name"));
@@ -194,19 +226,19 @@ void PlanTab::refresh()
         m_planName->setText(c->planName);
 
     for (int i = 0; i < int(c->yoga.size()); ++i)
-        restColumn->addWidget(poseRow(*c, i, rest));
+        columnOf(poses)->addWidget(poseRow(*c, i, poses));
 
     auto* addBreathButton = outlinedButton(QStringLiteral("add"), t("Add practice"));
     connect(addBreathButton, &QPushButton::clicked, this, [this] { addBreath(); });
-    restColumn->addWidget(heading(QStringLiteral("air"), t("Breathing routine"), {addBreathButton}, rest));
+    columnOf(breaths)->addWidget(buttonRow({addBreathButton}, breaths));
     for (int i = 0; i < int(c->breath.size()); ++i)
-        restColumn->addWidget(breathRow(*c, i, gateCaution, rest));
+        columnOf(breaths)->addWidget(breathRow(*c, i, gateCaution, breaths));
 
     auto* addHabitButton = outlinedButton(QStringLiteral("add"), t("Add habit"));
     connect(addHabitButton, &QPushButton::clicked, this, [this] { addHabit(); });
-    restColumn->addWidget(heading(QStringLiteral("track_changes"), t("Habit plan"), {addHabitButton}, rest));
+    columnOf(habits)->addWidget(buttonRow({addHabitButton}, habits));
     for (int i = 0; i < int(c->habits.size()); ++i)
-        restColumn->addWidget(habitRow(c->habits[size_t(i)], i, rest));
+        columnOf(habits)->addWidget(habitRow(c->habits[size_t(i)], i, habits));
 }
 
 QWidget* PlanTab::poseRow(const Client& c, int index, QWidget* parent)

@@ -18,6 +18,7 @@ class QLineEdit;
 class QPushButton;
 class QToolButton;
 class QVBoxLayout;
+class SectionCard;
 class ScrollPage;
 class TextLabel;
 
@@ -84,9 +85,15 @@ private:
     YogaData::Ptr m_yoga;
     HabitData m_habits;
     ScrollPage* m_page;
-    QVBoxLayout* m_topSlot;
+    QVBoxLayout* m_gateSlot;
+    SectionCard* m_yogaCard;
+    QVBoxLayout* m_yogaButtonsSlot;
     QLineEdit* m_planName;
-    QVBoxLayout* m_restSlot;
+    QVBoxLayout* m_posesSlot;
+    SectionCard* m_breathCard;
+    QVBoxLayout* m_breathSlot = nullptr;
+    SectionCard* m_habitCard;
+    QVBoxLayout* m_habitSlot = nullptr;
     QWidget* m_gatePanel = nullptr;
     TextLabel* m_gateText = nullptr;
     QPushButton* m_play = nullptr;

@@ -9,6 +9,7 @@
 #include "widgets/Common.h"
 #include "widgets/FlowLayout.h"
 #include "widgets/ScrollPage.h"
+#include "widgets/SectionCard.h"
 #include "widgets/TextLabel.h"
 #include "widgets/Theme.h"
 
@@ -42,7 +43,7 @@ ProfileTab::ProfileTab(AppContext& ctx, QString id, YogaData::Ptr yoga, QWidget*
 {
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    m_page = new ScrollPage(820, this);
+    m_page = new ScrollPage(900, this);
     outer->addWidget(m_page);
     QVBoxLayout* column = m_page->column();
     QWidget* host = m_page->column()->parentWidget();
@@ -65,12 +66,15 @@ ProfileTab::ProfileTab(AppContext& ctx, QString id, YogaData::Ptr yoga, QWidget*
     m_age = field(Qt::ImhDigitsOnly);
     m_goal = field(Qt::ImhNone);
 
-    m_heading = titleLabel(QString(), host);
-    column->addWidget(m_heading);
-    m_hint = smallLabel(QString(), host);
+    // The cautions are a section card of their own, as the sections of the other areas are.
+    auto* cautions = new QWidget(host);
+    auto* cautionColumn = new QVBoxLayout(cautions);
+    cautionColumn->setContentsMargins(0, 0, 0, 0);
+    cautionColumn->setSpacing(10);
+    m_hint = smallLabel(QString(), cautions);
     m_hint->setColor(QColor::fromRgba(hudTheme().palette.muted));
-    column->addWidget(m_hint);
-    auto* chips = new QWidget(host);
+    cautionColumn->addWidget(m_hint);
+    auto* chips = new QWidget(cautions);
     auto* flow = new FlowLayout(chips, 8, 8);
     flow->setContentsMargins(0, 0, 0, 0);
     for (const QString& caution : cautionChoices(*m_yoga)) {
@@ -80,7 +84,9 @@ ProfileTab::ProfileTab(AppContext& ctx, QString id, YogaData::Ptr yoga, QWidget*
         flow->addWidget(chip);
         m_chips << chip;
     }
-    column->addWidget(chips);
+    cautionColumn->addWidget(chips);
+    m_cautions = new SectionCard(QString(), cautions, nullptr, QString(), host);
+    column->addWidget(m_cautions);
 
     m_notesLabel = fieldLabel(host);
     column->addWidget(m_notesLabel);
@@ -112,7 +118,7 @@ void ProfileTab::retranslate()
         m_labels[i]->setText(t(labels[i]));
         edits[i]->setAccessibleName(m_labels[i]->text());
     }
-    m_heading->setText(QStringLiteral("🩺 ") + t("Health cautions"));
+    m_cautions->setTitle(QStringLiteral("🩺 ") + t("Health cautions"));
     m_hint->setText(t("Ticked cautions warn you when a plan includes breath-holding or energising breaths."));
     for (QPushButton* c : std::as_const(m_chips))
         c->setText(t(c->property("caution").toString()));

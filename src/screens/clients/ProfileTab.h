@@ -12,6 +12,7 @@ class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 class ScrollPage;
+class SectionCard;
 class TextLabel;
 
 namespace yogakit {}
@@ -60,7 +61,7 @@ private:
     QLineEdit* m_age;
     QLineEdit* m_goal;
     QPlainTextEdit* m_notes;
-    TextLabel* m_heading;
+    SectionCard* m_cautions;
     TextLabel* m_hint;
     TextLabel* m_notesLabel;
     QList<QPushButton*> m_chips;

@@ -150,7 +150,7 @@ SessionsTab::SessionsTab(AppContext& ctx, QString id, QWidget* parent)
 {
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    m_page = new ScrollPage(820, this);
+    m_page = new ScrollPage(900, this);
     outer->addWidget(m_page);
     connect(&m_store, &ClientStore::changed, this, &SessionsTab::refresh);
     connect(&AppLang::instance(), &AppLang::changed, this, &SessionsTab::refresh);

@@ -20,6 +20,7 @@
 #include "widgets/Icons.h"
 #include "widgets/Page.h"
 #include "widgets/PageHost.h"
+#include "widgets/PageList.h"
 #include "widgets/ResponsiveGrid.h"
 #include "widgets/TextLabel.h"
 #include "widgets/Theme.h"
@@ -28,7 +29,6 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QStackedWidget>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -134,19 +134,10 @@ DietScreen::DietScreen(AppContext& ctx, QWidget* parent)
     m_card = new SignInCard(ctx, m_stack);
     m_stack->addWidget(m_card);
 
-    auto* scroll = new QScrollArea(m_stack);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_hub = new QWidget;
-    m_hub->setObjectName(QStringLiteral("transparent"));
-    auto* column = new QVBoxLayout(m_hub);
-    column->setContentsMargins(16, 16, 16, 16);
-    column->setSpacing(16);
-    m_chipBox = new QWidget(m_hub);
+    // The hub's column is the one of the other tabs' pages: at most 900 wide and centred, on the backdrop.
+    m_chipBox = new QWidget;
     new FlowLayout(m_chipBox, 8, 8);
-    column->addWidget(m_chipBox);
-    auto* grid = new QWidget(m_hub);
+    auto* grid = new QWidget;
     grid->setObjectName(QStringLiteral("tiles"));
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
@@ -159,10 +150,9 @@ DietScreen::DietScreen(AppContext& ctx, QWidget* parent)
         m_grid->addWidget(w);
         m_tiles << w;
     }
-    column->addWidget(grid);
-    column->addStretch(1);
-    scroll->setWidget(m_hub);
-    m_stack->addWidget(scroll);
+    auto* list = new PageList({m_chipBox, grid}, 16, m_stack);
+    m_hub = list->widget();
+    m_stack->addWidget(list);
 
     connect(m_ctx.session, &Session::changed, this, &DietScreen::refresh);
     connect(m_ctx.records, &RecordsStore::changed, this, &DietScreen::refresh);

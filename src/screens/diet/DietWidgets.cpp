@@ -8,7 +8,6 @@
 #include <QAbstractItemView>
 #include <QHBoxLayout>
 #include <QPainter>
-#include <QStyleOptionButton>
 #include <QStyleOptionComboBox>
 #include <QStylePainter>
 #include <QToolButton>
@@ -64,35 +63,6 @@ void StatusChip::paintEvent(QPaintEvent*)
     p.drawText(inner, Qt::AlignCenter, QFontMetrics(f).elidedText(m_text, Qt::ElideRight, inner.width()));
 }
 
-ElidedButton::ElidedButton(const QString& text, QWidget* parent)
-    : QPushButton(text, parent)
-{
-    // A plain button will not shrink below its text; this one may, down to its minimum hint.
-    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    setToolTip(text);
-}
-
-QSize ElidedButton::minimumSizeHint() const
-{
-    // Room for the icon and a few letters; the row decides the rest.
-    const QSize full = QPushButton::minimumSizeHint();
-    return QSize(std::min(full.width(), iconSize().width() + 72), full.height());
-}
-
-void ElidedButton::paintEvent(QPaintEvent*)
-{
-    QStylePainter p(this);
-    QStyleOptionButton opt;
-    initStyleOption(&opt);
-    // Only a button narrower than it asks for cuts its text.
-    const int full = sizeHint().width();
-    if (width() < full) {
-        const int chrome = full - fontMetrics().horizontalAdvance(text());
-        opt.text = fontMetrics().elidedText(text(), Qt::ElideRight, std::max(0, width() - chrome));
-    }
-    p.drawControl(QStyle::CE_PushButton, opt);
-}
-
 void ElidedCombo::paintEvent(QPaintEvent*)
 {
     QStylePainter p(this);
@@ -109,7 +79,8 @@ QWidget* labelledDrop(const QString& label, const QString& value, const QList<QP
 {
     const HudTheme& theme = hudTheme();
     auto* box = new QWidget(parent);
-    box->setFixedWidth(width);
+    if (width > 0)
+        box->setFixedWidth(width);
     auto* column = new QVBoxLayout(box);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(4);
@@ -121,7 +92,8 @@ QWidget* labelledDrop(const QString& label, const QString& value, const QList<QP
     a11y::setCaption(combo, label);
     combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     combo->setMinimumContentsLength(4);
-    combo->setFixedWidth(width);
+    if (width > 0)
+        combo->setFixedWidth(width);
     int current = 0;
     for (qsizetype i = 0; i < options.size(); ++i) {
         combo->addItem(options[i].second, options[i].first);

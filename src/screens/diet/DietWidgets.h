@@ -1,5 +1,7 @@
 #pragma once
 
+#include "widgets/ElidedButton.h"
+
 #include <QColor>
 #include <QComboBox>
 #include <QList>
@@ -34,20 +36,6 @@ private:
     QColor m_outline;
 };
 
-// A push button whose text is cut with an ellipsis when a row gives it less room than the text needs.
-class ElidedButton final : public QPushButton
-{
-    Q_OBJECT
-    Q_DISABLE_COPY_MOVE(ElidedButton)
-
-public:
-    explicit ElidedButton(const QString& text, QWidget* parent = nullptr);
-    QSize minimumSizeHint() const override;
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-};
-
 // A drop-down whose shown choice is cut with an ellipsis when it is wider than the box.
 class ElidedCombo final : public QComboBox
 {
@@ -61,9 +49,9 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 };
 
-// A labelled drop-down of a fixed width (200 unless given): the options (key, shown text) in order; a value that
-// is none of the keys shows the first option without changing the value. Choosing calls chosen with the option's
-// key.
+// A labelled drop-down of a fixed width (200 unless given; 0: as wide as its place in the row): the options (key,
+// shown text) in order; a value that is none of the keys shows the first option without changing the value.
+// Choosing calls chosen with the option's key.
 QWidget* labelledDrop(const QString& label, const QString& value, const QList<QPair<QString, QString>>& options,
                       std::function<void(const QString&)> chosen, QWidget* parent = nullptr, int width = 200);
 

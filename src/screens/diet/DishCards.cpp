@@ -2,6 +2,7 @@
 
 #include "i18n/I18n.h"
 #include "widgets/Access.h"
+#include "widgets/BoxDecoration.h"
 #include "widgets/Theme.h"
 
 #include <QKeyEvent>
@@ -125,13 +126,13 @@ void DishCards::paintEvent(QPaintEvent* event)
     const QColor text = QColor::fromRgba(theme.palette.onSurface);
     for (int n = first; n <= last; ++n) {
         const Card& c = m_cards[size_t(m_shown[size_t(n)])];
+        // The panel of the records page's sections (without the glow, which a long list cannot afford), its
+        // border lit under the pointer or the keyboard.
         const QRectF box = QRectF(cardRect(n)).adjusted(0.5, 0.5, -0.5, -0.5);
-        QColor outline = QColor::fromRgba(theme.palette.outline);
+        BoxDecoration panel = hudPanel(theme, 0.35);
         if (n == m_hover || (n == m_current && hasFocus()))
-            outline = QColor::fromRgba(hud::Accent);
-        p.setPen(QPen(outline, 1));
-        p.setBrush(QColor::fromRgba(theme.palette.surface));
-        p.drawRoundedRect(box, theme.radii.card, theme.radii.card);
+            panel.border = QColor::fromRgba(hud::Accent);
+        paintBoxBody(p, box, panel);
 
         const QRect inner = cardRect(n).adjusted(kPadX, kPadY, -kPadX - (c.mark.isEmpty() ? 0 : kMarkWidth), -kPadY);
         const QFont tf = titleFont(c.title);

@@ -195,7 +195,8 @@ QWidget* IntakeScreen::rowWidget(int index)
         section->setColor(QColor::fromRgba(theme.palette.muted));
         names << section;
     }
-    h->addWidget(columnOf(names, 2), 1);
+    // The name stands on the middle of the line, level with its check box and the stepper.
+    h->addWidget(columnOf(names, 2), 1, Qt::AlignVCenter);
     view.minus = stepButton(QStringLiteral("remove"), QString(), line);
     view.minus->setObjectName(QStringLiteral("minus"));
     view.minus->setAccessibleName(tf("Less {name}", {{QStringLiteral("name"), t(row.name)}}));

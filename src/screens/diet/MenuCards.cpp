@@ -9,6 +9,7 @@
 #include "widgets/FlowLayout.h"
 #include "widgets/Icons.h"
 #include "widgets/ProgressRow.h"
+#include "widgets/ResponsiveGrid.h"
 #include "widgets/SectionCard.h"
 #include "widgets/TextLabel.h"
 #include "widgets/Theme.h"
@@ -81,13 +82,17 @@ void fillOptions(SectionCard* card, const MenuAnswer& answer, const MenuChoices&
     for (const MenuStage& s : offeredStages(answer.stages, choices.gender))
         stages.append({s.key, t(s.label)});
 
-    QWidget* drops = flowOf({
-        labelledDrop(t("Gender"), choices.gender, genders, choose("gender")),
-        labelledDrop(t("Goal"), choices.goal, goals, choose("goal")),
-        labelledDrop(t("Activity"), choices.activity, levels, choose("activity")),
-        labelledDrop(t("Season"), choices.season, seasons, choose("season")),
-        labelledDrop(t("Stage"), choices.stage, stages, choose("stage")),
-    });
+    // The drop-downs share the card's width in as many columns as 200 wide ones fit.
+    auto* drops =
+        new ResponsiveGrid(200,
+                           {
+                               labelledDrop(t("Gender"), choices.gender, genders, choose("gender"), nullptr, 0),
+                               labelledDrop(t("Goal"), choices.goal, goals, choose("goal"), nullptr, 0),
+                               labelledDrop(t("Activity"), choices.activity, levels, choose("activity"), nullptr, 0),
+                               labelledDrop(t("Season"), choices.season, seasons, choose("season"), nullptr, 0),
+                               labelledDrop(t("Stage"), choices.stage, stages, choose("stage"), nullptr, 0),
+                           },
+                           12);
 
     auto* change = new ElidedButton(choices.conditions ? t("Change") : t("From my profile — change"));
     change->setCursor(Qt::PointingHandCursor);
@@ -141,11 +146,11 @@ void fillSummary(SectionCard* card, const MenuAnswer& answer, const std::vector<
     }
     if (!chips.isEmpty())
         rows << flowOf(chips);
-    if (changed) {
-        auto* mark = text(t("Changed — save to keep it."), hudTheme().text.bodyMedium, argb(hud::Warning));
-        mark->setObjectName(QStringLiteral("changed"));
-        rows << mark;
-    }
+    // The line has its place from the start: the first edit must not push the meals under the pointer.
+    auto* mark = text(t("Changed — save to keep it."), hudTheme().text.bodyMedium, argb(hud::Warning));
+    mark->setObjectName(QStringLiteral("changed"));
+    rows << mark;
+    showReserved(mark, changed);
     replaceChild(card, columnOf(rows, 12));
 }
 

@@ -85,7 +85,7 @@ QWidget* buildBody(const Json& data)
     list->addWidget(box);
 
     auto* heading = new TextLabel(t("From gentlest to fastest on blood sugar"), theme.text.titleMedium);
-    heading->setContentsMargins(0, 12, 0, 8);
+    heading->setContentsMargins(0, 8, 0, 0);
     list->addWidget(heading);
 
     for (const SweetenerEntry& s : answer.sweeteners) {

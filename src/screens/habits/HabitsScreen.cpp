@@ -97,11 +97,7 @@ void HabitsScreen::showTabs(HabitData doc)
     QList<SubTabBar::Tab> tabs;
     for (const TabInfo& info : tabInfo)
         tabs.append({QString::fromLatin1(info.icon), t(info.title)});
-    m_tabs = new SubTabBar(tabs, body);
-    auto* barRow = new QHBoxLayout;
-    barRow->setContentsMargins(12, 4, 12, 0);
-    barRow->addWidget(m_tabs);
-    column->addLayout(barRow);
+    m_tabs = SubTabBar::addTo(column, tabs, body);
 
     m_views = new QStackedWidget(body);
     m_today = new TodayTab(m_ctx, doc, m_views);

@@ -1,6 +1,7 @@
 #include "screens/link/VexoAppsPage.h"
 
 #include "app/AppContext.h"
+#include "i18n/Fmt.h"
 #include "i18n/I18n.h"
 #include "link/VexoLink.h"
 #include "link/VexoProfile.h"
@@ -256,7 +257,10 @@ QWidget* VexoAppsPage::connectCard()
     auto* flow = new FlowLayout(chips, 8, 8);
     flow->setContentsMargins(0, 0, 0, 0);
     for (const QString& key : vexoProfileKeys()) {
-        const QString value = m_profile.value(key);
+        QString value = m_profile.value(key);
+        // A date reads as every date of the application does; a text that is no date stays as written.
+        if (const QString day = fmtDate(value, true); key == QLatin1String("dob") && !day.isEmpty())
+            value = day;
         if (!value.isEmpty())
             flow->addWidget(new TextChip(vexoFieldName(key) + QStringLiteral(": ") + value, false, 13, chips));
     }

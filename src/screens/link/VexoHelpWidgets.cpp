@@ -149,12 +149,11 @@ bool VexoTopicCard::eventFilter(QObject* watched, QEvent* event)
 // ---------------------------------------------------------------------------------------------------------
 
 VexoContactDialog::VexoContactDialog(QWidget* parent)
-    : QDialog(parent)
+    : HudDialog(parent)
 {
     const HudTheme& theme = hudTheme();
     setObjectName(QStringLiteral("vexoContactDialog"));
     setWindowTitle(rt("Contact support"));
-    setProperty("hud", QStringLiteral("panel"));
     setModal(true);
 
     auto* column = new QVBoxLayout(this);

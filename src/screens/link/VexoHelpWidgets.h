@@ -1,8 +1,8 @@
 #pragma once
 
 #include "utils/Json.h"
+#include "widgets/HudDialog.h"
 
-#include <QDialog>
 #include <QString>
 
 class DecoratedBox;
@@ -45,7 +45,7 @@ private:
 };
 
 // The support form: name, phone or e-mail and the message (three to six lines), with Cancel and Send.
-class VexoContactDialog final : public QDialog
+class VexoContactDialog final : public HudDialog
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(VexoContactDialog)

@@ -6,6 +6,7 @@
 #include "screens/nutrition/FoodList.h"
 #include "screens/nutrition/FoodSheet.h"
 #include "widgets/Access.h"
+#include "widgets/ChipRow.h"
 #include "widgets/Common.h"
 #include "widgets/EmptyState.h"
 #include "widgets/FlowLayout.h"
@@ -23,6 +24,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStackedWidget>
@@ -70,6 +72,13 @@ FoodsScreen::FoodsScreen(AppContext& ctx, QWidget* parent)
     connect(m_searchEdit, &QLineEdit::textChanged, this, &FoodsScreen::setSearch);
     searchRow->addWidget(m_searchEdit);
     page->addLayout(searchRow);
+    auto* chipRowBox = new QHBoxLayout;
+    chipRowBox->setContentsMargins(kSide, 0, kSide, 8);
+    m_chipRow = new ChipRow(m_view);
+    m_chipRow->setMaximumWidth(kMaxWidth);
+    m_chipRow->hide();
+    chipRowBox->addWidget(m_chipRow);
+    page->addLayout(chipRowBox);
 
     m_scroll = new QScrollArea(m_view);
     m_scroll->setObjectName(QStringLiteral("foodsScroll"));
@@ -183,29 +192,26 @@ void FoodsScreen::build()
     m_index.emplace(*m_data, [](const QString& s) { return t(s); });
 
     QLayout* flow = m_chips->layout();
-    while (QLayoutItem* item = flow->takeAt(0)) {
-        // A chip may be the sender of the click being handled: it goes once the event is done.
-        if (item->widget()) {
-            item->widget()->hide();
-            item->widget()->deleteLater();
-        }
+    while (QLayoutItem* item = flow->takeAt(0))
         delete item;
+    m_chipRow->takeChips();
+    for (QPushButton* chip : std::as_const(m_chipList)) {
+        // A chip may be the sender of the click being handled: it goes once the event is done.
+        chip->hide();
+        chip->deleteLater();
     }
-    // The chips are made after the list; Tab still goes from the search field to the chips, then to the list.
-    QWidget* previous = m_searchEdit;
-    auto addChip = [this, flow, &previous](const QString& text, const QString& category) {
+    m_chipList.clear();
+    auto addChip = [this](const QString& text, const QString& category) {
         QPushButton* chip = makeChip(text, true, m_chips);
         chip->setProperty("category", category);
         connect(chip, &QPushButton::clicked, this, [this, category] { setCategory(category); });
-        flow->addWidget(chip);
-        QWidget::setTabOrder(previous, chip);
-        previous = chip;
+        m_chipList << chip;
     };
     addChip(t("All"), QString());
     for (const QString& c : m_data->foodCategories())
         addChip(t(c), c);
-    QWidget::setTabOrder(previous, m_list);
-    a11y::setChoiceGroup(m_chips->findChildren<QAbstractButton*>(Qt::FindDirectChildrenOnly));
+    placeChips(true);
+    a11y::setChoiceGroup(m_chipList);
     m_stack->setCurrentIndex(ReadyPage);
     refilter();
 }
@@ -228,8 +234,44 @@ void FoodsScreen::setCategory(const QString& category)
 
 void FoodsScreen::syncChips()
 {
-    for (QPushButton* chip : m_chips->findChildren<QPushButton*>())
+    for (QPushButton* chip : std::as_const(m_chipList))
         chip->setChecked(chip->property("category").toString() == m_category);
+}
+
+void FoodsScreen::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    placeChips();
+}
+
+void FoodsScreen::placeChips(bool force)
+{
+    if (m_chipList.isEmpty())
+        return;
+    const QList<QWidget*> chips(m_chipList.cbegin(), m_chipList.cend());
+    const int room = std::min(kMaxWidth, width() - 2 * kSide);
+    const bool inRow = width() > 0 && ChipRow::wrappedRows(chips, room) > 3;
+    if (inRow == m_chipsInRow && !force)
+        return;
+    m_chipsInRow = inRow;
+    QLayout* flow = m_chips->layout();
+    while (QLayoutItem* item = flow->takeAt(0))
+        delete item;
+    m_chipRow->takeChips();
+    for (QWidget* chip : chips) {
+        if (inRow) {
+            m_chipRow->addChip(chip);
+        } else {
+            chip->setParent(m_chips);
+            flow->addWidget(chip);
+            chip->show();
+        }
+    }
+    m_chipRow->setVisible(inRow);
+    m_chips->setVisible(!inRow);
+    // The name goes with the chips, to whichever of the two holds them now.
+    m_chipRow->setObjectName(inRow ? QStringLiteral("categories") : QString());
+    m_chips->setObjectName(inRow ? QString() : QStringLiteral("categories"));
 }
 
 bool FoodsScreen::eventFilter(QObject* watched, QEvent* event)

@@ -8,6 +8,7 @@
 #include <vector>
 
 struct AppContext;
+class ChipRow;
 class EmptyState;
 class FoodListModel;
 class FoodListView;
@@ -46,6 +47,7 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void alignWithSearch();
@@ -53,6 +55,9 @@ private:
     void build();
     void refilter();
     void syncChips();
+    // Where more than three rows of chips would wrap, they stand in one row that scrolls sideways under the
+    // search, so the list stays in view.
+    void placeChips(bool force = false);
 
     AppContext& m_ctx;
     std::shared_ptr<const HealthData> m_data;
@@ -69,6 +74,9 @@ private:
     QScrollArea* m_scroll = nullptr;
     QHBoxLayout* m_area = nullptr;
     QWidget* m_chips = nullptr;
+    ChipRow* m_chipRow = nullptr;
+    QList<QPushButton*> m_chipList; // in order
+    bool m_chipsInRow = false;
     TextLabel* m_count = nullptr;
     QStackedWidget* m_results = nullptr;
     FoodListView* m_list = nullptr;

@@ -27,15 +27,18 @@ QCoro::Task<Json> loadFamily(RecordsStore& records)
 QWidget* personCard(const records::FamilyPersonView& person)
 {
     const HudTheme& theme = hudTheme();
-    auto* card = new HudPanel(0.4);
+    // The panel, glow and padding of the records page's sections.
+    auto* card = new HudPanel(0.35);
     card->setObjectName(QStringLiteral("person"));
     auto* row = new QHBoxLayout(card);
-    row->setContentsMargins(16, 12, 16, 12);
+    row->setContentsMargins(16, 14, 16, 16);
     row->setSpacing(16);
     row->addWidget(new FamilyAvatar(person.letter, QColor::fromRgba(person.color)), 0, Qt::AlignTop);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(4);
-    auto* title = new TextLabel(person.title, theme.text.titleSmall);
+    HudTextStyle titleStyle = theme.text.titleMedium;
+    titleStyle.weight = 700;
+    auto* title = new TextLabel(person.title, titleStyle);
     title->setObjectName(QStringLiteral("title"));
     texts->addWidget(title);
     auto* lines = new TextLabel(person.lines.join(QLatin1Char('\n')), theme.text.bodySmall);

@@ -8,12 +8,14 @@
 #include "platform/DocumentPicker.h"
 #include "store/RecordsStore.h"
 #include "widgets/Common.h"
+#include "widgets/ElidedButton.h"
 #include "widgets/FlowLayout.h"
 #include "widgets/FormDialog.h"
 #include "widgets/Icons.h"
 #include "widgets/PageHost.h"
 #include "widgets/PageList.h"
 #include "widgets/Pickers.h"
+#include "widgets/ResponsiveGrid.h"
 #include "widgets/SectionCard.h"
 #include "widgets/TextLabel.h"
 #include "widgets/Theme.h"
@@ -100,9 +102,10 @@ qint64 sizeOf(const UploadFile& file)
     return 0;
 }
 
+// A button whose label is shortened with "…" where a narrow window gives it less room than the label needs.
 QPushButton* button(const QString& iconName, HudRole* role, QWidget* parent)
 {
-    auto* b = new QPushButton(parent);
+    auto* b = new ElidedButton(QString(), parent);
     if (role)
         setHudRole(b, *role);
     b->setIcon(icon(iconName, role ? argb(hud::Accent) : QColor::fromRgba(hudTheme().palette.onAccent), 20));
@@ -170,14 +173,11 @@ LabEntryScreen::LabEntryScreen(AppContext& ctx, const QList<LabParam>& params, Q
     items << nameRow;
 
     for (const auto& [group, members] : labGroups(m_params)) {
-        auto* body = new QWidget;
-        auto* flow = new FlowLayout(body, 16, 12);
-        flow->setContentsMargins(0, 0, 0, 0);
+        // Equal columns, so every field of the report has one width.
+        auto* body = new ResponsiveGrid(200, {}, 16);
         for (const LabParam& p : members) {
             auto* cell = new QWidget(body);
             cell->setObjectName(QStringLiteral("field:") + p.key);
-            cell->setMinimumWidth(160);
-            cell->setMaximumWidth(260);
             auto* column = new QVBoxLayout(cell);
             column->setContentsMargins(0, 0, 0, 0);
             column->setSpacing(4);
@@ -191,12 +191,13 @@ LabEntryScreen::LabEntryScreen(AppContext& ctx, const QList<LabParam>& params, Q
             help->setColor(QColor::fromRgba(theme.palette.muted));
             help->setMaxLines(1);
             column->addWidget(help);
+            // The note has its line from the start: it must not push the fields below while one is typed in.
             auto* note = new TextLabel({}, theme.text.bodySmall, cell);
             note->setColor(QColor::fromRgba(0xFFFF4D6D));
-            note->setMaxLines(2);
-            note->hide();
+            note->setMaxLines(1);
             column->addWidget(note);
-            flow->addWidget(cell);
+            showReserved(note, false);
+            body->addWidget(cell);
             m_fields.insert(p.key, edit);
             m_notes.insert(p.key, note);
             texts->fields << Texts::Field{p, label, help};
@@ -230,7 +231,9 @@ void LabEntryScreen::retranslate()
 {
     setTitle(t("Add a lab report"));
     m_readFile->setText(t("Read from the report (PDF / photo)"));
+    m_readFile->setToolTip(m_readFile->text());
     m_paste->setText(t("Paste report text"));
+    m_paste->setToolTip(m_paste->text());
     m_dateButton->setText(fmtDate(m_date, true));
     m_save->setText(t("Save report"));
     m_texts->labNameLabel->setText(t("Lab name"));
@@ -262,8 +265,10 @@ void LabEntryScreen::markField(const QString& key)
         return;
     const QString text = edit->text().trimmed();
     const bool wrong = !text.isEmpty() && !isLabValue(text);
-    note->setText(wrong ? t("Not a number — it will not be saved") : QString());
-    note->setVisible(wrong);
+    const QString why = t("Not a number — it will not be saved");
+    note->setText(why);
+    note->setToolTip(why);
+    showReserved(note, wrong);
 }
 
 void LabEntryScreen::setBusyNow(bool busy)

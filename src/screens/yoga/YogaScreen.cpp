@@ -12,7 +12,6 @@
 #include "widgets/LoadStates.h"
 #include "widgets/SubTabBar.h"
 
-#include <QHBoxLayout>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTabBar>
@@ -103,11 +102,7 @@ void YogaScreen::showData(YogaData::Ptr doc)
     QList<SubTabBar::Tab> tabs;
     for (const TabInfo& info : kTabs)
         tabs.append({QString::fromLatin1(info.icon), t(info.label)});
-    m_tabs = new SubTabBar(tabs, m_ready);
-    auto* barRow = new QHBoxLayout;
-    barRow->setContentsMargins(12, 4, 12, 0);
-    barRow->addWidget(m_tabs);
-    layout->addLayout(barRow);
+    m_tabs = SubTabBar::addTo(layout, tabs, m_ready);
 
     m_bodies = new QStackedWidget(m_ready);
     m_breathe = new BreatheTab(m_ctx, doc, m_bodies);

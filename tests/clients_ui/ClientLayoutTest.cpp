@@ -1,0 +1,115 @@
+// How the client book holds together: pick-lists as tall as their rows, tabs in reach of a narrow window in a
+// long language, drop-downs that show their items, a floating button that covers nothing.
+#include "ClientsUi.h"
+#include "i18n/I18n.h"
+#include "screens/clients/PlanTab.h"
+#include "screens/clients/SessionsTab.h"
+#include "support/LayoutChecks.h"
+#include "widgets/SubTabBar.h"
+#include "widgets/Theme.h"
+
+#include <QFile>
+#include <QScrollArea>
+#include <QScrollBar>
+
+namespace {
+
+class ClientLayout : public ClientsUi
+{
+protected:
+    void SetUp() override
+    {
+        applyHudTheme(*qApp, buildHudTheme(Brightness::Dark));
+        ClientsUi::SetUp();
+    }
+    void TearDown() override
+    {
+        ClientsUi::TearDown();
+        AppLang::instance().set(u"en"_s);
+        loadCatalogue(QString());
+    }
+    void useLanguage(const char* lang)
+    {
+        QFile doc(u":/assets/i18n.json"_s);
+        ASSERT_TRUE(doc.open(QIODevice::ReadOnly));
+        loadCatalogue(QString::fromUtf8(doc.readAll()));
+        AppLang::instance().set(QString::fromLatin1(lang));
+        settle();
+    }
+};
+
+} // namespace
+
+TEST_F(ClientLayout, ThePlansPickListsShowAllTheirRowsUpToTheWindow)
+{
+    const Client asha = addClient(u"Asha"_s);
+    ClientScreen* page = openClient(asha.id);
+    ASSERT_TRUE(page);
+    page->setCurrentTab(ClientScreen::Plan);
+    settle();
+    PlanTab* tab = page->plan();
+    const struct
+    {
+        const char* name;
+        std::function<ChoiceDialog*()> open;
+    } lists[] = {
+        {"Start from a routine", [tab] { return tab->addRoutine(); }},
+        {"Add a breathing practice", [tab] { return tab->addBreath(); }},
+        {"Add a habit", [tab] { return tab->addHabit(); }},
+    };
+    for (const auto& l : lists) {
+        SCOPED_TRACE(l.name);
+        ChoiceDialog* d = l.open();
+        ASSERT_TRUE(d);
+        settle();
+        auto* scroll = d->findChild<QScrollArea*>();
+        ASSERT_TRUE(scroll);
+        const bool scrolls = scroll->verticalScrollBar()->maximum() > 0;
+        if (scrolls) {
+            EXPECT_GE(d->height(), host->height() - 48 - 2) << "only a list taller than the window scrolls";
+        } else {
+            for (QPushButton* option : d->options()) {
+                const QRect at(option->mapTo(scroll->viewport(), QPoint(0, 0)), option->size());
+                EXPECT_TRUE(scroll->viewport()->rect().contains(at)) << option->text().toStdString();
+            }
+        }
+        EXPECT_GT(d->height(), 240) << "never two rows tall";
+        d->reject();
+        settle();
+    }
+}
+
+TEST_F(ClientLayout, InANarrowWindowInMalayalamEveryTabAndChoiceIsInReach)
+{
+    useLanguage("ml");
+    host->resize(360, 560);
+    settle();
+    const Client asha = addClient(u"Asha"_s);
+    EXPECT_EQ(layout::coveredByFloatingButton(list).join(QLatin1Char('\n')).toStdString(), "");
+    ClientScreen* page = openClient(asha.id);
+    ASSERT_TRUE(page);
+    ASSERT_EQ(host->width(), 360) << "nothing makes the window wider";
+    SubTabBar* bar = page->tabBar();
+    ASSERT_TRUE(bar);
+    for (int current = 0; current < bar->count(); ++current) {
+        page->setCurrentTab(current);
+        settle();
+        for (int i = 0; i < bar->count(); ++i) {
+            const QRect r = bar->tabRect(i);
+            EXPECT_GE(r.left(), 0) << i;
+            EXPECT_LE(r.right(), bar->width() - 1) << i;
+            EXPECT_TRUE(!bar->tabText(i).isEmpty() || !bar->tabToolTip(i).isEmpty()) << i;
+        }
+    }
+    EXPECT_EQ(layout::pastTheEdge(page).join(QLatin1Char('\n')).toStdString(), "");
+
+    // The kinds of a session, "Consultation" the last of four, all show.
+    page->setCurrentTab(ClientScreen::Sessions);
+    settle();
+    SessionDialog* d = page->sessions()->addSession();
+    ASSERT_TRUE(d);
+    settle();
+    EXPECT_EQ(layout::cutDropDowns(d).join(QLatin1Char('\n')).toStdString(), "");
+    d->reject();
+    settle();
+}
