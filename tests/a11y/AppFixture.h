@@ -72,7 +72,7 @@ namespace a11ytest {
 using namespace Qt::StringLiterals;
 using kitui::shot;
 
-enum HomeTab { Records, Diet, Nutrition, Foods, Ayurveda, YogaBreath, Habits };
+enum HomeTab { Records, Diet, Nutrition, Foods, AyurvedaTab, YogaBreath, Habits };
 enum YogaTab { Breathe, Yoga, Meditate, Sadhana };
 
 // The whole application over an empty fake site, in the theme the user sees.

@@ -1,3 +1,4 @@
+#include "support/Settle.h"
 #include "KitUi.h"
 #include "widgets/Access.h"
 #include "widgets/BottomSheet.h"
@@ -24,13 +25,6 @@ using namespace kitui;
 
 namespace {
 
-void settle()
-{
-    for (int i = 0; i < 3; ++i) {
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QCoreApplication::processEvents();
-    }
-}
 
 QString focusName()
 {

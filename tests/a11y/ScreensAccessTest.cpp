@@ -263,9 +263,9 @@ TEST_F(SignedInAccess, ClientPagesCanBeWalkedWithTheKeyboard)
 
 TEST_F(SignedInAccess, AyurvedaSubTabsCanBeWalkedWithTheKeyboard)
 {
-    shell().setCurrentTab(HomeTab::Ayurveda);
+    shell().setCurrentTab(HomeTab::AyurvedaTab);
     settle();
-    auto* ayur = screenOf<AyurvedaScreen>(shell().tabBody(HomeTab::Ayurveda));
+    auto* ayur = screenOf<AyurvedaScreen>(shell().tabBody(HomeTab::AyurvedaTab));
     ASSERT_NE(ayur, nullptr);
     for (int i = 0; i < ayur->tabBar()->count(); ++i) {
         ayur->setCurrentTab(i);

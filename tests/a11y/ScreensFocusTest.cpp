@@ -326,8 +326,8 @@ TEST_F(ScreensAccess, ChipsThatChooseOneAreRadioButtons)
     host()->back();
     settle();
 
-    shell().setCurrentTab(HomeTab::Ayurveda);
-    auto* ayur = screenOf<AyurvedaScreen>(shell().tabBody(HomeTab::Ayurveda));
+    shell().setCurrentTab(HomeTab::AyurvedaTab);
+    auto* ayur = screenOf<AyurvedaScreen>(shell().tabBody(HomeTab::AyurvedaTab));
     ASSERT_NE(ayur, nullptr);
     ASSERT_TRUE(waitFor([&] { return ayur->prakritiTab() && !ayur->prakritiTab()->optionChips(0).isEmpty(); }));
     settle();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/AppContext.h"
+#include "ayurveda/AyurFixture.h"
 #include "engine/ayurveda/Ayurveda.h"
 #include "i18n/I18n.h"
 #include "link/VexoContent.h"
@@ -17,6 +18,7 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QTest>
+#include <functional>
 #include <memory>
 
 // The Ayurveda tab in a window of its own over a real preferences file, with a clock the test moves, a fake
@@ -120,3 +122,14 @@ struct AyurUi
 
     template <typename T> T* top() const { return qobject_cast<T*>(host->top()); }
 };
+
+// A loader that serves the test document, changed first when a change is given.
+inline AyurvedaScreen::Loader fixtureLoader(std::function<void(Json&)> change = {})
+{
+    return [change](QString lang) -> QCoro::Task<Ayurveda::Loaded> {
+        Json doc = fixtureJson();
+        if (change)
+            change(doc);
+        co_return Ayurveda::Loaded{ayurFrom(doc, lang), {}};
+    };
+}

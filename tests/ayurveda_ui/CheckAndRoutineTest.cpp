@@ -17,16 +17,6 @@ namespace {
 
 using Call = FakeReminderScheduler::Call;
 
-AyurvedaScreen::Loader fixtureLoader(std::function<void(Json&)> change = {})
-{
-    return [change](QString lang) -> QCoro::Task<Ayurveda::Loaded> {
-        Json doc = fixtureJson();
-        if (change)
-            change(doc);
-        co_return Ayurveda::Loaded{ayurFrom(doc, lang), {}};
-    };
-}
-
 QDateTime utc(int y, int m, int d, int h, int min)
 {
     return QDateTime(QDate(y, m, d), QTime(h, min), Qt::UTC);

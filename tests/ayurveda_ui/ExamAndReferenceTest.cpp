@@ -17,13 +17,6 @@ using namespace ayurui;
 
 namespace {
 
-AyurvedaScreen::Loader fixtureLoader()
-{
-    return [](QString lang) -> QCoro::Task<Ayurveda::Loaded> {
-        co_return Ayurveda::Loaded{ayurFrom(fixtureJson(), lang), {}};
-    };
-}
-
 } // namespace
 
 TEST(AyurvedaExam, ANewRecordEntersTheListWithItsFirstEditOnly)

@@ -8,7 +8,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-Json answerWith(const char* sweeteners, const char* extra = "")
+Json sweetenersAnswer(const char* sweeteners, const char* extra = "")
 {
     return Json::parse(std::string(R"({"pick":"stevia","reason":"No sugar rise.")") + extra + R"(,"sweeteners":)" +
                        sweeteners + "}");
@@ -27,11 +27,11 @@ TEST(SweetenersRules, AnswersReachThePageOnlyWhenEveryValueReads)
         Json answer;
         bool reads;
     } cases[] = {
-        {"a full answer", answerWith((std::string("[") + kStevia + "]").c_str()), true},
-        {"no sweetener at all", answerWith("[]"), true},
-        {"conditions absent", answerWith("[]"), true},
-        {"conditions as a list of texts", answerWith("[]", R"(,"conditions":["Diabetes"])"), true},
-        {"numbers given as texts", answerWith(R"([{"key":"x","name":"X","gi":"55","kcal":"300","speed":"Fast",
+        {"a full answer", sweetenersAnswer((std::string("[") + kStevia + "]").c_str()), true},
+        {"no sweetener at all", sweetenersAnswer("[]"), true},
+        {"conditions absent", sweetenersAnswer("[]"), true},
+        {"conditions as a list of texts", sweetenersAnswer("[]", R"(,"conditions":["Diabetes"])"), true},
+        {"numbers given as texts", sweetenersAnswer(R"([{"key":"x","name":"X","gi":"55","kcal":"300","speed":"Fast",
                                                   "diabetic":"No","note":""}])"),
          true},
         {"no object", Json::parse("[1]"), false},
@@ -39,24 +39,24 @@ TEST(SweetenersRules, AnswersReachThePageOnlyWhenEveryValueReads)
         {"a reason that is a number", Json::parse(R"({"reason":3,"sweeteners":[]})"), false},
         {"no sweeteners", Json::parse(R"({"reason":""})"), false},
         {"sweeteners as an object", Json::parse(R"({"reason":"","sweeteners":{}})"), false},
-        {"a sweetener that is a text", answerWith(R"(["stevia"])"), false},
-        {"a sweetener without gi", answerWith(R"([{"key":"x","name":"X","kcal":0,"speed":"","diabetic":"",
+        {"a sweetener that is a text", sweetenersAnswer(R"(["stevia"])"), false},
+        {"a sweetener without gi", sweetenersAnswer(R"([{"key":"x","name":"X","kcal":0,"speed":"","diabetic":"",
                                                   "note":""}])"),
          false},
-        {"a null name", answerWith(R"([{"key":"x","name":null,"gi":0,"kcal":0,"speed":"","diabetic":"",
+        {"a null name", sweetenersAnswer(R"([{"key":"x","name":null,"gi":0,"kcal":0,"speed":"","diabetic":"",
                                         "note":""}])"),
          false},
-        {"a note that is a list", answerWith(R"([{"key":"x","name":"X","gi":0,"kcal":0,"speed":"","diabetic":"",
+        {"a note that is a list", sweetenersAnswer(R"([{"key":"x","name":"X","gi":0,"kcal":0,"speed":"","diabetic":"",
                                                   "note":["a"]}])"),
          false},
-        {"a verdict that is a number", answerWith(R"([{"key":"x","name":"X","verdict":1,"gi":0,"kcal":0,
+        {"a verdict that is a number", sweetenersAnswer(R"([{"key":"x","name":"X","verdict":1,"gi":0,"kcal":0,
                                                        "speed":"","diabetic":"","note":""}])"),
          false},
-        {"a verdict that is null", answerWith(R"([{"key":"x","name":"X","verdict":null,"gi":0,"kcal":0,
+        {"a verdict that is null", sweetenersAnswer(R"([{"key":"x","name":"X","verdict":null,"gi":0,"kcal":0,
                                                      "speed":"","diabetic":"","note":""}])"),
          false},
-        {"conditions as a text", answerWith("[]", R"(,"conditions":"Diabetes")"), false},
-        {"a condition that is a number", answerWith("[]", R"(,"conditions":[1])"), false},
+        {"conditions as a text", sweetenersAnswer("[]", R"(,"conditions":"Diabetes")"), false},
+        {"a condition that is a number", sweetenersAnswer("[]", R"(,"conditions":[1])"), false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(bool(readSweetenersAnswer(c.answer)), c.reads) << c.what;

@@ -23,7 +23,7 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const QString kIntake = u"/api/v1/health/intake"_s;
-const QString kSave = u"/lms/health/intake/save"_s;
+const QString kIntakeSave = u"/lms/health/intake/save"_s;
 
 class IntakePageTest : public DietFixture
 {
@@ -99,7 +99,7 @@ TEST_F(IntakePageTest, LogsFoodsAgainstTheNeedAndFindsThemAgain)
     QTest::mouseClick(page->recordButton(), Qt::LeftButton);
     ASSERT_TRUE(reloaded.wait(5000));
     EXPECT_EQ(host->currentMessage(), u"Saved"_s);
-    const RecordedRequest posted = requestsTo(kSave).back();
+    const RecordedRequest posted = requestsTo(kIntakeSave).back();
     EXPECT_EQ(posted.body, "subject=self&log_date=2026-03-01&food_id=1009&grams=100&food_id=1033&grams=60");
     EXPECT_EQ(page->rows().size(), 2u) << "the same day keeps its rows after the reload";
 

@@ -22,7 +22,7 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const QString kMenu = u"/api/v1/health/menu"_s;
-const QString kSave = u"/lms/health/menu/save"_s;
+const QString kMenuSave = u"/lms/health/menu/save"_s;
 
 class MenuPageTest : public DietFixture
 {
@@ -134,7 +134,7 @@ TEST_F(MenuPageTest, AFailedSaveKeepsTheEditsAndSaysWhy)
     settle();
     EXPECT_TRUE(page->findChild<TextLabel*>(u"changed"_s)->isVisible()) << "the mark shows";
 
-    site.route("POST", kSave, FakeResponse::json(R"({"ok":false,"error":"The plan could not be saved."})"));
+    site.route("POST", kMenuSave, FakeResponse::json(R"({"ok":false,"error":"The plan could not be saved."})"));
     QSignalSpy finished(page, &MenuScreen::saveFinished);
     page->saveAs(u"Mine"_s);
     ASSERT_TRUE(finished.wait(5000));
@@ -145,7 +145,7 @@ TEST_F(MenuPageTest, AFailedSaveKeepsTheEditsAndSaysWhy)
     settle();
     EXPECT_TRUE(page->findChild<TextLabel*>(u"changed"_s)->isVisible());
 
-    const RecordedRequest posted = requestsTo(kSave).back();
+    const RecordedRequest posted = requestsTo(kMenuSave).back();
     QStringList keys;
     for (const auto& [k, v] : posted.form)
         keys << k;
@@ -154,14 +154,14 @@ TEST_F(MenuPageTest, AFailedSaveKeepsTheEditsAndSaysWhy)
     EXPECT_EQ(posted.form[8].second, QString::number(qRound(before + 10))) << "the edited grams are posted";
 
     // A server that answers with a page instead of the form's answer has not saved either.
-    site.route("POST", kSave, FakeResponse::html("<h1>Server error</h1>", 500));
+    site.route("POST", kMenuSave, FakeResponse::html("<h1>Server error</h1>", 500));
     page->saveAs(u"Mine"_s);
     ASSERT_TRUE(finished.wait(5000));
     EXPECT_FALSE(finished.last().at(0).toBool());
     EXPECT_TRUE(page->isChanged());
     EXPECT_EQ(host->currentMessage().isEmpty(), false);
 
-    site.route("POST", kSave, FakeResponse::json(R"({"ok":true})"));
+    site.route("POST", kMenuSave, FakeResponse::json(R"({"ok":true})"));
     page->saveAs(u"Mine"_s);
     ASSERT_TRUE(finished.wait(5000));
     EXPECT_TRUE(finished.last().at(0).toBool());

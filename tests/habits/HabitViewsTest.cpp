@@ -9,9 +9,9 @@
 
 namespace {
 
-const QDate today(2024, 3, 5);
+const QDate kViewDay(2024, 3, 5);
 
-Habit habit(const QString& id, const QString& kind, const QString& time, const QString& start = dayKey(today))
+Habit viewHabit(const QString& id, const QString& kind, const QString& time, const QString& start = dayKey(kViewDay))
 {
     return Habit(id, QStringLiteral("Walk every day"), QStringLiteral("Movement"), kind, time,
                  QStringLiteral("Put on my shoes and walk for two minutes"), QStringLiteral("I come home from work"),
@@ -31,23 +31,23 @@ QStringList ids(const QList<Habit>& habits)
 TEST(HabitViews, TodayCountsEveryActiveHabitAndSectionsFollowTheDocument)
 {
     const QStringList times = habitfixtures::installed().times();
-    const QList<Habit> active = {habit(QStringLiteral("a"), QStringLiteral("build"), QStringLiteral("Night")),
-                                 habit(QStringLiteral("b"), QStringLiteral("break"), QStringLiteral("Morning")),
-                                 habit(QStringLiteral("c"), QStringLiteral("break"), QStringLiteral("Night")),
-                                 habit(QStringLiteral("d"), QStringLiteral("build"), QStringLiteral("Lunch")),
-                                 habit(QStringLiteral("e"), QStringLiteral("build"), QStringLiteral("Morning"))};
+    const QList<Habit> active = {viewHabit(QStringLiteral("a"), QStringLiteral("build"), QStringLiteral("Night")),
+                                 viewHabit(QStringLiteral("b"), QStringLiteral("break"), QStringLiteral("Morning")),
+                                 viewHabit(QStringLiteral("c"), QStringLiteral("break"), QStringLiteral("Night")),
+                                 viewHabit(QStringLiteral("d"), QStringLiteral("build"), QStringLiteral("Lunch")),
+                                 viewHabit(QStringLiteral("e"), QStringLiteral("build"), QStringLiteral("Morning"))};
     HabitLogs logs;
-    logs.entry(QStringLiteral("a")).set(dayKey(today), QStringLiteral("done"));
-    logs.entry(QStringLiteral("b")).set(dayKey(today), QStringLiteral("held"));
-    logs.entry(QStringLiteral("c")).set(dayKey(today), QStringLiteral("slip"));
-    logs.entry(QStringLiteral("d")).set(dayKey(today), QStringLiteral("done"));
-    logs.entry(QStringLiteral("e")).set(dayKey(today.addDays(-1)), QStringLiteral("done"));
+    logs.entry(QStringLiteral("a")).set(dayKey(kViewDay), QStringLiteral("done"));
+    logs.entry(QStringLiteral("b")).set(dayKey(kViewDay), QStringLiteral("held"));
+    logs.entry(QStringLiteral("c")).set(dayKey(kViewDay), QStringLiteral("slip"));
+    logs.entry(QStringLiteral("d")).set(dayKey(kViewDay), QStringLiteral("done"));
+    logs.entry(QStringLiteral("e")).set(dayKey(kViewDay.addDays(-1)), QStringLiteral("done"));
 
-    const TodayCount count = todayCount(active, logs, today);
+    const TodayCount count = todayCount(active, logs, kViewDay);
     EXPECT_EQ(count.done, 3); // a habit whose time is not offered still counts
     EXPECT_EQ(count.total, 5);
     EXPECT_EQ(todayCountText(count), QStringLiteral("3 of 5 done"));
-    EXPECT_EQ(todayCountText(todayCount({}, logs, today)), QStringLiteral("0 of 0 done"));
+    EXPECT_EQ(todayCountText(todayCount({}, logs, kViewDay)), QStringLiteral("0 of 0 done"));
 
     const auto sections = todaySections(times, active);
     ASSERT_EQ(sections.size(), 2u);
@@ -59,24 +59,24 @@ TEST(HabitViews, TodayCountsEveryActiveHabitAndSectionsFollowTheDocument)
 
 TEST(HabitViews, CardShowsTheDayAndItsControlsMarkIt)
 {
-    Habit build = habit(QStringLiteral("a"), QStringLiteral("build"), QStringLiteral("Night"));
+    Habit build = viewHabit(QStringLiteral("a"), QStringLiteral("build"), QStringLiteral("Night"));
     DayLog log;
-    HabitCardView v = habitCardView(build, log, today);
+    HabitCardView v = habitCardView(build, log, kViewDay);
     EXPECT_TRUE(v.checkbox);
     EXPECT_FALSE(v.checked);
     EXPECT_EQ(v.streak, 0); // no flame
     EXPECT_FALSE(v.note);
-    log.set(dayKey(today), QStringLiteral("done"));
-    v = habitCardView(build, log, today);
+    log.set(dayKey(kViewDay), QStringLiteral("done"));
+    v = habitCardView(build, log, kViewDay);
     EXPECT_TRUE(v.checked);
     EXPECT_EQ(v.streak, 1);
 
     const Habit brk = Habit(QStringLiteral("b"), QStringLiteral("Quit smoking"), QStringLiteral("Health"),
                             QStringLiteral("break"), QStringLiteral("Any time"), QString(), QString(), QString(),
-                            QStringLiteral("Ask your doctor."), dayKey(today.addDays(-5)), false);
+                            QStringLiteral("Ask your doctor."), dayKey(kViewDay.addDays(-5)), false);
     DayLog brkLog;
-    brkLog.set(dayKey(today), QStringLiteral("slip"));
-    v = habitCardView(brk, brkLog, today);
+    brkLog.set(dayKey(kViewDay), QStringLiteral("slip"));
+    v = habitCardView(brk, brkLog, kViewDay);
     EXPECT_FALSE(v.checkbox);
     EXPECT_TRUE(v.slipped);
     EXPECT_FALSE(v.held);
@@ -106,20 +106,20 @@ TEST(HabitViews, CardShowsTheDayAndItsControlsMarkIt)
 
 TEST(HabitViews, StackLine)
 {
-    const Habit build = habit(QStringLiteral("a"), QStringLiteral("build"), QStringLiteral("Night"));
+    const Habit build = viewHabit(QStringLiteral("a"), QStringLiteral("build"), QStringLiteral("Night"));
     EXPECT_EQ(stackLine(build),
               QStringLiteral("After I come home from work, I will put on my shoes and walk for two minutes."));
     const Habit brk = Habit(QStringLiteral("b"), QStringLiteral("x"), QStringLiteral("Health"), QStringLiteral("break"),
                             QStringLiteral("Any time"), QStringLiteral("Chew {cue}"), QStringLiteral("I crave {tiny}"),
-                            QString(), QString(), dayKey(today), false);
+                            QString(), QString(), dayKey(kViewDay), false);
     // Values are put in once: braces typed by the user stay as typed.
     EXPECT_EQ(stackLine(brk), QStringLiteral("When I crave {tiny}: Chew {cue}."));
 }
 
 TEST(HabitViews, NextMidnight)
 {
-    EXPECT_EQ(msUntilNextMidnight(QDateTime(today, QTime(23, 59, 59, 500))), 500);
-    EXPECT_EQ(msUntilNextMidnight(QDateTime(today, QTime(0, 0), Qt::UTC)), 24LL * 3600 * 1000);
+    EXPECT_EQ(msUntilNextMidnight(QDateTime(kViewDay, QTime(23, 59, 59, 500))), 500);
+    EXPECT_EQ(msUntilNextMidnight(QDateTime(kViewDay, QTime(0, 0), Qt::UTC)), 24LL * 3600 * 1000);
 }
 
 TEST(HabitEditor, ANewHabitStartsWithTheDocumentsDefaults)
@@ -135,11 +135,11 @@ TEST(HabitEditor, ANewHabitStartsWithTheDocumentsDefaults)
     v.name = QStringLiteral("  Read a page ");
     v.cue = QStringLiteral(" I drink tea ");
     ASSERT_TRUE(editorCanSave(v));
-    const Habit h = editorSave(v, nullptr, QStringLiteral("h42"), today);
+    const Habit h = editorSave(v, nullptr, QStringLiteral("h42"), kViewDay);
     EXPECT_EQ(h.id(), QStringLiteral("h42"));
     EXPECT_EQ(h.name(), QStringLiteral("Read a page"));
     EXPECT_EQ(h.cue(), QStringLiteral("I drink tea"));
-    EXPECT_EQ(h.start(), dayKey(today));
+    EXPECT_EQ(h.start(), dayKey(kViewDay));
     EXPECT_TRUE(h.tip().isEmpty());
     EXPECT_FALSE(h.archived());
 }
@@ -150,14 +150,14 @@ TEST(HabitEditor, AnUntouchedTranslatedTextKeepsItsEnglishKey)
         "Put on my shoes and walk for two minutes": "जूते पहनें और दो मिनट टहलें",
         "I come home from work": "काम से घर आना"}})"));
     const Habit stored =
-        habit(QStringLiteral("a"), QStringLiteral("build"), QStringLiteral("Evening"), dayKey(today.addDays(-9)));
+        viewHabit(QStringLiteral("a"), QStringLiteral("build"), QStringLiteral("Evening"), dayKey(kViewDay.addDays(-9)));
     const HabitData data = habitfixtures::installed();
 
     EditorValues v = editorStart(data, &stored);
     EXPECT_EQ(v.name, QStringLiteral("रोज़ टहलें"));
     v.area = QStringLiteral("Health");
     v.kind = QStringLiteral("break"); // relabels the fields, keeps what they hold
-    Habit saved = editorSave(v, &stored, QStringLiteral("unused"), today);
+    Habit saved = editorSave(v, &stored, QStringLiteral("unused"), kViewDay);
     EXPECT_EQ(saved.id(), stored.id());
     EXPECT_EQ(saved.name(), stored.name());
     EXPECT_EQ(saved.tiny(), stored.tiny());
@@ -172,10 +172,10 @@ TEST(HabitEditor, AnUntouchedTranslatedTextKeepsItsEnglishKey)
     v = editorStart(data, &stored);
     v.name += QLatin1Char(' ');
     v.restart = true;
-    saved = editorSave(v, &stored, QStringLiteral("unused"), today);
+    saved = editorSave(v, &stored, QStringLiteral("unused"), kViewDay);
     EXPECT_EQ(saved.name(), QStringLiteral("रोज़ टहलें"));
     EXPECT_EQ(saved.cue(), stored.cue());
-    EXPECT_EQ(saved.start(), dayKey(today));
+    EXPECT_EQ(saved.start(), dayKey(kViewDay));
     const Json walk = Json::parse(R"({"name": "Walk every day", "area": "Movement"})");
     EXPECT_TRUE(templateAdded(walk, {stored}));
     EXPECT_FALSE(templateAdded(walk, {saved}));
@@ -202,31 +202,31 @@ TEST(HabitProgress, ChallengeFiguresAndTheFourteenDayStrip)
     const HabitData data = habitfixtures::installed();
     const Habit brk =
         Habit(QStringLiteral("b"), QStringLiteral("x"), QStringLiteral("Health"), QStringLiteral("break"),
-              QStringLiteral("Any time"), QString(), QString(), QString(), QString(), dayKey(today), false);
+              QStringLiteral("Any time"), QString(), QString(), QString(), QString(), dayKey(kViewDay), false);
     DayLog log;
-    ProgressView v = progressView(data, brk, log, today);
+    ProgressView v = progressView(data, brk, log, kViewDay);
     EXPECT_EQ(v.day, 1);
     EXPECT_EQ(v.days, 66);
     EXPECT_DOUBLE_EQ(v.ring, 1.0 / 66);
     EXPECT_EQ(v.kept, 0);
     EXPECT_EQ(v.rate, 0);
     ASSERT_TRUE(v.milestone.has_value()); // day 1 has its milestone
-    log.set(dayKey(today), QStringLiteral("held"));
-    log.set(dayKey(today.addDays(-1)), QStringLiteral("slip"));
-    log.set(dayKey(today.addDays(-2)), QStringLiteral("done"));
-    v = progressView(data, brk, log, today);
+    log.set(dayKey(kViewDay), QStringLiteral("held"));
+    log.set(dayKey(kViewDay.addDays(-1)), QStringLiteral("slip"));
+    log.set(dayKey(kViewDay.addDays(-2)), QStringLiteral("done"));
+    v = progressView(data, brk, log, kViewDay);
     EXPECT_EQ(v.kept, 1);
     EXPECT_EQ(v.rate, 100);
     ASSERT_EQ(v.strip.size(), 14u);
-    EXPECT_EQ(v.strip.front().day, today.addDays(-13));
+    EXPECT_EQ(v.strip.front().day, kViewDay.addDays(-13));
     EXPECT_EQ(v.strip.back().tooltip, QStringLiteral("5/3"));
     EXPECT_EQ(v.strip[13].shade, StripDay::Good);
     EXPECT_EQ(v.strip[12].shade, StripDay::Slip);
     EXPECT_EQ(v.strip[11].shade, StripDay::Neutral); // "done" is no good day of a break habit
 
     const Habit old =
-        habit(QStringLiteral("a"), QStringLiteral("build"), QStringLiteral("Night"), dayKey(today.addDays(-200)));
-    v = progressView(data, old, DayLog(), today);
+        viewHabit(QStringLiteral("a"), QStringLiteral("build"), QStringLiteral("Night"), dayKey(kViewDay.addDays(-200)));
+    v = progressView(data, old, DayLog(), kViewDay);
     EXPECT_EQ(v.day, 66);
     EXPECT_DOUBLE_EQ(v.ring, 1.0);
     EXPECT_EQ(v.milestone, json::text(data.milestones().back(), "text"));

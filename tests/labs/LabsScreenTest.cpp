@@ -1,5 +1,6 @@
 // The lab reports page and the entry of a report, against the fake site's fixture account asha.
 
+#include "support/Settle.h"
 #include "screens/records/LabsScreen.h"
 
 #include "app/AppContext.h"
@@ -45,13 +46,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-void settle()
-{
-    for (int i = 0; i < 5; ++i) {
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QCoreApplication::processEvents();
-    }
-}
 
 class LabsScreenTest : public ::testing::Test
 {

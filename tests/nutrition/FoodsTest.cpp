@@ -1,3 +1,4 @@
+#include "NutritionData.h"
 #include "engine/nutrition/Foods.h"
 
 #include "i18n/I18n.h"
@@ -7,20 +8,6 @@
 #include <limits>
 
 namespace {
-
-QString fixture(const char* name)
-{
-    QFile f(QStringLiteral(HEALTH_TEST_DATA "/nutrition/") + QString::fromLatin1(name));
-    EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << name;
-    return QString::fromUtf8(f.readAll());
-}
-
-QString resource(const QString& path)
-{
-    QFile f(path);
-    EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << path.toStdString();
-    return QString::fromUtf8(f.readAll());
-}
 
 HealthData fixtureData()
 {

@@ -1,3 +1,4 @@
+#include "NutritionData.h"
 #include "engine/nutrition/HealthData.h"
 
 #include "engine/nutrition/Foods.h"
@@ -16,13 +17,6 @@
 #include <vector>
 
 namespace {
-
-QString fixture(const char* name)
-{
-    QFile f(QStringLiteral(HEALTH_TEST_DATA "/nutrition/") + QString::fromLatin1(name));
-    EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << name;
-    return QString::fromUtf8(f.readAll());
-}
 
 QString asset(const char* name)
 {

@@ -1,3 +1,4 @@
+#include "NutritionData.h"
 #include "engine/nutrition/Foods.h"
 #include "engine/nutrition/HealthData.h"
 #include "engine/nutrition/Nutrition.h"
@@ -7,13 +8,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-QString resource(const QString& path)
-{
-    QFile f(path);
-    EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << path.toStdString();
-    return QString::fromUtf8(f.readAll());
-}
 
 void addAll(QStringList& out, const QStringList& more)
 {

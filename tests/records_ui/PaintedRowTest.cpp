@@ -30,7 +30,7 @@ struct RowCase
     int trailingKind; // 0: none, 1: a bold flag on one line, 2: values on two lines at most, right-aligned
 };
 
-const QColor kRed = QColor::fromRgba(0xFFFF4D6D);
+const QColor kRedColour = QColor::fromRgba(0xFFFF4D6D);
 
 // The row of labels the painted row stands for, as the lab page built it.
 QWidget* labelRow(const RowCase& c)
@@ -38,13 +38,13 @@ QWidget* labelRow(const RowCase& c)
     const HudTheme& theme = hudTheme();
     QWidget* leading = nullptr;
     if (c.markSize > 0)
-        leading = c.icon.isEmpty() ? static_cast<QWidget*>(new recordsui::Dot(kRed, c.markSize))
-                                   : recordsui::iconLabel(c.icon, kRed, c.markSize);
+        leading = c.icon.isEmpty() ? static_cast<QWidget*>(new recordsui::Dot(kRedColour, c.markSize))
+                                   : recordsui::iconLabel(c.icon, kRedColour, c.markSize);
     QWidget* trailing = nullptr;
     if (c.trailingKind == 1) {
         HudTextStyle bold = theme.text.labelLarge;
         bold.weight = 700;
-        trailing = recordsui::label(c.trailing, bold, nullptr, 1, kRed);
+        trailing = recordsui::label(c.trailing, bold, nullptr, 1, kRedColour);
     } else if (c.trailingKind == 2) {
         TextLabel* values = recordsui::label(c.trailing, theme.text.bodyMedium, nullptr, 2);
         values->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -61,13 +61,13 @@ PaintedRow* paintedRow(const RowCase& c)
     if (c.trailingKind == 1) {
         HudTextStyle bold = theme.text.labelLarge;
         bold.weight = 700;
-        trailing = recordsui::trailingText(c.trailing, bold, 1, kRed);
+        trailing = recordsui::trailingText(c.trailing, bold, 1, kRedColour);
     } else if (c.trailingKind == 2) {
         trailing = recordsui::trailingText(c.trailing, theme.text.bodyMedium, 2);
         trailing->alignment = Qt::AlignRight | Qt::AlignVCenter;
         trailing->maxWidth = 260;
     }
-    return new PaintedRow({c.icon, kRed, c.markSize}, c.title, c.sub, trailing);
+    return new PaintedRow({c.icon, kRedColour, c.markSize}, c.title, c.sub, trailing);
 }
 
 // A window of a fixed width holding the row at its top, as a card's column holds it.
@@ -152,7 +152,7 @@ TEST_F(PaintedRowTest, IsReadAsOneTextWithItsLinesInOrder)
         std::optional<PaintedRow::Trailing> trailing;
         if (!c.trailing.isEmpty())
             trailing = recordsui::trailingText(c.trailing, hudTheme().text.labelLarge, 1);
-        auto window = windowWith(new PaintedRow({{}, kRed, 12}, u"LDL: 112 mg/dL"_s, c.sub, trailing), 600);
+        auto window = windowWith(new PaintedRow({{}, kRedColour, 12}, u"LDL: 112 mg/dL"_s, c.sub, trailing), 600);
         auto* row = window->findChild<PaintedRow*>();
         QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(row);
         ASSERT_NE(iface, nullptr);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "support/Settle.h"
 #include "app/AppContext.h"
 #include "i18n/I18n.h"
 #include "screens/records/RecordsKit.h"
@@ -40,13 +41,6 @@ inline void PrintTo(const QString& s, std::ostream* os)
 
 namespace recordstest {
 
-inline void settle()
-{
-    for (int i = 0; i < 5; ++i) {
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QCoreApplication::processEvents();
-    }
-}
 
 // Every text a widget shows now, top to bottom: labels, glowing figures and buttons.
 inline QStringList shownTexts(const QWidget* root)

@@ -41,7 +41,7 @@ protected:
     QStringList shown;
 };
 
-constexpr qint64 minute = 60 * 1000;
+constexpr qint64 kMinuteMs = 60 * 1000;
 
 } // namespace
 
@@ -50,10 +50,10 @@ TEST_F(DesktopReminderSchedulerTest, KeepsTheScheduleInThePreferencesStore)
     {
         auto s = make();
         EXPECT_TRUE(QCoro::waitFor(s->initialize({})));
-        EXPECT_TRUE(schedule(*s, 7001, 30 * minute, u"b"_s));
-        EXPECT_TRUE(schedule(*s, 7000, 10 * minute, u"a"_s));
-        EXPECT_TRUE(schedule(*s, 7100, 20 * minute, u"c"_s));
-        EXPECT_TRUE(schedule(*s, 7001, 5 * minute, u"b again"_s)); // the same id replaces
+        EXPECT_TRUE(schedule(*s, 7001, 30 * kMinuteMs, u"b"_s));
+        EXPECT_TRUE(schedule(*s, 7000, 10 * kMinuteMs, u"a"_s));
+        EXPECT_TRUE(schedule(*s, 7100, 20 * kMinuteMs, u"c"_s));
+        EXPECT_TRUE(schedule(*s, 7001, 5 * kMinuteMs, u"b again"_s)); // the same id replaces
         EXPECT_EQ(ids(*s), (QList<int>{7001, 7000, 7100}));
     }
     prefs.reopen();
@@ -61,7 +61,7 @@ TEST_F(DesktopReminderSchedulerTest, KeepsTheScheduleInThePreferencesStore)
     ASSERT_EQ(ids(*s), (QList<int>{7001, 7000, 7100}));
     EXPECT_EQ(s->pending()[0].title, u"b again"_s);
     EXPECT_EQ(s->pending()[0].body, u"body b again"_s);
-    EXPECT_EQ(s->pending()[0].at, clock.now().addMSecs(5 * minute));
+    EXPECT_EQ(s->pending()[0].at, clock.now().addMSecs(5 * kMinuteMs));
     EXPECT_TRUE(shown.isEmpty());
 
     EXPECT_TRUE(QCoro::waitFor(s->cancelAll()));
@@ -74,7 +74,7 @@ TEST_F(DesktopReminderSchedulerTest, ShowsEachReminderWhenItFallsDue)
 {
     auto s = make();
     ASSERT_TRUE(schedule(*s, 1, 30 * 1000, u"first"_s));
-    ASSERT_TRUE(schedule(*s, 2, 5 * minute, u"second"_s));
+    ASSERT_TRUE(schedule(*s, 2, 5 * kMinuteMs, u"second"_s));
     EXPECT_EQ(s->timerIntervalMs(), 30 * 1000);
 
     clock.advanceMs(29 * 1000);
@@ -112,11 +112,11 @@ TEST_F(DesktopReminderSchedulerTest, AtStartRemindersLongPastAreDroppedUnseen)
 {
     {
         auto s = make();
-        ASSERT_TRUE(schedule(*s, 1, 1 * minute, u"missed"_s));
-        ASSERT_TRUE(schedule(*s, 2, 56 * minute, u"just due"_s));
-        ASSERT_TRUE(schedule(*s, 3, 2 * 60 * minute, u"later"_s));
+        ASSERT_TRUE(schedule(*s, 1, 1 * kMinuteMs, u"missed"_s));
+        ASSERT_TRUE(schedule(*s, 2, 56 * kMinuteMs, u"just due"_s));
+        ASSERT_TRUE(schedule(*s, 3, 2 * 60 * kMinuteMs, u"later"_s));
     }
-    clock.advanceMs(60 * minute); // the application was closed for an hour
+    clock.advanceMs(60 * kMinuteMs); // the application was closed for an hour
     auto s = make();
     EXPECT_EQ(shown, QStringList{u"just due | body just due"_s});
     EXPECT_EQ(ids(*s), QList<int>{3});
@@ -124,7 +124,7 @@ TEST_F(DesktopReminderSchedulerTest, AtStartRemindersLongPastAreDroppedUnseen)
 
 TEST_F(DesktopReminderSchedulerTest, AnUnreadableScheduleIsKeptAside)
 {
-    const qint64 at = clock.now().addMSecs(minute).toMSecsSinceEpoch();
+    const qint64 at = clock.now().addMSecs(kMinuteMs).toMSecsSinceEpoch();
     const QString partly = json::dump(Json::array({
         Json{{"id", 7000}, {"at_ms", at}, {"title", "ok"}, {"body", "b"}},
         Json{{"id", "x"}, {"at_ms", at}, {"title", "bad id"}, {"body", "b"}},

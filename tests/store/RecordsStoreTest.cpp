@@ -16,7 +16,7 @@ namespace {
 
 using Pairs = QList<QPair<QString, QString>>;
 
-const QString kNetworkText = u"Could not reach VEXO — check your internet connection."_s;
+const QString kVexoUnreachable = u"Could not reach VEXO — check your internet connection."_s;
 const QString kSummaryPath = u"/api/v1/health/summary"_s;
 const QString kVitalAdd = u"/lms/health/vital/add"_s;
 
@@ -110,8 +110,8 @@ TEST_F(RecordsStoreTest, FailedRefreshKeepsTheSummaryAndSetsTheError)
         QString error;
     } cases[] = {
         {"server text", FakeResponse::json(R"({"detail":"Down for maintenance"})", 503), u"Down for maintenance"_s},
-        {"dropped", FakeResponse::drop(), kNetworkText},
-        {"cut short", FakeResponse::truncated(summaryOf("self"), 20), kNetworkText},
+        {"dropped", FakeResponse::drop(), kVexoUnreachable},
+        {"cut short", FakeResponse::truncated(summaryOf("self"), 20), kVexoUnreachable},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -212,8 +212,8 @@ TEST_F(RecordsStoreTest, ActionsSendTheSubjectFirstAndAnswerOneText)
          true},
         {"refused", FakeResponse::json(R"({"error":"Bad value"})", 400), u"Bad value"_s, false},
         {"server error", FakeResponse::html("<h1>500</h1>", 500), u"Something went wrong (500)."_s, false},
-        {"dropped", FakeResponse::drop(), kNetworkText, false},
-        {"cut short", FakeResponse::truncated(R"({"ok":true,"message":"Reading logged"})", 9), kNetworkText, false},
+        {"dropped", FakeResponse::drop(), kVexoUnreachable, false},
+        {"cut short", FakeResponse::truncated(R"({"ok":true,"message":"Reading logged"})", 9), kVexoUnreachable, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -341,7 +341,7 @@ TEST_F(RecordsStoreTest, ASiteThatNeverAnswersLetsTheCallerLeave)
     QCoro::connect(store.act(kVitalAdd, {{u"kind"_s, u"weight"_s}}), screen.get(),
                    [&shown](const QString&) { shown = true; });
     screen.reset();
-    EXPECT_EQ(await(store.act(kVitalAdd, {{u"kind"_s, u"weight"_s}})), kNetworkText);
+    EXPECT_EQ(await(store.act(kVitalAdd, {{u"kind"_s, u"weight"_s}})), kVexoUnreachable);
     EXPECT_FALSE(shown);
     EXPECT_TRUE(session.signedIn());
     EXPECT_EQ(session.api().pending(), 0);

@@ -2,6 +2,7 @@
 
 // Checks of how a screen is laid out, shared by the screens' tests: drop-downs whose lists are cut short,
 // controls under a floating button, texts past the window's edge, controls that move.
+#include "Settle.h"
 #include "widgets/Page.h"
 
 #include <QAbstractButton>
@@ -18,13 +19,6 @@
 
 namespace layout {
 
-inline void settle()
-{
-    for (int i = 0; i < 4; ++i) {
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QCoreApplication::processEvents();
-    }
-}
 
 inline QString nameOf(const QWidget* w)
 {

@@ -1,3 +1,4 @@
+#include "support/Settle.h"
 #include "i18n/I18n.h"
 #include "widgets/Common.h"
 #include "widgets/FlowLayout.h"
@@ -25,13 +26,6 @@ namespace {
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kInf = std::numeric_limits<double>::infinity();
 
-void settle()
-{
-    for (int i = 0; i < 6; ++i) {
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QCoreApplication::processEvents();
-    }
-}
 
 QWidget* tile(QWidget* parent = nullptr)
 {

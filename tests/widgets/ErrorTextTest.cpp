@@ -1,3 +1,4 @@
+#include "support/Settle.h"
 #include "app/AppContext.h"
 #include "i18n/I18n.h"
 #include "store/RecordsStore.h"
@@ -29,13 +30,6 @@ namespace {
 
 const int kWidths[] = {1280, 700, 420};
 
-void settle()
-{
-    for (int i = 0; i < 5; ++i) {
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QCoreApplication::processEvents();
-    }
-}
 
 // The language whose translation of `text` is the widest in `font`.
 QString widestLanguage(const QString& text, const QFont& font)

@@ -1,3 +1,4 @@
+#include "support/Settle.h"
 #include "widgets/BoxDecoration.h"
 #include "widgets/DecoratedBox.h"
 #include "widgets/GlowLabel.h"
@@ -15,11 +16,6 @@
 
 namespace {
 
-void settle()
-{
-    for (int i = 0; i < 5; ++i)
-        QCoreApplication::processEvents();
-}
 
 // Red channel minus the backdrop's at a point; the tint of the tests is pure red.
 int redAt(const QImage& img, int x, int y)

@@ -1,6 +1,7 @@
 // The manners the kit gives every screen: dialogs in the window, drop-downs that show their items and let a
 // passing wheel scroll the page, flows as tall as their width asks, sub-tabs always in reach, floating buttons
 // that cover nothing, notices that keep their place.
+#include "support/Settle.h"
 #include "screens/ayurveda/ExamEditor.h"
 #include "screens/clients/ClientDialogs.h"
 #include "screens/link/VexoHelpWidgets.h"
@@ -36,13 +37,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-void settle()
-{
-    for (int i = 0; i < 4; ++i) {
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QCoreApplication::processEvents();
-    }
-}
 
 class KitManners : public ::testing::Test
 {

@@ -1,3 +1,4 @@
+#include "support/Settle.h"
 #include "widgets/Chip.h"
 #include "widgets/ElidedComboBox.h"
 #include "widgets/HudDialog.h"
@@ -14,13 +15,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-void settle()
-{
-    for (int i = 0; i < 3; ++i) {
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QCoreApplication::processEvents();
-    }
-}
 
 const QString kLong = u"Moderately active: exercise or sports three to five days a week"_s;
 
