@@ -1,4 +1,5 @@
 #include "support/FakeAccounts.h"
+#include "support/FakeAnswers.h"
 
 #include "support/FakeSite.h"
 #include "utils/Json.h"
@@ -25,10 +26,7 @@ QString randomToken()
     return QString::fromLatin1(bytes.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
 }
 
-FakeResponse answer(const Json& body, int status = 200)
-{
-    return FakeResponse::json(json::dumpBytes(body), status);
-}
+using fakeanswers::answer;
 
 FakeResponse error(const char* member, const char* text, int status)
 {

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QString>
+#include <cmath>
 #include <optional>
 
 // What the fake site's area routes share: their fixture files and the shape of their answers.
@@ -19,6 +20,12 @@ inline Json readJsonFile(const QString& file)
         return Json::object();
     Result<Json> parsed = json::parse(f.readAll());
     return parsed.ok() ? std::move(parsed).value() : Json::object();
+}
+
+// A figure as the site rounds it: two decimals.
+inline double round2(double v)
+{
+    return std::round(v * 100) / 100;
 }
 
 inline FakeResponse answer(const Json& body, int status = 200)

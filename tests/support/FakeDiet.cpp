@@ -32,10 +32,7 @@ FakeResponse done()
     return answer(Json::parse(R"({"ok":true})"));
 }
 
-double round2(double v)
-{
-    return std::round(v * 100) / 100;
-}
+using fakeanswers::round2;
 
 std::optional<qint64> wholeNumber(const QString& text)
 {

@@ -1,4 +1,5 @@
 #include "support/FakeLabs.h"
+#include "support/FakeAnswers.h"
 
 #include "support/FakeAccounts.h"
 #include "support/FakeSite.h"
@@ -13,10 +14,7 @@ namespace {
 
 constexpr qsizetype kMaxUpload = 20 * 1024 * 1024;
 
-FakeResponse answer(const Json& body)
-{
-    return FakeResponse::json(json::dumpBytes(body));
-}
+using fakeanswers::answer;
 
 FakeResponse done(const QString& message)
 {

@@ -1,4 +1,5 @@
 #include "support/FakeLink.h"
+#include "support/FakeAnswers.h"
 
 #include "support/FakeSite.h"
 
@@ -7,10 +8,7 @@
 
 namespace {
 
-FakeResponse answer(const Json& body, int status = 200)
-{
-    return FakeResponse::json(json::dumpBytes(body), status);
-}
+using fakeanswers::answer;
 
 Json bodyOf(const RecordedRequest& r)
 {

@@ -1,4 +1,5 @@
 #include "support/FakeRecords.h"
+#include "support/FakeAnswers.h"
 
 #include "support/FakeAccounts.h"
 #include "support/FakeSite.h"
@@ -60,10 +61,7 @@ QString isoTime(const QDateTime& t)
     return t.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss"));
 }
 
-FakeResponse answer(const Json& body, int status = 200)
-{
-    return FakeResponse::json(json::dumpBytes(body), status);
-}
+using fakeanswers::answer;
 
 FakeResponse done(const QString& message)
 {
