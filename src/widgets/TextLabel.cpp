@@ -168,8 +168,18 @@ QStringList TextLabel::linesFor(int width) const
     if (width == m_cachedWidth)
         return m_cachedLines;
     QStringList lines;
-    const QFontMetrics fm(shownFont());
     const int w = std::max(1, width);
+    // One paragraph at its natural width or wider is its one line: laying it out again to find that out shaped
+    // every label of a page twice. (A line or paragraph separator inside it would still break it.)
+    if (paras == 1 && w >= m_naturalWidth && m_naturalWidth > 0 && !m_text.contains(QChar::LineSeparator) &&
+        !m_text.contains(QChar::ParagraphSeparator)) {
+        if (!m_text.isEmpty())
+            lines << (m_maxLines == 1 ? m_text : m_text.trimmed());
+        m_cachedWidth = width;
+        m_cachedLines = lines;
+        return lines;
+    }
+    const QFontMetrics fm(shownFont());
     if (m_maxLines == 1) {
         QString flat = m_text;
         flat.replace(QLatin1Char('\n'), QLatin1Char(' '));
