@@ -76,8 +76,7 @@ void EmojiLabel::paintEvent(QPaintEvent*)
         // As the label draws its plain text: its alignment, left to right, in the colour of its role.
         QStyleOption opt;
         opt.initFrom(this);
-        const int flags =
-            int(QStyle::visualAlignment(Qt::LeftToRight, alignment())) | Qt::TextForceLeftToRight;
+        const int flags = int(QStyle::visualAlignment(Qt::LeftToRight, alignment())) | Qt::TextForceLeftToRight;
         style()->drawItemText(&p, QRect(QPoint(0, 0), box.size()), flags, opt.palette, isEnabled(), text(),
                               foregroundRole());
         p.end();
