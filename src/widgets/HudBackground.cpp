@@ -2,12 +2,62 @@
 
 #include "widgets/GlowSpill.h"
 
+#include <QCoreApplication>
 #include <QLinearGradient>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QRadialGradient>
 #include <QVBoxLayout>
 #include <algorithm>
+
+namespace {
+
+// Every page and tab body has a backdrop of its own, mostly at the window's size: one rendered backdrop serves
+// them all, so a page that opens copies pixels instead of filling its gradients and glows again.
+struct Backdrop
+{
+    QPixmap pixmap;
+    QRgb key[4];
+};
+
+QList<Backdrop>& backdrops()
+{
+    static QList<Backdrop> kept;
+    static const bool cleared = [] {
+        // Pixmaps must go before the application object does.
+        qAddPostRoutine([] { backdrops().clear(); });
+        return true;
+    }();
+    Q_UNUSED(cleared);
+    return kept;
+}
+
+constexpr qsizetype kKeptBackdrops = 3;
+
+QPixmap sharedBackdrop(const QSize& px, qreal dpr, const QRgb* key)
+{
+    QList<Backdrop>& kept = backdrops();
+    for (qsizetype i = 0; i < kept.size(); ++i) {
+        const Backdrop& b = kept[i];
+        if (b.pixmap.size() == px && b.pixmap.devicePixelRatio() == dpr && std::equal(key, key + 4, b.key)) {
+            kept.move(i, 0);
+            return kept.front().pixmap;
+        }
+    }
+    return {};
+}
+
+void keepBackdrop(const QPixmap& pixmap, const QRgb* key)
+{
+    QList<Backdrop>& kept = backdrops();
+    Backdrop b{pixmap, {}};
+    std::copy(key, key + 4, b.key);
+    kept.prepend(b);
+    while (kept.size() > kKeptBackdrops)
+        kept.removeLast();
+}
+
+} // namespace
 
 HudBackground::HudBackground(QWidget* child, QWidget* parent)
     : QWidget(parent)
@@ -95,12 +145,17 @@ void HudBackground::paintEvent(QPaintEvent* event)
     const qreal dpr = devicePixelRatioF();
     const QSize px = (QSizeF(size()) * dpr).toSize();
     if (m_cache.size() != px || m_cache.devicePixelRatio() != dpr || !std::equal(key, key + 4, m_cacheKey)) {
-        m_cache = QPixmap(px);
-        m_cache.setDevicePixelRatio(dpr);
-        QPainter cp(&m_cache);
-        paintBackdrop(cp, size(), theme);
+        m_cache = sharedBackdrop(px, dpr, key);
+        if (m_cache.isNull()) {
+            m_cache = QPixmap(px);
+            m_cache.setDevicePixelRatio(dpr);
+            QPainter cp(&m_cache);
+            paintBackdrop(cp, size(), theme);
+            cp.end();
+            keepBackdrop(m_cache, key);
+            ++m_renders;
+        }
         std::copy(key, key + 4, m_cacheKey);
-        ++m_renders;
     }
     QPainter p(this);
     // One copy per exposed rectangle: a copy clipped to a region of several rectangles takes the painter's

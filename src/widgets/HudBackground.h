@@ -17,7 +17,8 @@ public:
     explicit HudBackground(QWidget* child = nullptr, QWidget* parent = nullptr);
     void setChild(QWidget* child);
     QWidget* child() const { return m_child; }
-    // How many times the backdrop was rendered (it is cached by size and theme).
+    // How many times this backdrop rendered its picture (the pictures are kept by size and theme, and shared
+    // with every other backdrop of that size and theme).
     int renderCount() const { return m_renders; }
 
     struct Geometry

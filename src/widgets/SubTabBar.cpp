@@ -3,6 +3,7 @@
 #include "widgets/Icons.h"
 #include "widgets/Theme.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QStyle>
 #include <algorithm>
@@ -69,9 +70,38 @@ void SubTabBar::resizeEvent(QResizeEvent* event)
     refresh();
 }
 
+QSize SubTabBar::baseHint(int index) const
+{
+    // Everything the hint is made of: the label as it is now (the toolkit sets a shortened one while it measures),
+    // the icon, the font, the spacing and the tab's place and state, which the style sheet's rules may look at.
+    const QString key = tabText(index) + QChar(0x1F) + font().key() +
+                        QStringLiteral("|%1|%2|%3|%4|%5|%6|%7")
+                            .arg(index)
+                            .arg(count())
+                            .arg(currentIndex())
+                            .arg(tabIcon(index).isNull())
+                            .arg(iconSize().width())
+                            .arg(iconSize().height())
+                            .arg(m_compact);
+    auto it = m_hints.constFind(key);
+    if (it == m_hints.cend()) {
+        if (m_hints.size() > 512) // labels shortened at many widths
+            m_hints.clear();
+        it = m_hints.insert(key, QTabBar::tabSizeHint(index));
+    }
+    return *it;
+}
+
+void SubTabBar::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::StyleChange || event->type() == QEvent::FontChange)
+        m_hints.clear();
+    QTabBar::changeEvent(event);
+}
+
 QSize SubTabBar::tabSizeHint(int index) const
 {
-    QSize hint = QTabBar::tabSizeHint(index);
+    QSize hint = baseHint(index);
     if (!m_compact || m_fitting || m_sizing)
         return hint;
     // An idle tab of a compact bar is its icon with a small margin on either side.
@@ -105,14 +135,14 @@ void SubTabBar::setCompact(bool compact)
 {
     if (compact == m_compact)
         return;
-    const int before = count() > 0 ? QTabBar::tabSizeHint(0).width() : 0;
+    const int before = count() > 0 ? baseHint(0).width() : 0;
     m_compact = compact;
     setProperty("compact", compact);
     style()->unpolish(this);
     style()->polish(this);
     // What the closer spacing saves per tab, so the full width can be told without drawing the tabs apart again.
     if (compact && count() > 0)
-        m_spacingSaved = std::max(0, before - QTabBar::tabSizeHint(0).width());
+        m_spacingSaved = std::max(0, before - baseHint(0).width());
 }
 
 void SubTabBar::refresh()
@@ -129,7 +159,7 @@ void SubTabBar::refresh()
     for (int i = 0; i < count(); ++i) {
         setTabText(i, shown(m_titles.value(i)));
         setTabIcon(i, icon(m_icons.value(i), iconColour(i), kIconSize));
-        full += QTabBar::tabSizeHint(i).width() + (m_compact ? m_spacingSaved : 0);
+        full += baseHint(i).width() + (m_compact ? m_spacingSaved : 0);
     }
     setCompact(width() > 0 && full > width());
     m_fitting = false;

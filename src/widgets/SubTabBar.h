@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -42,8 +43,12 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     QSize tabSizeHint(int index) const override;
     QSize minimumTabSizeHint(int index) const override;
+    void changeEvent(QEvent* event) override;
 
 private:
+    // The toolkit's hint of a tab, kept: it measures the label through the style sheet, and laying out the bar
+    // asks for every tab's hint many times over.
+    QSize baseHint(int index) const;
     void refresh();
     void setCompact(bool compact);
 
@@ -53,4 +58,5 @@ private:
     bool m_fitting = false;
     int m_spacingSaved = 0;
     mutable bool m_sizing = false; // the toolkit measures a shortened tab through tabSizeHint
+    mutable QHash<QString, QSize> m_hints;
 };

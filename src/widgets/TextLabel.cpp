@@ -1,6 +1,7 @@
 #include "widgets/TextLabel.h"
 
 #include <QEvent>
+#include <QHash>
 #include <QLayout>
 #include <QPainter>
 #include <QTextLayout>
@@ -37,7 +38,7 @@ struct Measured
 // whole-pixel advance by more than a pixel (Indic scripts above all), and a hint that short breaks the last word;
 // the fallback faces of the Indic scripts reach higher and lower than the Latin face, and the line holds the
 // tallest and the deepest of those the text uses.
-Measured measure(const QString& text, const QFont& font)
+Measured measureNow(const QString& text, const QFont& font)
 {
     const QFontMetrics fm(font);
     int natural = 0;
@@ -58,6 +59,22 @@ Measured measure(const QString& text, const QFont& font)
     }
     const int height = text.isEmpty() ? fm.height() : std::max(fm.height(), int(std::ceil(ascent + descent)));
     return {natural + 1, height};
+}
+
+// Shaping a label's text is most of what measuring it costs, and pages repeat texts (the line under each row of a
+// list, the same label in every card) and are built again with the same texts: the answers are kept by text and
+// font for the process.
+Measured measure(const QString& text, const QFont& font)
+{
+    static QHash<QString, Measured> kept;
+    const QString key = text + QChar(0x1F) + font.toString() + QChar(0x1F) + font.families().join(QChar(0x1E));
+    if (auto it = kept.constFind(key); it != kept.cend())
+        return *it;
+    if (kept.size() >= 8192)
+        kept.clear();
+    const Measured m = measureNow(text, font);
+    kept.insert(key, m);
+    return m;
 }
 
 } // namespace
@@ -168,8 +185,18 @@ QStringList TextLabel::linesFor(int width) const
     if (width == m_cachedWidth)
         return m_cachedLines;
     QStringList lines;
-    const QFontMetrics fm(shownFont());
     const int w = std::max(1, width);
+    // One paragraph at its natural width or wider is its one line: laying it out again to find that out shaped
+    // every label of a page twice. (A line or paragraph separator inside it would still break it.)
+    if (paras == 1 && w >= m_naturalWidth && m_naturalWidth > 0 && !m_text.contains(QChar::LineSeparator) &&
+        !m_text.contains(QChar::ParagraphSeparator)) {
+        if (!m_text.isEmpty())
+            lines << (m_maxLines == 1 ? m_text : m_text.trimmed());
+        m_cachedWidth = width;
+        m_cachedLines = lines;
+        return lines;
+    }
+    const QFontMetrics fm(shownFont());
     if (m_maxLines == 1) {
         QString flat = m_text;
         flat.replace(QLatin1Char('\n'), QLatin1Char(' '));

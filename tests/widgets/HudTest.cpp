@@ -76,23 +76,31 @@ TEST(HudDecorations, BackdropGeometry)
 
 TEST(HudDecorations, BackdropIsRenderedOnlyWhenSizeOrThemeChange)
 {
+    // Sizes no other test uses: the rendered backdrops are kept for the process.
     HudBackground bg;
-    bg.resize(320, 200);
+    bg.resize(321, 203);
     (void)bg.grab();
     (void)bg.grab();
     EXPECT_EQ(bg.renderCount(), 1);
-    bg.resize(330, 200);
+    bg.resize(331, 203);
     (void)bg.grab();
     (void)bg.grab();
     EXPECT_EQ(bg.renderCount(), 2);
 
     auto* app = static_cast<QApplication*>(QCoreApplication::instance());
     applyHudTheme(*app, buildHudTheme(Brightness::Light));
-    (void)bg.grab();
+    const QImage light = bg.grab().toImage();
     EXPECT_EQ(bg.renderCount(), 3);
     applyHudTheme(*app, buildHudTheme(Brightness::Dark));
-    (void)bg.grab();
-    EXPECT_EQ(bg.renderCount(), 4);
+    const QImage dark = bg.grab().toImage();
+    EXPECT_EQ(bg.renderCount(), 3); // the dark one at this size was kept
+    EXPECT_NE(light, dark);
+
+    // Another backdrop of a kept size and theme draws the same pixels without rendering.
+    HudBackground other;
+    other.resize(331, 203);
+    EXPECT_EQ(other.grab().toImage(), dark);
+    EXPECT_EQ(other.renderCount(), 0);
 }
 
 TEST(HudDecorations, GlowSpillsOutsideThePanelAndIsNotBlurredAgain)

@@ -11,6 +11,7 @@
 #include "screens/link/LinkWidgets.h"
 #include "screens/link/VexoUpdateWidgets.h"
 #include "widgets/Access.h"
+#include "widgets/EmojiLabel.h"
 #include "widgets/FlowLayout.h"
 #include "widgets/Icons.h"
 #include "widgets/LoadStates.h"
@@ -54,11 +55,7 @@ public:
         auto* row = new QHBoxLayout(this);
         row->setContentsMargins(16, 12, 12, 12);
         row->setSpacing(14);
-        auto* emoji = new QLabel(app.emoji, this);
-        emoji->setTextFormat(Qt::PlainText);
-        QFont ef = emoji->font();
-        ef.setPixelSize(28);
-        emoji->setFont(ef);
+        auto* emoji = new EmojiLabel(app.emoji, 28, this);
         emoji->setFixedWidth(40);
         emoji->setAlignment(Qt::AlignCenter);
         row->addWidget(emoji, 0, Qt::AlignVCenter);
@@ -180,8 +177,11 @@ VexoAppsPage::VexoAppsPage(AppContext& ctx, QWidget* parent)
         for (auto it = own.cbegin(); it != own.cend(); ++it)
             if (!it.value().trimmed().isEmpty())
                 m_profile.set(it.key(), it.value());
-        rebuild();
-        checkRegistry();
+        // The check that starts now draws the page in its checking state; a build before it would be thrown away.
+        if (m_checking)
+            rebuild();
+        else
+            checkRegistry();
     });
 }
 

@@ -3,6 +3,7 @@
 #include "i18n/I18n.h"
 #include "link/VexoTexts.h"
 #include "screens/link/LinkWidgets.h"
+#include "widgets/EmojiLabel.h"
 #include "widgets/Icons.h"
 #include "widgets/TextLabel.h"
 #include "widgets/Theme.h"
@@ -40,11 +41,7 @@ VexoTopicCard::VexoTopicCard(const Json& topic, bool open, QWidget* parent)
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(12);
     const QString iconText = json::str(topic, "icon");
-    auto* emoji = new QLabel(iconText.isEmpty() ? QStringLiteral("📘") : iconText, m_head);
-    emoji->setTextFormat(Qt::PlainText);
-    QFont ef = emoji->font();
-    ef.setPixelSize(22);
-    emoji->setFont(ef);
+    auto* emoji = new EmojiLabel(iconText.isEmpty() ? QStringLiteral("📘") : iconText, 22, m_head);
     emoji->setFixedWidth(32);
     emoji->setAlignment(Qt::AlignCenter);
     row->addWidget(emoji, 0, Qt::AlignTop);

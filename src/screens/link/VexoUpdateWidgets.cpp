@@ -4,6 +4,7 @@
 #include "link/VexoTexts.h"
 #include "link/VexoUpdater.h"
 #include "screens/link/LinkWidgets.h"
+#include "widgets/EmojiLabel.h"
 #include "widgets/Icons.h"
 #include "widgets/PageHost.h"
 #include "widgets/Progress.h"
@@ -33,11 +34,7 @@ QWidget* updateRow(const std::optional<VexoApp>& app, const QString& label, cons
     line->setContentsMargins(0, 6, 0, 6);
     line->setSpacing(12);
 
-    auto* emoji = new QLabel(app ? app->emoji : QString(), row);
-    emoji->setTextFormat(Qt::PlainText);
-    QFont ef = emoji->font();
-    ef.setPixelSize(24);
-    emoji->setFont(ef);
+    auto* emoji = new EmojiLabel(app ? app->emoji : QString(), 24, row);
     line->addWidget(emoji, 0, Qt::AlignVCenter);
 
     auto* texts = new QVBoxLayout;
