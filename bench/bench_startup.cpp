@@ -23,6 +23,12 @@
 
 namespace {
 
+// The programs it starts, named relative to the benchmark's own folder at build time.
+QString besideBenchmark(const char* relative)
+{
+    return QDir::cleanPath(QDir(QCoreApplication::applicationDirPath()).absoluteFilePath(QString::fromUtf8(relative)));
+}
+
 constexpr int kHabits = 100;
 constexpr int kDays = 3 * 365;
 constexpr int kSessions = 2000;
@@ -101,7 +107,7 @@ Sample run(const QString& program, const QString& dataHome)
     QProcess child;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    env.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(HEALTH_FIRST_FRAME_PROBE));
+    env.insert(QStringLiteral("LD_PRELOAD"), besideBenchmark(HEALTH_FIRST_FRAME_PROBE));
     env.insert(QStringLiteral("XDG_DATA_HOME"), dataHome);
     // The theme's images are kept in a cache of the benchmark's, filled by the runs that are not counted.
     env.insert(QStringLiteral("XDG_CACHE_HOME"), g_profiles + QStringLiteral("/cache"));
@@ -144,8 +150,8 @@ void BM_FirstFrame(benchmark::State& state)
     const QString home = profileHome(heavy);
     Pairs& pairs = g_pairs[heavy];
     for (auto _ : state) {
-        const Sample one = run(QStringLiteral(HEALTH_ONE_WINDOW), home);
-        const Sample app = run(QStringLiteral(HEALTH_APP), home);
+        const Sample one = run(besideBenchmark(HEALTH_ONE_WINDOW), home);
+        const Sample app = run(besideBenchmark(HEALTH_APP), home);
         if (!one.ok || !app.ok) {
             state.SkipWithError("a program did not report its first frame");
             return;
@@ -191,9 +197,9 @@ int main(int argc, char** argv)
     QDir().mkpath(profileHome(0));
     // Not counted: the first start on the empty profile creates its preferences file and the theme's images,
     // and both programs' files come into the page cache.
-    run(QStringLiteral(HEALTH_ONE_WINDOW), profileHome(0));
-    run(QStringLiteral(HEALTH_APP), profileHome(0));
-    run(QStringLiteral(HEALTH_APP), profileHome(1));
+    run(besideBenchmark(HEALTH_ONE_WINDOW), profileHome(0));
+    run(besideBenchmark(HEALTH_APP), profileHome(0));
+    run(besideBenchmark(HEALTH_APP), profileHome(1));
 
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -1,6 +1,7 @@
 // A stand-in for the site's account and records service on this machine, so the application can be tried
 // signed in: fake-site [--port 8765] [--data tools/fake-site/data] [--offer-update]
 
+#include "support/BesideProgram.h"
 #include "support/FakeAccounts.h"
 #include "support/FakeCoach.h"
 #include "support/FakeDiet.h"
@@ -32,7 +33,7 @@ int main(int argc, char** argv)
                                         QStringLiteral("Port to listen on (default 8765)."), QStringLiteral("port"),
                                         QStringLiteral("8765"));
     const QCommandLineOption dataOption(QStringLiteral("data"), QStringLiteral("Folder of the fixture files."),
-                                        QStringLiteral("folder"), QStringLiteral(HEALTH_FAKE_SITE_DATA));
+                                        QStringLiteral("folder"), besideProgram(HEALTH_FAKE_SITE_DATA));
     // An offered update is installed over the running build when the application closes, so it is offered
     // only when asked for.
     const QCommandLineOption offerUpdateOption(
@@ -69,7 +70,7 @@ int main(int argc, char** argv)
     FakeLabs labs(site, accounts);
     const FakeCoach coach(site, data);
     FakeLink link(site, data);
-    FakeUpdate update(site, link, QStringLiteral(HEALTH_UPDATE_TEST_KEY), parser.isSet(offerUpdateOption));
+    FakeUpdate update(site, link, besideProgram(HEALTH_UPDATE_TEST_KEY), parser.isSet(offerUpdateOption));
     QObject::connect(&site, &FakeSite::requestReceived, &site,
                      [](const RecordedRequest& r) { QTextStream(stderr) << r.method << ' ' << r.path << '\n'; });
     QTextStream(stdout) << "fake site on " << site.baseUrl() << " with the fixtures in " << data << '\n'

@@ -1,3 +1,4 @@
+#include "support/BesideProgram.h"
 #include "SceneAccount.h"
 #include "Scenes.h"
 #include "app/HealthApp.h"
@@ -86,7 +87,7 @@ struct SignedIn
 FakeSite& site()
 {
     static FakeSite s;
-    static FakeAccounts accounts(s, QStringLiteral(HEALTH_FAKE_SITE_DATA));
+    static FakeAccounts accounts(s, besideProgram(HEALTH_FAKE_SITE_DATA));
     static FakeDiet diet(s, accounts);
     static FakePlans plans(s, accounts, diet);
     return s;

@@ -1,3 +1,4 @@
+#include "support/BesideProgram.h"
 #include "Scenes.h"
 #include "app/AppContext.h"
 #include "link/VexoHelp.h"
@@ -29,7 +30,7 @@ struct LinkWorld
 {
     QTemporaryDir dir;
     FakeSite site;
-    FakeLink link{site, QStringLiteral(HEALTH_FAKE_SITE_DATA)};
+    FakeLink link{site, besideProgram(HEALTH_FAKE_SITE_DATA)};
     Preferences prefs{dir.path() + QStringLiteral("/preferences.sqlite")};
     VexoRegistry registry{prefs, nullptr, site.baseUrl()};
     VexoHelp help{prefs, site.baseUrl()};

@@ -1,3 +1,4 @@
+#include "support/BesideProgram.h"
 #include "Scenes.h"
 #include "app/AppContext.h"
 #include "platform/CredentialStore.h"
@@ -39,7 +40,7 @@ struct SignedIn
 {
     QTemporaryDir dir;
     FakeSite site;
-    FakeAccounts accounts{site, QStringLiteral(HEALTH_FAKE_SITE_DATA)};
+    FakeAccounts accounts{site, besideProgram(HEALTH_FAKE_SITE_DATA)};
     FakeRecords records{site, accounts};
     FakeLabs labs{site, accounts};
     Preferences prefs{dir.path() + QStringLiteral("/preferences.sqlite")};

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "support/BesideProgram.h"
 #include "app/AppContext.h"
 #include "platform/CredentialStore.h"
 #include "platform/Preferences.h"
@@ -28,7 +29,7 @@ struct Account
 {
     QTemporaryDir dir;
     FakeSite site;
-    FakeAccounts accounts{site, QStringLiteral(HEALTH_FAKE_SITE_DATA)};
+    FakeAccounts accounts{site, besideProgram(HEALTH_FAKE_SITE_DATA)};
     Preferences prefs{dir.path() + QStringLiteral("/preferences.sqlite")};
     NoCredentials credentials;
     Session session{prefs, credentials, site.baseUrl()};

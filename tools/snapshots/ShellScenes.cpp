@@ -1,3 +1,4 @@
+#include "support/BesideProgram.h"
 #include "Scenes.h"
 #include "app/HealthApp.h"
 #include "app/HomeShell.h"
@@ -59,7 +60,7 @@ Session& fakeSiteSession()
 {
     static QTemporaryDir dir;
     static FakeSite site;
-    static FakeAccounts accounts(site, QStringLiteral(HEALTH_FAKE_SITE_DATA));
+    static FakeAccounts accounts(site, besideProgram(HEALTH_FAKE_SITE_DATA));
     static Preferences prefs(dir.path() + QStringLiteral("/preferences.sqlite"));
     static NoCredentials credentials;
     static Session session(prefs, credentials, site.baseUrl());
@@ -71,7 +72,7 @@ AppContext& recordsErrorContext()
 {
     static QTemporaryDir dir;
     static FakeSite site;
-    static FakeAccounts accounts(site, QStringLiteral(HEALTH_FAKE_SITE_DATA));
+    static FakeAccounts accounts(site, besideProgram(HEALTH_FAKE_SITE_DATA));
     static Preferences prefs(dir.path() + QStringLiteral("/preferences.sqlite"));
     static NoCredentials credentials;
     static Session session(prefs, credentials, site.baseUrl());

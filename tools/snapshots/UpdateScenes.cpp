@@ -1,3 +1,4 @@
+#include "support/BesideProgram.h"
 #include "Scenes.h"
 #include "app/AppContext.h"
 #include "link/VexoRegistry.h"
@@ -36,8 +37,8 @@ struct UpdateWorld
 {
     QTemporaryDir dir;
     FakeSite site;
-    FakeLink link{site, QStringLiteral(HEALTH_FAKE_SITE_DATA)};
-    FakeUpdate offered{site, link, QStringLiteral(HEALTH_UPDATE_TEST_KEY)};
+    FakeLink link{site, besideProgram(HEALTH_FAKE_SITE_DATA)};
+    FakeUpdate offered{site, link, besideProgram(HEALTH_UPDATE_TEST_KEY)};
     Preferences prefs{dir.path() + QStringLiteral("/preferences.sqlite")};
     VexoRegistry registry{prefs, nullptr, site.baseUrl()};
     InertProcess process;
