@@ -510,6 +510,10 @@ TEST_F(LabsScreenTest, ThePagesHoldTogetherInANarrowWindowAndALongLanguage)
             settle();
         }
     }
+    // The page loads again in the language it is given; the test ends once that answer is in, with no request
+    // left in flight.
+    QSignalSpy reloaded(page, &RemotePage::reloaded);
     AppLang::instance().set(u"en"_s);
+    EXPECT_TRUE(reloaded.count() > 0 || reloaded.wait(5000));
     loadCatalogue(QString());
 }
