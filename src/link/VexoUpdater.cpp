@@ -305,7 +305,8 @@ QCoro::Task<Result<bool>> VexoUpdater::applyWindows(VexoArchive archive, VexoUpd
     const QFileInfo zip(archive.path);
     if (QDir::cleanPath(zip.absolutePath()) != place.path)
         co_return Result<bool>::failure(QStringLiteral("the archive is not in the update folder"));
-    const QString problem = verify(archive, offer);
+    // Read again from the file, not taken from the download: what is installed is what lies there now.
+    const QString problem = verify(VexoArchive{archive.path, {}}, offer);
     if (!problem.isEmpty()) {
         QFile::remove(archive.path);
         refuse(offer, problem);
@@ -470,10 +471,19 @@ QCoro::Task<> VexoUpdater::vexoCheckForUpdates(VexoUpdateView view)
     if (shown() && view.lasting) {
         const VexoArchive a = fetched.archive;
         const VexoUpdate o = *offer;
+        // An archive changed or taken away since it was announced is refused then; the user who pressed the
+        // action hears why nothing happened.
         view.lasting(QStringLiteral("Update downloaded — it installs when you close the app."),
-                     QStringLiteral("Restart now"), [this, self, a, o] {
-                         if (self)
-                             applyWindows(a, o, true);
+                     QStringLiteral("Restart now"), [this, self, a, o, shown = view.shown, message = view.message] {
+                         if (!self)
+                             return;
+                         QCoro::connect(applyWindows(a, o, true), this,
+                                        [this, o, shown, message](const Result<bool>& started) {
+                                            if (started.ok() || !message || !shown || !shown())
+                                                return;
+                                            message(isRefused(o) ? rt("The update could not be verified.")
+                                                                 : rt("The update could not be started."));
+                                        });
                      });
     }
 }

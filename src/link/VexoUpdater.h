@@ -122,9 +122,10 @@ public:
     void cancelDownload(const VexoUpdate& offer);
     // Whether the offer failed the check in this run.
     bool isRefused(const VexoUpdate& offer) const;
-    // Checks the archive against the offer's signature, writes the install script, records the build as tried
-    // and starts the script; with `restart`, ends the process afterwards. A failed check deletes the archive and
-    // refuses the offer. Only an archive in a usable update folder is installed.
+    // Checks the archive file as it lies now (its digest read again) against the offer's signature, writes the
+    // install script, records the build as tried and starts the script; with `restart`, ends the process
+    // afterwards. A failed check deletes the archive and refuses the offer. Only an archive in a usable update
+    // folder is installed.
     QCoro::Task<Result<bool>> applyWindows(VexoArchive archive, VexoUpdate offer, bool restart);
 
     // Whether the archive is the one `offer` names: named *.zip, of the signed size and digest, signed by one

@@ -3,6 +3,7 @@
 #include "screens/ayurveda/PrakritiTab.h"
 #include "screens/diet/DishCards.h"
 #include "screens/diet/IntakeScreen.h"
+#include "screens/diet/StudyScreen.h"
 #include "screens/habits/MyHabitsTab.h"
 #include "screens/nutrition/NutritionScreen.h"
 #include "store/HabitStore.h"
@@ -126,6 +127,38 @@ TEST_F(ScreensAccess, EveryPageOfTheWalkGivesItsFirstControlTheFocus)
     settle();
     EXPECT_EQ(shell().currentTab(), int(Nutrition));
     EXPECT_TRUE(focusedIn(shell().tabBody(Nutrition), what)) << "Nutrition: " << what;
+}
+
+// The sign-in fields are read by what they ask for, and the password's eye is a stop of its own after the
+// password that Space works and that says what it will do.
+TEST_F(ScreensAccess, TheSignInFieldsAreNamedAndTheEyeIsAStopOfItsOwn)
+{
+    shell().setCurrentTab(Records);
+    settle();
+    press(visibleButton(shell().tabBody(Records), t("Sign in")));
+    settle();
+    auto* login = qobject_cast<LoginScreen*>(host()->top());
+    ASSERT_NE(login, nullptr);
+    auto* user = login->findChild<QLineEdit*>(u"username"_s);
+    auto* password = login->findChild<QLineEdit*>(u"password"_s);
+    ASSERT_TRUE(user && password);
+    EXPECT_EQ(nameOf(user), t("Username"));
+    EXPECT_EQ(nameOf(password), t("Password"));
+    ASSERT_EQ(QApplication::focusWidget(), user);
+    QTest::keyClick(user, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), password);
+    QTest::keyClick(password, Qt::Key_Tab);
+    QWidget* eye = QApplication::focusWidget();
+    ASSERT_NE(eye, nullptr);
+    EXPECT_EQ(eye->objectName(), u"showPassword"_s) << describe(eye).toStdString();
+    EXPECT_EQ(nameOf(eye), t("Show password"));
+    EXPECT_EQ(password->echoMode(), QLineEdit::Password);
+    QTest::keyClick(eye, Qt::Key_Space);
+    settle();
+    EXPECT_EQ(password->echoMode(), QLineEdit::Normal);
+    EXPECT_EQ(nameOf(eye), t("Hide password"));
+    host()->back();
+    settle();
 }
 
 TEST_F(SignedInAccess, SignedInPagesGiveTheirFirstControlTheFocus)
@@ -336,6 +369,41 @@ TEST_F(ScreensAccess, ChipsThatChooseOneAreRadioButtons)
     answers[1]->click();
     settle();
     EXPECT_TRUE(QAccessible::queryAccessibleInterface(ayur->prakritiTab()->optionChips(0)[1])->state().checked);
+}
+
+// The subjects of My records and the Diet hub, and the periods of the progress page, choose one each.
+TEST_F(SignedInAccess, SubjectAndPeriodChipsAreRadioButtons)
+{
+    auto check = [](const QList<QAbstractButton*>& chips, const char* what) {
+        SCOPED_TRACE(what);
+        ASSERT_GE(chips.size(), 2);
+        int checked = 0;
+        for (QAbstractButton* chip : chips) {
+            QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(chip);
+            EXPECT_EQ(iface->role(), QAccessible::RadioButton) << nameOf(chip).toStdString();
+            EXPECT_EQ(bool(iface->state().checked), chip->isChecked()) << nameOf(chip).toStdString();
+            checked += chip->isChecked() ? 1 : 0;
+        }
+        EXPECT_EQ(checked, 1) << "one is chosen";
+    };
+    shell().setCurrentTab(Records);
+    ASSERT_TRUE(waitFor([this] { return !app->context().records->loading(); }));
+    settle();
+    check(shell().tabBody(Records)->findChildren<QAbstractButton*>(u"subject"_s), "records subjects");
+
+    shell().setCurrentTab(Diet);
+    auto* hub = screenOf<DietScreen>(shell().tabBody(Diet));
+    ASSERT_TRUE(hub && waitFor([&] { return hub->state() == DietScreen::State::Hub; }));
+    settle();
+    const QList<QPushButton*> subjects = hub->chips();
+    check(QList<QAbstractButton*>(subjects.begin(), subjects.end()), "diet subjects");
+
+    Page* study = show(new StudyScreen(app->context()));
+    ASSERT_NE(study, nullptr);
+    QWidget* periods = study->findChild<QWidget*>(u"periods"_s);
+    ASSERT_NE(periods, nullptr);
+    check(periods->findChildren<QAbstractButton*>(Qt::FindDirectChildrenOnly), "progress periods");
+    close();
 }
 
 TEST_F(ScreensAccess, WhileASheetIsOpenNoTwoControlsShareAName)

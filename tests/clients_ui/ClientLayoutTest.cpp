@@ -113,3 +113,16 @@ TEST_F(ClientLayout, InANarrowWindowInMalayalamEveryTabAndChoiceIsInReach)
     d->reject();
     settle();
 }
+
+// A long book at every window size: "Add a client" floats over the list and never over a client's controls.
+TEST_F(ClientLayout, TheFloatingButtonCoversNoClientAtAnySize)
+{
+    for (int i = 1; i <= 12; ++i)
+        addClient(u"Client %1"_s.arg(i));
+    for (const QSize size : {QSize(1280, 800), QSize(700, 900), QSize(360, 560)}) {
+        host->resize(size);
+        settle();
+        ASSERT_TRUE(list->floatingButton() && list->floatingButton()->isVisible());
+        EXPECT_EQ(layout::coveredByFloatingButton(list).join(QLatin1Char('\n')).toStdString(), "") << size.width();
+    }
+}

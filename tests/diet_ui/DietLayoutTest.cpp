@@ -1,14 +1,23 @@
 // How the diet pages hold together: drop-downs that show their items and take the row's width, a first edit
 // that moves nothing under the pointer, a floating button that covers nothing.
 #include "DietFixture.h"
+#include "screens/diet/DishesScreen.h"
 #include "screens/diet/MenuScreen.h"
+#include "screens/diet/PlanCard.h"
+#include "screens/diet/PlansScreen.h"
+#include "screens/diet/StudyScreen.h"
 #include "screens/diet/WaterScreen.h"
+#include "support/FakeDishes.h"
 #include "support/LayoutChecks.h"
+#include "widgets/FormDialog.h"
 #include "widgets/SectionCard.h"
 #include "widgets/TextLabel.h"
 #include "widgets/Theme.h"
 
+#include <QAction>
 #include <QComboBox>
+#include <QMenu>
+#include <QPushButton>
 #include <QSet>
 #include <QTest>
 #include <algorithm>
@@ -24,7 +33,32 @@ protected:
     {
         applyHudTheme(*qApp, buildHudTheme(Brightness::Dark));
         DietFixture::SetUp();
+        dishes.setToday(clock.now().date());
     }
+
+    FormDialog* openForm() const
+    {
+        for (FormDialog* d : host->findChildren<FormDialog*>())
+            if (d->isVisible() && !d->answer())
+                return d;
+        return nullptr;
+    }
+
+    // Runs what opens a form, then lists the form's drop-downs whose list is cut short and closes it.
+    QString cutInForm(const std::function<void()>& open)
+    {
+        open();
+        FormDialog* form = nullptr;
+        if (!waitUntil([&] { return (form = openForm()) != nullptr; }))
+            return QStringLiteral("no form opened");
+        settle();
+        const QStringList cut = layout::cutDropDowns(form);
+        form->reject();
+        settle();
+        return cut.join(QLatin1Char('\n'));
+    }
+
+    FakeDishes dishes{site, accounts};
 
     MenuScreen* openMenu()
     {
@@ -84,4 +118,42 @@ TEST_F(DietLayout, TheMenusDropDownsShowTheirItemsAndTakeTheRowsWidth)
     }
     auto* water = openRemote<WaterScreen>();
     EXPECT_EQ(layout::cutDropDowns(water).join(QLatin1Char('\n')).toStdString(), "");
+}
+
+// The other diet pages with drop-downs or a floating button, and the forms they open, at the three window sizes:
+// every list shows all its items (up to ten) and no floating button lies over a control.
+TEST_F(DietLayout, EveryPagesAndFormsDropDownsShowTheirItemsAndNoFloatingButtonCoversAControl)
+{
+    signIn();
+    for (const QSize size : {QSize(1280, 800), QSize(700, 900), QSize(360, 560)}) {
+        SCOPED_TRACE(size.width());
+        host->resize(size);
+        settle();
+
+        auto* dishList = openRemote<DishesScreen>();
+        EXPECT_GE(dishList->findChildren<QComboBox*>().size(), 4) << "the four filters";
+        EXPECT_EQ(layout::cutDropDowns(dishList).join(QLatin1Char('\n')).toStdString(), "") << "dish filters";
+        host->back();
+        settle();
+
+        auto* plansPage = openRemote<PlansScreen>();
+        EXPECT_EQ(layout::coveredByFloatingButton(plansPage).join(QLatin1Char('\n')).toStdString(), "") << "plans";
+        EXPECT_EQ(cutInForm([&] { qobject_cast<QPushButton*>(plansPage->floatingButton())->click(); }).toStdString(), "")
+            << "New plan";
+        const QList<PlanCard*> cards = plansPage->findChildren<PlanCard*>();
+        ASSERT_FALSE(cards.isEmpty());
+        for (PlanCard* card : cards) {
+            QAction* add = card->menu()->findChild<QAction*>(u"addItem"_s);
+            ASSERT_TRUE(add);
+            // A diet plan's item goes on to the food picker after its meal is chosen; the form is what is looked at.
+            EXPECT_EQ(cutInForm([add] { add->trigger(); }).toStdString(), "") << "Add an item, plan " << card->planId();
+        }
+        host->back();
+        settle();
+
+        auto* study = openRemote<StudyScreen>();
+        EXPECT_EQ(layout::coveredByFloatingButton(study).join(QLatin1Char('\n')).toStdString(), "") << "progress";
+        host->back();
+        settle();
+    }
 }

@@ -4,7 +4,9 @@
 
 #include "RecordsUi.h"
 #include "screens/records/VitalsSection.h"
+#include "support/LayoutChecks.h"
 #include "widgets/BottomSheet.h"
+#include "widgets/Theme.h"
 
 #include <QPushButton>
 #include <functional>
@@ -405,4 +407,29 @@ TEST_F(FormActionsTest, ACancelledFormPostsNothing)
         settle();
     }
     EXPECT_EQ(site.requests().size(), before);
+}
+
+// The two-item Gender list once cut "Male" in half and the three severities showed two and a half: every
+// drop-down of every form of the page shows all its items (up to ten), in a narrow window as in a wide one.
+TEST_F(FormActionsTest, EveryFormsDropDownsShowAllTheirItems)
+{
+    applyHudTheme(*qApp, buildHudTheme(Brightness::Dark));
+    open();
+    for (const QSize size : {QSize(1280, 800), QSize(700, 900), QSize(360, 560)}) {
+        host.resize(size);
+        settle();
+        int boxes = 0;
+        for (Section place : {Section::Vitals, Section::Reminders, Section::Activity, Section::Symptoms,
+                              Section::Goals, Section::Profile, Section::Share}) {
+            FormDialog* f = form(place);
+            ASSERT_NE(f, nullptr);
+            settle();
+            boxes += int(f->findChildren<QComboBox*>().size());
+            EXPECT_EQ(layout::cutDropDowns(f).join(QLatin1Char('\n')).toStdString(), "")
+                << size.width() << ", form of section " << int(place);
+            f->reject();
+            settle();
+        }
+        EXPECT_GE(boxes, 3) << "the forms' choices were looked at";
+    }
 }

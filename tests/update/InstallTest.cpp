@@ -234,6 +234,32 @@ TEST_F(InstallTest, RunsCheckOnceDownloadsSilentlyAndOffersRestart)
     EXPECT_EQ(tried(), 429600);
 }
 
+// The archive changed between its announcement and "Restart now": nothing is started, the process goes on, and
+// the user is told why instead of seeing nothing happen.
+TEST_F(InstallTest, RestartNowOnAnArchiveChangedSinceItsAnnouncementSaysSo)
+{
+    const QByteArray zip = goodZip();
+    serve(zip);
+    const VexoUpdate offer = offerFor(zip);
+    publish(blockOf(offer));
+    QStringList messages;
+    QList<std::function<void()>> actions;
+    await(updater.vexoCheckForUpdates(viewInto(messages, &actions)));
+    ASSERT_EQ(actions.size(), 1);
+    QByteArray changed = zip;
+    changed[changed.size() / 2] = static_cast<char>(changed[changed.size() / 2] ^ 0x20);
+    put(inUpdates(u"health-429600.zip"_s), changed);
+    messages.clear();
+
+    actions.first()();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !messages.isEmpty(); }, 5000));
+    EXPECT_EQ(messages, QStringList{u"The update could not be verified."_s});
+    EXPECT_TRUE(process.started.isEmpty());
+    EXPECT_TRUE(process.exitCodes.isEmpty());
+    EXPECT_FALSE(QFile::exists(inUpdates(u"health-429600.zip"_s))) << "the changed archive is deleted";
+    EXPECT_TRUE(updater.isRefused(offer));
+}
+
 TEST_F(InstallTest, ExitListenerInstallsWithoutRestartAndAFailureLetsTheAppExit)
 {
     const QByteArray zip = goodZip();

@@ -1,6 +1,7 @@
 #include "YogaUiFixture.h"
 #include "screens/yoga/PlayerWidgets.h"
 #include "screens/yoga/YogaTab.h"
+#include "widgets/Access.h"
 #include "widgets/TextLabel.h"
 
 #include <QPushButton>
@@ -127,6 +128,30 @@ TEST_F(Players, YogaPlayerShowsTheComingPoseDuringARest)
     EXPECT_EQ(page->yoga().shownPose(), page->yoga().nextPoseStep()->pose.get());
     play(page, 10'000);
     EXPECT_EQ(page->heading()->text(), u"Triangle pose — left side"_s);
+}
+
+// A reader hears each new step once as it comes, wherever the focus is, and not again at every tick of it.
+TEST_F(Players, YogaPlayerAnnouncesEachNewStepOnce)
+{
+    const YogaData::Ptr data = installedYoga();
+    Json routine = Json{
+        {"key", "r"},
+        {"name", "R"},
+        {"items", Json::array({Json{{"pose", "triangle"}, {"secs", 30}}, Json{{"pose", "mountain"}, {"secs", 20}}})}};
+    QStringList heard;
+    a11y::setAnnouncementListener([&](QWidget* w, const QString& text) {
+        if (qobject_cast<YogaPlayer*>(w))
+            heard << text;
+    });
+    auto* page = new YogaPlayer(ctx, routine, routineSteps(*data, routine), {});
+    host.push(page);
+    play(page, 30'000); // thirty ticks of the first pose
+    play(page, 10'000);
+    play(page, 10'000);
+    page->nextButton()->click();
+    EXPECT_EQ(heard, (QStringList{u"Triangle pose — right side"_s, u"Change pose"_s, u"Triangle pose — left side"_s,
+                                  page->heading()->text()}));
+    a11y::setAnnouncementListener(nullptr);
 }
 
 TEST_F(Players, MeditationBellsCueSoftlyThenFinish)

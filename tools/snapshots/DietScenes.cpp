@@ -95,8 +95,10 @@ FakeSite& site()
 
 SignedIn& signedIn(const QString& user)
 {
-    static std::map<QString, std::unique_ptr<SignedIn>> accounts;
-    auto& slot = accounts[user];
+    // Kept for the whole run, as the scene application is: destroyed at exit, after the application, their
+    // stores would close their databases once Qt SQL has gone, and the run would end in a crash.
+    static auto* accounts = new std::map<QString, std::unique_ptr<SignedIn>>;
+    auto& slot = (*accounts)[user];
     if (!slot) {
         slot = std::make_unique<SignedIn>();
         SignedIn& s = *slot;

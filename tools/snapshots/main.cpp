@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QRegularExpression>
 #include <QScrollBar>
@@ -29,6 +30,19 @@ void settle()
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         QThread::msleep(5);
     }
+}
+
+// A scene starts as a person would find it, mouse in hand: the focus ring a scene before it called up with a key
+// (the focus scenes) is put away, as a click puts it away, so it shows nowhere else.
+void putAwayTheKeyboard(QWidget& window)
+{
+    const QPointF corner(0, 0);
+    QMouseEvent press(QEvent::MouseButtonPress, corner, window.mapToGlobal(corner), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QCoreApplication::sendEvent(&window, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, corner, window.mapToGlobal(corner), Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QCoreApplication::sendEvent(&window, &release);
 }
 
 // The window with a dialog drawn centred over it, as the window system would show it.
@@ -172,6 +186,7 @@ int main(int argc, char** argv)
             for (const QSize& size : sizes) {
                 PageHost host;
                 host.resize(size);
+                putAwayTheKeyboard(host);
                 QWidget* dialog = scene->build(host);
                 host.show();
                 settle();
