@@ -283,6 +283,22 @@ TEST(Components, TitlesAndLabelsInUpperCaseAndTextsNeverOverflow)
     EXPECT_TRUE(TextLabel().linesFor(100).isEmpty());
     EXPECT_EQ(TextLabel(QStringLiteral("one\ntwo")).linesFor(500),
               (QStringList{QStringLiteral("one"), QStringLiteral("two")}));
+
+    // The same text at the same width in a larger face takes more lines of its own, however often it was asked.
+    const QString words = QStringLiteral("Warm water with a little ginger before meals helps the appetite");
+    TextLabel small(words), large(words);
+    QFont bigger = large.font();
+    if (bigger.pixelSize() > 0)
+        bigger.setPixelSize(bigger.pixelSize() * 2);
+    else
+        bigger.setPointSizeF(bigger.pointSizeF() * 2);
+    large.setFont(bigger);
+    const QStringList few = small.linesFor(200);
+    const QStringList many = large.linesFor(200);
+    EXPECT_GT(many.size(), few.size());
+    for (const QString& line : many)
+        EXPECT_LE(QFontMetrics(bigger).horizontalAdvance(line), 200) << line.toStdString();
+    EXPECT_EQ(TextLabel(words).linesFor(200), few);
 }
 
 TEST(Components, GalleryFitsItsWindowInEnglishAndHindi)
