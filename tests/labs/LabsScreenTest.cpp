@@ -511,5 +511,7 @@ TEST_F(LabsScreenTest, ThePagesHoldTogetherInANarrowWindowAndALongLanguage)
         }
     }
     AppLang::instance().set(u"en"_s);
+    // The new language reads the page again: that read ends before the site and the store go.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !page->loading(); }, 5000));
     loadCatalogue(QString());
 }
