@@ -28,11 +28,11 @@ QLayoutItem* itemOf(QLayout* layout, const QWidget* w)
     return nullptr;
 }
 
-struct Measured
-{
-    int natural;    // the widest paragraph's advance, plus one
-    int lineHeight; // as lineHeightFor() gives it
-};
+} // namespace
+
+namespace textlayout {
+
+namespace {
 
 // Both from one laying out of each paragraph on a line of its own: the shaped width can exceed the font metrics'
 // whole-pixel advance by more than a pixel (Indic scripts above all), and a hint that short breaks the last word;
@@ -61,14 +61,16 @@ Measured measureNow(const QString& text, const QFont& font)
     return {natural + 1, height};
 }
 
-// Shaping a label's text is most of what measuring it costs, and pages repeat texts (the line under each row of a
-// list, the same label in every card) and are built again with the same texts: the answers are kept by text and
-// font for the process.
 QString keyOf(const QString& text, const QFont& font)
 {
     return text + QChar(0x1F) + font.toString() + QChar(0x1F) + font.families().join(QChar(0x1E));
 }
 
+} // namespace
+
+// Shaping a label's text is most of what measuring it costs, and pages repeat texts (the line under each row of a
+// list, the same label in every card) and are built again with the same texts: the answers are kept by text and
+// font for the process.
 Measured measure(const QString& text, const QFont& font)
 {
     static QHash<QString, Measured> kept;
@@ -139,7 +141,11 @@ QStringList wrapped(const QString& text, const QFont& font, int w, int maxLines)
     return lines;
 }
 
-} // namespace
+} // namespace textlayout
+
+using textlayout::Measured;
+using textlayout::measure;
+using textlayout::wrapped;
 
 TextLabel::TextLabel(const QString& text, QWidget* parent)
     : TextLabel(text, hudTheme().text.bodyMedium, parent)
