@@ -17,8 +17,9 @@
 #include <memory>
 
 // A heavy account: 1,000 readings over five kinds, 50 medicines with two dose slots each, 200 documents,
-// a month of days and a full profile. Targets: the records page built and drawn from that summary under
-// 60 ms; a re-read after an action (one section changed) under 30 ms of the application's own work, which
+// a month of days and a full profile. Targets: the records page built and its first frame drawn from that
+// summary under 30 ms (the sections below the first screen follow right after it; the whole page is measured
+// too); a re-read after an action (one section changed) under 30 ms of the application's own work, which
 // is the re-read with the page on screen less the same re-read with no page (the loopback transfer and
 // the JSON decode the store does either way).
 
@@ -213,6 +214,35 @@ void BM_BuildRecordsPage(benchmark::State& state)
     }
 }
 BENCHMARK(BM_BuildRecordsPage)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+// The same page until every section is drawn: the first frame, then the turns that draw the sections below
+// it, and the frame after them.
+void BM_BuildRecordsPageWhole(benchmark::State& state)
+{
+    Fixture& f = fixture();
+    HudBackground window;
+    window.resize(1280, 800);
+    window.show();
+    settle();
+    QImage frame(1280, 800, QImage::Format_ARGB32_Premultiplied);
+    paint(window, frame);
+    for (auto _ : state) {
+        auto* screen = new RecordsScreen(f.ctx, &window);
+        window.setChild(screen);
+        QCoreApplication::processEvents();
+        paint(window, frame);
+        for (int i = 0; i < 4; ++i)
+            QCoreApplication::processEvents();
+        paint(window, frame);
+        state.PauseTiming();
+        if (screen->builds()[static_cast<size_t>(RecordsScreen::Section::Share)] != 1)
+            state.SkipWithError("the page was not drawn whole");
+        window.setChild(nullptr);
+        settle();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_BuildRecordsPageWhole)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 // A re-read whose summary differs from the one on screen in one section, until the window has been
 // repainted (the event loop runs the old section's deletion, the layout and the repaint of the shown window).

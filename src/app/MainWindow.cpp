@@ -40,7 +40,7 @@ MainWindow::MainWindow(AppContext& ctx, QWidget* parent)
     layout->setContentsMargins(0, 0, 0, 0);
     m_host = new PageHost(nullptr, this);
     ctx.pages = m_host;
-    m_shell = new HomeShell(ctx);
+    m_shell = new HomeShell(ctx, m_host->homeParent());
     m_host->setHome(m_shell);
     layout->addWidget(m_host);
     connect(&AppLang::instance(), &AppLang::changed, this, &MainWindow::retranslate);

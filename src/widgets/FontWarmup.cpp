@@ -12,20 +12,25 @@
 namespace {
 
 #if defined(HEALTH_FONTCONFIG)
-// The condensed and expanded cuts, which nothing in the application asks for. A full Noto install has more
-// of them than of every other face together, and Qt's font database and each face it sets up walk the whole
-// list: leaving them out of this process's view of the fonts makes both less than half the work, and every
-// face the application does use is found exactly as before. A variable font, whose widths are a range, is
-// kept whole; only its named instances of other widths are left out.
-QByteArray withoutOtherWidths()
+// The condensed and expanded cuts, and the cuts lighter than a book weight, which nothing in the application
+// asks for (its lightest text is regular). A full Noto install has more of them than of every other face
+// together, and Qt's font database and each face it sets up walk the whole list: leaving them out of this
+// process's view of the fonts makes both less than half the work, and every face the application does use is
+// found exactly as before. A variable font, whose widths and weights are ranges, is kept whole; only its named
+// instances of other widths and weights are left out.
+QByteArray withoutUnusedCuts()
 {
     QByteArray rules;
-    for (const char* width : {"ultracondensed", "extracondensed", "condensed", "semicondensed", "semiexpanded",
-                              "expanded", "extraexpanded", "ultraexpanded"}) {
+    const auto reject = [&rules](const char* element, const char* value) {
         rules += QByteArrayLiteral("<pattern><patelt name=\"variable\"><bool>false</bool></patelt>"
-                                   "<patelt name=\"width\"><const>") +
-                 width + QByteArrayLiteral("</const></patelt></pattern>");
-    }
+                                   "<patelt name=\"") +
+                 element + QByteArrayLiteral("\"><const>") + value + QByteArrayLiteral("</const></patelt></pattern>");
+    };
+    for (const char* width : {"ultracondensed", "extracondensed", "condensed", "semicondensed", "semiexpanded",
+                              "expanded", "extraexpanded", "ultraexpanded"})
+        reject("width", width);
+    for (const char* weight : {"thin", "extralight", "light", "demilight"})
+        reject("weight", weight);
     return QByteArrayLiteral("<?xml version=\"1.0\"?><!DOCTYPE fontconfig SYSTEM \"urn:fontconfig:fonts.dtd\">"
                              "<fontconfig><selectfont><rejectfont>") +
            rules + QByteArrayLiteral("</rejectfont></selectfont></fontconfig>");
@@ -33,13 +38,13 @@ QByteArray withoutOtherWidths()
 #endif
 
 // Loads the system's font configuration and its caches, which Qt's font database reads first, and makes it
-// this process's own: the user's and the system's settings, without the faces of other widths. Should any
+// this process's own: the user's and the system's settings, without the cuts it never uses. Should any
 // step fail, the configuration is loaded as it stands.
 void readFontConfiguration()
 {
 #if defined(HEALTH_FONTCONFIG)
     if (FcConfig* config = FcInitLoadConfig()) {
-        const QByteArray rules = withoutOtherWidths();
+        const QByteArray rules = withoutUnusedCuts();
         const bool built =
             FcConfigParseAndLoadFromMemory(config, reinterpret_cast<const FcChar8*>(rules.constData()), FcTrue) &&
             FcConfigBuildFonts(config) && FcConfigSetCurrent(config);

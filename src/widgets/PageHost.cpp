@@ -79,6 +79,11 @@ void PageHost::setHome(QWidget* home)
     }
 }
 
+QWidget* PageHost::homeParent() const
+{
+    return m_stack;
+}
+
 void PageHost::push(Page* page)
 {
     if (!page || m_pages.contains(page))

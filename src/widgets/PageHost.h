@@ -29,6 +29,8 @@ public:
 
     void setHome(QWidget* home);
     QWidget* home() const { return m_home; }
+    // The parent to build a home under: a tree moved under its parent afterwards is restyled widget by widget.
+    QWidget* homeParent() const;
 
     // Shows the page over everything pushed before; the host owns it until it closes.
     void push(Page* page);

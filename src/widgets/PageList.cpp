@@ -1,5 +1,9 @@
 #include "widgets/PageList.h"
 
+#include <QCoreApplication>
+#include <QEvent>
+#include <QScrollBar>
+#include <QTimer>
 #include <QWidget>
 #include <algorithm>
 
@@ -9,10 +13,13 @@ namespace {
 class CentredColumn final : public QLayout
 {
 public:
-    CentredColumn(QWidget* parent, int maxWidth, int spacing)
+    using Deferred = QHash<const QWidget*, PageList::Deferred>;
+
+    CentredColumn(QWidget* parent, int maxWidth, int spacing, const Deferred& deferred)
         : QLayout(parent)
         , m_maxWidth(maxWidth)
         , m_gap(spacing)
+        , m_deferred(deferred)
     {}
     ~CentredColumn() override
     {
@@ -58,8 +65,21 @@ public:
         run(rect, true);
     }
 
+    // The deferred children whose place at a width meets the band [top, bottom) of the content.
+    QList<QWidget*> deferredIn(int width, int top, int bottom) const
+    {
+        QList<QWidget*> out;
+        run(QRect(0, 0, width, 0), false, [&](QLayoutItem* item, int y, int h) {
+            if (y < bottom && y + h > top && m_deferred.contains(item->widget()))
+                out << item->widget();
+        });
+        return out;
+    }
+
 private:
-    int run(const QRect& rect, bool apply) const
+    int run(const QRect& rect, bool apply,
+            const std::function<void(QLayoutItem*, int, int)>& visit = std::function<void(QLayoutItem*, int, int)>())
+        const
     {
         const QRect area = rect.marginsRemoved(contentsMargins());
         const int w = std::max(0, std::min(m_maxWidth, area.width()));
@@ -73,10 +93,17 @@ private:
                 y += m_gap;
             first = false;
             const int itemW = std::min(w, item->maximumSize().width());
-            const int h = std::max(item->minimumSize().height(),
-                                   item->hasHeightForWidth() ? item->heightForWidth(itemW) : item->sizeHint().height());
+            // A child still to be filled stands at its estimate; it is empty, so there is nothing to measure.
+            const auto deferred = m_deferred.constFind(item->widget());
+            const int h = deferred != m_deferred.cend()
+                              ? deferred->estimate
+                              : std::max(item->minimumSize().height(), item->hasHeightForWidth()
+                                                                           ? item->heightForWidth(itemW)
+                                                                           : item->sizeHint().height());
             if (apply)
                 item->setGeometry(QRect(x + (w - itemW) / 2, y, itemW, h));
+            if (visit)
+                visit(item, y, h);
             y += h;
         }
         return y - rect.top() + contentsMargins().bottom();
@@ -85,7 +112,22 @@ private:
     QList<QLayoutItem*> m_items;
     int m_maxWidth;
     int m_gap;
+    const Deferred& m_deferred;
 };
+
+// How far beyond the visible part a deferred child is filled as it comes near.
+constexpr int nearMargin = 48;
+
+void showLaidOut(QLayout* layout)
+{
+    for (int i = 0; i < layout->count(); ++i) {
+        QLayoutItem* item = layout->itemAt(i);
+        if (QWidget* w = item->widget(); w && w->isHidden() && !w->testAttribute(Qt::WA_WState_ExplicitShowHide))
+            w->show();
+        else if (QLayout* inner = item->layout())
+            showLaidOut(inner);
+    }
+}
 
 } // namespace
 
@@ -97,7 +139,7 @@ PageList::PageList(const QList<QWidget*>& children, int spacing, QWidget* parent
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     auto* content = new QWidget;
-    m_column = new CentredColumn(content, maxChildWidth, spacing);
+    m_column = new CentredColumn(content, maxChildWidth, spacing, m_deferred);
     m_column->setContentsMargins(16, 16, 16, 96);
     setWidget(content);
     // QScrollArea paints its content opaque; the page backdrop must show through.
@@ -116,8 +158,10 @@ void PageList::addWidget(QWidget* child)
 void PageList::setChildren(const QList<QWidget*>& children)
 {
     while (QLayoutItem* item = m_column->takeAt(0)) {
-        if (QWidget* w = item->widget(); w && !children.contains(w))
+        if (QWidget* w = item->widget(); w && !children.contains(w)) {
+            m_deferred.remove(w);
             w->deleteLater();
+        }
         delete item;
     }
     for (QWidget* child : children)
@@ -131,4 +175,103 @@ QList<QWidget*> PageList::items() const
         if (QWidget* w = m_column->itemAt(i)->widget())
             out << w;
     return out;
+}
+
+void PageList::defer(QWidget* child, std::function<void()> fill, int estimate)
+{
+    m_deferred.insert(child, Deferred{std::move(fill), std::max(0, estimate)});
+    m_column->invalidate();
+    // Shown already: what is in view is filled before the next frame, the rest after it.
+    if (isVisible()) {
+        fillNear();
+        fillRestSoon();
+    }
+}
+
+bool PageList::fillNow(QWidget* child)
+{
+    const auto it = m_deferred.find(child);
+    if (it == m_deferred.end())
+        return false;
+    const std::function<void()> fill = std::move(it->fill);
+    m_deferred.erase(it);
+    fill();
+    // On screen, a layout shows what it was given on a later turn, and measures it as nothing until then. Shown
+    // here, with the column held, so that each does not lay the whole column out again.
+    if (child->isVisible() && child->layout()) {
+        m_column->setEnabled(false);
+        showLaidOut(child->layout());
+        m_column->setEnabled(true);
+    }
+    // The child's place in the column is its own height from now on.
+    child->updateGeometry();
+    m_column->invalidate();
+    return true;
+}
+
+void PageList::fillAllNow()
+{
+    // In page order, so that what a fill adds follows what the ones above it added.
+    for (QWidget* w : items())
+        fillNow(w);
+}
+
+void PageList::fillNear()
+{
+    if (m_deferred.isEmpty())
+        return;
+    bool filled = false;
+    // Each fill moves what is below it: look again until the band in view holds no deferred child.
+    for (qsizetype round = 0, most = m_deferred.size(); round < most; ++round) {
+        const int top = verticalScrollBar()->value() - nearMargin;
+        const QList<QWidget*> near = static_cast<CentredColumn*>(m_column)
+                                         ->deferredIn(viewport()->width(), top, top + viewport()->height() + 2 * nearMargin);
+        if (near.isEmpty())
+            break;
+        for (QWidget* w : near)
+            filled = fillNow(w) || filled;
+    }
+    // The area takes the new height now, not on a later turn, so the frame about to be drawn holds it.
+    if (filled) {
+        QEvent request(QEvent::LayoutRequest);
+        QCoreApplication::sendEvent(widget(), &request);
+    }
+}
+
+void PageList::fillRestSoon()
+{
+    if (m_deferred.isEmpty() || m_restQueued)
+        return;
+    m_restQueued = true;
+    QTimer::singleShot(0, this, [this] {
+        m_restQueued = false;
+        fillAllNow();
+    });
+}
+
+void PageList::resizeEvent(QResizeEvent* event)
+{
+    QScrollArea::resizeEvent(event);
+    fillNear();
+}
+
+void PageList::showEvent(QShowEvent* event)
+{
+    QScrollArea::showEvent(event);
+    fillNear();
+}
+
+void PageList::scrollContentsBy(int dx, int dy)
+{
+    QScrollArea::scrollContentsBy(dx, dy);
+    fillNear();
+}
+
+bool PageList::viewportEvent(QEvent* event)
+{
+    // Once the list is on screen the rest is filled, so the keyboard, a screen reader and a search of the
+    // page find the whole page.
+    if (event->type() == QEvent::Paint)
+        fillRestSoon();
+    return QScrollArea::viewportEvent(event);
 }

@@ -1,11 +1,16 @@
 #pragma once
 
+#include <QHash>
 #include <QLayout>
 #include <QList>
 #include <QScrollArea>
+#include <functional>
 
 // The body list of a page: always scrollable, each child at the top centre and at most 900 wide, with 16 of
 // space on the left, top and right, 96 at the bottom (room for a floating button) and a gap between children.
+//
+// A child can be filled later (defer()): a long page then opens with what shows, and the rest follows on the
+// next turn of the event loop, so the first frame does not wait for parts nobody sees yet.
 class PageList final : public QScrollArea
 {
     Q_OBJECT
@@ -20,6 +25,32 @@ public:
     void setChildren(const QList<QWidget*>& children);
     QList<QWidget*> items() const;
 
+    // Leaves `child` (one of the list's children, empty until then) to be filled by `fill`: at once when it is
+    // scrolled near the visible part, else on the turn of the event loop after the list was first drawn, or
+    // when fillNow() asks for it. Until then it stands `estimate` high. A second call replaces the first.
+    void defer(QWidget* child, std::function<void()> fill, int estimate = 240);
+    bool isDeferred(const QWidget* child) const { return m_deferred.contains(child); }
+    // Fills a deferred child now; false when it was not deferred.
+    bool fillNow(QWidget* child);
+    void fillAllNow();
+
+    struct Deferred
+    {
+        std::function<void()> fill;
+        int estimate = 0;
+    };
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
+    bool viewportEvent(QEvent* event) override;
+
 private:
+    void fillNear();
+    void fillRestSoon();
+
     QLayout* m_column;
+    QHash<const QWidget*, Deferred> m_deferred;
+    bool m_restQueued = false;
 };

@@ -28,11 +28,11 @@ QLayoutItem* itemOf(QLayout* layout, const QWidget* w)
     return nullptr;
 }
 
-struct Measured
-{
-    int natural;    // the widest paragraph's advance, plus one
-    int lineHeight; // as lineHeightFor() gives it
-};
+} // namespace
+
+namespace textlayout {
+
+namespace {
 
 // Both from one laying out of each paragraph on a line of its own: the shaped width can exceed the font metrics'
 // whole-pixel advance by more than a pixel (Indic scripts above all), and a hint that short breaks the last word;
@@ -61,13 +61,20 @@ Measured measureNow(const QString& text, const QFont& font)
     return {natural + 1, height};
 }
 
+QString keyOf(const QString& text, const QFont& font)
+{
+    return text + QChar(0x1F) + font.toString() + QChar(0x1F) + font.families().join(QChar(0x1E));
+}
+
+} // namespace
+
 // Shaping a label's text is most of what measuring it costs, and pages repeat texts (the line under each row of a
 // list, the same label in every card) and are built again with the same texts: the answers are kept by text and
 // font for the process.
 Measured measure(const QString& text, const QFont& font)
 {
     static QHash<QString, Measured> kept;
-    const QString key = text + QChar(0x1F) + font.toString() + QChar(0x1F) + font.families().join(QChar(0x1E));
+    const QString key = keyOf(text, font);
     if (auto it = kept.constFind(key); it != kept.cend())
         return *it;
     if (kept.size() >= 8192)
@@ -77,7 +84,68 @@ Measured measure(const QString& text, const QFont& font)
     return m;
 }
 
-} // namespace
+// The lines of a text at a width: each paragraph wrapped, the last allowed line elided. Wrapping a long paragraph
+// shapes it again at every width, and a page asks at the same few widths each time it is built (and every row of
+// a list asks with the same texts): the answers are kept for the process.
+QStringList wrapped(const QString& text, const QFont& font, int w, int maxLines)
+{
+    static QHash<QString, QStringList> kept;
+    const QString key = keyOf(text, font) + QStringLiteral("\x1f%1\x1f%2").arg(w).arg(maxLines);
+    if (auto it = kept.constFind(key); it != kept.cend())
+        return *it;
+    if (kept.size() >= 8192)
+        kept.clear();
+    QStringList lines;
+    const QFontMetrics fm(font);
+    if (maxLines == 1) {
+        QString flat = text;
+        flat.replace(QLatin1Char('\n'), QLatin1Char(' '));
+        if (!flat.isEmpty())
+            lines << fm.elidedText(flat, Qt::ElideRight, w);
+    } else {
+        const QStringList paragraphs = text.split(QLatin1Char('\n'));
+        bool cut = false;
+        for (int pi = 0; pi < paragraphs.size() && !cut; ++pi) {
+            const QString& para = paragraphs[pi];
+            if (text.isEmpty())
+                break;
+            QTextLayout layout(para, font);
+            QTextOption option;
+            option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+            layout.setTextOption(option);
+            layout.beginLayout();
+            QList<QPair<int, int>> spans;
+            for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+                line.setLineWidth(w);
+                spans << qMakePair(line.textStart(), line.textLength());
+            }
+            layout.endLayout();
+            if (spans.isEmpty())
+                spans << qMakePair(0, 0);
+            for (int i = 0; i < spans.size(); ++i) {
+                if (maxLines > 0 && lines.size() == maxLines - 1 &&
+                    (i < spans.size() - 1 || pi < paragraphs.size() - 1)) {
+                    // The last allowed line takes the rest of the text, elided.
+                    QString rest = para.mid(spans[i].first);
+                    for (int more = pi + 1; more < paragraphs.size(); ++more)
+                        rest += QLatin1Char(' ') + paragraphs[more];
+                    lines << fm.elidedText(rest.trimmed(), Qt::ElideRight, w);
+                    cut = true;
+                    break;
+                }
+                lines << para.mid(spans[i].first, spans[i].second).trimmed();
+            }
+        }
+    }
+    kept.insert(key, lines);
+    return lines;
+}
+
+} // namespace textlayout
+
+using textlayout::Measured;
+using textlayout::measure;
+using textlayout::wrapped;
 
 TextLabel::TextLabel(const QString& text, QWidget* parent)
     : TextLabel(text, hudTheme().text.bodyMedium, parent)
@@ -196,47 +264,7 @@ QStringList TextLabel::linesFor(int width) const
         m_cachedLines = lines;
         return lines;
     }
-    const QFontMetrics fm(shownFont());
-    if (m_maxLines == 1) {
-        QString flat = m_text;
-        flat.replace(QLatin1Char('\n'), QLatin1Char(' '));
-        if (!flat.isEmpty())
-            lines << fm.elidedText(flat, Qt::ElideRight, w);
-    } else {
-        const QStringList paragraphs = m_text.split(QLatin1Char('\n'));
-        bool cut = false;
-        for (int pi = 0; pi < paragraphs.size() && !cut; ++pi) {
-            const QString& para = paragraphs[pi];
-            if (m_text.isEmpty())
-                break;
-            QTextLayout layout(para, shownFont());
-            QTextOption option;
-            option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-            layout.setTextOption(option);
-            layout.beginLayout();
-            QList<QPair<int, int>> spans;
-            for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-                line.setLineWidth(w);
-                spans << qMakePair(line.textStart(), line.textLength());
-            }
-            layout.endLayout();
-            if (spans.isEmpty())
-                spans << qMakePair(0, 0);
-            for (int i = 0; i < spans.size(); ++i) {
-                if (m_maxLines > 0 && lines.size() == m_maxLines - 1 &&
-                    (i < spans.size() - 1 || pi < paragraphs.size() - 1)) {
-                    // The last allowed line takes the rest of the text, elided.
-                    QString rest = para.mid(spans[i].first);
-                    for (int more = pi + 1; more < paragraphs.size(); ++more)
-                        rest += QLatin1Char(' ') + paragraphs[more];
-                    lines << fm.elidedText(rest.trimmed(), Qt::ElideRight, w);
-                    cut = true;
-                    break;
-                }
-                lines << para.mid(spans[i].first, spans[i].second).trimmed();
-            }
-        }
-    }
+    lines = wrapped(m_text, shownFont(), w, m_maxLines);
     m_cachedWidth = width;
     m_cachedLines = lines;
     return lines;

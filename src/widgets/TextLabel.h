@@ -7,6 +7,22 @@
 #include <QStringList>
 #include <QWidget>
 
+// How the kit measures and wraps a plain text (TextLabel, and the rows that paint their texts as it would): the
+// answers are kept for the process by text and font, as pages repeat texts and are built again.
+namespace textlayout {
+
+struct Measured
+{
+    int natural;    // the widest paragraph's advance, plus one
+    int lineHeight; // the tallest and deepest of the faces the text uses
+};
+Measured measure(const QString& text, const QFont& font);
+// The lines at a width (at least 1): each paragraph wrapped at word boundaries, or anywhere inside a word longer
+// than the line; with maxLines, the last allowed line takes the rest, elided (1: the whole text on one line).
+QStringList wrapped(const QString& text, const QFont& font, int width, int maxLines);
+
+} // namespace textlayout
+
 // Plain text (never rich text) in a text style. It wraps at word boundaries, and anywhere inside a word that
 // is longer than the line, so no text can push its container wider than it is; with a line limit the last
 // shown line ends in an ellipsis.

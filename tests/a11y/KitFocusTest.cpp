@@ -5,6 +5,7 @@
 #include "widgets/Chip.h"
 #include "widgets/Page.h"
 #include "widgets/PageHost.h"
+#include "widgets/PageList.h"
 #include "widgets/Theme.h"
 
 #include <QAccessible>
@@ -103,6 +104,42 @@ TEST(KitFocus, TabFollowsTheLayoutsNotTheOrderTheWidgetsWereMade)
     bottom->setEnabled(false);
     left->setFocus(Qt::OtherFocusReason);
     EXPECT_EQ(tabs(2), (QStringList{u"Floating"_s, u"First"_s}));
+}
+
+TEST(KitFocus, APartOfAPageListFilledLaterStandsInItsPlaceForTabAndTheScreenReader)
+{
+    useTheme();
+    auto* top = button(u"Top"_s);
+    QList<QWidget*> parts{top};
+    for (int i = 0; i < 3; ++i)
+        parts << new QWidget;
+    auto* bottom = button(u"Bottom"_s);
+    parts << bottom;
+    PageList list(parts);
+    for (int i = 1; i <= 3; ++i) {
+        QWidget* holder = parts[i];
+        list.defer(holder, [holder, i] {
+            auto* column = new QVBoxLayout(holder);
+            auto* b = button(u"Part %1"_s.arg(i), holder);
+            b->setFixedHeight(400);
+            column->addWidget(b);
+        });
+    }
+    // The last part is asked for first, as a page does for a part a caller wants at once.
+    list.fillNow(parts[3]);
+    list.resize(500, 300);
+    ASSERT_TRUE(activate(&list));
+    settle();
+
+    top->setFocus(Qt::OtherFocusReason);
+    EXPECT_EQ(tabs(4), (QStringList{u"Part 1"_s, u"Part 2"_s, u"Part 3"_s, u"Bottom"_s}));
+    QAccessibleInterface* content = QAccessible::queryAccessibleInterface(list.widget());
+    ASSERT_NE(content, nullptr);
+    QStringList names;
+    for (int i = 0; i < content->childCount(); ++i)
+        for (int j = 0; content->child(i) && j < content->child(i)->childCount(); ++j)
+            names << content->child(i)->child(j)->text(QAccessible::Name);
+    EXPECT_EQ(names, (QStringList{u"Part 1"_s, u"Part 2"_s, u"Part 3"_s}));
 }
 
 TEST(KitFocus, AChoiceGroupIsOneStopAndTheArrowsMoveWithinIt)

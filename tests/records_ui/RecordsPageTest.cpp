@@ -179,6 +179,36 @@ TEST_F(RecordsScreenTest, AFailedActionSaysWhyAndKeepsThePage)
     EXPECT_EQ(screen->state(), RecordsScreen::State::SignedOut);
 }
 
+TEST_F(RecordsScreenTest, ThePageOpensWithWhatShowsAndDrawsTheRestRightAfter)
+{
+    ASSERT_TRUE(await(session.login(u"asha"_s, u"asha-demo-1"_s)).ok);
+    await(records.refresh());
+    host.resize(1000, 500);
+    screen = new RecordsScreen(ctx);
+    host.setHome(screen);
+    host.show();
+    // Before the first frame: the top of the page only.
+    const auto built = [this](Section s) { return screen->builds()[size_t(s)]; };
+    EXPECT_EQ(built(Section::Profile), 1);
+    EXPECT_EQ(built(Section::Documents), 0);
+    EXPECT_EQ(built(Section::Share), 0);
+    // A section asked for is drawn at once.
+    ASSERT_NE(screen->section(Section::Share), nullptr);
+    EXPECT_EQ(built(Section::Share), 1);
+
+    // Right after the first frame every section is there, once, each in its place down the page.
+    settle();
+    for (int n : screen->builds())
+        EXPECT_EQ(n, 1);
+    int y = -1;
+    for (int i = 0; i < RecordsScreen::kSections; ++i) {
+        QWidget* s = screen->section(Section(i));
+        ASSERT_TRUE(s && s->isVisibleTo(screen)) << i;
+        EXPECT_GT(s->mapTo(screen, QPoint(0, 0)).y(), y) << i;
+        y = s->mapTo(screen, QPoint(0, s->height())).y();
+    }
+}
+
 TEST_F(RecordsScreenTest, AnActionDrawsAgainOnlyTheSectionsItChanged)
 {
     open();

@@ -16,6 +16,7 @@
 #include <QEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QVBoxLayout>
 #include <cmath>
 #include <gtest/gtest.h>
@@ -282,6 +283,22 @@ TEST(Components, TitlesAndLabelsInUpperCaseAndTextsNeverOverflow)
     EXPECT_TRUE(TextLabel().linesFor(100).isEmpty());
     EXPECT_EQ(TextLabel(QStringLiteral("one\ntwo")).linesFor(500),
               (QStringList{QStringLiteral("one"), QStringLiteral("two")}));
+
+    // The same text at the same width in a larger face takes more lines of its own, however often it was asked.
+    const QString words = QStringLiteral("Warm water with a little ginger before meals helps the appetite");
+    TextLabel small(words), large(words);
+    QFont bigger = large.font();
+    if (bigger.pixelSize() > 0)
+        bigger.setPixelSize(bigger.pixelSize() * 2);
+    else
+        bigger.setPointSizeF(bigger.pointSizeF() * 2);
+    large.setFont(bigger);
+    const QStringList few = small.linesFor(200);
+    const QStringList many = large.linesFor(200);
+    EXPECT_GT(many.size(), few.size());
+    for (const QString& line : many)
+        EXPECT_LE(QFontMetrics(bigger).horizontalAdvance(line), 200) << line.toStdString();
+    EXPECT_EQ(TextLabel(words).linesFor(200), few);
 }
 
 TEST(Components, GalleryFitsItsWindowInEnglishAndHindi)
@@ -323,6 +340,65 @@ TEST(Components, PageListKeepsSectionsCentredAndAtMost900Wide)
     list.resize(500, 600);
     settle();
     EXPECT_EQ(a->geometry(), QRect(16, 16, 468, 40));
+}
+
+TEST(Components, PageListFillsWhatShowsAtOnceAndTheRestAfterTheFirstFrame)
+{
+    // A tile, then four parts of 300 that are filled on demand; the list shows 400 of the page.
+    PageList list({tile()});
+    QList<QWidget*> parts;
+    QList<int> filled;
+    for (int i = 0; i < 4; ++i) {
+        auto* holder = new QWidget;
+        new QVBoxLayout(holder);
+        holder->layout()->setContentsMargins(0, 0, 0, 0);
+        list.addWidget(holder);
+        parts << holder;
+        list.defer(holder, [holder, i, &filled] {
+            auto* body = new QWidget(holder);
+            body->setFixedHeight(300);
+            holder->layout()->addWidget(body);
+            filled << i;
+        });
+    }
+    list.resize(600, 400);
+    EXPECT_TRUE(filled.isEmpty()) << "nothing is made before the list is laid out";
+
+    // Shown: the parts that meet the visible 400 (the second starts at 380) are there before the first frame.
+    list.show();
+    EXPECT_EQ(filled, (QList<int>{0, 1}));
+    EXPECT_TRUE(list.isDeferred(parts[2]));
+
+    // Scrolled near, a part is filled at once, not on a later turn.
+    list.verticalScrollBar()->setValue(300);
+    EXPECT_EQ(filled, (QList<int>{0, 1, 2}));
+
+    // After the first frame the rest follows, in the page's order, and the page has its whole height.
+    settle();
+    EXPECT_EQ(filled, (QList<int>{0, 1, 2, 3}));
+    EXPECT_EQ(list.widget()->height(), 16 + 40 + 4 * (12 + 300) + 96);
+    EXPECT_EQ(parts[3]->y(), 16 + 40 + 3 * (12 + 300) + 12);
+    EXPECT_FALSE(list.fillNow(parts[3])) << "a part is filled once";
+}
+
+TEST(Components, PageListFillsADeferredPartWhenAskedAndForgetsARemovedOne)
+{
+    PageList list;
+    auto* asked = new QWidget;
+    auto* dropped = new QWidget;
+    list.setChildren({asked, dropped});
+    int fills = 0;
+    list.defer(asked, [&fills] { ++fills; }, 500);
+    list.defer(dropped, [&fills] { fills += 100; });
+    EXPECT_EQ(list.widget()->layout()->heightForWidth(600), 16 + 500 + 12 + 240 + 96) << "each stands at its estimate";
+    EXPECT_TRUE(list.fillNow(asked));
+    EXPECT_EQ(fills, 1);
+    list.setChildren({tile()});
+    EXPECT_FALSE(list.isDeferred(dropped));
+    list.resize(600, 400);
+    list.show();
+    settle();
+    EXPECT_EQ(fills, 1) << "a part taken out of the list is never filled";
 }
 
 TEST(Components, FlowLayoutWrapsChips)

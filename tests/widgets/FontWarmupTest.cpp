@@ -75,14 +75,18 @@ std::string stringOf(FcPattern* pattern, const char* object)
                                                                            : std::string();
 }
 
-std::set<Face> faces(FcConfig* config, bool normalWidthOnly)
+// Every face of a configuration; with usedCutsOnly, those of normal width and of a book weight or heavier (a
+// variable font's ranges count as both).
+std::set<Face> faces(FcConfig* config, bool usedCutsOnly)
 {
     std::set<Face> out;
     FcFontSet* set = FcConfigGetFonts(config, FcSetSystem);
     for (int i = 0; set && i < set->nfont; ++i) {
         int width = FC_WIDTH_NORMAL;
+        int weight = FC_WEIGHT_REGULAR;
         const bool hasWidth = FcPatternGetInteger(set->fonts[i], FC_WIDTH, 0, &width) == FcResultMatch;
-        if (normalWidthOnly && hasWidth && width != FC_WIDTH_NORMAL)
+        const bool hasWeight = FcPatternGetInteger(set->fonts[i], FC_WEIGHT, 0, &weight) == FcResultMatch;
+        if (usedCutsOnly && ((hasWidth && width != FC_WIDTH_NORMAL) || (hasWeight && weight < FC_WEIGHT_BOOK)))
             continue;
         int index = 0;
         FcPatternGetInteger(set->fonts[i], FC_INDEX, 0, &index);
@@ -111,10 +115,10 @@ std::string match(FcConfig* config, const QString& family, int weight, int slant
 
 } // namespace
 
-// The configuration the warm-up makes current holds every face of normal width the system has and no other,
-// and each of the theme's families, in every weight the theme uses, upright and italic, finds the same face in
-// it as in the system's own configuration.
-TEST(FontWarmup, LoadsTheSystemsFacesWithoutTheOtherWidths)
+// The configuration the warm-up makes current holds every face of normal width and a book weight or heavier
+// that the system has and no other, and each of the theme's families, in every weight the theme uses, upright
+// and italic, finds the same face in it as in the system's own configuration.
+TEST(FontWarmup, LoadsTheSystemsFacesWithoutTheCutsNeverAskedFor)
 {
     {
         FontWarmup warmup(hudTheme().fontFamilies, 14);

@@ -30,6 +30,11 @@ void settle()
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         QThread::msleep(5);
     }
+    // What a first paint starts (the rest of a long page) needs turns after it, however late that paint came.
+    for (int i = 0; i < 5; ++i) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
 }
 
 // A scene starts as a person would find it, mouse in hand: the focus ring a scene before it called up with a key

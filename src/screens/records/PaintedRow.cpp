@@ -1,6 +1,7 @@
 #include "screens/records/PaintedRow.h"
 
 #include "widgets/Icons.h"
+#include "widgets/TextLabel.h"
 #include "widgets/Theme.h"
 
 #include <QBoxLayout>
@@ -8,10 +9,8 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QStaticText>
-#include <QTextLayout>
 #include <algorithm>
 #include <array>
-#include <cmath>
 #include <functional>
 
 namespace recordsui {
@@ -157,33 +156,16 @@ private:
         return std::min({m_naturalWidth, preferredMaxWidth, m_maxWidth});
     }
 
-    // The widest paragraph and the height of a line, from one laying out of each paragraph on a line of its own:
-    // the shaped width can exceed the whole-pixel advance, and the fallback faces of the Indic scripts reach
-    // higher and lower than the Latin face (the line holds the tallest and the deepest of them).
+    // The widest paragraph and the height of a line, as a label measures them (kept for the process).
     void measure() const
     {
         if (m_naturalWidth >= 0)
             return;
         const QFontMetrics fm(m_font);
-        int natural = 0;
-        qreal ascent = 0, descent = 0;
         const QStringList paragraphs = m_text.split(QLatin1Char('\n'));
-        for (const QString& para : paragraphs) {
-            QTextLayout layout(para, m_font);
-            layout.beginLayout();
-            QTextLine line = layout.createLine();
-            if (line.isValid())
-                line.setLineWidth(1e6);
-            layout.endLayout();
-            const int shaped = line.isValid() ? int(std::ceil(line.naturalTextWidth())) : 0;
-            natural = std::max({natural, fm.horizontalAdvance(para), shaped});
-            if (line.isValid()) {
-                ascent = std::max(ascent, line.ascent());
-                descent = std::max(descent, line.descent());
-            }
-        }
-        m_naturalWidth = natural + 1;
-        m_lineHeight = m_text.isEmpty() ? fm.height() : std::max(fm.height(), int(std::ceil(ascent + descent)));
+        const textlayout::Measured measured = textlayout::measure(m_text, m_font);
+        m_naturalWidth = measured.natural;
+        m_lineHeight = measured.lineHeight;
         // From the natural width on, every paragraph takes one line, and the lines no longer change with the
         // width unless the line limit cuts the text (the cut line is elided to the width).
         m_sameWhenWide =
@@ -206,47 +188,7 @@ private:
         for (const Lines& c : m_cache)
             if (c.width == width)
                 return c.lines;
-        QStringList lines;
-        const QFontMetrics fm(m_font);
-        const int w = std::max(1, width);
-        if (m_maxLines == 1) {
-            QString flat = m_text;
-            flat.replace(QLatin1Char('\n'), QLatin1Char(' '));
-            if (!flat.isEmpty())
-                lines << fm.elidedText(flat, Qt::ElideRight, w);
-        } else {
-            const QStringList paragraphs = m_text.split(QLatin1Char('\n'));
-            bool cut = false;
-            for (int pi = 0; pi < paragraphs.size() && !cut && !m_text.isEmpty(); ++pi) {
-                const QString& para = paragraphs[pi];
-                QTextLayout layout(para, m_font);
-                QTextOption option;
-                option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-                layout.setTextOption(option);
-                layout.beginLayout();
-                QList<QPair<int, int>> spans;
-                for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-                    line.setLineWidth(w);
-                    spans << qMakePair(line.textStart(), line.textLength());
-                }
-                layout.endLayout();
-                if (spans.isEmpty())
-                    spans << qMakePair(0, 0);
-                for (int i = 0; i < spans.size(); ++i) {
-                    if (m_maxLines > 0 && lines.size() == m_maxLines - 1 &&
-                        (i < spans.size() - 1 || pi < paragraphs.size() - 1)) {
-                        // The last allowed line takes the rest of the text, elided.
-                        QString rest = para.mid(spans[i].first);
-                        for (int more = pi + 1; more < paragraphs.size(); ++more)
-                            rest += QLatin1Char(' ') + paragraphs[more];
-                        lines << fm.elidedText(rest.trimmed(), Qt::ElideRight, w);
-                        cut = true;
-                        break;
-                    }
-                    lines << para.mid(spans[i].first, spans[i].second).trimmed();
-                }
-            }
-        }
+        const QStringList lines = textlayout::wrapped(m_text, m_font, std::max(1, width), m_maxLines);
         m_cache[m_next] = Lines{width, lines};
         m_next = (m_next + 1) % m_cache.size();
         return lines;

@@ -190,7 +190,9 @@ RecordsScreen::RecordsScreen(AppContext& ctx, QWidget* parent)
 
 QWidget* RecordsScreen::section(Section place) const
 {
-    return m_built[static_cast<size_t>(place)];
+    const auto i = static_cast<size_t>(place);
+    m_list->fillNow(m_slots[i]);
+    return m_built[i];
 }
 
 void RecordsScreen::act(const QString& path, const Fields& fields)
@@ -299,19 +301,29 @@ void RecordsScreen::syncSections(bool all)
     const Json& summary = *records.summary();
     const auto& kinds = sectionKinds();
     for (size_t i = 0; i < kinds.size(); ++i) {
-        if (!all && m_built[i] && sameMembers(summary, m_drawn, kinds[i].keys))
+        const bool held = m_built[i] || m_list->isDeferred(m_slots[i]);
+        if (!all && held && sameMembers(summary, m_drawn, kinds[i].keys))
             continue;
-        QLayout* slot = m_slots[i]->layout();
         if (QWidget* old = m_built[i]) {
             // Its button may be the sender of what is being handled.
             old->hide();
-            slot->removeWidget(old);
+            m_slots[i]->layout()->removeWidget(old);
             old->deleteLater();
+            m_built[i] = nullptr;
+            fillSection(i, summary);
+        } else {
+            // A section not drawn yet waits until it is scrolled near or the page has been drawn: most of a
+            // heavy account's page is below the first screen.
+            m_list->defer(m_slots[i], [this, i] { fillSection(i, m_drawn); });
         }
-        m_built[i] = kinds[i].make(summary, *this, m_slots[i]);
-        slot->addWidget(m_built[i]);
-        ++m_builds[i];
     }
     m_drawn = summary;
     m_drawnVersion = records.summaryVersion();
+}
+
+void RecordsScreen::fillSection(size_t place, const Json& summary)
+{
+    m_built[place] = sectionKinds()[place].make(summary, *this, m_slots[place]);
+    m_slots[place]->layout()->addWidget(m_built[place]);
+    ++m_builds[place];
 }

@@ -51,7 +51,7 @@ public:
 
     State state() const { return m_state; }
     void refresh();
-    // The section as drawn now (null before the first summary).
+    // The section as drawn now, drawn now if it waited for its turn (null before the first summary).
     QWidget* section(Section place) const;
     // How many times each section was built, in place order.
     const std::array<int, kSections>& builds() const { return m_builds; }
@@ -71,6 +71,7 @@ private:
     void retranslate();
     void syncSubjects();
     void syncSections(bool all);
+    void fillSection(size_t place, const Json& summary);
 
     AppContext& m_ctx;
     State m_state = State::SignedOut;
