@@ -1,6 +1,6 @@
 #include "app/HomeTabs.h"
 
-#include "app/AppContext.h"
+#include "context/AppContext.h"
 #include "i18n/I18n.h"
 #include "screens/LoginScreen.h"
 #include "screens/PlaceholderScreen.h"

@@ -1,6 +1,6 @@
 #include "screens/records/DocumentsSection.h"
 
-#include "app/AppContext.h"
+#include "context/AppContext.h"
 #include "engine/records/RecordDocuments.h"
 #include "engine/records/RecordsViews.h"
 #include "i18n/Fmt.h"

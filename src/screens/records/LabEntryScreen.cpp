@@ -1,6 +1,6 @@
 #include "screens/records/LabEntryScreen.h"
 
-#include "app/AppContext.h"
+#include "context/AppContext.h"
 #include "engine/records/LabEntry.h"
 #include "i18n/Fmt.h"
 #include "i18n/I18n.h"
