@@ -6,6 +6,7 @@
 #include "context/AppContext.h"
 #include "i18n/I18n.h"
 #include "platform/Preferences.h"
+#include "screens/LoginScreen.h"
 #include "store/Session.h"
 #include "widgets/Access.h"
 #include "widgets/HudBackground.h"
