@@ -6,6 +6,7 @@
 #include "screens/yoga/Players.h"
 #include "screens/yoga/YogaKit.h"
 #include "widgets/Access.h"
+#include "widgets/ClickArea.h"
 #include "widgets/Common.h"
 #include "widgets/FlowLayout.h"
 #include "widgets/Icons.h"
