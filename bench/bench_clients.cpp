@@ -1,4 +1,4 @@
-#include "app/AppContext.h"
+#include "context/AppContext.h"
 #include "platform/Clock.h"
 #include "screens/clients/ClientsScreen.h"
 #include "store/ClientStore.h"

@@ -1,4 +1,4 @@
-#include "app/AppContext.h"
+#include "context/AppContext.h"
 #include "engine/diet/Intake.h"
 #include "engine/diet/VexoFoods.h"
 #include "platform/CredentialStore.h"

@@ -1,4 +1,4 @@
-#include "app/AppContext.h"
+#include "context/AppContext.h"
 #include "link/VexoHelp.h"
 #include "link/VexoLink.h"
 #include "link/VexoRegistry.h"

@@ -1,4 +1,4 @@
-#include "app/AppContext.h"
+#include "context/AppContext.h"
 #include "platform/CredentialStore.h"
 #include "platform/Preferences.h"
 #include "screens/records/RecordsScreen.h"

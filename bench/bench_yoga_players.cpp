@@ -1,4 +1,4 @@
-#include "app/AppContext.h"
+#include "context/AppContext.h"
 #include "engine/yoga/PracticeSessions.h"
 #include "engine/yoga/PracticeSteps.h"
 #include "engine/yoga/YogaData.h"

@@ -1,11 +1,12 @@
 #include "app/HomeShell.h"
 
-#include "app/AppContext.h"
 #include "app/HomeTabs.h"
 #include "app/NavBar.h"
 #include "app/SaveNotice.h"
+#include "context/AppContext.h"
 #include "i18n/I18n.h"
 #include "platform/Preferences.h"
+#include "screens/LoginScreen.h"
 #include "store/Session.h"
 #include "widgets/Access.h"
 #include "widgets/HudBackground.h"

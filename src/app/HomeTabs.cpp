@@ -1,6 +1,6 @@
 #include "app/HomeTabs.h"
 
-#include "app/AppContext.h"
+#include "context/AppContext.h"
 #include "i18n/I18n.h"
 #include "screens/LoginScreen.h"
 #include "screens/PlaceholderScreen.h"
@@ -73,37 +73,6 @@ QWidget* makeTabBody(HomeTab tab, AppContext& ctx, QWidget* parent)
 std::vector<QWidget*> makeAppsButtons(AppContext& ctx, QWidget* parent)
 {
     return {new VexoAppsButton(ctx, parent)};
-}
-
-void openSignIn(AppContext& ctx, QWidget* from)
-{
-    PageHost* host = ctx.pages ? ctx.pages : PageHost::of(from);
-    if (!host)
-        return;
-    auto* page = new LoginScreen(*ctx.session);
-    RecordsStore* records = ctx.records;
-    Session* session = ctx.session;
-    QObject::connect(page, &Page::closed, records, [records, session, page](const QVariant& result) {
-        if (result.isValid() && result.toBool()) {
-            records->refresh();
-            return;
-        }
-        if (!page->isBusy())
-            return;
-        // Left while a step still runs: should that step sign the user in, the summary must follow all the same.
-        const quint64 epoch = session->epoch();
-        auto once = std::make_shared<QMetaObject::Connection>();
-        // Other changes (the start-up check of a stored session among them) can come first: only the next change
-        // of account ends the wait.
-        *once = QObject::connect(session, &Session::changed, records, [records, session, epoch, once] {
-            if (session->epoch() == epoch)
-                return;
-            QObject::disconnect(*once);
-            if (session->signedIn())
-                records->refresh();
-        });
-    });
-    host->push(page);
 }
 
 void startSignOut(AppContext& ctx)

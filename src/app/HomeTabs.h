@@ -24,8 +24,6 @@ QWidget* makeTabBody(HomeTab tab, AppContext& ctx, QWidget* parent);
 // The app bar's help and companion-apps buttons, in order.
 std::vector<QWidget*> makeAppsButtons(AppContext& ctx, QWidget* parent);
 
-// Pushes the sign-in page; when it answers yes, the records store is refreshed.
-void openSignIn(AppContext& ctx, QWidget* from);
 // Signs out (also when the site cannot be reached), then refreshes the records store.
 void startSignOut(AppContext& ctx);
 // Pushes the practitioner's client book.

@@ -1,7 +1,7 @@
 #include "app/MainWindow.h"
 
-#include "app/AppContext.h"
 #include "app/HomeShell.h"
+#include "context/AppContext.h"
 #include "i18n/I18n.h"
 #include "widgets/Access.h"
 #include "widgets/Icons.h"

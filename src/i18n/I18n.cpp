@@ -1,7 +1,7 @@
 #include "i18n/I18n.h"
 
-#include "link/VexoContent.h"
 #include "platform/Preferences.h"
+#include "platform/VexoContent.h"
 #include "utils/Json.h"
 
 #include <QFile>

@@ -1,7 +1,7 @@
 #include "link/VexoHelp.h"
 
+#include "api/VexoHttp.h"
 #include "link/VexoApps.h"
-#include "link/VexoHttp.h"
 #include "platform/Preferences.h"
 
 #include <QFile>

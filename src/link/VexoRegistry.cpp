@@ -1,8 +1,8 @@
 #include "link/VexoRegistry.h"
 
-#include "link/VexoContent.h"
-#include "link/VexoHttp.h"
+#include "api/VexoHttp.h"
 #include "platform/Preferences.h"
+#include "platform/VexoContent.h"
 
 #include <QDateTime>
 #include <QNetworkAccessManager>

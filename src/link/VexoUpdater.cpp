@@ -1,6 +1,6 @@
 #include "link/VexoUpdater.h"
 
-#include "link/VexoHttp.h"
+#include "api/VexoHttp.h"
 #include "link/VexoRegistry.h"
 #include "link/VexoSignature.h"
 #include "link/VexoTexts.h"

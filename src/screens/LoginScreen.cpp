@@ -1,11 +1,14 @@
 #include "screens/LoginScreen.h"
 
+#include "context/AppContext.h"
 #include "i18n/I18n.h"
+#include "store/RecordsStore.h"
 #include "store/Session.h"
 #include "widgets/Access.h"
 #include "widgets/HudPanel.h"
 #include "widgets/Icons.h"
 #include "widgets/Page.h"
+#include "widgets/PageHost.h"
 #include "widgets/Progress.h"
 #include "widgets/TextLabel.h"
 #include "widgets/Theme.h"
@@ -19,6 +22,7 @@
 #include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <memory>
 
 namespace {
 
@@ -217,4 +221,35 @@ void LoginScreen::redraw()
     m_button->setEnabled(!m_busy);
     m_button->setText(m_busy ? QString() : (code ? t("Verify") : t("Sign in")));
     m_spinner->setVisible(m_busy);
+}
+
+void openSignIn(AppContext& ctx, QWidget* from)
+{
+    PageHost* host = ctx.pages ? ctx.pages : PageHost::of(from);
+    if (!host)
+        return;
+    auto* page = new LoginScreen(*ctx.session);
+    RecordsStore* records = ctx.records;
+    Session* session = ctx.session;
+    QObject::connect(page, &Page::closed, records, [records, session, page](const QVariant& result) {
+        if (result.isValid() && result.toBool()) {
+            records->refresh();
+            return;
+        }
+        if (!page->isBusy())
+            return;
+        // Left while a step still runs: should that step sign the user in, the summary must follow all the same.
+        const quint64 epoch = session->epoch();
+        auto once = std::make_shared<QMetaObject::Connection>();
+        // Other changes (the start-up check of a stored session among them) can come first: only the next change
+        // of account ends the wait.
+        *once = QObject::connect(session, &Session::changed, records, [records, session, epoch, once] {
+            if (session->epoch() == epoch)
+                return;
+            QObject::disconnect(*once);
+            if (session->signedIn())
+                records->refresh();
+        });
+    });
+    host->push(page);
 }

@@ -13,6 +13,7 @@ class QToolButton;
 class Session;
 class Spinner;
 class TextLabel;
+struct AppContext;
 struct LoginResult;
 
 // The sign-in page: a password step and, when the account asks for it, a code step. It finishes with true
@@ -55,3 +56,6 @@ private:
     Spinner* m_spinner;
     TextLabel* m_forgot;
 };
+
+// Pushes the sign-in page; when it answers yes, the records store is refreshed.
+void openSignIn(AppContext& ctx, QWidget* from);

@@ -1,8 +1,8 @@
 #include "screens/SignInCard.h"
 
-#include "app/AppContext.h"
-#include "app/HomeTabs.h"
+#include "context/AppContext.h"
 #include "i18n/I18n.h"
+#include "screens/LoginScreen.h"
 #include "widgets/HudPanel.h"
 #include "widgets/Icons.h"
 #include "widgets/TextLabel.h"

@@ -59,22 +59,12 @@ FormDialog::FormDialog(const QString& title, const QList<FieldSpec>& fields, con
     setModal(true);
     const HudTheme& theme = hudTheme();
 
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(24, 22, 24, 18);
-    column->setSpacing(14);
-    m_heading = new TextLabel(title, theme.text.titleLarge, this);
-    m_heading->setMaxLines(3);
-    column->addWidget(m_heading);
-
-    auto* scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto* form = new QWidget;
+    const TitledFrame frame = buildTitledFrame(title);
+    QVBoxLayout* column = frame.column;
+    m_heading = frame.heading;
+    QWidget* form = frame.body;
     m_form = form;
-    auto* formLayout = new QVBoxLayout(form);
-    formLayout->setContentsMargins(0, 0, 4, 0);
-    formLayout->setSpacing(10);
+    QVBoxLayout* formLayout = frame.bodyColumn;
 
     for (const FieldSpec& spec : fields) {
         auto* block = new QVBoxLayout;
@@ -138,9 +128,6 @@ FormDialog::FormDialog(const QString& title, const QList<FieldSpec>& fields, con
         formLayout->addLayout(block);
     }
     formLayout->addStretch(1);
-    scroll->setWidget(form);
-    form->setAutoFillBackground(false);
-    column->addWidget(scroll, 1);
 
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(8);
@@ -158,12 +145,7 @@ FormDialog::FormDialog(const QString& title, const QList<FieldSpec>& fields, con
     connect(&AppLang::instance(), &AppLang::changed, this, &FormDialog::retranslate);
     retranslate();
 
-    // As wide as a phone-sized form, within the window.
-    const QWidget* window = parent ? parent->window() : nullptr;
-    m_maxHeight = window ? std::max(240, window->height() - 48) : 720;
-    const int maxW = window ? std::max(280, std::min(520, window->width() - 32)) : 520;
-    resize(maxW, height());
-    setMinimumWidth(std::min(280, maxW));
+    m_maxHeight = fitWidthToWindow(parent);
     fitHeight();
 }
 

@@ -1,10 +1,14 @@
 #include "widgets/HudDialog.h"
 
+#include "widgets/TextLabel.h"
 #include "widgets/Theme.h"
 
 #include <QEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QScrollArea>
+#include <QVBoxLayout>
+#include <algorithm>
 
 namespace {
 
@@ -94,4 +98,38 @@ void HudDialog::removeScrim()
     }
     m_scrim = nullptr;
     m_window = nullptr;
+}
+
+HudDialog::TitledFrame HudDialog::buildTitledFrame(const QString& title)
+{
+    TitledFrame frame{};
+    frame.column = new QVBoxLayout(this);
+    frame.column->setContentsMargins(24, 22, 24, 18);
+    frame.column->setSpacing(14);
+    frame.heading = new TextLabel(title, hudTheme().text.titleLarge, this);
+    frame.heading->setMaxLines(3);
+    frame.column->addWidget(frame.heading);
+
+    auto* scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    frame.body = new QWidget;
+    frame.bodyColumn = new QVBoxLayout(frame.body);
+    frame.bodyColumn->setContentsMargins(0, 0, 4, 0);
+    frame.bodyColumn->setSpacing(10);
+    scroll->setWidget(frame.body);
+    // The area fills what it is given with the window colour; the dialog's surface must show through.
+    frame.body->setAutoFillBackground(false);
+    frame.column->addWidget(scroll, 1);
+    return frame;
+}
+
+int HudDialog::fitWidthToWindow(const QWidget* parent)
+{
+    const QWidget* window = parent ? parent->window() : nullptr;
+    const int maxW = window ? std::max(280, std::min(520, window->width() - 32)) : 520;
+    resize(maxW, height());
+    setMinimumWidth(std::min(280, maxW));
+    return window ? std::max(240, window->height() - 48) : 720;
 }

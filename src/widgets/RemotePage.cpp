@@ -1,7 +1,7 @@
 #include "widgets/RemotePage.h"
 
 #include "api/Api.h"
-#include "app/AppContext.h"
+#include "context/AppContext.h"
 #include "i18n/I18n.h"
 #include "store/RecordsStore.h"
 #include "widgets/Access.h"

@@ -4,6 +4,7 @@
 #include "widgets/Access.h"
 #include "widgets/BottomSheet.h"
 #include "widgets/Chip.h"
+#include "widgets/ClickArea.h"
 #include "widgets/Common.h"
 #include "widgets/GlowLabel.h"
 #include "widgets/Page.h"
@@ -131,7 +132,7 @@ TEST(KitAccess, SpaceAndReturnBothActivate)
     tab->setCheckable(true);
     a11y::setRole(tab, QAccessible::PageTab);
     auto* card = new yogakit::TapCard;
-    auto* area = new yogakit::ClickArea;
+    auto* area = new ClickArea;
     area->setAccessibleName(u"Tree pose"_s);
     area->setMinimumSize(40, 20);
     auto* bead = new BeadButton;
@@ -146,7 +147,7 @@ TEST(KitAccess, SpaceAndReturnBothActivate)
     };
     QSignalSpy pushSpy(push, &QPushButton::clicked), chipSpy(chip, &QPushButton::clicked),
         toolSpy(tool, &QToolButton::clicked), tabSpy(tab, &QToolButton::clicked),
-        cardSpy(card, &yogakit::TapCard::tapped), areaSpy(area, &yogakit::ClickArea::tapped),
+        cardSpy(card, &yogakit::TapCard::tapped), areaSpy(area, &ClickArea::tapped),
         beadSpy(bead, &BeadButton::clicked);
     const Case cases[] = {
         {push, [&] { return int(pushSpy.count()); }}, {chip, [&] { return int(chipSpy.count()); }},

@@ -1,6 +1,6 @@
 #include "AyurFixture.h"
 #include "i18n/I18n.h"
-#include "link/VexoContent.h"
+#include "platform/VexoContent.h"
 #include "support/Await.h"
 #include "support/TempPrefs.h"
 

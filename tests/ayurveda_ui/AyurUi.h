@@ -1,11 +1,11 @@
 #pragma once
 
-#include "app/AppContext.h"
 #include "ayurveda/AyurFixture.h"
+#include "context/AppContext.h"
 #include "engine/ayurveda/Ayurveda.h"
 #include "i18n/I18n.h"
-#include "link/VexoContent.h"
 #include "platform/Reminders.h"
+#include "platform/VexoContent.h"
 #include "screens/ayurveda/AyurvedaScreen.h"
 #include "store/AyurStore.h"
 #include "support/Await.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/AppContext.h"
-#include "link/VexoContent.h"
+#include "context/AppContext.h"
+#include "platform/VexoContent.h"
 #include "screens/clients/ClientDialogs.h"
 #include "screens/clients/ClientScreen.h"
 #include "screens/clients/ClientsScreen.h"

@@ -1,4 +1,4 @@
-#include "link/VexoContent.h"
+#include "platform/VexoContent.h"
 
 #include "platform/Preferences.h"
 #include "support/FakeSite.h"

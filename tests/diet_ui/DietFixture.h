@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/AppContext.h"
+#include "context/AppContext.h"
 #include "engine/diet/VexoFoods.h"
 #include "i18n/I18n.h"
 #include "store/RecordsStore.h"

@@ -3,7 +3,7 @@
 
 #include "support/FakeUpdate.h"
 
-#include "link/VexoHttp.h"
+#include "api/VexoHttp.h"
 #include "support/Await.h"
 #include "support/FakeLink.h"
 #include "support/FakeSite.h"

@@ -1,7 +1,7 @@
 #include "engine/habits/HabitData.h"
 
 #include "habits/HabitFixtures.h"
-#include "link/VexoContent.h"
+#include "platform/VexoContent.h"
 #include "support/Await.h"
 #include "support/TempPrefs.h"
 

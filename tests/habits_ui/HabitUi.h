@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/AppContext.h"
-#include "link/VexoContent.h"
+#include "context/AppContext.h"
+#include "platform/VexoContent.h"
 #include "screens/habits/HabitsScreen.h"
 #include "store/HabitStore.h"
 #include "support/Await.h"

@@ -1,4 +1,4 @@
-#include "app/AppContext.h"
+#include "context/AppContext.h"
 #include "engine/records/FamilyBoard.h"
 #include "engine/records/RecordsColors.h"
 #include "screens/records/FamilyScreen.h"

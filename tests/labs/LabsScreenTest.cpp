@@ -1,9 +1,9 @@
 // The lab reports page and the entry of a report, against the fake site's fixture account asha.
 
-#include "support/Settle.h"
 #include "screens/records/LabsScreen.h"
+#include "support/Settle.h"
 
-#include "app/AppContext.h"
+#include "context/AppContext.h"
 #include "engine/records/LabEntry.h"
 #include "engine/records/RecordsColors.h"
 #include "i18n/Fmt.h"

@@ -1,9 +1,9 @@
 // The companion-app registry against a real HTTP server: the built-in list, the cache applied before any
 // answer, fetched lists that apply or are rejected, and the one shared fetch of a run.
 
-#include "link/VexoContent.h"
 #include "link/VexoRegistry.h"
 #include "platform/Preferences.h"
+#include "platform/VexoContent.h"
 #include "support/Await.h"
 #include "support/FakeSite.h"
 #include "support/TempPrefs.h"

@@ -1,4 +1,4 @@
-#include "app/AppContext.h"
+#include "context/AppContext.h"
 #include "screens/link/VexoAppsButton.h"
 #include "widgets/Theme.h"
 

@@ -3,7 +3,7 @@
 
 #include "engine/nutrition/Foods.h"
 #include "engine/nutrition/Nutrition.h"
-#include "link/VexoContent.h"
+#include "platform/VexoContent.h"
 #include "support/TempPrefs.h"
 
 #include <QCoro/QCoroTask>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "app/AppContext.h"
+#include "context/AppContext.h"
 #include "engine/nutrition/HealthData.h"
 #include "i18n/I18n.h"
-#include "link/VexoContent.h"
+#include "platform/VexoContent.h"
 #include "store/RecordsStore.h"
 #include "store/Session.h"
 #include "support/Await.h"

@@ -1,7 +1,6 @@
 #pragma once
 
-#include "support/Settle.h"
-#include "app/AppContext.h"
+#include "context/AppContext.h"
 #include "i18n/I18n.h"
 #include "screens/records/RecordsKit.h"
 #include "screens/records/RecordsPage.h"
@@ -15,6 +14,7 @@
 #include "support/FakeDocumentPicker.h"
 #include "support/FakeRecords.h"
 #include "support/FakeSite.h"
+#include "support/Settle.h"
 #include "support/TempPrefs.h"
 #include "widgets/FormDialog.h"
 #include "widgets/GlowLabel.h"

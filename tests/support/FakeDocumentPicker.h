@@ -12,7 +12,7 @@ public:
     void queue(std::optional<UploadFile> answer) { m_answers.append(std::move(answer)); }
     int asked() const { return m_asked; }
 
-    QCoro::Task<std::optional<UploadFile>> pickDocument() override
+    QCoro::Task<std::optional<UploadFile>> pickDocument(QString) override
     {
         ++m_asked;
         std::optional<UploadFile> answer = m_answers.isEmpty() ? std::nullopt : m_answers.takeFirst();

@@ -78,7 +78,7 @@ TEST(DocumentFilter, NameAndPatternAsTheSiteExpects)
 TEST_F(DocumentPickerTest, ThreeChosenAnswersTheFirstWithItsPath)
 {
     answerWith(QStringLiteral("\"Scan.PDF\" \"a.pdf\" \"b.pdf\""));
-    const std::optional<UploadFile> file = QCoro::waitFor(picker.pickDocument());
+    const std::optional<UploadFile> file = QCoro::waitFor(picker.pickDocument(QStringLiteral("Select File")));
     ASSERT_TRUE(file.has_value());
     EXPECT_EQ(file->name, QStringLiteral("Scan.PDF"));
     ASSERT_TRUE(file->path.has_value());
@@ -93,14 +93,14 @@ TEST_F(DocumentPickerTest, ThreeChosenAnswersTheFirstWithItsPath)
 TEST_F(DocumentPickerTest, CancellingAnswersNone)
 {
     answerWith({});
-    EXPECT_FALSE(QCoro::waitFor(picker.pickDocument()).has_value());
+    EXPECT_FALSE(QCoro::waitFor(picker.pickDocument(QStringLiteral("Select File"))).has_value());
 }
 
 TEST(FakeDocumentPicker, AnswersInOrder)
 {
     FakeDocumentPicker fake;
     fake.queue(UploadFile{QStringLiteral("r.pdf"), std::nullopt, QByteArray("%PDF")});
-    EXPECT_EQ(QCoro::waitFor(fake.pickDocument())->name, QStringLiteral("r.pdf"));
-    EXPECT_FALSE(QCoro::waitFor(fake.pickDocument()).has_value());
+    EXPECT_EQ(QCoro::waitFor(fake.pickDocument({}))->name, QStringLiteral("r.pdf"));
+    EXPECT_FALSE(QCoro::waitFor(fake.pickDocument({})).has_value());
     EXPECT_EQ(fake.asked(), 2);
 }

@@ -1,6 +1,6 @@
 #include "widgets/RemotePage.h"
 
-#include "app/AppContext.h"
+#include "context/AppContext.h"
 #include "store/RecordsStore.h"
 #include "store/Session.h"
 #include "support/Await.h"

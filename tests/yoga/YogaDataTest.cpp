@@ -1,5 +1,5 @@
 #include "YogaFixture.h"
-#include "link/VexoContent.h"
+#include "platform/VexoContent.h"
 #include "support/TempPrefs.h"
 
 #include <QCoro/QCoroTask>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/AppContext.h"
+#include "context/AppContext.h"
 #include "engine/yoga/PracticeSessions.h"
 #include "engine/yoga/YogaData.h"
 #include "screens/yoga/Players.h"

@@ -1,7 +1,7 @@
 #include "Scenes.h"
-#include "app/AppContext.h"
 #include "app/HealthApp.h"
 #include "app/HomeShell.h"
+#include "context/AppContext.h"
 #include "screens/nutrition/FoodsScreen.h"
 #include "screens/yoga/BreatheTab.h"
 #include "screens/yoga/YogaScreen.h"

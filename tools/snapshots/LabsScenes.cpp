@@ -1,6 +1,6 @@
 #include "SceneAccount.h"
 #include "Scenes.h"
-#include "app/AppContext.h"
+#include "context/AppContext.h"
 #include "platform/CredentialStore.h"
 #include "platform/Preferences.h"
 #include "screens/records/LabEntryScreen.h"

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "support/BesideProgram.h"
-#include "app/AppContext.h"
+#include "context/AppContext.h"
 #include "platform/CredentialStore.h"
 #include "platform/Preferences.h"
 #include "store/RecordsStore.h"
 #include "store/Session.h"
+#include "support/BesideProgram.h"
 #include "support/FakeAccounts.h"
 #include "support/FakeSite.h"
 

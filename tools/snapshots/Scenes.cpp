@@ -1,7 +1,7 @@
 #include "Scenes.h"
 
 #include "api/Api.h"
-#include "app/AppContext.h"
+#include "context/AppContext.h"
 #include "i18n/I18n.h"
 #include "platform/CredentialStore.h"
 #include "platform/Preferences.h"

@@ -14,6 +14,7 @@
 #include "screens/yoga/YogaScreen.h"
 #include "screens/yoga/YogaTab.h"
 #include "store/PracticeStore.h"
+#include "widgets/ClickArea.h"
 #include "widgets/PageHost.h"
 
 #include <QCheckBox>
@@ -236,7 +237,7 @@ std::vector<Scene> yogaScenes()
                    [](PageHost& host) -> QWidget* {
                        YogaScreen* screen = screenOn(host, 1);
                        // The pose rows' heads, in the library's order; a sided pose with a caution.
-                       const QList<yogakit::ClickArea*> heads = screen->yoga()->findChildren<yogakit::ClickArea*>();
+                       const QList<ClickArea*> heads = screen->yoga()->findChildren<ClickArea*>();
                        const int twist = indexIn(sceneData()->poses(), "seated_twist");
                        if (twist < heads.size())
                            Q_EMIT heads[twist]->tapped();

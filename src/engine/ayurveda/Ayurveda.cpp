@@ -2,7 +2,7 @@
 
 #include "engine/ayurveda/AyurvedaShape.h"
 #include "i18n/I18n.h"
-#include "link/VexoContent.h"
+#include "platform/VexoContent.h"
 
 #include <QFile>
 #include <QHash>

@@ -1,6 +1,6 @@
 #include "engine/habits/HabitData.h"
 
-#include "link/VexoContent.h"
+#include "platform/VexoContent.h"
 
 #include <QFile>
 #include <optional>

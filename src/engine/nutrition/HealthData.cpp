@@ -1,6 +1,6 @@
 #include "engine/nutrition/HealthData.h"
 
-#include "link/VexoContent.h"
+#include "platform/VexoContent.h"
 
 #include <algorithm>
 #include <optional>

@@ -1,6 +1,6 @@
 #include "engine/yoga/YogaData.h"
 
-#include "link/VexoContent.h"
+#include "platform/VexoContent.h"
 
 #include <QFile>
 

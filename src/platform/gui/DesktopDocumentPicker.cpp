@@ -1,7 +1,5 @@
 #include "platform/gui/DesktopDocumentPicker.h"
 
-#include "i18n/I18n.h"
-
 #include <QApplication>
 #include <QCoro/QCoroSignal>
 #include <QFileDialog>
@@ -61,9 +59,9 @@ QString DesktopDocumentPicker::qtFilter()
     return filterName() + QStringLiteral(" (") + qtPatterns().join(QLatin1Char(' ')) + QLatin1Char(')');
 }
 
-QCoro::Task<std::optional<UploadFile>> DesktopDocumentPicker::pickDocument()
+QCoro::Task<std::optional<UploadFile>> DesktopDocumentPicker::pickDocument(QString title)
 {
-    QPointer<QFileDialog> dialog = new QFileDialog(QApplication::activeWindow(), t("Select File"));
+    QPointer<QFileDialog> dialog = new QFileDialog(QApplication::activeWindow(), title);
     dialog->setAttribute(Qt::WA_DeleteOnClose, false);
     dialog->setFileMode(QFileDialog::ExistingFiles);
     dialog->setAcceptMode(QFileDialog::AcceptOpen);

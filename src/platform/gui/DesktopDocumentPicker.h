@@ -20,7 +20,7 @@ public:
     // nativeDialog false gives Qt's own dialog (tests drive it offscreen).
     explicit DesktopDocumentPicker(bool nativeDialog = true, QObject* parent = nullptr);
 
-    QCoro::Task<std::optional<UploadFile>> pickDocument() override;
+    QCoro::Task<std::optional<UploadFile>> pickDocument(QString title) override;
 
     // The filter in Qt's syntax: the shown name, then the patterns separated by blanks, each in lower and in
     // upper case (file names are case-sensitive on Linux).

@@ -1,11 +1,12 @@
 #include "screens/ayurveda/AyurKit.h"
 
-#include "app/AppContext.h"
+#include "context/AppContext.h"
 #include "engine/ayurveda/AyurvedaDisplay.h"
 #include "i18n/I18n.h"
 #include "platform/Clock.h"
 #include "widgets/Access.h"
 #include "widgets/BoxDecoration.h"
+#include "widgets/ClickArea.h"
 #include "widgets/Common.h"
 #include "widgets/DecoratedBox.h"
 #include "widgets/Icons.h"
@@ -371,33 +372,6 @@ void RowCard::keyPressEvent(QKeyEvent* event)
     HudPanel::keyPressEvent(event);
 }
 
-namespace {
-
-// The head of an expandable card: answers a click anywhere on it.
-class ExpandHead final : public QWidget
-{
-public:
-    std::function<void()> onTap;
-    using QWidget::QWidget;
-
-protected:
-    void mouseReleaseEvent(QMouseEvent* event) override
-    {
-        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && onTap)
-            onTap();
-        QWidget::mouseReleaseEvent(event);
-    }
-    void keyPressEvent(QKeyEvent* event) override
-    {
-        if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space) && onTap)
-            onTap();
-        else
-            QWidget::keyPressEvent(event);
-    }
-};
-
-} // namespace
-
 ExpandCard::ExpandCard(const QString& title, const QString& subtitle, QWidget* body, QWidget* parent)
     : HudPanel(0.3, std::nullopt, parent)
     , m_body(body)
@@ -405,12 +379,9 @@ ExpandCard::ExpandCard(const QString& title, const QString& subtitle, QWidget* b
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(14, 10, 10, 12);
     column->setSpacing(8);
-    auto* head = new ExpandHead(this);
-    head->setCursor(Qt::PointingHandCursor);
-    head->setFocusPolicy(Qt::StrongFocus);
-    head->onTap = [this] { setExpanded(!isExpanded()); };
+    auto* head = new ClickArea(this);
+    connect(head, &ClickArea::tapped, this, [this] { setExpanded(!isExpanded()); });
     head->setAccessibleName(title);
-    a11y::setRole(head, QAccessible::Button);
     auto* row = new QHBoxLayout(head);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(8);

@@ -1,6 +1,6 @@
 #include "screens/ayurveda/AyurvedaScreen.h"
 
-#include "app/AppContext.h"
+#include "context/AppContext.h"
 #include "i18n/I18n.h"
 #include "screens/ayurveda/AshtavidhaTab.h"
 #include "screens/ayurveda/AyurKit.h"

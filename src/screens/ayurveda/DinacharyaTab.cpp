@@ -1,10 +1,11 @@
 #include "screens/ayurveda/DinacharyaTab.h"
 
-#include "app/AppContext.h"
+#include "context/AppContext.h"
 #include "engine/ayurveda/AyurvedaDisplay.h"
 #include "i18n/I18n.h"
 #include "utils/DayKey.h"
 #include "widgets/Access.h"
+#include "widgets/ClickArea.h"
 #include "widgets/HudPanel.h"
 #include "widgets/Icons.h"
 #include "widgets/Pickers.h"
@@ -26,34 +27,6 @@ namespace {
 
 constexpr int dotRadius = 9;
 constexpr int dotGap = 8;
-
-// A row that answers a click anywhere on it.
-class TapRow final : public QWidget
-{
-public:
-    std::function<void()> onTap;
-    explicit TapRow(QWidget* parent)
-        : QWidget(parent)
-    {
-        setCursor(Qt::PointingHandCursor);
-        setFocusPolicy(Qt::StrongFocus);
-    }
-
-protected:
-    void mouseReleaseEvent(QMouseEvent* event) override
-    {
-        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && onTap)
-            onTap();
-        QWidget::mouseReleaseEvent(event);
-    }
-    void keyPressEvent(QKeyEvent* event) override
-    {
-        if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space) && onTap)
-            onTap();
-        else
-            QWidget::keyPressEvent(event);
-    }
-};
 
 QLabel* iconLabel(const QString& name, const QColor& colour, int size, QWidget* parent)
 {
@@ -272,10 +245,9 @@ void DinacharyaTab::rebuild()
     switchRow->addWidget(m_switch, 0, Qt::AlignVCenter);
     column->addLayout(switchRow);
     for (int i = 0; i < int(slots.size()); ++i) {
-        auto* row = new TapRow(reminders);
-        row->onTap = [this, i] { pickTime(i); };
+        auto* row = new ClickArea(reminders);
+        connect(row, &ClickArea::tapped, this, [this, i] { pickTime(i); });
         row->setAccessibleName(json::text(slots[size_t(i)], "label"));
-        a11y::setRole(row, QAccessible::Button);
         auto* line = new QHBoxLayout(row);
         line->setContentsMargins(0, 8, 0, 8);
         line->setSpacing(12);

@@ -1,10 +1,11 @@
 #include "screens/ayurveda/ExamEditor.h"
 
-#include "app/AppContext.h"
+#include "context/AppContext.h"
 #include "engine/ayurveda/AyurvedaDisplay.h"
 #include "i18n/I18n.h"
 #include "platform/Desktop.h"
 #include "utils/DayKey.h"
+#include "widgets/ClickArea.h"
 #include "widgets/Common.h"
 #include "widgets/HudPanel.h"
 #include "widgets/Icons.h"
@@ -77,27 +78,6 @@ QString findingLabel(const Ayurveda& ay, const Json& exam, const QString& findin
             return json::text(opt, "label");
     return finding;
 }
-
-// A clickable row for the date.
-class DateRow final : public QWidget
-{
-public:
-    std::function<void()> onTap;
-    explicit DateRow(QWidget* parent)
-        : QWidget(parent)
-    {
-        setCursor(Qt::PointingHandCursor);
-        setFocusPolicy(Qt::StrongFocus);
-    }
-
-protected:
-    void mouseReleaseEvent(QMouseEvent* event) override
-    {
-        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && onTap)
-            onTap();
-        QWidget::mouseReleaseEvent(event);
-    }
-};
 
 TextLabel* caption(const QString& s, QWidget* parent)
 {
@@ -228,8 +208,9 @@ void ExamEditor::rebuild()
     });
     items << stack({caption(t("Person"), nullptr), m_person}, 4);
 
-    auto* dateRow = new DateRow(nullptr);
-    dateRow->onTap = [this] { pickDate(); };
+    auto* dateRow = new ClickArea;
+    connect(dateRow, &ClickArea::tapped, this, [this] { pickDate(); });
+    dateRow->setAccessibleName(t("Date"));
     auto* dateLine = new QHBoxLayout(dateRow);
     dateLine->setContentsMargins(0, 4, 0, 4);
     dateLine->setSpacing(12);

@@ -1,6 +1,6 @@
 #include "screens/ayurveda/ReferencePages.h"
 
-#include "app/AppContext.h"
+#include "context/AppContext.h"
 #include "engine/ayurveda/AyurvedaDisplay.h"
 #include "i18n/I18n.h"
 #include "widgets/FlowLayout.h"

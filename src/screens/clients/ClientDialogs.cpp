@@ -8,7 +8,6 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QShowEvent>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -44,25 +43,11 @@ ClientDialog::ClientDialog(const QString& title, QWidget* parent)
 {
     setWindowTitle(title);
     setModal(true);
-    const HudTheme& theme = hudTheme();
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(24, 22, 24, 18);
-    column->setSpacing(14);
-    m_heading = new TextLabel(title, theme.text.titleLarge, this);
-    m_heading->setMaxLines(3);
-    column->addWidget(m_heading);
-
-    auto* scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_content = new QWidget;
-    m_body = new QVBoxLayout(m_content);
-    m_body->setContentsMargins(0, 0, 4, 0);
-    m_body->setSpacing(10);
-    scroll->setWidget(m_content);
-    m_content->setAutoFillBackground(false);
-    column->addWidget(scroll, 1);
+    const TitledFrame frame = buildTitledFrame(title);
+    QVBoxLayout* column = frame.column;
+    m_heading = frame.heading;
+    m_content = frame.body;
+    m_body = frame.bodyColumn;
 
     m_buttons = new QWidget(this);
     auto* row = new QHBoxLayout(m_buttons);
@@ -71,11 +56,7 @@ ClientDialog::ClientDialog(const QString& title, QWidget* parent)
     row->addStretch(1);
     column->addWidget(m_buttons);
 
-    const QWidget* window = parent ? parent->window() : nullptr;
-    m_maxHeight = window ? std::max(240, window->height() - 48) : 720;
-    const int maxW = window ? std::max(280, std::min(520, window->width() - 32)) : 520;
-    resize(maxW, height());
-    setMinimumWidth(std::min(280, maxW));
+    m_maxHeight = fitWidthToWindow(parent);
 }
 
 QPushButton* ClientDialog::addButton(const QString& text, bool main)

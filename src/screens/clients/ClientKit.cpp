@@ -1,6 +1,6 @@
 #include "screens/clients/ClientKit.h"
 
-#include "app/AppContext.h"
+#include "context/AppContext.h"
 #include "i18n/I18n.h"
 #include "widgets/FlowLayout.h"
 #include "widgets/HudPanel.h"

@@ -1,7 +1,7 @@
 #include "screens/clients/ClientScreen.h"
 
 #include "api/SiteConfig.h"
-#include "app/AppContext.h"
+#include "context/AppContext.h"
 #include "engine/clients/Plan.h"
 #include "i18n/I18n.h"
 #include "platform/Clock.h"

@@ -1,6 +1,6 @@
 #include "screens/clients/ClientsScreen.h"
 
-#include "app/AppContext.h"
+#include "context/AppContext.h"
 #include "i18n/I18n.h"
 #include "screens/clients/CardColumn.h"
 #include "screens/clients/ClientDialogs.h"

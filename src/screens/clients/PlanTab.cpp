@@ -1,6 +1,6 @@
 #include "screens/clients/PlanTab.h"
 
-#include "app/AppContext.h"
+#include "context/AppContext.h"
 #include "engine/clients/Plan.h"
 #include "engine/yoga/PracticeSteps.h"
 #include "i18n/I18n.h"

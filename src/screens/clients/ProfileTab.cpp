@@ -1,6 +1,6 @@
 #include "screens/clients/ProfileTab.h"
 
-#include "app/AppContext.h"
+#include "context/AppContext.h"
 #include "engine/clients/Plan.h"
 #include "i18n/I18n.h"
 #include "screens/clients/ClientKit.h"

@@ -1,6 +1,6 @@
 #include "screens/diet/DietScreen.h"
 
-#include "app/AppContext.h"
+#include "context/AppContext.h"
 #include "i18n/I18n.h"
 #include "screens/SignInCard.h"
 #include "screens/diet/DishesScreen.h"

@@ -1,6 +1,6 @@
 #include "screens/diet/MenuScreen.h"
 
-#include "app/AppContext.h"
+#include "context/AppContext.h"
 #include "engine/diet/DietAnswers.h"
 #include "i18n/Fmt.h"
 #include "i18n/I18n.h"

@@ -1,6 +1,6 @@
 #include "screens/diet/PlanCard.h"
 
-#include "app/AppContext.h"
+#include "context/AppContext.h"
 #include "i18n/Fmt.h"
 #include "i18n/I18n.h"
 #include "screens/clients/ClientDialogs.h"

@@ -1,6 +1,6 @@
 #include "screens/diet/StudyScreen.h"
 
-#include "app/AppContext.h"
+#include "context/AppContext.h"
 #include "engine/diet/DietAnswers.h"
 #include "engine/diet/Intake.h"
 #include "engine/diet/Study.h"

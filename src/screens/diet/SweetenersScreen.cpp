@@ -1,6 +1,6 @@
 #include "screens/diet/SweetenersScreen.h"
 
-#include "app/AppContext.h"
+#include "context/AppContext.h"
 #include "engine/diet/DietAnswers.h"
 #include "engine/diet/Sweeteners.h"
 #include "i18n/I18n.h"

@@ -1,6 +1,6 @@
 #include "screens/diet/WaterScreen.h"
 
-#include "app/AppContext.h"
+#include "context/AppContext.h"
 #include "engine/diet/DietAnswers.h"
 #include "engine/diet/Water.h"
 #include "i18n/Fmt.h"

@@ -1,6 +1,6 @@
 #include "screens/habits/HabitWidgets.h"
 
-#include "app/AppContext.h"
+#include "context/AppContext.h"
 #include "engine/habits/HabitData.h"
 #include "i18n/I18n.h"
 #include "platform/PracticeCues.h"

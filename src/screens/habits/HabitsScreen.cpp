@@ -1,6 +1,6 @@
 #include "screens/habits/HabitsScreen.h"
 
-#include "app/AppContext.h"
+#include "context/AppContext.h"
 #include "i18n/I18n.h"
 #include "screens/habits/LearnTab.h"
 #include "screens/habits/MyHabitsTab.h"

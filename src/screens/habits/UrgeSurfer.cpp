@@ -1,6 +1,6 @@
 #include "screens/habits/UrgeSurfer.h"
 
-#include "app/AppContext.h"
+#include "context/AppContext.h"
 #include "engine/habits/UrgeCountdown.h"
 #include "i18n/I18n.h"
 #include "platform/Clock.h"

@@ -1,6 +1,6 @@
 #include "screens/link/VexoAppsButton.h"
 
-#include "app/AppContext.h"
+#include "context/AppContext.h"
 #include "i18n/I18n.h"
 #include "link/VexoRegistry.h"
 #include "link/VexoTexts.h"

@@ -1,6 +1,6 @@
 #include "screens/link/VexoAppsPage.h"
 
-#include "app/AppContext.h"
+#include "context/AppContext.h"
 #include "i18n/Fmt.h"
 #include "i18n/I18n.h"
 #include "link/VexoLink.h"

@@ -1,6 +1,6 @@
 #include "screens/link/VexoUpdateWidgets.h"
 
-#include "app/AppContext.h"
+#include "context/AppContext.h"
 #include "link/VexoTexts.h"
 #include "link/VexoUpdater.h"
 #include "screens/link/LinkWidgets.h"

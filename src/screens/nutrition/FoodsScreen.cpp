@@ -1,6 +1,6 @@
 #include "screens/nutrition/FoodsScreen.h"
 
-#include "app/AppContext.h"
+#include "context/AppContext.h"
 #include "engine/nutrition/HealthData.h"
 #include "i18n/I18n.h"
 #include "screens/nutrition/FoodList.h"

@@ -1,6 +1,6 @@
 #include "screens/nutrition/NutritionScreen.h"
 
-#include "app/AppContext.h"
+#include "context/AppContext.h"
 #include "engine/nutrition/HealthData.h"
 #include "engine/nutrition/Nutrition.h"
 #include "i18n/I18n.h"

@@ -1,6 +1,6 @@
 #include "screens/records/DocumentsSection.h"
 
-#include "app/AppContext.h"
+#include "context/AppContext.h"
 #include "engine/records/RecordDocuments.h"
 #include "engine/records/RecordsViews.h"
 #include "i18n/Fmt.h"
@@ -54,7 +54,7 @@ void pickAndUpload(RecordsPage* p, const records::Options& kinds)
     if (!ctx.documents)
         return;
     const quint64 epoch = ctx.session ? ctx.session->epoch() : 0;
-    QCoro::connect(ctx.documents->pickDocument(), p->anchor(),
+    QCoro::connect(ctx.documents->pickDocument(t("Select File")), p->anchor(),
                    [p, epoch, kinds](const std::optional<UploadFile>& file) {
                        // Nothing picked, or the records are no longer shown (signed out meanwhile): stop.
                        const Session* session = p->context().session;

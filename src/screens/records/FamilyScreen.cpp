@@ -1,7 +1,7 @@
 #include "screens/records/FamilyScreen.h"
 
 #include "api/Api.h"
-#include "app/AppContext.h"
+#include "context/AppContext.h"
 #include "i18n/I18n.h"
 #include "store/RecordsStore.h"
 #include "widgets/HudPanel.h"

@@ -1,6 +1,6 @@
 #include "screens/records/LabEntryScreen.h"
 
-#include "app/AppContext.h"
+#include "context/AppContext.h"
 #include "engine/records/LabEntry.h"
 #include "i18n/Fmt.h"
 #include "i18n/I18n.h"
@@ -62,7 +62,7 @@ QCoro::Task<ReadOutcome> readThrough(HealthService& svc, std::optional<UploadFil
 QCoro::Task<std::optional<UploadFile>> pickQuietly(DocumentPicker& picker)
 {
     try {
-        co_return co_await picker.pickDocument();
+        co_return co_await picker.pickDocument(t("Select File"));
     } catch (...) {
         co_return std::nullopt; // a dialog that cannot be shown ends the read without a message
     }

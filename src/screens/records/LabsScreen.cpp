@@ -1,7 +1,7 @@
 #include "screens/records/LabsScreen.h"
 
 #include "api/Api.h"
-#include "app/AppContext.h"
+#include "context/AppContext.h"
 #include "engine/records/RecordsColors.h"
 #include "i18n/Fmt.h"
 #include "i18n/I18n.h"

@@ -1,6 +1,6 @@
 #include "screens/records/RecordLinks.h"
 
-#include "app/AppContext.h"
+#include "context/AppContext.h"
 #include "i18n/I18n.h"
 #include "screens/records/FamilyScreen.h"
 #include "screens/records/LabsScreen.h"

@@ -1,6 +1,6 @@
 #include "screens/records/RecordsScreen.h"
 
-#include "app/AppContext.h"
+#include "context/AppContext.h"
 #include "engine/records/RecordDocuments.h"
 #include "engine/records/RecordsRules.h"
 #include "i18n/I18n.h"

@@ -1,6 +1,6 @@
 #include "screens/records/VitalsSection.h"
 
-#include "app/AppContext.h"
+#include "context/AppContext.h"
 #include "engine/records/RecordsViews.h"
 #include "i18n/I18n.h"
 #include "screens/records/RecordsPage.h"

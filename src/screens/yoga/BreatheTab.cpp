@@ -1,6 +1,6 @@
 #include "screens/yoga/BreatheTab.h"
 
-#include "app/AppContext.h"
+#include "context/AppContext.h"
 #include "engine/yoga/PracticeSteps.h"
 #include "i18n/I18n.h"
 #include "screens/yoga/Players.h"

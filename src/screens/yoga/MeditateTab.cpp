@@ -1,6 +1,6 @@
 #include "screens/yoga/MeditateTab.h"
 
-#include "app/AppContext.h"
+#include "context/AppContext.h"
 #include "engine/yoga/JapaCounter.h"
 #include "i18n/I18n.h"
 #include "screens/yoga/PlayerWidgets.h"

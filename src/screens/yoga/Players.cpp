@@ -1,6 +1,6 @@
 #include "screens/yoga/Players.h"
 
-#include "app/AppContext.h"
+#include "context/AppContext.h"
 #include "engine/yoga/PracticeSessions.h"
 #include "i18n/I18n.h"
 #include "platform/PracticeCues.h"

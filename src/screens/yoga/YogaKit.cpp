@@ -175,30 +175,6 @@ void TapCard::mouseReleaseEvent(QMouseEvent* event)
     HudPanel::mouseReleaseEvent(event);
 }
 
-ClickArea::ClickArea(QWidget* parent)
-    : QWidget(parent)
-{
-    setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::StrongFocus);
-    a11y::setRingShape(this, 10);
-}
-
-void ClickArea::keyPressEvent(QKeyEvent* event)
-{
-    if (activates(event)) {
-        Q_EMIT tapped();
-        return;
-    }
-    QWidget::keyPressEvent(event);
-}
-
-void ClickArea::mouseReleaseEvent(QMouseEvent* event)
-{
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
-        Q_EMIT tapped();
-    QWidget::mouseReleaseEvent(event);
-}
-
 int indexOf(const QList<double>& values, double value)
 {
     for (int i = 0; i < values.size(); ++i)

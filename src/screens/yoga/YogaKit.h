@@ -86,26 +86,6 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 };
 
-// A plain area that answers a click, and Space or Return while it has the keyboard focus (the head of a row
-// that opens in place). Name it with setAccessibleName.
-class ClickArea final : public QWidget
-{
-    Q_OBJECT
-    Q_DISABLE_COPY_MOVE(ClickArea)
-    Q_CLASSINFO("a11yRole", "button")
-    Q_PROPERTY(QString a11yText READ accessibleName)
-
-public:
-    explicit ClickArea(QWidget* parent = nullptr);
-
-Q_SIGNALS:
-    void tapped();
-
-protected:
-    void mouseReleaseEvent(QMouseEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
-};
-
 // The index of `value` among `values`, or -1.
 int indexOf(const QList<double>& values, double value);
 

@@ -1,6 +1,6 @@
 #include "screens/yoga/YogaScreen.h"
 
-#include "app/AppContext.h"
+#include "context/AppContext.h"
 #include "i18n/I18n.h"
 #include "screens/yoga/BreatheTab.h"
 #include "screens/yoga/MeditateTab.h"

@@ -1,11 +1,12 @@
 #include "screens/yoga/YogaTab.h"
 
-#include "app/AppContext.h"
+#include "context/AppContext.h"
 #include "engine/yoga/PracticeSteps.h"
 #include "i18n/I18n.h"
 #include "screens/yoga/Players.h"
 #include "screens/yoga/YogaKit.h"
 #include "widgets/Access.h"
+#include "widgets/ClickArea.h"
 #include "widgets/Common.h"
 #include "widgets/FlowLayout.h"
 #include "widgets/Icons.h"

@@ -1,7 +1,7 @@
-#include "link/VexoContent.h"
+#include "platform/VexoContent.h"
 
 #include "api/SiteConfig.h"
-#include "link/VexoHttp.h"
+#include "api/VexoHttp.h"
 #include "platform/Preferences.h"
 
 #include <QDateTime>

@@ -1,4 +1,4 @@
-#include "link/VexoHttp.h"
+#include "api/VexoHttp.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
