@@ -51,6 +51,9 @@ protected:
         // Dialogs and sheets parented to pages go with the host.
         host.reset();
         settle();
+        // A page closed with its load in flight leaves that load waiting on the site's answer; let it end while
+        // the site still stands, or the suspended request outlives the test and reads as a leak at exit.
+        waitUntil([this] { return session.api().pending() == 0; });
         VexoFoods::dropCache();
         AppLang::instance().set(QStringLiteral("en"));
         loadCatalogue(QString());
