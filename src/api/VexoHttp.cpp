@@ -12,7 +12,7 @@ QCoro::Task<bool> vexoReplyFinished(QNetworkReply* reply)
     co_return co_await SignalOrGone(reply, &QNetworkReply::finished);
 }
 
-QCoro::Task<VexoHttpAnswer> vexoHttp(QNetworkAccessManager* nam, QUrl url, int timeoutMs, QByteArray jsonBody)
+QNetworkRequest plainRequest(const QUrl& url)
 {
     QNetworkRequest request(url);
     request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
@@ -20,6 +20,12 @@ QCoro::Task<VexoHttpAnswer> vexoHttp(QNetworkAccessManager* nam, QUrl url, int t
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
     request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    return request;
+}
+
+QCoro::Task<VexoHttpAnswer> vexoHttp(QNetworkAccessManager* nam, QUrl url, int timeoutMs, QByteArray jsonBody)
+{
+    QNetworkRequest request = plainRequest(url);
 
     QNetworkReply* reply = nullptr;
     if (jsonBody.isEmpty()) {

@@ -8,8 +8,13 @@
 #include <coroutine>
 #include <memory>
 
+#include <QNetworkRequest>
+
 class QNetworkAccessManager;
 class QNetworkReply;
+
+// A request that sends no cookies, uses no cache and follows no redirect (the caller must see the status).
+QNetworkRequest plainRequest(const QUrl& url);
 
 // Awaits one emission of `signal` from `object`, and answers whether it came: when the object is destroyed
 // first, the waiting coroutine goes on at once with false instead of staying suspended for ever (an owner

@@ -46,12 +46,7 @@ struct Fetched
 // cache, no redirects followed (the status must be seen).
 QCoro::Task<Fetched> fetch(QNetworkAccessManager* nam, QUrl url, int timeoutMs, qint64 maxBytes)
 {
-    QNetworkRequest request(url);
-    request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
-    request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
-    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
-    request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    const QNetworkRequest request = plainRequest(url);
 
     QNetworkReply* reply = nam->get(request);
     reply->setReadBufferSize(64 * 1024);
