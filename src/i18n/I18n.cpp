@@ -223,6 +223,14 @@ std::optional<QString> ownOrTemplate(const QHash<QString, QString>& table, const
 // The sentences of a text: a sentence ends at ".", "!" or "?" followed by blanks and a capital letter.
 QStringList sentencesOf(const QString& text)
 {
+    // Most texts that miss the catalogue are one sentence (names, values); they are told apart without the
+    // expression, which every lookup of such a text would otherwise run.
+    bool mark = false;
+    for (qsizetype i = 0; i + 1 < text.size() && !mark; ++i)
+        mark = (text[i] == QLatin1Char('.') || text[i] == QLatin1Char('!') || text[i] == QLatin1Char('?')) &&
+               text[i + 1].isSpace();
+    if (!mark)
+        return text.isEmpty() ? QStringList{} : QStringList{text};
     static const QRegularExpression end(QStringLiteral("(?<=[.!?])\\s+(?=[A-Z])"));
     return text.split(end, Qt::SkipEmptyParts);
 }
