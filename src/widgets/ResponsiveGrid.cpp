@@ -41,6 +41,26 @@ void ResponsiveGridLayout::setColumnSteps(QList<ColumnStep> steps)
     invalidate();
 }
 
+void ResponsiveGridLayout::setTilesKeepTheirWidth(bool keep)
+{
+    m_keepWidths = keep;
+    invalidate();
+}
+
+int ResponsiveGridLayout::columnsAt(int width) const
+{
+    int cols = m_steps.isEmpty() ? columnsFor(width, m_minTile) : columnsFor(width, m_steps);
+    if (m_keepWidths && cols > 1) {
+        int widest = 0;
+        for (QLayoutItem* item : m_items)
+            if (!item->isEmpty())
+                widest = std::max(widest, item->sizeHint().width());
+        while (cols > 1 && width - m_spacing * (cols - 1) < widest * cols)
+            --cols;
+    }
+    return cols;
+}
+
 void ResponsiveGridLayout::setMinTileWidth(qreal width)
 {
     m_minTile = width;
@@ -114,7 +134,7 @@ int ResponsiveGridLayout::doLayout(const QRect& rect, bool apply) const
     for (QLayoutItem* item : m_items)
         if (!item->isEmpty())
             items << item;
-    const int cols = m_steps.isEmpty() ? columnsFor(area.width(), m_minTile) : columnsFor(area.width(), m_steps);
+    const int cols = columnsAt(area.width());
     if (apply)
         m_columns = cols;
     const qreal cell = std::max<qreal>(0, (area.width() - m_spacing * (cols - 1)) / qreal(cols));

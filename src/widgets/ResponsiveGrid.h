@@ -30,6 +30,8 @@ public:
     // Columns by these steps in place of the tile width. The grid then asks for the first step's width and
     // needs at least its widest items side by side in the last step's columns.
     void setColumnSteps(QList<ColumnStep> steps);
+    // Fewer columns where a tile would be narrower than it asks to be (a drop-down of long choices), down to one.
+    void setTilesKeepTheirWidth(bool keep);
 
     void addItem(QLayoutItem* item) override;
     int count() const override;
@@ -44,11 +46,13 @@ public:
 
 private:
     int doLayout(const QRect& rect, bool apply) const;
+    int columnsAt(int width) const;
 
     QList<QLayoutItem*> m_items;
     qreal m_minTile;
     QList<ColumnStep> m_steps;
     int m_spacing;
+    bool m_keepWidths = false;
     mutable int m_columns = 1;
 };
 
@@ -65,6 +69,7 @@ public:
     // Replaces every child (the old ones are deleted).
     void setChildren(const QList<QWidget*>& children);
     int columns() const { return m_layout->columns(); }
+    void setTilesKeepTheirWidth(bool keep) { m_layout->setTilesKeepTheirWidth(keep); }
 
 private:
     ResponsiveGridLayout* m_layout;
