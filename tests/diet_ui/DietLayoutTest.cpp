@@ -157,3 +157,28 @@ TEST_F(DietLayout, EveryPagesAndFormsDropDownsShowTheirItemsAndNoFloatingButtonC
         settle();
     }
 }
+
+// In a long language a drop-down is as wide as its longest choice wherever the window has the room: the goal and
+// the activity of the menu and the climate of the water page show every choice whole, not cut with "…".
+TEST_F(DietLayout, TheDropDownsAreAsWideAsTheirChoicesInALongLanguage)
+{
+    useHindi(); // loads the catalogue; the languages follow
+    signIn();
+    for (const char* lang : {"ta", "ml"}) {
+        AppLang::instance().set(QString::fromLatin1(lang));
+        for (const QSize size : {QSize(1280, 800), QSize(700, 900)}) {
+            host->resize(size);
+            MenuScreen* page = openMenu();
+            EXPECT_EQ(layout::shortenedDropDowns(page).join(QLatin1Char('\n')).toStdString(), "")
+                << lang << " " << size.width();
+            EXPECT_EQ(host->size(), size) << "nothing makes the window wider";
+            host->back();
+            settle();
+            auto* water = openRemote<WaterScreen>();
+            EXPECT_EQ(layout::shortenedDropDowns(water).join(QLatin1Char('\n')).toStdString(), "")
+                << lang << " " << size.width();
+            host->back();
+            settle();
+        }
+    }
+}
