@@ -37,18 +37,24 @@ protected:
         AppLang::instance().set(QString::fromLatin1(lang));
         settle();
     }
+    // The plan tab of a client's page, opened.
+    PlanTab* openPlan(const QString& id)
+    {
+        ClientScreen* page = openClient(id);
+        if (!page)
+            return nullptr;
+        page->setCurrentTab(ClientScreen::Plan);
+        settle();
+        return page->plan();
+    }
 };
 
 } // namespace
 
 TEST_F(ClientLayout, ThePlansPickListsShowAllTheirRowsUpToTheWindow)
 {
-    const Client asha = addClient(u"Asha"_s);
-    ClientScreen* page = openClient(asha.id);
-    ASSERT_TRUE(page);
-    page->setCurrentTab(ClientScreen::Plan);
-    settle();
-    PlanTab* tab = page->plan();
+    PlanTab* tab = openPlan(addClient(u"Asha"_s).id);
+    ASSERT_TRUE(tab);
     const struct
     {
         const char* name;
@@ -112,12 +118,8 @@ TEST_F(ClientLayout, InANarrowWindowAPosesLongNameKeepsEveryWord)
     useLanguage("ml");
     host->resize(360, 560);
     settle();
-    const Client asha = addClient(u"Asha"_s);
-    ClientScreen* page = openClient(asha.id);
-    ASSERT_TRUE(page);
-    page->setCurrentTab(ClientScreen::Plan);
-    settle();
-    PlanTab* tab = page->plan();
+    PlanTab* tab = openPlan(addClient(u"Asha"_s).id);
+    ASSERT_TRUE(tab);
     tab->addPose();
     auto* choice = dialog<ChoiceDialog>();
     ASSERT_TRUE(choice);
