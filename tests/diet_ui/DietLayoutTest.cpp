@@ -99,7 +99,8 @@ TEST_F(DietLayout, TheMenusDropDownsShowTheirItemsAndTakeTheRowsWidth)
         EXPECT_EQ(host->size(), size) << "nothing makes the window wider";
         EXPECT_EQ(layout::cutDropDowns(page).join(QLatin1Char('\n')).toStdString(), "") << size.width();
         EXPECT_EQ(layout::coveredByFloatingButton(page).join(QLatin1Char('\n')).toStdString(), "") << size.width();
-        // The five share the card's width in equal columns, the last of a row ending at the card's inner edge.
+        // The five share the card's width in equal columns (one of long choices taking more than one), the last
+        // of a row ending at the card's inner edge.
         QSet<int> widths;
         int right = 0;
         for (QComboBox* box : page->findChildren<QComboBox*>()) {
@@ -107,8 +108,13 @@ TEST_F(DietLayout, TheMenusDropDownsShowTheirItemsAndTakeTheRowsWidth)
             right = std::max(right, box->mapTo(page, QPoint(box->width(), 0)).x());
         }
         ASSERT_FALSE(widths.isEmpty());
-        EXPECT_LE(*std::max_element(widths.begin(), widths.end()) - *std::min_element(widths.begin(), widths.end()), 1)
-            << size.width() << ": equal columns";
+        const int cell = *std::min_element(widths.begin(), widths.end());
+        for (const int w : widths) {
+            bool columns = false;
+            for (int k = 1; k <= 5; ++k)
+                columns = columns || std::abs(w - (k * cell + (k - 1) * 12)) <= 2;
+            EXPECT_TRUE(columns) << size.width() << ": " << w << " is a whole number of columns of " << cell;
+        }
         auto* card = page->findChild<SectionCard*>();
         ASSERT_TRUE(card);
         const int cardInner = card->mapTo(page, QPoint(card->width(), 0)).x() - 16;

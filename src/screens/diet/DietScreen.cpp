@@ -165,7 +165,7 @@ DietScreen::DietScreen(AppContext& ctx, QWidget* parent)
     grid->setSizePolicy(policy);
     m_grid = new ResponsiveGridLayout(0, 12, grid);
     m_grid->setColumnSteps(kHubColumns);
-    m_grid->setTilesKeepTheirWidth(true);
+    m_grid->setWideTiles(ResponsiveGridLayout::WideTiles::FewerColumns);
     for (const Tile& tile : tiles()) {
         auto* w = new DietTile(
             tile, [this, opens = tile.opens] { open(opens); }, grid);
