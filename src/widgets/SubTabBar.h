@@ -11,7 +11,7 @@ class QBoxLayout;
 // The bar of sub-tabs under a home tab or on a page (Yoga & Breath, Habits, Ayurveda, a client): an icon and a
 // label per tab, muted while idle and both in the accent when chosen, the same in every area. Every tab keeps its
 // label and icon; where they do not all fit the width, the bar scrolls sideways: the arrow keys go from tab to
-// tab and bring the chosen one into view, and two arrow buttons at its end and the wheel scroll it by pointer.
+// tab and bring the chosen one into view, and two arrow buttons at its end scroll it by pointer.
 class SubTabBar final : public QTabBar
 {
     Q_OBJECT
