@@ -30,12 +30,52 @@ Chip::Chip(const QString& text, QWidget* parent)
 
 QString Chip::shownText() const
 {
+    return labelAt(width());
+}
+
+QString Chip::labelAt(int width) const
+{
     QStyleOptionButton opt;
     initStyleOption(&opt);
+    opt.rect.setWidth(width);
+    const int room = labelRoom(this, opt);
+    const QFontMetrics fm = fontMetrics();
     const QString flat = QString(text()).replace(QLatin1String("&&"), QLatin1String("&"));
-    if (fontMetrics().horizontalAdvance(flat) <= labelRoom(this, opt))
+    if (fm.horizontalAdvance(flat) <= room)
         return text();
-    return fontMetrics().elidedText(flat, Qt::ElideRight, labelRoom(this, opt));
+    if (m_wraps) {
+        // The first line takes as many words as fit; the rest must fit the second whole.
+        for (qsizetype at = flat.lastIndexOf(QLatin1Char(' ')); at > 0;
+             at = flat.lastIndexOf(QLatin1Char(' '), at - 1)) {
+            const QString first = flat.left(at);
+            if (fm.horizontalAdvance(first) > room)
+                continue;
+            const QString second = flat.mid(at + 1);
+            if (fm.horizontalAdvance(second) <= room)
+                return QString(first).replace(QLatin1Char('&'), QLatin1String("&&")) + QLatin1Char('\n') +
+                       QString(second).replace(QLatin1Char('&'), QLatin1String("&&"));
+            break;
+        }
+    }
+    return fm.elidedText(flat, Qt::ElideRight, room);
+}
+
+void Chip::setWraps(bool wraps)
+{
+    m_wraps = wraps;
+    QSizePolicy policy = sizePolicy();
+    policy.setVerticalPolicy(wraps ? QSizePolicy::Preferred : QSizePolicy::Fixed);
+    policy.setHeightForWidth(wraps);
+    setSizePolicy(policy);
+    updateGeometry();
+}
+
+int Chip::heightForWidth(int width) const
+{
+    const int one = sizeHint().height();
+    if (!m_wraps || !labelAt(width).contains(QLatin1Char('\n')))
+        return one;
+    return one + fontMetrics().lineSpacing();
 }
 
 QSize Chip::minimumSizeHint() const
@@ -61,7 +101,8 @@ void Chip::paintEvent(QPaintEvent*)
 bool Chip::event(QEvent* event)
 {
     // A shortened label shows the whole of it as tooltip, unless the chip has a tooltip of its own.
-    if (event->type() == QEvent::ToolTip && toolTip().isEmpty() && shownText() != text()) {
+    if (event->type() == QEvent::ToolTip && toolTip().isEmpty() &&
+        shownText().replace(QLatin1Char('\n'), QLatin1Char(' ')) != text()) {
         QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(),
                            QString(text()).replace(QLatin1String("&&"), QLatin1String("&")), this);
         return true;

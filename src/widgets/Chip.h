@@ -4,7 +4,8 @@
 
 // A chip (the style sheet's "chip" role): a rounded, usually checkable button. Where its row is narrower than
 // its label, the label ends in "…" with the whole of it as tooltip, instead of the chip pushing its row wider
-// than the window.
+// than the window; a chip set to wrap breaks its label between two words onto a second line first, where both
+// lines then fit.
 class Chip final : public QPushButton
 {
     Q_OBJECT
@@ -13,11 +14,20 @@ class Chip final : public QPushButton
 public:
     explicit Chip(const QString& text, QWidget* parent = nullptr);
 
-    // The label as drawn at the current width.
+    // The label as drawn at the current width (a wrapped label's lines joined by a line break).
     QString shownText() const;
     QSize minimumSizeHint() const override;
+    void setWraps(bool wraps);
+    bool hasHeightForWidth() const override { return m_wraps; }
+    int heightForWidth(int width) const override;
 
 protected:
     bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+
+private:
+    // The label at a width: one line, or two broken between words when it wraps and both fit.
+    QString labelAt(int width) const;
+
+    bool m_wraps = false;
 };

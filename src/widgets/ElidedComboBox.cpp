@@ -1,8 +1,10 @@
 #include "widgets/ElidedComboBox.h"
 
 #include <QEvent>
+#include <QFontMetrics>
 #include <QStyleOptionComboBox>
 #include <QStylePainter>
+#include <algorithm>
 
 ElidedComboBox::ElidedComboBox(QWidget* parent)
     : QComboBox(parent)
@@ -20,6 +22,25 @@ int ElidedComboBox::fieldWidth(const QStyleOptionComboBox& opt) const
         field.setLeft(field.left() + opt.iconSize.width() + 4);
     // The style draws the label a pixel in from each side of the field.
     return std::max(0, field.width() - 2);
+}
+
+QSize ElidedComboBox::sizeHint() const
+{
+    const QSize least = QComboBox::sizeHint();
+    QStyleOptionComboBox opt;
+    initStyleOption(&opt);
+    const QFontMetrics fm = fontMetrics();
+    int widest = 0;
+    for (int i = 0; i < count(); ++i) {
+        int w = fm.horizontalAdvance(itemText(i));
+        if (!itemIcon(i).isNull())
+            w += iconSize().width() + 4;
+        widest = std::max(widest, w);
+    }
+    // The style adds the frame, the padding and the arrow, as it does for the toolkit's own measure; two pixels
+    // more for the inset the label is drawn at (see fieldWidth).
+    const QSize full = style()->sizeFromContents(QStyle::CT_ComboBox, &opt, QSize(widest + 2, fm.height()), this);
+    return QSize(std::max(least.width(), full.width()), least.height());
 }
 
 QString ElidedComboBox::shownText() const

@@ -5,7 +5,8 @@
 class QStyleOptionComboBox;
 
 // A drop-down whose chosen text, when longer than the field, ends in "…" instead of being cut off, with the
-// whole text as its tooltip.
+// whole text as its tooltip. It asks for the width of its longest choice, so where its row has the room every
+// choice shows whole; it can still be laid out as narrow as a few letters.
 class ElidedComboBox final : public QComboBox
 {
     Q_OBJECT
@@ -16,6 +17,7 @@ public:
 
     // The chosen text as it is drawn at the current width.
     QString shownText() const;
+    QSize sizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

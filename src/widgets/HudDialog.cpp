@@ -6,6 +6,8 @@
 #include <QEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPolygon>
+#include <QRegion>
 #include <QScrollArea>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -56,6 +58,17 @@ void HudDialog::paintEvent(QPaintEvent*)
     p.setPen(QPen(withAlpha(QColor::fromRgba(theme.palette.accent), 0.35), 1));
     p.setBrush(QColor::fromRgba(theme.palette.surface));
     p.drawRoundedRect(box, theme.radii.dialog, theme.radii.dialog);
+}
+
+void HudDialog::resizeEvent(QResizeEvent* event)
+{
+    QDialog::resizeEvent(event);
+    // A see-through window needs a compositing window manager; where there is none, the corners outside the
+    // rounding would show black. The window's own shape leaves them out everywhere.
+    const qreal radius = hudTheme().radii.dialog;
+    QPainterPath path;
+    path.addRoundedRect(QRectF(rect()), radius, radius);
+    setMask(QRegion(path.toFillPolygon().toPolygon()));
 }
 
 void HudDialog::showEvent(QShowEvent* event)

@@ -283,6 +283,21 @@ void PageHost::returnFocus(QObject* closed)
     }
     if (!shown)
         return;
+    // An opener that has given way (the sign-in card, to the records it lets in) hands the focus on to the
+    // nearest part of the window around it that still shows, once that has a control, rather than to the top of
+    // the window.
+    if (opener && shown->isAncestorOf(opener)) {
+        QWidget* around = opener->parentWidget();
+        while (around && around != shown && !around->isVisible())
+            around = around->parentWidget();
+        if (around && around != shown) {
+            if (QWidget* first = a11y::firstControl(around))
+                a11y::moveFocus(first);
+            else
+                a11y::focusFirst(around);
+            return;
+        }
+    }
     if (QWidget* first = a11y::firstControl(shown))
         a11y::moveFocus(first);
     else

@@ -41,6 +41,37 @@ void ResponsiveGridLayout::setColumnSteps(QList<ColumnStep> steps)
     invalidate();
 }
 
+void ResponsiveGridLayout::setWideTiles(WideTiles wide)
+{
+    m_wide = wide;
+    invalidate();
+}
+
+int ResponsiveGridLayout::columnsAt(int width) const
+{
+    int cols = m_steps.isEmpty() ? columnsFor(width, m_minTile) : columnsFor(width, m_steps);
+    if (m_wide == WideTiles::FewerColumns && cols > 1) {
+        int widest = 0;
+        for (QLayoutItem* item : m_items)
+            if (!item->isEmpty())
+                widest = std::max(widest, item->sizeHint().width());
+        while (cols > 1 && width - m_spacing * (cols - 1) < widest * cols)
+            --cols;
+    }
+    return cols;
+}
+
+int ResponsiveGridLayout::spanOf(QLayoutItem* item, int cols, qreal cell) const
+{
+    if (m_wide != WideTiles::SpanColumns)
+        return 1;
+    const int wanted = item->sizeHint().width();
+    int span = 1;
+    while (span < cols && span * cell + (span - 1) * m_spacing < wanted)
+        ++span;
+    return span;
+}
+
 void ResponsiveGridLayout::setMinTileWidth(qreal width)
 {
     m_minTile = width;
@@ -114,30 +145,42 @@ int ResponsiveGridLayout::doLayout(const QRect& rect, bool apply) const
     for (QLayoutItem* item : m_items)
         if (!item->isEmpty())
             items << item;
-    const int cols = m_steps.isEmpty() ? columnsFor(area.width(), m_minTile) : columnsFor(area.width(), m_steps);
+    const int cols = columnsAt(area.width());
     if (apply)
         m_columns = cols;
     const qreal cell = std::max<qreal>(0, (area.width() - m_spacing * (cols - 1)) / qreal(cols));
+    struct Placed
+    {
+        QLayoutItem* item;
+        int column;
+        int span;
+    };
     int y = area.top();
-    for (int start = 0; start < items.size(); start += cols) {
-        if (start > 0)
+    for (qsizetype next = 0; next < items.size();) {
+        // A row takes the tiles that fit in its columns; a tile that spans more than are left starts the next.
+        QList<Placed> row;
+        for (int column = 0; next < items.size() && column < cols;) {
+            const int span = spanOf(items[next], cols, cell);
+            if (column > 0 && column + span > cols)
+                break;
+            row.append({items[next++], column, span});
+            column += span;
+        }
+        if (row.first().item != items.first())
             y += m_spacing;
+        const auto left = [&](int column) { return area.left() + qRound(column * (cell + m_spacing)); };
+        const auto right = [&](const Placed& t) {
+            return area.left() + qRound((t.column + t.span - 1) * (cell + m_spacing) + cell);
+        };
         int rowHeight = 0;
-        const int end = std::min<int>(start + cols, static_cast<int>(items.size()));
-        for (int i = start; i < end; ++i) {
-            QLayoutItem* item = items[i];
-            const int w = qRound(cell);
-            const int h = item->hasHeightForWidth() ? item->heightForWidth(w) : item->sizeHint().height();
-            rowHeight = std::max({rowHeight, h, item->minimumSize().height()});
+        for (const Placed& t : row) {
+            const int w = right(t) - left(t.column);
+            const int h = t.item->hasHeightForWidth() ? t.item->heightForWidth(w) : t.item->sizeHint().height();
+            rowHeight = std::max({rowHeight, h, t.item->minimumSize().height()});
         }
-        if (apply) {
-            for (int i = start; i < end; ++i) {
-                const int c = i - start;
-                const int x0 = area.left() + qRound(c * (cell + m_spacing));
-                const int x1 = area.left() + qRound(c * (cell + m_spacing) + cell);
-                items[i]->setGeometry(QRect(x0, y, x1 - x0, rowHeight));
-            }
-        }
+        if (apply)
+            for (const Placed& t : row)
+                t.item->setGeometry(QRect(left(t.column), y, right(t) - left(t.column), rowHeight));
         y += rowHeight;
     }
     return y - area.top() + contentsMargins().top() + contentsMargins().bottom();

@@ -30,6 +30,10 @@ public:
     // Columns by these steps in place of the tile width. The grid then asks for the first step's width and
     // needs at least its widest items side by side in the last step's columns.
     void setColumnSteps(QList<ColumnStep> steps);
+    // What a tile narrower than it asks to be gets: the cell all the same, fewer columns for every tile (tiles
+    // alike, a hub's), or as many cells of its row as it needs (a form's field with long choices).
+    enum class WideTiles { Squeezed, FewerColumns, SpanColumns };
+    void setWideTiles(WideTiles wide);
 
     void addItem(QLayoutItem* item) override;
     int count() const override;
@@ -44,11 +48,14 @@ public:
 
 private:
     int doLayout(const QRect& rect, bool apply) const;
+    int columnsAt(int width) const;
+    int spanOf(QLayoutItem* item, int cols, qreal cell) const;
 
     QList<QLayoutItem*> m_items;
     qreal m_minTile;
     QList<ColumnStep> m_steps;
     int m_spacing;
+    WideTiles m_wide = WideTiles::Squeezed;
     mutable int m_columns = 1;
 };
 
@@ -65,6 +72,7 @@ public:
     // Replaces every child (the old ones are deleted).
     void setChildren(const QList<QWidget*>& children);
     int columns() const { return m_layout->columns(); }
+    void setWideTiles(ResponsiveGridLayout::WideTiles wide) { m_layout->setWideTiles(wide); }
 
 private:
     ResponsiveGridLayout* m_layout;

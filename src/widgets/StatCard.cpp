@@ -33,7 +33,11 @@ StatCard::StatCard(const QString& label, const QString& value, const QString& su
     labelStyle.size = 11;
     labelStyle.letterSpacing = 1.1;
     m_label = new TextLabel({}, labelStyle, this);
-    m_label->setMaxLines(1);
+    // A long label takes a second line rather than losing its end to "…".
+    m_label->setMaxLines(2);
+    m_label->setWholeWords(true);
+    m_label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    m_labelFont = labelStyle.font();
     top->addWidget(m_label, 1, Qt::AlignVCenter);
     // As tall with or without its icon, so the values of tiles side by side stand on one line.
     top->addStrut(m_iconBox->sizeHint().height());
@@ -57,7 +61,11 @@ StatCard::StatCard(const QString& label, const QString& value, const QString& su
 
 void StatCard::setLabel(const QString& label)
 {
-    m_label->setText(upperKeepingUnits(label));
+    const QString shown = upperKeepingUnits(label);
+    m_label->setText(shown);
+    // Room for both lines whether the label needs them or not, so the values of tiles side by side stay on one
+    // line.
+    m_label->setMinimumHeight(2 * lineHeightFor(m_labelFont, shown));
 }
 
 void StatCard::setValue(const QString& value)

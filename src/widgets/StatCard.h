@@ -5,6 +5,7 @@
 #include "widgets/Theme.h"
 
 #include <QColor>
+#include <QFont>
 #include <QString>
 
 class GlowLabel;
@@ -34,6 +35,7 @@ private:
     DecoratedBox* m_iconBox;
     QLabel* m_icon;
     TextLabel* m_label;
+    QFont m_labelFont;
     GlowLabel* m_value;
     TextLabel* m_sub;
 };

@@ -9,10 +9,9 @@
 class QBoxLayout;
 
 // The bar of sub-tabs under a home tab or on a page (Yoga & Breath, Habits, Ayurveda, a client): an icon and a
-// label per tab, muted while idle and both in the accent when chosen, the same in every area. Where the labels
-// do not all fit the width, only the chosen tab keeps its label (shortened with "…" when even that is too long)
-// and the others show their icon, drawn closer together, with the title as tooltip, as the bottom bar does; no
-// tab is ever cut at the edge or hidden behind scroll arrows.
+// label per tab, muted while idle and both in the accent when chosen, the same in every area. Every tab keeps its
+// label and icon; where they do not all fit the width, the bar scrolls sideways: the arrow keys go from tab to
+// tab and bring the chosen one into view, and two arrow buttons at its end scroll it by pointer.
 class SubTabBar final : public QTabBar
 {
     Q_OBJECT
@@ -34,15 +33,13 @@ public:
     const QStringList& titles() const { return m_titles; }
     // The colour an icon is drawn in: the accent for the chosen tab, the muted colour for the others.
     QColor iconColour(int index) const;
-    // True while only the chosen tab shows its label.
-    bool isCompact() const { return m_compact; }
-    // As narrow as its tabs drawn as icons: the labels give way, the window does not widen for them.
-    QSize minimumSizeHint() const override;
+    // True while the tabs are wider than the bar, which then scrolls.
+    bool scrolls() const;
+    // The part of a tab that shows between the bar's ends and its scroll buttons, in the bar's coordinates.
+    QRect shownPart(int index) const;
 
 protected:
-    void resizeEvent(QResizeEvent* event) override;
     QSize tabSizeHint(int index) const override;
-    QSize minimumTabSizeHint(int index) const override;
     void changeEvent(QEvent* event) override;
 
 private:
@@ -50,13 +47,8 @@ private:
     // asks for every tab's hint many times over.
     QSize baseHint(int index) const;
     void refresh();
-    void setCompact(bool compact);
 
     QStringList m_icons;
     QStringList m_titles;
-    bool m_compact = false;
-    bool m_fitting = false;
-    int m_spacingSaved = 0;
-    mutable bool m_sizing = false; // the toolkit measures a shortened tab through tabSizeHint
     mutable QHash<QString, QSize> m_hints;
 };

@@ -87,10 +87,10 @@ Measured measure(const QString& text, const QFont& font)
 // The lines of a text at a width: each paragraph wrapped, the last allowed line elided. Wrapping a long paragraph
 // shapes it again at every width, and a page asks at the same few widths each time it is built (and every row of
 // a list asks with the same texts): the answers are kept for the process.
-QStringList wrapped(const QString& text, const QFont& font, int w, int maxLines)
+QStringList wrapped(const QString& text, const QFont& font, int w, int maxLines, bool wholeWords)
 {
     static QHash<QString, QStringList> kept;
-    const QString key = keyOf(text, font) + QStringLiteral("\x1f%1\x1f%2").arg(w).arg(maxLines);
+    const QString key = keyOf(text, font) + QStringLiteral("\x1f%1\x1f%2\x1f%3").arg(w).arg(maxLines).arg(wholeWords);
     if (auto it = kept.constFind(key); it != kept.cend())
         return *it;
     if (kept.size() >= 8192)
@@ -111,13 +111,15 @@ QStringList wrapped(const QString& text, const QFont& font, int w, int maxLines)
                 break;
             QTextLayout layout(para, font);
             QTextOption option;
-            option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+            option.setWrapMode(wholeWords ? QTextOption::WordWrap : QTextOption::WrapAtWordBoundaryOrAnywhere);
             layout.setTextOption(option);
             layout.beginLayout();
             QList<QPair<int, int>> spans;
+            QList<bool> over; // a whole word wider than the line
             for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
                 line.setLineWidth(w);
                 spans << qMakePair(line.textStart(), line.textLength());
+                over << (line.naturalTextWidth() > w);
             }
             layout.endLayout();
             if (spans.isEmpty())
@@ -133,7 +135,8 @@ QStringList wrapped(const QString& text, const QFont& font, int w, int maxLines)
                     cut = true;
                     break;
                 }
-                lines << para.mid(spans[i].first, spans[i].second).trimmed();
+                const QString line = para.mid(spans[i].first, spans[i].second).trimmed();
+                lines << (over.value(i) ? fm.elidedText(line, Qt::ElideRight, w) : line);
             }
         }
     }
@@ -208,6 +211,12 @@ void TextLabel::setMaxLines(int lines)
     invalidate();
 }
 
+void TextLabel::setWholeWords(bool whole)
+{
+    m_wholeWords = whole;
+    invalidate();
+}
+
 QFont TextLabel::shownFont() const
 {
     return fontForText(font(), m_text);
@@ -264,7 +273,7 @@ QStringList TextLabel::linesFor(int width) const
         m_cachedLines = lines;
         return lines;
     }
-    lines = wrapped(m_text, shownFont(), w, m_maxLines);
+    lines = wrapped(m_text, shownFont(), w, m_maxLines, m_wholeWords);
     m_cachedWidth = width;
     m_cachedLines = lines;
     return lines;

@@ -18,8 +18,9 @@ struct Measured
 };
 Measured measure(const QString& text, const QFont& font);
 // The lines at a width (at least 1): each paragraph wrapped at word boundaries, or anywhere inside a word longer
-// than the line; with maxLines, the last allowed line takes the rest, elided (1: the whole text on one line).
-QStringList wrapped(const QString& text, const QFont& font, int width, int maxLines);
+// than the line (with wholeWords, such a word keeps its line and ends in "…" there); with maxLines, the last
+// allowed line takes the rest, elided (1: the whole text on one line).
+QStringList wrapped(const QString& text, const QFont& font, int width, int maxLines, bool wholeWords = false);
 
 } // namespace textlayout
 
@@ -46,6 +47,9 @@ public:
     void setAlignment(Qt::Alignment alignment);
     // 0: as many lines as the text needs. 1: one line, elided.
     void setMaxLines(int lines);
+    // Breaks lines between words only: a word longer than the line is shortened with "…" rather than split, for
+    // short labels (a tile's title) where half a word on a line of its own reads as another word.
+    void setWholeWords(bool whole);
 
     // The lines shown at a width, after wrapping and the line limit.
     QStringList linesFor(int width) const;
@@ -69,6 +73,7 @@ private:
     QColor m_color;
     Qt::Alignment m_alignment = Qt::AlignLeft | Qt::AlignTop;
     int m_maxLines = 0;
+    bool m_wholeWords = false;
     mutable int m_lineHeight = -1;
     mutable QSize m_hint;            // sizeHint(), until the text, font, line limit or maximum width changes
     mutable int m_hintMaxWidth = -1; // the maximum width m_hint was worked out for

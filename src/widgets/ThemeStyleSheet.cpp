@@ -370,9 +370,20 @@ QString hudStyleSheet(const HudTheme& theme)
             .arg(css(p.muted)));
     add(QStringLiteral("QTabBar::tab:selected { color: %1; border-bottom: 2px solid %1; }").arg(css(p.accent)));
     add(QStringLiteral("QTabBar::tab:hover:!selected { color: %1; }").arg(css(p.onSurface)));
-    // A sub-tab bar whose labels do not all fit draws its idle tabs as icons, closer together (SubTabBar sizes
-    // them).
-    add(QStringLiteral("QTabBar#subTabs[compact=\"true\"]::tab { padding-left: 0px; padding-right: 0px; }"));
+    // A sub-tab bar too narrow for its tabs scrolls; its two arrow buttons stand at its end, on the page's colour
+    // so the tabs that run on under them do not show through.
+    add(QStringLiteral("QTabBar#subTabs::scroller { width: 64px; }"));
+    add(QStringLiteral("QTabBar#subTabs QToolButton { background: %1; border: none; border-radius: 6px; }")
+            .arg(css(p.scaffold)));
+    add(QStringLiteral("QTabBar#subTabs QToolButton:hover { background: %1; }").arg(css(p.raised)));
+    add(QStringLiteral("QTabBar#subTabs QToolButton::left-arrow { image: %1; }")
+            .arg(url(iconFile(QStringLiteral("chevron_right"), accent, 20, true))));
+    add(QStringLiteral("QTabBar#subTabs QToolButton::right-arrow { image: %1; }")
+            .arg(url(iconFile(QStringLiteral("chevron_right"), accent, 20))));
+    add(QStringLiteral("QTabBar#subTabs QToolButton::left-arrow:disabled { image: %1; }")
+            .arg(url(iconFile(QStringLiteral("chevron_right"), withAlpha(muted, 0.4), 20, true))));
+    add(QStringLiteral("QTabBar#subTabs QToolButton::right-arrow:disabled { image: %1; }")
+            .arg(url(iconFile(QStringLiteral("chevron_right"), withAlpha(muted, 0.4), 20))));
 
     // The home shell: the app bar, the side rail and the bottom bar on the bar colour, an accent line under the
     // app bar, muted idle destinations and the chosen one in the accent.

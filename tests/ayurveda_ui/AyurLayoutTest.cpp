@@ -4,12 +4,16 @@
 #include "screens/ayurveda/AshtavidhaTab.h"
 #include "screens/ayurveda/ExamEditor.h"
 #include "screens/ayurveda/PrakritiTab.h"
+#include "screens/ayurveda/VikritiTab.h"
 #include "support/LayoutChecks.h"
 #include "widgets/SubTabBar.h"
+#include "widgets/TextLabel.h"
 #include "widgets/Theme.h"
 
 #include <QFile>
+#include <QPushButton>
 #include <QScrollArea>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
@@ -52,28 +56,26 @@ TEST(AyurvedaLayout, ThePrakritiPageIsAsTallAsItsContent)
     loadCatalogue(QString());
 }
 
-TEST(AyurvedaLayout, InANarrowWindowInMalayalamEverySubTabIsInReach)
+// Every sub-tab shows its label and icon in a long language, side by side in a wide window; in a narrow one the
+// bar scrolls, and every tab is in reach by the arrow keys and by the pointer.
+TEST(AyurvedaLayout, EverySubTabShowsItsLabelAndStaysInReachInALongLanguage)
 {
     applyHudTheme(*qApp, buildHudTheme(Brightness::Dark));
-    useLanguage("ml");
-    AyurUi ui;
-    ui.host->resize(360, 560);
-    AyurUi::settle();
-    ASSERT_EQ(ui.host->width(), 360) << "nothing makes the window wider";
-    SubTabBar* bar = ui.screen->tabBar();
-    ASSERT_TRUE(bar);
-    ASSERT_EQ(bar->count(), AyurvedaScreen::TabCount);
-    for (int current = 0; current < bar->count(); ++current) {
-        ui.screen->setCurrentTab(current);
+    for (const char* lang : {"ta", "ml"}) {
+        useLanguage(lang);
+        AyurUi ui;
+        SubTabBar* bar = ui.screen->tabBar();
+        ASSERT_TRUE(bar);
+        ASSERT_EQ(bar->count(), AyurvedaScreen::TabCount);
+        ui.host->resize(1280, 800);
         AyurUi::settle();
-        for (int i = 0; i < bar->count(); ++i) {
-            const QRect r = bar->tabRect(i);
-            EXPECT_GE(r.left(), 0) << current << " " << i;
-            EXPECT_LE(r.right(), bar->width() - 1) << current << " " << i << " is out of sight";
-            EXPECT_EQ(!bar->tabText(i).isEmpty() ? QString() : bar->tabToolTip(i),
-                      !bar->tabText(i).isEmpty() ? QString() : bar->titles()[i])
-                << "an icon alone says its title in its tooltip";
-        }
+        for (int i = 0; i < bar->count(); ++i)
+            EXPECT_EQ(bar->tabText(i), bar->titles()[i]) << lang << " tab " << i << " at 1280";
+        EXPECT_EQ(layout::subTabsOutOfReach(bar).join(QLatin1Char('\n')).toStdString(), "") << lang << " at 1280";
+        ui.host->resize(360, 560);
+        AyurUi::settle();
+        ASSERT_EQ(ui.host->width(), 360) << "nothing makes the window wider";
+        EXPECT_EQ(layout::subTabsOutOfReach(bar).join(QLatin1Char('\n')).toStdString(), "") << lang << " at 360";
     }
     loadCatalogue(QString());
 }
@@ -97,4 +99,28 @@ TEST(AyurvedaLayout, TheFirstFindingOfAnExaminationMovesNothingBelowIt)
     AyurUi::settle();
     ASSERT_TRUE(editor->summaryPanel()) << "the summary shows";
     EXPECT_EQ(layout::controlSpots(editor->body()), before) << "in the place kept for it";
+}
+
+// The imbalance result's figure and level read as one on their line ("25% · In balance"), in a narrow window in
+// a long language too: the bar beside them gives way.
+TEST(AyurvedaLayout, TheImbalanceFiguresStayOnOneLineInANarrowWindow)
+{
+    applyHudTheme(*qApp, buildHudTheme(Brightness::Dark));
+    useLanguage("ml");
+    AyurUi ui;
+    ui.host->resize(360, 560);
+    ui.screen->setCurrentTab(AyurvedaScreen::Vikriti);
+    VikritiTab* tab = ui.screen->vikritiTab();
+    tab->segments(0).at(1)->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tab->resultView() != nullptr; }));
+    AyurUi::settle();
+    int figures = 0;
+    for (TextLabel* l : tab->resultView()->findChildren<TextLabel*>()) {
+        if (!l->text().contains(QStringLiteral("% · ")))
+            continue;
+        ++figures;
+        EXPECT_EQ(l->linesFor(l->width()).join(QLatin1Char('|')).toStdString(), l->text().toStdString());
+    }
+    EXPECT_EQ(figures, 3) << "one per dosha";
+    loadCatalogue(QString());
 }

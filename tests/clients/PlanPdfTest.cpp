@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSet>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -30,6 +31,66 @@ Json payload()
         {"breath", Json::array({Json{{"name", "Long exhale"}, {"minutes", 5}, {"caution", ""}}})},
         {"habits", Json::array({Json{{"name", "Walk after dinner"}, {"cue", ""}, {"tiny", ""}, {"reward", ""}}})},
         {"sessions", Json::array()}};
+}
+
+// Where each object starts, by the file's cross-reference table (object 1 first); empty when it has none.
+QList<qsizetype> objectOffsets(const QByteArray& pdf)
+{
+    const qsizetype start = pdf.lastIndexOf("startxref\n");
+    if (start < 0)
+        return {};
+    const qsizetype xref = pdf.mid(start + 10, pdf.indexOf('\n', start + 10) - start - 10).trimmed().toLongLong();
+    if (!pdf.mid(xref).startsWith("xref\n0 "))
+        return {};
+    const QList<QByteArray> rows = pdf.mid(xref).split('\n');
+    const int count = rows[1].split(' ').value(1).toInt();
+    QList<qsizetype> out;
+    for (int i = 1; i < count && i + 2 < rows.size(); ++i)
+        out << rows[i + 2].left(10).toLongLong();
+    return out;
+}
+
+// Object n of the file, from its header to "endobj".
+QByteArray pdfObject(const QByteArray& pdf, const QList<qsizetype>& at, int n)
+{
+    if (n < 1 || n > at.size())
+        return {};
+    const qsizetype from = at[n - 1];
+    return pdf.mid(from, pdf.indexOf("endobj", from) - from);
+}
+
+// The characters a font's map back to the text (its ToUnicode stream) gives its glyphs.
+QSet<uint> mappedCharacters(const QByteArray& cmap)
+{
+    QSet<uint> out;
+    const auto hex = [](const QByteArray& token) { return token.mid(1, token.size() - 2).toUInt(nullptr, 16); };
+    const QList<QByteArray> lines = cmap.split('\n');
+    enum { None, Chars, Ranges } in = None;
+    for (const QByteArray& raw : lines) {
+        const QByteArray line = raw.simplified();
+        if (line.endsWith("beginbfchar"))
+            in = Chars;
+        else if (line.endsWith("beginbfrange"))
+            in = Ranges;
+        else if (line.startsWith("end"))
+            in = None;
+        else if (in != None) {
+            QList<QByteArray> t = line.split(' ');
+            for (QByteArray& token : t)
+                token.replace('[', "").replace(']', "");
+            t.removeAll(QByteArray());
+            if (in == Chars && t.size() == 2) {
+                out.insert(hex(t[1]));
+            } else if (in == Ranges && t.size() == 3) {
+                for (uint c = hex(t[0]); c <= hex(t[1]); ++c)
+                    out.insert(hex(t[2]) + c - hex(t[0]));
+            } else if (in == Ranges && t.size() > 3) {
+                for (qsizetype i = 2; i < t.size(); ++i)
+                    out.insert(hex(t[i]));
+            }
+        }
+    }
+    return out;
 }
 
 class PlanPdfTest : public ::testing::Test
@@ -72,8 +133,7 @@ TEST_F(PlanPdfTest, ThePlanIsPostedWithoutTheSessionAndThePdfIsSavedAndOpened)
     EXPECT_EQ(r.outcome, Outcome::Opened);
     EXPECT_EQ(r.path, path());
     EXPECT_TRUE(saved().startsWith("%PDF-1.4")) << saved().left(40).toStdString();
-    EXPECT_TRUE(saved().contains("Practice plan - Asha Rao"));
-    EXPECT_TRUE(saved().contains("Pose: Tree pose - 30 s"));
+    EXPECT_EQ(saved(), coach.lastPdf()) << "the service's answer, whole";
     ASSERT_EQ(desktop.openedFiles.size(), 1);
     EXPECT_EQ(desktop.openedFiles[0], qMakePair(path(), u"application/pdf"_s));
     EXPECT_EQ(files(), QStringList{fileName}) << "nothing else is left in the folder";
@@ -169,16 +229,73 @@ TEST_F(PlanPdfTest, ASavedPdfThatDoesNotOpenOrAFolderThatCannotBeWrittenIsSaid)
 TEST(FakeCoachPdf, IsAWellFormedPdfWhoseTableFindsEachObject)
 {
     const QByteArray pdf = FakeCoach::planPdf(payload());
-    const qsizetype start = pdf.lastIndexOf("startxref\n");
-    ASSERT_GT(start, 0);
-    const qsizetype xref = pdf.mid(start + 10, pdf.indexOf('\n', start + 10) - start - 10).toLongLong();
-    ASSERT_TRUE(pdf.mid(xref).startsWith("xref\n0 6\n"));
-    const QList<QByteArray> rows = pdf.mid(xref).split('\n').mid(3, 5);
-    for (qsizetype i = 0; i < rows.size(); ++i) {
-        const qsizetype offset = rows[i].left(10).toLongLong();
-        EXPECT_TRUE(pdf.mid(offset).startsWith(QByteArray(QByteArray::number(i + 1) + " 0 obj"))) << i;
+    ASSERT_TRUE(pdf.startsWith("%PDF-1."));
+    const QList<qsizetype> at = objectOffsets(pdf);
+    ASSERT_GT(at.size(), 5);
+    for (qsizetype i = 0; i < at.size(); ++i)
+        EXPECT_TRUE(pdf.mid(at[i]).startsWith(QByteArray(QByteArray::number(i + 1) + " 0 obj"))) << i + 1;
+    // Every stream ends where its length says, the length given in place or as an object of its own.
+    int streams = 0;
+    for (qsizetype i = 0; i < at.size(); ++i) {
+        const QByteArray object = pdfObject(pdf, at, int(i + 1));
+        const qsizetype streamAt = object.indexOf("stream\n");
+        if (streamAt < 0)
+            continue;
+        ++streams;
+        const QList<QByteArray> length = object.mid(object.indexOf("/Length ") + 8, 24).simplified().split(' ');
+        const qsizetype bytes = length.size() > 2 && length[2].startsWith('R')
+                                    ? pdfObject(pdf, at, length[0].toInt()).simplified().split(' ').last().toLongLong()
+                                    : length[0].toLongLong();
+        EXPECT_EQ(object.mid(streamAt + 7 + bytes, 10), "\nendstream") << "object " << i + 1;
     }
-    const qsizetype streamAt = pdf.indexOf("stream\n") + 7;
-    const qsizetype length = pdf.mid(pdf.indexOf("/Length ") + 8, 6).split(' ')[0].toLongLong();
-    EXPECT_EQ(pdf.mid(streamAt + length, 10), "\nendstream");
+    EXPECT_GT(streams, 0);
+}
+
+// A plan in Tamil, Devanagari and Malayalam beside English: each script is drawn in a font of its own, embedded
+// in the file, whose map back to the text holds that script's letters (the text was drawn, not replaced by "?").
+TEST(FakeCoachPdf, EachScriptOfThePlanIsDrawnInAnEmbeddedFontOfItsOwn)
+{
+    Json plan = payload();
+    plan["client"]["name"] = "Asha Rao";
+    plan["yoga"]["items"][0]["name"] = "மார்ஜரி-பிடிலாசனம் (பூனை-பசு)";
+    plan["breath"][0]["name"] = "दीर्घ श्वास";
+    plan["habits"][0]["name"] = "നടക്കുക";
+    const QByteArray pdf = FakeCoach::planPdf(plan);
+    const QList<qsizetype> at = objectOffsets(pdf);
+    ASSERT_FALSE(at.isEmpty());
+    // Each composite font, by the map from its glyphs back to the text.
+    QList<QSet<uint>> maps;
+    int embedded = 0;
+    int descriptors = 0;
+    for (qsizetype i = 0; i < at.size(); ++i) {
+        const QByteArray object = pdfObject(pdf, at, int(i + 1));
+        if (object.contains("/Type /FontDescriptor")) {
+            ++descriptors;
+            embedded += object.contains("/FontFile2") || object.contains("/FontFile3") ? 1 : 0;
+        }
+        if (object.contains("/Subtype /Type0")) {
+            const qsizetype ref = object.indexOf("/ToUnicode ");
+            ASSERT_GE(ref, 0) << "font object " << i + 1;
+            maps << mappedCharacters(pdfObject(pdf, at, object.mid(ref + 11, 8).simplified().split(' ')[0].toInt()));
+        }
+    }
+    EXPECT_GT(descriptors, 0);
+    EXPECT_EQ(embedded, descriptors) << "every font is in the file";
+    const struct
+    {
+        const char* script;
+        uint letter; // a letter of the plan in it
+    } scripts[] = {{"Latin", u'A'}, {"Tamil", 0x0BAE}, {"Devanagari", 0x0926}, {"Malayalam", 0x0D28}};
+    QSet<qsizetype> fonts;
+    for (const auto& s : scripts) {
+        qsizetype found = -1;
+        for (qsizetype f = 0; f < maps.size(); ++f)
+            if (maps[f].contains(s.letter))
+                found = f;
+        EXPECT_GE(found, 0) << s.script;
+        fonts.insert(found);
+    }
+    EXPECT_EQ(fonts.size(), qsizetype(std::size(scripts))) << "a font for each script";
+    for (const QSet<uint>& map : maps)
+        EXPECT_FALSE(map.contains(u'?')) << "no text drawn as \"?\"";
 }

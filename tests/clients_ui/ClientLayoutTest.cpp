@@ -6,6 +6,7 @@
 #include "screens/clients/SessionsTab.h"
 #include "support/LayoutChecks.h"
 #include "widgets/SubTabBar.h"
+#include "widgets/TextLabel.h"
 #include "widgets/Theme.h"
 
 #include <QFile>
@@ -36,18 +37,24 @@ protected:
         AppLang::instance().set(QString::fromLatin1(lang));
         settle();
     }
+    // The plan tab of a client's page, opened.
+    PlanTab* openPlan(const QString& id)
+    {
+        ClientScreen* page = openClient(id);
+        if (!page)
+            return nullptr;
+        page->setCurrentTab(ClientScreen::Plan);
+        settle();
+        return page->plan();
+    }
 };
 
 } // namespace
 
 TEST_F(ClientLayout, ThePlansPickListsShowAllTheirRowsUpToTheWindow)
 {
-    const Client asha = addClient(u"Asha"_s);
-    ClientScreen* page = openClient(asha.id);
-    ASSERT_TRUE(page);
-    page->setCurrentTab(ClientScreen::Plan);
-    settle();
-    PlanTab* tab = page->plan();
+    PlanTab* tab = openPlan(addClient(u"Asha"_s).id);
+    ASSERT_TRUE(tab);
     const struct
     {
         const char* name;
@@ -91,16 +98,7 @@ TEST_F(ClientLayout, InANarrowWindowInMalayalamEveryTabAndChoiceIsInReach)
     ASSERT_EQ(host->width(), 360) << "nothing makes the window wider";
     SubTabBar* bar = page->tabBar();
     ASSERT_TRUE(bar);
-    for (int current = 0; current < bar->count(); ++current) {
-        page->setCurrentTab(current);
-        settle();
-        for (int i = 0; i < bar->count(); ++i) {
-            const QRect r = bar->tabRect(i);
-            EXPECT_GE(r.left(), 0) << i;
-            EXPECT_LE(r.right(), bar->width() - 1) << i;
-            EXPECT_TRUE(!bar->tabText(i).isEmpty() || !bar->tabToolTip(i).isEmpty()) << i;
-        }
-    }
+    EXPECT_EQ(layout::subTabsOutOfReach(bar).join(QLatin1Char('\n')).toStdString(), "");
     EXPECT_EQ(layout::pastTheEdge(page).join(QLatin1Char('\n')).toStdString(), "");
 
     // The kinds of a session, "Consultation" the last of four, all show.
@@ -112,6 +110,32 @@ TEST_F(ClientLayout, InANarrowWindowInMalayalamEveryTabAndChoiceIsInReach)
     EXPECT_EQ(layout::cutDropDowns(d).join(QLatin1Char('\n')).toStdString(), "");
     d->reject();
     settle();
+}
+
+// A pose's long name wraps between its words and keeps them all; the card's buttons make room under it.
+TEST_F(ClientLayout, InANarrowWindowAPosesLongNameKeepsEveryWord)
+{
+    useLanguage("ml");
+    host->resize(360, 560);
+    settle();
+    PlanTab* tab = openPlan(addClient(u"Asha"_s).id);
+    ASSERT_TRUE(tab);
+    tab->addPose();
+    auto* choice = dialog<ChoiceDialog>();
+    ASSERT_TRUE(choice);
+    click(choice->option(u"cat_cow"_s));
+    settle();
+    ASSERT_EQ(tab->poseTitles().size(), 1);
+    const QString name = tab->poseTitles().first();
+    TextLabel* title = nullptr;
+    for (auto* label : tab->findChildren<TextLabel*>())
+        if (label->text() == name)
+            title = label;
+    ASSERT_TRUE(title);
+    EXPECT_EQ(title->linesFor(title->width()).join(QString()).remove(QLatin1Char(' ')).toStdString(),
+              QString(name).remove(QLatin1Char(' ')).toStdString())
+        << "every letter shows, on lines broken between words";
+    EXPECT_GE(title->height(), title->heightForWidth(title->width()));
 }
 
 // A long book at every window size: "Add a client" floats over the list and never over a client's controls.

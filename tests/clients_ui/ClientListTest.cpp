@@ -3,8 +3,10 @@
 #include "screens/clients/ProfileTab.h"
 #include "widgets/TextLabel.h"
 
+#include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTest>
 
 using ClientList = ClientsUi;
 
@@ -110,18 +112,31 @@ TEST_F(ClientList, ThePractitionersNameIsKeptOnCancelAndClearedWhenSavedEmpty)
     EXPECT_EQ(prefs->string(ClientStore::nameKey), QString());
 }
 
-TEST_F(ClientList, EnterInTheNameFieldDoesNotCloseTheDialog)
+// Return in the name field saves the dialog, as Save does: blanks add nothing, a name adds the client.
+TEST_F(ClientList, ReturnInTheNameFieldSavesTheNewClient)
 {
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter}) {
+        click(list->addButton());
+        QPointer<AskDialog> ask = dialog<AskDialog>();
+        ASSERT_TRUE(ask);
+        ask->field()->setText(u"   "_s);
+        QTest::keyClick(ask->field(), key);
+        settle();
+        EXPECT_TRUE(!ask || !ask->isVisible()) << "the dialog was answered";
+        EXPECT_TRUE(store->clients().isEmpty()) << "a name of blanks adds nothing";
+    }
+
     click(list->addButton());
     AskDialog* ask = dialog<AskDialog>();
     ASSERT_TRUE(ask);
-    ask->field()->setText(u"Asha"_s);
-    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
-    QCoreApplication::sendEvent(ask->field(), &enter);
+    QTest::keyClicks(ask->field(), u"Asha"_s);
+    QTest::keyClick(ask->field(), Qt::Key_Return);
     settle();
-    EXPECT_TRUE(ask->isVisible());
-    EXPECT_TRUE(store->clients().isEmpty());
-    click(ask->cancelButton());
+    ASSERT_EQ(store->clients().size(), 1);
+    EXPECT_EQ(store->clients()[0].name, u"Asha"_s);
+    auto* page = top<ClientScreen>();
+    ASSERT_TRUE(page) << "the new client's page opens, as after Save";
+    EXPECT_EQ(page->clientId(), store->clients()[0].id);
 }
 
 TEST_F(ClientList, AnUnreadableBookIsToldOnceAndTheReadableClientsAreListed)

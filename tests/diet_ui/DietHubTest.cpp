@@ -2,6 +2,7 @@
 // the tiles open.
 
 #include "DietFixture.h"
+#include "i18n/I18n.h"
 #include "screens/SignInCard.h"
 #include "screens/diet/DietScreen.h"
 #include "screens/diet/DishesScreen.h"
@@ -14,6 +15,7 @@
 #include "screens/diet/WaterScreen.h"
 #include "widgets/Page.h"
 #include "widgets/TextLabel.h"
+#include "widgets/Theme.h"
 
 #include <QPushButton>
 #include <QTest>
@@ -106,6 +108,36 @@ TEST_F(DietHubTest, TilesStandInFourThreeOrTwoColumns)
         EXPECT_EQ(screen->findChild<QWidget*>(u"tiles"_s)->width(), c.width - 32) << c.width;
         EXPECT_EQ(screen->columns(), c.columns) << c.width;
     }
+}
+
+TEST_F(DietHubTest, TitlesKeepEveryLetterInALongLanguageAtEverySize)
+{
+    // A title breaks between its words, and the grid takes fewer columns before a word would be cut.
+    applyHudTheme(*qApp, buildHudTheme(Brightness::Dark));
+    useHindi(); // loads the catalogue; the languages follow
+    signIn();
+    DietScreen* screen = openHub();
+    for (const char* lang : {"ta", "ml"}) {
+        AppLang::instance().set(QString::fromLatin1(lang));
+        for (const QSize size : {QSize(360, 560), QSize(700, 900), QSize(1280, 800)}) {
+            host->resize(size);
+            settle();
+            EXPECT_EQ(host->size(), size) << "nothing makes the window wider";
+            for (const DietScreen::Tile& tile : DietScreen::tiles()) {
+                const QString title = t(tile.title);
+                TextLabel* label = nullptr;
+                for (auto* l : screen->tileWidget(tile.opens)->findChildren<TextLabel*>())
+                    if (l->text() == title)
+                        label = l;
+                ASSERT_TRUE(label) << tile.title;
+                EXPECT_EQ(label->linesFor(label->width()).join(QString()).remove(QLatin1Char(' ')).toStdString(),
+                          QString(title).remove(QLatin1Char(' ')).toStdString())
+                    << lang << " " << size.width();
+            }
+        }
+    }
+    AppLang::instance().set(u"en"_s);
+    loadCatalogue(QString());
 }
 
 TEST_F(DietHubTest, EveryTileOpensItsPage)

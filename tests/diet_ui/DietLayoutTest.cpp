@@ -99,7 +99,8 @@ TEST_F(DietLayout, TheMenusDropDownsShowTheirItemsAndTakeTheRowsWidth)
         EXPECT_EQ(host->size(), size) << "nothing makes the window wider";
         EXPECT_EQ(layout::cutDropDowns(page).join(QLatin1Char('\n')).toStdString(), "") << size.width();
         EXPECT_EQ(layout::coveredByFloatingButton(page).join(QLatin1Char('\n')).toStdString(), "") << size.width();
-        // The five share the card's width in equal columns, the last of a row ending at the card's inner edge.
+        // The five share the card's width in equal columns (one of long choices taking more than one), the last
+        // of a row ending at the card's inner edge.
         QSet<int> widths;
         int right = 0;
         for (QComboBox* box : page->findChildren<QComboBox*>()) {
@@ -107,8 +108,13 @@ TEST_F(DietLayout, TheMenusDropDownsShowTheirItemsAndTakeTheRowsWidth)
             right = std::max(right, box->mapTo(page, QPoint(box->width(), 0)).x());
         }
         ASSERT_FALSE(widths.isEmpty());
-        EXPECT_LE(*std::max_element(widths.begin(), widths.end()) - *std::min_element(widths.begin(), widths.end()), 1)
-            << size.width() << ": equal columns";
+        const int cell = *std::min_element(widths.begin(), widths.end());
+        for (const int w : widths) {
+            bool columns = false;
+            for (int k = 1; k <= 5; ++k)
+                columns = columns || std::abs(w - (k * cell + (k - 1) * 12)) <= 2;
+            EXPECT_TRUE(columns) << size.width() << ": " << w << " is a whole number of columns of " << cell;
+        }
         auto* card = page->findChild<SectionCard*>();
         ASSERT_TRUE(card);
         const int cardInner = card->mapTo(page, QPoint(card->width(), 0)).x() - 16;
@@ -155,5 +161,30 @@ TEST_F(DietLayout, EveryPagesAndFormsDropDownsShowTheirItemsAndNoFloatingButtonC
         EXPECT_EQ(layout::coveredByFloatingButton(study).join(QLatin1Char('\n')).toStdString(), "") << "progress";
         host->back();
         settle();
+    }
+}
+
+// In a long language a drop-down is as wide as its longest choice wherever the window has the room: the goal and
+// the activity of the menu and the climate of the water page show every choice whole, not cut with "…".
+TEST_F(DietLayout, TheDropDownsAreAsWideAsTheirChoicesInALongLanguage)
+{
+    useHindi(); // loads the catalogue; the languages follow
+    signIn();
+    for (const char* lang : {"ta", "ml"}) {
+        AppLang::instance().set(QString::fromLatin1(lang));
+        for (const QSize size : {QSize(1280, 800), QSize(700, 900)}) {
+            host->resize(size);
+            MenuScreen* page = openMenu();
+            EXPECT_EQ(layout::shortenedDropDowns(page).join(QLatin1Char('\n')).toStdString(), "")
+                << lang << " " << size.width();
+            EXPECT_EQ(host->size(), size) << "nothing makes the window wider";
+            host->back();
+            settle();
+            auto* water = openRemote<WaterScreen>();
+            EXPECT_EQ(layout::shortenedDropDowns(water).join(QLatin1Char('\n')).toStdString(), "")
+                << lang << " " << size.width();
+            host->back();
+            settle();
+        }
     }
 }

@@ -10,8 +10,10 @@
 #include "screens/habits/TodayTab.h"
 #include "screens/habits/UrgeSurfer.h"
 #include "utils/DayKey.h"
+#include "widgets/Chip.h"
 #include "widgets/LoadStates.h"
 #include "widgets/TextLabel.h"
+#include "widgets/Theme.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -186,6 +188,34 @@ TEST(HabitEditorSheet, ANewHabitTakesTheDefaultsAndABlankNameKeepsTheSheetOpen)
     EXPECT_EQ(h.area(), data.areas().first());
     EXPECT_EQ(h.time(), data.times().last());
     EXPECT_EQ(h.start(), dayKey(today(ui)));
+}
+
+TEST(HabitLooks, InAPhoneWidthWindowTheFirstHabitButtonAndTheKindsKeepEveryWord)
+{
+    // A label too long for its button wraps between words, and a segment gives up its icon before its letters.
+    applyHudTheme(*qApp, buildHudTheme(Brightness::Dark));
+    for (const char* code : {"ta", "ml"}) {
+        SCOPED_TRACE(code);
+        habitfixtures::LangScope lang(QString::fromLatin1(code));
+        HabitUi ui;
+        ui.host->resize(360, 560);
+        HabitUi::settle();
+        auto* first = ui.find<Chip>(QStringLiteral("chooseFirstHabit"));
+        ASSERT_TRUE(first);
+        EXPECT_EQ(first->shownText().replace(QLatin1Char('\n'), QLatin1Char(' ')), first->text());
+        EXPECT_LE(first->geometry().right(), ui.host->width());
+
+        ui.screen->setCurrentTab(HabitsScreen::MyHabits);
+        ui.find<QPushButton>(QStringLiteral("addOwn"))->click();
+        HabitUi::settle();
+        auto* editor = ui.sheetContent<HabitEditor>();
+        ASSERT_TRUE(editor);
+        for (const char* kind : {"build", "break"}) {
+            auto* segment = qobject_cast<Chip*>(editor->kindChoice()->button(QString::fromLatin1(kind)));
+            ASSERT_TRUE(segment);
+            EXPECT_EQ(segment->shownText(), segment->text()) << kind;
+        }
+    }
 }
 
 TEST(HabitEditorSheet, AChangedNameIsStoredTrimmedAndDeleteDropsTheHabitAndItsMarks)

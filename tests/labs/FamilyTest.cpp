@@ -211,3 +211,25 @@ TEST_F(FamilyScreenTest, AnAnswerThatIsNoObjectShowsTheReadFailureWithTryAgain)
         EXPECT_TRUE(retry);
     }
 }
+
+// An age is counted in whole years lived: never rounded up to a birthday still to come. An age that is no number
+// shows no line.
+TEST_F(FamilyScreenTest, AgesAreWholeYearsCountedDown)
+{
+    signIn();
+    site.route("GET", QStringLiteral("/api/v1/health/family"),
+               FakeResponse::json(R"({"people":[{"name":"Asha","age":42.6,"top":"Fine","has_account":true},)"
+                                  R"({"name":"Ravi","age":42.0,"top":"Fine","has_account":true},)"
+                                  R"({"name":"Anu","age":0.4,"top":"Fine","has_account":true},)"
+                                  R"({"name":"Dadi","age":"about 70","top":"Fine","has_account":true}]})"));
+    FamilyScreen screen(ctx);
+    ASSERT_TRUE(waitUntil([&] { return screen.state() != RemotePage::State::Loading; }));
+    ASSERT_EQ(screen.state(), RemotePage::State::Shown);
+    ASSERT_EQ(screen.findChildren<FamilyAvatar*>().size(), 4);
+    QStringList ages;
+    for (TextLabel* l : screen.findChildren<TextLabel*>())
+        for (const QString& line : l->text().split(QLatin1Char('\n')))
+            if (line.contains(QStringLiteral("years")) || line.contains(QStringLiteral("70")))
+                ages << line;
+    EXPECT_EQ(ages, (QStringList{QStringLiteral("42 years"), QStringLiteral("42 years"), QStringLiteral("0 years")}));
+}

@@ -31,6 +31,7 @@
 #include "widgets/Theme.h"
 
 #include <QFile>
+#include <QHash>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -38,6 +39,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 #include <QWheelEvent>
 #include <gtest/gtest.h>
 #include <memory>
@@ -506,6 +508,23 @@ TEST_F(LabsScreenTest, ThePagesHoldTogetherInANarrowWindowAndALongLanguage)
                 if (cell->objectName().startsWith(u"field:"_s) && cell->isVisible())
                     widths.insert(cell->width());
             EXPECT_EQ(widths.size(), 1) << lang << " " << size.width();
+            // The fields of one row stand on one line, whichever of their labels takes two.
+            QHash<int, QSet<int>> fieldTops; // by the top of the row's cells
+            for (QWidget* cell : entry->findChildren<QWidget*>())
+                if (cell->objectName().startsWith(u"field:"_s) && cell->isVisible())
+                    if (auto* field = cell->findChild<QLineEdit*>())
+                        fieldTops[cell->mapTo(entry, QPoint()).y()].insert(field->mapTo(entry, QPoint()).y());
+            for (auto it = fieldTops.cbegin(); it != fieldTops.cend(); ++it)
+                EXPECT_EQ(it.value().size(), 1) << lang << " " << size.width() << ": the row at " << it.key();
+            // A short window keeps its height for the form: the save stands in the app bar.
+            const bool shortWindow = size.height() < 640;
+            EXPECT_EQ(entry->saveButton()->isVisible(), !shortWindow) << lang << " " << size.width();
+            EXPECT_EQ(entry->barSaveButton()->isVisible(), shortWindow) << lang << " " << size.width();
+            if (shortWindow) {
+                QSignalSpy answered(entry, &LabEntryScreen::answered);
+                entry->barSaveButton()->click();
+                EXPECT_TRUE(answered.count() > 0 || answered.wait(5000)) << "the app bar's save saves";
+            }
             entry->goBack();
             settle();
         }

@@ -7,6 +7,7 @@
 #include "screens/link/VexoHelpWidgets.h"
 #include "widgets/TextLabel.h"
 
+#include <QApplication>
 #include <QLayout>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -193,9 +194,6 @@ TEST(HelpPage, TicketsShowTheirNumberOrWhyNot)
               u"Thank you — we will reply on your phone or email. Ticket no. VX-1001"_s);
     ASSERT_EQ(ui.link.tickets().size(), 1);
     EXPECT_EQ(ui.link.tickets().first().contact, u"98450 12345"_s);
-    EXPECT_EQ(send(u"Asha"_s, u"  "_s, u"Hello"_s), u"Please write your message and a phone number or email."_s);
-    EXPECT_EQ(send(u"Asha"_s, u"a@b.in"_s, u"\n \n"_s), u"Please write your message and a phone number or email."_s);
-    EXPECT_EQ(ui.link.tickets().size(), 1) << "nothing was sent";
     for (int i = 2; i <= 5; ++i)
         EXPECT_EQ(send(u"Asha"_s, u"a@b.in"_s, u"Again"_s),
                   u"Thank you — we will reply on your phone or email. Ticket no. VX-100"_s + QString::number(i));
@@ -214,4 +212,57 @@ TEST(HelpPage, TicketsShowTheirNumberOrWhyNot)
     dialog->reject();
     QTest::qWait(50);
     EXPECT_EQ(ui.site.count("POST", u"/api/v1/help/ticket"_s), posts);
+}
+
+// A ticket the site would refuse (no phone or e-mail, no message) is not sent, and the form stays with everything
+// typed in it, saying why; once it is complete, Send sends it.
+TEST(HelpPage, ARefusedTicketKeepsTheFormAndItsValuesAndSaysWhyInIt)
+{
+    HelpUi ui;
+    auto* page = ui.openRefreshed();
+    const QString why = u"Please write your message and a phone number or email."_s;
+    struct Case
+    {
+        const char* what;
+        QString contact;
+        QString message;
+    } cases[] = {
+        {"no contact", u"  "_s, u"The reminders do not ring."_s},
+        {"no message", u"a@b.in"_s, u"\n \n"_s},
+        {"neither", QString(), QString()},
+    };
+    for (const Case& c : cases) {
+        VexoContactDialog* dialog = page->contactSupport();
+        ASSERT_FALSE(dialog->refusal()->isVisible()) << c.what;
+        dialog->nameEdit()->setText(u"Asha"_s);
+        dialog->contactEdit()->setText(c.contact);
+        dialog->messageEdit()->setPlainText(c.message);
+        QTest::mouseClick(dialog->sendButton(), Qt::LeftButton);
+        QTest::qWait(50);
+        EXPECT_TRUE(dialog->isVisible()) << c.what << ": the form stays";
+        EXPECT_EQ(dialog->name(), u"Asha"_s) << c.what;
+        EXPECT_EQ(dialog->contact(), c.contact) << c.what;
+        EXPECT_EQ(dialog->message(), c.message) << c.what;
+        EXPECT_TRUE(dialog->refusal()->isVisible()) << c.what;
+        EXPECT_EQ(dialog->refusal()->text(), why) << c.what;
+        EXPECT_TRUE(dialog->isAncestorOf(QApplication::focusWidget()) || !QApplication::focusWidget()) << c.what;
+        dialog->reject();
+        QTest::qWait(50);
+    }
+    EXPECT_EQ(ui.site.count("POST", u"/api/v1/help/ticket"_s), 0) << "nothing was sent";
+
+    VexoContactDialog* dialog = page->contactSupport();
+    dialog->nameEdit()->setText(u"Asha"_s);
+    dialog->messageEdit()->setPlainText(u"The reminders do not ring."_s);
+    QTest::mouseClick(dialog->sendButton(), Qt::LeftButton);
+    QTest::qWait(50);
+    ASSERT_TRUE(dialog->isVisible());
+    dialog->contactEdit()->setText(u"98450 12345"_s);
+    ui.freshMessages();
+    QTest::mouseClick(dialog->sendButton(), Qt::LeftButton);
+    EXPECT_TRUE(LinkUi::waitFor([&] { return !ui.message().isEmpty(); }));
+    EXPECT_EQ(ui.message(), u"Thank you — we will reply on your phone or email. Ticket no. VX-1001"_s);
+    ASSERT_EQ(ui.link.tickets().size(), 1);
+    EXPECT_EQ(ui.link.tickets().first().message, u"The reminders do not ring."_s) << "what was typed is what went";
+    EXPECT_EQ(ui.link.tickets().first().name, u"Asha"_s);
 }

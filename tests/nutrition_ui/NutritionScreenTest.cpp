@@ -4,9 +4,11 @@
 #include "platform/Preferences.h"
 #include "screens/nutrition/NutrientGuide.h"
 #include "store/NutritionInputs.h"
+#include "support/LayoutChecks.h"
 #include "widgets/HudPanel.h"
 #include "widgets/StatCard.h"
 #include "widgets/TextLabel.h"
+#include "widgets/Theme.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -342,4 +344,22 @@ TEST_F(NutritionScreenTest, ALanguageChangeRetranslatesAndKeepsTheInputs)
     EXPECT_EQ(find<QComboBox>(u"activity"_s)->currentText(), t("Light exercise 1–3 days/wk"));
     EXPECT_NE(find<QComboBox>(u"activity"_s)->currentText(), u"Light exercise 1–3 days/wk"_s);
     EXPECT_TRUE(find<TextLabel>(u"theanine"_s)->text().contains(t("cups green tea")));
+}
+
+// In a long language every choice of every drop-down shows whole where the window has the room: the activity's
+// long descriptions take a wider column, in fewer columns.
+TEST_F(NutritionScreenTest, TheDropDownsAreAsWideAsTheirChoicesInALongLanguage)
+{
+    applyHudTheme(*qApp, buildHudTheme(Brightness::Dark));
+    for (const char* lang : {"ta", "ml"}) {
+        useLanguage(lang);
+        open();
+        for (const QSize size : {QSize(1280, 800), QSize(700, 900)}) {
+            host->resize(size);
+            settle();
+            EXPECT_EQ(layout::shortenedDropDowns(screen).join(QLatin1Char('\n')).toStdString(), "")
+                << lang << " " << size.width();
+            EXPECT_EQ(host->size(), size) << "nothing makes the window wider";
+        }
+    }
 }

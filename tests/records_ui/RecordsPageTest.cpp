@@ -120,7 +120,8 @@ TEST_F(RecordsScreenTest, ChipsChooseWhoseRecordsAreShown)
     EXPECT_TRUE(shownTexts(screen->section(Section::Profile)).contains(u"Penicillin"_s));
 }
 
-TEST_F(RecordsScreenTest, OnePersonHasNoChips)
+// Without chips the page starts with the links, the refresh button at their end: no row stands empty but for it.
+TEST_F(RecordsScreenTest, OnePersonHasNoChipsAndNoRowLeftForThem)
 {
     const LoginResult first = await(session.login(u"ravi"_s, u"ravi-demo-2"_s));
     ASSERT_TRUE(first.mfaToken);
@@ -128,6 +129,19 @@ TEST_F(RecordsScreenTest, OnePersonHasNoChips)
     open(QString());
     EXPECT_EQ(screen->state(), RecordsScreen::State::Data);
     EXPECT_TRUE(chips(screen).isEmpty());
+    settle();
+    auto* refresh = screen->findChild<QToolButton*>(u"refresh"_s);
+    QWidget* links = screen->section(Section::Links);
+    ASSERT_TRUE(refresh && links);
+    auto span = [this](QWidget* w) {
+        const int top = w->mapTo(screen, QPoint(0, 0)).y();
+        return std::pair{top, top + w->height()};
+    };
+    const auto [linksTop, linksBottom] = span(links);
+    const auto [refreshTop, refreshBottom] = span(refresh);
+    EXPECT_LT(refreshTop, linksBottom) << "the refresh button stands beside the links";
+    EXPECT_GT(refreshBottom, linksTop) << "the refresh button stands beside the links";
+    EXPECT_LE(linksTop, refreshTop + 4) << "nothing above the links but the page's margin";
 }
 
 TEST_F(RecordsScreenTest, AFailedActionSaysWhyAndKeepsThePage)

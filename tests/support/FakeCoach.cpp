@@ -2,24 +2,15 @@
 
 #include "support/FakeSite.h"
 
+#include <QBuffer>
 #include <QFile>
+#include <QFont>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
 #include <QStringList>
 
 namespace {
-
-// A PDF string literal of the text: Latin-1, with the three special characters escaped.
-QByteArray pdfString(const QString& text)
-{
-    QByteArray out = "(";
-    for (const QChar c : text) {
-        const char16_t u = c.unicode();
-        const char b = u < 0x20 || u > 0xFF ? '?' : char(u);
-        if (b == '(' || b == ')' || b == '\\')
-            out += '\\';
-        out += b;
-    }
-    return out + ')';
-}
 
 QStringList planLines(const Json& plan)
 {
@@ -82,38 +73,37 @@ FakeResponse FakeCoach::answer(const RecordedRequest& r)
     case Answer::Pdf:
         break;
     }
-    return FakeResponse::bytes(planPdf(m_lastPlan), "application/pdf");
+    m_lastPdf = planPdf(m_lastPlan);
+    return FakeResponse::bytes(m_lastPdf, "application/pdf");
 }
 
 QByteArray FakeCoach::planPdf(const Json& plan)
 {
-    QByteArray text = "BT /F1 18 Tf 50 790 Td " +
-                      pdfString(QStringLiteral("Practice plan - ") + json::text(json::object(plan, "client"), "name")) +
-                      " Tj /F1 12 Tf";
-    const QStringList lines = planLines(plan);
-    for (qsizetype i = 0; i < lines.size() && i < 50; ++i)
-        text += " 0 -" + QByteArray(i == 0 ? "30" : "16") + " Td " + pdfString(lines[i]) + " Tj";
-    text += " ET";
-
-    const QList<QByteArray> objects = {
-        "<< /Type /Catalog /Pages 2 0 R >>",
-        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Contents 4 0 R "
-        "/Resources << /Font << /F1 5 0 R >> >> >>",
-        "<< /Length " + QByteArray::number(text.size()) + " >>\nstream\n" + text + "\nendstream",
-        "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>",
-    };
-    QByteArray pdf = "%PDF-1.4\n";
-    QList<qsizetype> offsets;
-    for (qsizetype i = 0; i < objects.size(); ++i) {
-        offsets << pdf.size();
-        pdf += QByteArray::number(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+    // Qt's PDF writer shapes each script and embeds the font it took for it (a subset), so a plan in Tamil or
+    // any other script reads as it was sent.
+    QByteArray pdf;
+    QBuffer out(&pdf);
+    out.open(QIODevice::WriteOnly);
+    {
+        QPdfWriter writer(&out);
+        writer.setPageSize(QPageSize(QPageSize::A4));
+        writer.setPageMargins(QMarginsF());
+        writer.setResolution(72); // a unit is a point
+        writer.setCreator(QStringLiteral("fake-site"));
+        const QString title = QStringLiteral("Practice plan - ") + json::text(json::object(plan, "client"), "name");
+        writer.setTitle(title);
+        QPainter p(&writer);
+        QFont font(QStringLiteral("Noto Sans"));
+        font.setPixelSize(18);
+        p.setFont(font);
+        qreal y = 52;
+        p.drawText(QPointF(50, y), title);
+        font.setPixelSize(12);
+        p.setFont(font);
+        y += 14;
+        const QStringList lines = planLines(plan);
+        for (qsizetype i = 0; i < lines.size() && i < 50; ++i)
+            p.drawText(QPointF(50, y += 16), lines[i]);
     }
-    const qsizetype xref = pdf.size();
-    pdf += "xref\n0 " + QByteArray::number(objects.size() + 1) + "\n0000000000 65535 f \n";
-    for (const qsizetype offset : offsets)
-        pdf += QByteArray::number(offset).rightJustified(10, '0') + " 00000 n \n";
-    pdf += "trailer\n<< /Size " + QByteArray::number(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
-           QByteArray::number(xref) + "\n%%EOF\n";
     return pdf;
 }

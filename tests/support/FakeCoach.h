@@ -28,9 +28,12 @@ public:
     void setAnswer(Answer answer) { m_answer = answer; }
     // The plan of the last request, and how many came.
     const Json& lastPlan() const { return m_lastPlan; }
+    // The PDF last answered.
+    const QByteArray& lastPdf() const { return m_lastPdf; }
     int requests() const { return m_requests; }
 
-    // A one-page PDF listing the plan (text outside Latin-1 is shown as "?", as the standard fonts have no more).
+    // A one-page PDF listing the plan, each script in a font of its own embedded in the file. It needs a
+    // QGuiApplication (for the fonts).
     static QByteArray planPdf(const Json& plan);
 
 private:
@@ -40,5 +43,6 @@ private:
     QString m_dataDir;
     std::optional<Answer> m_answer;
     Json m_lastPlan = Json::object();
+    QByteArray m_lastPdf;
     int m_requests = 0;
 };

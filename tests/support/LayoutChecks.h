@@ -3,7 +3,9 @@
 // Checks of how a screen is laid out, shared by the screens' tests: drop-downs whose lists are cut short,
 // controls under a floating button, texts past the window's edge, controls that move.
 #include "Settle.h"
+#include "widgets/ElidedComboBox.h"
 #include "widgets/Page.h"
+#include "widgets/SubTabBar.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -13,7 +15,10 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <QStringList>
+#include <QTest>
+#include <QToolButton>
 #include <QWidget>
 #include <algorithm>
 
@@ -133,6 +138,79 @@ inline QList<QPoint> controlSpots(QWidget* root)
     }
     std::sort(out.begin(), out.end(),
               [](const QPoint& a, const QPoint& b) { return a.y() != b.y() ? a.y() < b.y() : a.x() < b.x(); });
+    return out;
+}
+
+// The shown drop-downs under root that cannot show one of their choices whole at their width (the choice is
+// shortened with "…"), each with the first such choice. Leaves every drop-down on the choice it was on.
+inline QStringList shortenedDropDowns(QWidget* root)
+{
+    QStringList out;
+    for (ElidedComboBox* box : root->findChildren<ElidedComboBox*>()) {
+        if (!box->isVisible())
+            continue;
+        const QSignalBlocker quiet(box);
+        const int was = box->currentIndex();
+        for (int i = 0; i < box->count(); ++i) {
+            box->setCurrentIndex(i);
+            if (box->shownText() != box->currentText()) {
+                out << nameOf(box) + QStringLiteral(" (%1 wide): \"%2\"").arg(box->width()).arg(box->currentText());
+                break;
+            }
+        }
+        box->setCurrentIndex(was);
+    }
+    return out;
+}
+
+// What keeps a sub-tab out of reach: a tab that shows no label, one the arrow keys do not bring whole into view,
+// one the pointer cannot reach with the bar's scroll buttons and a click. Leaves the bar on the tab it was on.
+inline QStringList subTabsOutOfReach(SubTabBar* bar)
+{
+    QStringList out;
+    const int start = bar->currentIndex();
+    auto whole = [bar](int i) {
+        const QRect r = bar->tabRect(i);
+        return bar->shownPart(i) == r && r.left() >= 0 && r.right() < bar->width();
+    };
+    for (int i = 0; i < bar->count(); ++i)
+        if (bar->tabText(i).replace(QStringLiteral("&&"), QStringLiteral("&")) != bar->titles().value(i) ||
+            bar->tabIcon(i).isNull())
+            out << QStringLiteral("tab %1 shows \"%2\", not its label and icon").arg(i).arg(bar->tabText(i));
+
+    bar->setCurrentIndex(0);
+    bar->setFocus();
+    settle();
+    for (int i = 0; i < bar->count(); ++i) {
+        if (i > 0)
+            QTest::keyClick(bar, Qt::Key_Right);
+        settle();
+        if (bar->currentIndex() != i)
+            out << QStringLiteral("the arrow key does not reach tab %1").arg(i);
+        else if (!whole(i))
+            out << QStringLiteral("tab %1, chosen by key, is not wholly in view").arg(i);
+    }
+
+    bar->setCurrentIndex(0);
+    settle();
+    QToolButton* forward = bar->findChild<QToolButton*>(QStringLiteral("ScrollRightButton"));
+    for (int i = 0; i < bar->count(); ++i) {
+        for (int clicks = 0; !whole(i) && forward && forward->isVisible() && forward->isEnabled() && clicks < 50;
+             ++clicks) {
+            QTest::mouseClick(forward, Qt::LeftButton);
+            settle();
+        }
+        if (!whole(i)) {
+            out << QStringLiteral("tab %1 cannot be scrolled into view").arg(i);
+            continue;
+        }
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(i).center());
+        settle();
+        if (bar->currentIndex() != i)
+            out << QStringLiteral("a click on tab %1 does not choose it").arg(i);
+    }
+    bar->setCurrentIndex(start);
+    settle();
     return out;
 }
 

@@ -35,6 +35,13 @@ QWidget* tile(QWidget* parent = nullptr)
     return w;
 }
 
+// A tile that asks for 200 wide.
+class WideTile final : public QWidget
+{
+public:
+    QSize sizeHint() const override { return {200, 40}; }
+};
+
 class PaintCounter final : public QObject
 {
 public:
@@ -168,6 +175,38 @@ TEST(ResponsiveGrid, LastRowKeepsTheColumnWidthsAndRowsTakeTheTallestTile)
     // Four in the first row, the fifth alone below in the first column.
     EXPECT_EQ(tiles[3]->y(), 0);
     EXPECT_EQ(tiles[4]->geometry(), QRect(0, 102, tiles[0]->width(), 40));
+}
+
+TEST(ResponsiveGrid, ATileWiderThanItsCellGetsFewerColumnsOrMoreCellsOfItsRow)
+{
+    // Three columns of 159 at 500 wide; the second tile asks for 200.
+    QList<QWidget*> tiles;
+    for (int i = 0; i < 5; ++i)
+        tiles << (i == 1 ? new WideTile : tile());
+    ResponsiveGrid grid(150, tiles);
+    grid.resize(500, 400);
+    grid.show();
+    settle();
+    EXPECT_LT(tiles[1]->width(), 160) << "by default a tile takes its cell";
+
+    grid.setWideTiles(ResponsiveGridLayout::WideTiles::FewerColumns);
+    settle();
+    EXPECT_EQ(grid.columns(), 2);
+    EXPECT_EQ(tiles[1]->geometry(), QRect(256, 0, 244, 40));
+
+    // Spanning: the wide tile takes two cells beside the first; the rest go on in the next row.
+    grid.setWideTiles(ResponsiveGridLayout::WideTiles::SpanColumns);
+    settle();
+    EXPECT_EQ(grid.columns(), 3);
+    EXPECT_EQ(tiles[0]->geometry(), QRect(0, 0, 159, 40));
+    EXPECT_EQ(tiles[1]->geometry(), QRect(171, 0, 329, 40));
+    EXPECT_EQ(tiles[2]->geometry(), QRect(0, 52, 159, 40));
+    EXPECT_EQ(tiles[4]->x() + tiles[4]->width(), 500);
+    // A wide tile that no longer fits beside the others starts a row of its own.
+    grid.resize(400, 400); // two columns of 194
+    settle();
+    EXPECT_EQ(tiles[1]->geometry(), QRect(0, 52, 400, 40));
+    EXPECT_EQ(tiles[2]->geometry(), QRect(0, 104, 194, 40));
 }
 
 TEST(ProgressRow, ClampsAndTreatsNanAsNothing)

@@ -13,6 +13,7 @@
 #include "widgets/Page.h"
 #include "widgets/Pickers.h"
 #include "widgets/ScrollPage.h"
+#include "widgets/StatCard.h"
 #include "widgets/SubTabBar.h"
 #include "widgets/TextLabel.h"
 #include "widgets/Theme.h"
@@ -21,6 +22,7 @@
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QComboBox>
+#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
@@ -226,19 +228,11 @@ TEST_F(KitManners, NineSubTabsStayInReachOfANarrowBar)
         window.show();
         settle();
         EXPECT_EQ(window.width(), width) << "the tabs never make the window wider";
-        for (int current = 0; current < bar->count(); ++current) {
-            bar->setCurrentIndex(current);
-            settle();
-            for (int i = 0; i < bar->count(); ++i) {
-                const QRect r = bar->tabRect(i);
-                EXPECT_GE(r.left(), 0) << width << " tab " << i;
-                EXPECT_LE(r.right(), bar->width() - 1) << width << " tab " << i << " is cut or out of sight";
-                EXPECT_GE(r.width(), bar->iconSize().width()) << "its icon shows whole";
-                EXPECT_TRUE(!bar->tabText(i).isEmpty() || bar->tabToolTip(i) == bar->titles()[i]);
-            }
+        if (width == 360) {
+            EXPECT_TRUE(bar->scrolls()) << "nine labels do not fit";
         }
+        EXPECT_EQ(layout::subTabsOutOfReach(bar).join(u'\n').toStdString(), "") << width;
     }
-    EXPECT_FALSE(bar->usesScrollButtons());
 }
 
 TEST(KitPage, AFloatingButtonCoversNoControlOfTheBody)
@@ -311,6 +305,79 @@ TEST(KitText, UnitsKeepTheirCaseInCapitalisedHeadings)
     };
     for (const auto& c : cases)
         EXPECT_EQ(upperKeepingUnits(QString::fromUtf8(c.in)), QString::fromUtf8(c.out)) << c.in;
+}
+
+TEST(KitText, WholeWordsBreakOnlyBetweenWordsAndShortenAWordTooLongForItsLine)
+{
+    QFont font = QApplication::font();
+    font.setPixelSize(14);
+    const QFontMetrics fm(font);
+    const int twoWords = fm.horizontalAdvance(u"alpha beta"_s) + 2;
+    const int fiveLetters = fm.horizontalAdvance(u"Prana"_s) + 2;
+    const struct
+    {
+        const char* text;
+        int width;
+        bool wholeWords;
+        const char* lines; // joined by "|"; "…" where a line is shortened
+    } cases[] = {
+        {"alpha beta gamma", twoWords, true, "alpha beta|gamma"},
+        {"alpha beta gamma", twoWords, false, "alpha beta|gamma"},
+        {"Pranayamaviniyoga", fiveLetters, false, ""}, // split anywhere: checked below
+        {"Pranayamaviniyoga", fiveLetters, true, "…"},
+        {"Pranayamaviniyoga rest", fiveLetters, true, "…|rest"},
+    };
+    for (const auto& c : cases) {
+        const QString text = QString::fromUtf8(c.text);
+        const QStringList lines = textlayout::wrapped(text, font, c.width, 0, c.wholeWords);
+        SCOPED_TRACE(lines.join(u"|"_s).toStdString());
+        if (QByteArray(c.lines).isEmpty()) {
+            EXPECT_GT(lines.size(), 1);
+            EXPECT_EQ(lines.join(QString()), text) << "every letter, over several lines";
+            continue;
+        }
+        const QStringList want = QString::fromUtf8(c.lines).split(u"|"_s);
+        ASSERT_EQ(lines.size(), want.size()) << c.text;
+        for (qsizetype i = 0; i < want.size(); ++i) {
+            if (want[i] == u"…"_s) {
+                EXPECT_TRUE(lines[i].endsWith(u"…"_s)) << c.text;
+                EXPECT_LE(fm.horizontalAdvance(lines[i]), c.width) << c.text;
+            } else {
+                EXPECT_EQ(lines[i], want[i]) << c.text;
+            }
+        }
+    }
+}
+
+TEST(KitText, AStatCardsLongLabelTakesASecondLineAndItsValueStaysLevelWithItsNeighbours)
+{
+    QWidget window;
+    auto* row = new QHBoxLayout(&window);
+    auto* longer = new StatCard(u"Streak of days"_s, u"6"_s, {}, u"local_fire_department"_s);
+    auto* shorter = new StatCard(u"Yoga"_s, u"39 min"_s, u"this week"_s, u"self_improvement"_s);
+    row->addWidget(longer);
+    row->addWidget(shorter);
+    window.resize(300, 300);
+    window.show();
+    settle();
+    for (StatCard* card : {longer, shorter}) {
+        for (auto* label : card->findChildren<TextLabel*>()) {
+            const QStringList lines = label->linesFor(label->width());
+            EXPECT_FALSE(lines.join(QString()).contains(u"…"_s)) << label->text().toStdString();
+            EXPECT_GE(label->height(), label->heightForWidth(label->width())) << label->text().toStdString();
+        }
+    }
+    auto* streakLabel = longer->findChild<TextLabel*>();
+    ASSERT_TRUE(streakLabel);
+    EXPECT_EQ(streakLabel->linesFor(streakLabel->width()).size(), 2) << "the label is long enough to wrap here";
+    const auto value = [](StatCard* card) {
+        for (auto* child : card->findChildren<QWidget*>())
+            if (child->metaObject()->className() == QByteArray("GlowLabel"))
+                return child;
+        return static_cast<QWidget*>(nullptr);
+    };
+    ASSERT_TRUE(value(longer) && value(shorter));
+    EXPECT_EQ(value(longer)->mapTo(&window, QPoint()).y(), value(shorter)->mapTo(&window, QPoint()).y());
 }
 
 TEST(KitText, ALabelsContentsMarginsAreRoomAroundItsText)

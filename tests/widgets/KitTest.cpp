@@ -1,3 +1,4 @@
+#include "support/LayoutChecks.h"
 #include "support/Settle.h"
 #include "widgets/Chip.h"
 #include "widgets/ElidedComboBox.h"
@@ -62,6 +63,36 @@ TEST(Chip, ALabelLongerThanItsRowIsShortenedNotCut)
     EXPECT_EQ(chip->shownText(), kLong);
 }
 
+TEST(Chip, AWrappingChipBreaksItsLabelBetweenWordsBeforeShorteningIt)
+{
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* chip = new Chip(u"Choose your first habit"_s, &window);
+    chip->setWraps(true);
+    layout->addWidget(chip);
+    layout->addStretch(1);
+    window.resize(900, 200);
+    window.show();
+    settle();
+    EXPECT_EQ(chip->shownText(), chip->text());
+    const int oneLine = chip->height();
+
+    // Room for the first three words and not the fourth.
+    const QFontMetrics fm = chip->fontMetrics();
+    const int chrome = window.width() - chip->width() + chip->sizeHint().width() - fm.horizontalAdvance(chip->text());
+    window.resize(chrome + fm.horizontalAdvance(u"Choose your first"_s) + 4, 200);
+    settle();
+    const QStringList lines = chip->shownText().split(QLatin1Char('\n'));
+    ASSERT_EQ(lines.size(), 2) << chip->shownText().toStdString();
+    EXPECT_EQ(lines.join(QLatin1Char(' ')), chip->text()) << "every word, on two lines";
+    EXPECT_GT(chip->height(), oneLine) << "the chip takes the second line's height";
+
+    chip->setText(u"Supercalifragilistic"_s);
+    window.resize(120, 200);
+    settle();
+    EXPECT_TRUE(chip->shownText().endsWith(u"…"_s)) << "a word too long for a line is shortened";
+}
+
 TEST(WrapCheckBox, ALongLabelWrapsInsteadOfWideningItsRow)
 {
     QWidget window;
@@ -81,7 +112,7 @@ TEST(WrapCheckBox, ALongLabelWrapsInsteadOfWideningItsRow)
     EXPECT_TRUE(box->isChecked()) << "still a check box";
 }
 
-TEST(SubTabBar, TheChosenTabIsInTheAccentAndANarrowBarKeepsOnlyItsLabel)
+TEST(SubTabBar, TheChosenTabIsInTheAccentAndANarrowBarScrollsWithEveryLabel)
 {
     QWidget window;
     auto* layout = new QVBoxLayout(&window);
@@ -98,20 +129,22 @@ TEST(SubTabBar, TheChosenTabIsInTheAccentAndANarrowBarKeepsOnlyItsLabel)
     bar->setCurrentIndex(2);
     for (int i = 0; i < bar->count(); ++i)
         EXPECT_EQ(bar->iconColour(i), QColor::fromRgba(i == 2 ? p.accent : p.muted)) << i;
-    EXPECT_FALSE(bar->isCompact());
-    for (int i = 0; i < bar->count(); ++i)
+    EXPECT_FALSE(bar->scrolls());
+    for (int i = 0; i < bar->count(); ++i) {
         EXPECT_EQ(bar->tabText(i), bar->titles()[i]);
+        EXPECT_EQ(bar->shownPart(i), bar->tabRect(i)) << "every tab shows whole";
+    }
 
     window.resize(200, 80);
     settle();
-    ASSERT_TRUE(bar->isCompact());
-    for (int i = 0; i < bar->count(); ++i) {
-        EXPECT_EQ(bar->tabText(i), i == 2 ? u"Progress"_s : QString()) << i;
-        EXPECT_EQ(bar->tabToolTip(i), i == 2 ? QString() : bar->titles()[i]) << "the title stays reachable";
-        EXPECT_LE(bar->tabRect(i).right(), bar->width()) << "no tab is cut at the edge";
-    }
+    EXPECT_EQ(window.width(), 200) << "the tabs never make the window wider";
+    ASSERT_TRUE(bar->scrolls());
+    for (int i = 0; i < bar->count(); ++i)
+        EXPECT_EQ(bar->tabText(i), bar->titles()[i]) << "a narrow bar keeps every label";
+    EXPECT_EQ(layout::subTabsOutOfReach(bar).join(u'\n').toStdString(), "");
     bar->setTitles({u"a"_s, u"b"_s, u"c"_s, u"d"_s});
     EXPECT_EQ(bar->accessibleTabName(0), u"a"_s);
+    EXPECT_EQ(bar->tabText(3), u"d"_s);
 }
 
 TEST(HudDialog, DimsItsWindowWhileShown)
@@ -128,6 +161,19 @@ TEST(HudDialog, DimsItsWindowWhileShown)
     EXPECT_EQ(dialog->scrim()->parentWidget(), &window);
     EXPECT_EQ(dialog->scrim()->geometry(), window.rect());
     EXPECT_TRUE(dialog->testAttribute(Qt::WA_TranslucentBackground)) << "the corners behind the rounding are clear";
+    // Without a compositing window manager a see-through window is black where nothing is painted: the window's
+    // shape itself leaves the corners out, and keeps every edge.
+    for (const QSize size : {QSize(300, 200), QSize(420, 520)}) {
+        dialog->resize(size);
+        settle();
+        const QRegion shape = dialog->mask();
+        const QRect r = dialog->rect();
+        for (const QPoint corner : {r.topLeft(), r.topRight(), r.bottomLeft(), r.bottomRight()})
+            EXPECT_FALSE(shape.contains(corner)) << size.width() << ": corner " << corner.x() << "," << corner.y();
+        for (const QPoint edge : {QPoint(r.center().x(), 0), QPoint(r.center().x(), r.bottom()),
+                                  QPoint(0, r.center().y()), QPoint(r.right(), r.center().y()), r.center()})
+            EXPECT_TRUE(shape.contains(edge)) << size.width() << ": " << edge.x() << "," << edge.y();
+    }
 
     window.resize(800, 500);
     settle();

@@ -6,6 +6,7 @@
 #include "widgets/Progress.h"
 #include "widgets/TextLabel.h"
 
+#include <QAbstractButton>
 #include <QFile>
 #include <QPushButton>
 #include <QToolButton>
@@ -191,4 +192,68 @@ TEST_F(Look, TheCueSwitchShowsASoundWhereCuesAreOnlyHeard)
     EXPECT_EQ(heard->cueIcon(true), u"volume_up"_s);
     EXPECT_EQ(heard->cueIcon(false), u"volume_off"_s);
     delete heard;
+}
+
+namespace {
+
+// Where a player's controls stand in the window, and whether each shows whole there.
+QStringList playerControlPlaces(PlayerPage* page)
+{
+    QStringList out;
+    for (QAbstractButton* b : page->body()->findChildren<QAbstractButton*>()) {
+        if (!b->isVisible())
+            continue;
+        const QPoint at = b->mapTo(b->window(), QPoint(0, 0));
+        const bool whole = b->visibleRegion() == QRegion(b->rect()) && at.y() + b->height() <= b->window()->height();
+        out << u"%1 at %2,%3%4"_s.arg(b->accessibleName().isEmpty() ? b->text() : b->accessibleName())
+                   .arg(at.x())
+                   .arg(at.y())
+                   .arg(whole ? QString() : u" (cut)"_s);
+    }
+    out.sort();
+    return out;
+}
+
+} // namespace
+
+// A second click on Next must land on Next: whatever a step shows above them (the routine's note on the first
+// step only, a rest's coming pose, instructions that wrap differently), the controls keep their place from the
+// first step to the last, and show whole even in a small window in a long language.
+TEST_F(Look, ThePlayersControlsKeepTheirPlaceFromTheFirstStepToTheLast)
+{
+    AppLang::instance().set(u"ta"_s);
+    host.show();
+    const YogaData::Ptr data = installedYoga();
+    const Json& routine = data->routines()[0];
+    const QString note = json::text(routine, "note");
+    ASSERT_FALSE(note.isEmpty()) << "the first routine has a note for its first step";
+    for (const QSize size : {QSize(360, 560), QSize(700, 900), QSize(1280, 800)}) {
+        host.resize(size);
+        auto* page = new YogaPlayer(ctx, routine, routineSteps(*data, routine), note);
+        host.push(page);
+        settle();
+        const QStringList first = playerControlPlaces(page);
+        ASSERT_EQ(first.size(), 4) << "Previous, Pause, Next and Stop";
+        EXPECT_FALSE(first.join(u' ').contains(u"(cut)"_s)) << first.join(u'\n').toStdString();
+        const int steps = int(page->session().runner().steps().size());
+        ASSERT_GT(steps, 3);
+        for (int i = 1; i < steps; ++i) {
+            page->nextButton()->click();
+            settle();
+            ASSERT_EQ(page->session().runner().stepIndex(), i);
+            EXPECT_EQ(playerControlPlaces(page), first) << size.width() << " step " << i + 1;
+        }
+        host.back();
+        settle();
+
+        auto* meditation = new MeditationPlayer(ctx, data->meditations()[0], 15, 5);
+        host.push(meditation);
+        settle();
+        const QStringList places = playerControlPlaces(meditation);
+        ASSERT_EQ(places.size(), 2) << "Pause and Stop";
+        EXPECT_FALSE(places.join(u' ').contains(u"(cut)"_s))
+            << size.width() << ": " << places.join(u'\n').toStdString();
+        host.back();
+        settle();
+    }
 }

@@ -4,6 +4,8 @@
 #include "i18n/Fmt.h"
 #include "i18n/I18n.h"
 
+#include <cmath>
+
 namespace records {
 
 namespace {
@@ -88,8 +90,9 @@ Result<FamilyView> familyView(const Json& answer)
             mark = QStringLiteral("✅");
         }
         person.title = (json::isTrue(p, "is_me") ? t("You") : name) + QStringLiteral(" · ") + t(json::text(p, "title"));
+        // An age is the whole years lived, as people say it: 42.6 is 42 years, never rounded up to 43.
         if (const std::optional<double> age = json::number(p, "age"))
-            person.lines << fmtNum(*age, 0) + QLatin1Char(' ') + t("years");
+            person.lines << fmtNum(std::floor(*age), 0) + QLatin1Char(' ') + t("years");
         if (const std::optional<double> bmi = json::number(p, "bmi"))
             person.lines << QStringLiteral("BMI ") + fmtNum(*bmi, 1) + QStringLiteral(" (") +
                                 t(json::text(p, "bmi_note")) + QLatin1Char(')');

@@ -162,11 +162,14 @@ QWidget* VikritiTab::resultOf(const Json& result)
         name->setMaxLines(1);
         name->setMinimumWidth(56);
         row->addWidget(name, 0, Qt::AlignVCenter);
-        row->addWidget(new ProgressRow(double(pct) / 100.0, colour, 8, body), 3, Qt::AlignVCenter);
-        row->addWidget(
+        row->addWidget(new ProgressRow(double(pct) / 100.0, colour, 8, body), 1, Qt::AlignVCenter);
+        // The figure and its level read as one: on one line at their own width, the bar takes what is left.
+        TextLabel* figure =
             smallText(QString::number(pct) + QStringLiteral("% · ") + (level ? json::text(*level, "label") : QString()),
-                      QColor(), body),
-            2, Qt::AlignVCenter);
+                      QColor(), body);
+        figure->setObjectName(QStringLiteral("level"));
+        figure->setMaxLines(1);
+        row->addWidget(figure, 0, Qt::AlignVCenter);
         column->addLayout(row);
     }
     const Json& main = result.at("main");

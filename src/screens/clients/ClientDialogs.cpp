@@ -101,6 +101,8 @@ AskDialog::AskDialog(const QString& title, const QString& label, const QString& 
         m_answer = m_field->text();
         accept();
     });
+    // Return in the field saves, as in any one-line form; the buttons are no dialog defaults (see addButton).
+    connect(m_field, &QLineEdit::returnPressed, m_save, &QPushButton::click);
     m_field->setFocus();
 }
 

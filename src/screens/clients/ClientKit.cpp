@@ -9,12 +9,66 @@
 #include "widgets/TextLabel.h"
 #include "widgets/Theme.h"
 
+#include <QEvent>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QPointer>
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
+
+namespace {
+
+// The width of the widest word of a text.
+int longestWord(const QFontMetrics& fm, const QString& text)
+{
+    int widest = 0;
+    for (const QString& word : text.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+        widest = std::max(widest, fm.horizontalAdvance(word));
+    return widest;
+}
+
+// Moves a compact card's buttons under its texts while, beside them, the title's widest word would not fit.
+class ToolsUnderWhenNarrow final : public QObject
+{
+public:
+    ToolsUnderWhenNarrow(QWidget* card, QGridLayout* grid, QWidget* tools, int wordWidth)
+        : QObject(card)
+        , m_grid(grid)
+        , m_tools(tools)
+        , m_wordWidth(wordWidth)
+    {
+        card->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Resize) {
+            const QMargins m = m_grid->contentsMargins();
+            const int beside =
+                m.left() + m_wordWidth + m_grid->horizontalSpacing() + m_tools->sizeHint().width() + m.right();
+            const bool under = static_cast<QWidget*>(watched)->width() < beside;
+            if (under != m_under) {
+                m_under = under;
+                m_grid->removeWidget(m_tools);
+                if (under)
+                    m_grid->addWidget(m_tools, 1, 0, Qt::AlignRight);
+                else
+                    m_grid->addWidget(m_tools, 0, 1, Qt::AlignVCenter);
+            }
+        }
+        return false;
+    }
+
+private:
+    QGridLayout* m_grid;
+    QWidget* m_tools;
+    int m_wordWidth;
+    bool m_under = false;
+};
+
+} // namespace
 
 namespace clientui {
 
@@ -102,13 +156,16 @@ QWidget* compactCard(const QString& title, const QString& line, const QColor& li
 {
     const HudTheme& theme = hudTheme();
     auto* card = new HudPanel(0.2, std::nullopt, parent);
-    auto* row = new QHBoxLayout(card);
-    row->setContentsMargins(14, 8, 6, 8);
-    row->setSpacing(4);
+    auto* grid = new QGridLayout(card);
+    grid->setContentsMargins(14, 8, 6, 8);
+    grid->setHorizontalSpacing(4);
+    grid->setVerticalSpacing(2);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
     auto* t1 = titleLabel(title, card);
-    t1->setMaxLines(2);
+    // A long name (a pose's, with its Sanskrit) takes the lines it needs, broken between its words.
+    t1->setMaxLines(0);
+    t1->setWholeWords(true);
     texts->addWidget(t1);
     if (!line.isEmpty()) {
         auto* t2 = new TextLabel(line, theme.text.bodySmall, card);
@@ -116,11 +173,20 @@ QWidget* compactCard(const QString& title, const QString& line, const QColor& li
         t2->setMaxLines(6);
         texts->addWidget(t2);
     }
-    row->addLayout(texts, 1);
+    grid->addLayout(texts, 0, 0);
+    grid->setColumnStretch(0, 1);
+    if (buttons.isEmpty())
+        return card;
+    auto* tools = new QWidget(card);
+    auto* toolRow = new QHBoxLayout(tools);
+    toolRow->setContentsMargins(0, 0, 0, 0);
+    toolRow->setSpacing(4);
     for (QToolButton* b : buttons) {
-        b->setParent(card);
-        row->addWidget(b, 0, Qt::AlignVCenter);
+        b->setParent(tools);
+        toolRow->addWidget(b, 0, Qt::AlignVCenter);
     }
+    grid->addWidget(tools, 0, 1, Qt::AlignVCenter);
+    new ToolsUnderWhenNarrow(card, grid, tools, longestWord(t1->fontMetrics(), title));
     return card;
 }
 

@@ -25,6 +25,7 @@
 #include "widgets/TextLabel.h"
 #include "widgets/Theme.h"
 
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
@@ -32,11 +33,12 @@
 #include <QStackedWidget>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <functional>
 
 namespace {
 
-// The hub's tiles stand in 4 columns from 900 wide, 3 from 560, else 2.
+// The hub's tiles stand in 4 columns from 900 wide, 3 from 560, else 2; fewer where a title's word would not fit.
 const QList<ColumnStep> kHubColumns = {{900, 4}, {560, 3}, {0, 2}};
 
 // One tile of the hub: icon, title in bold and a two-line subtitle on a glowing panel; a click, Enter or
@@ -67,7 +69,9 @@ public:
         HudTextStyle bold = theme.text.titleMedium;
         bold.weight = 700;
         m_title = new TextLabel({}, bold, this);
-        m_title->setMaxLines(2);
+        m_title->setMaxLines(3);
+        m_title->setWholeWords(true);
+        m_titleFont = bold.font();
         column->addWidget(m_title);
         m_subtitle = new TextLabel({}, theme.text.bodySmall, this);
         m_subtitle->setColor(QColor::fromRgba(theme.palette.muted));
@@ -82,6 +86,21 @@ public:
         m_title->setText(t(m_tile.title));
         m_subtitle->setText(t(m_tile.subtitle));
         setAccessibleName(t(m_tile.title));
+        m_wordWidth = 0;
+        for (const QString& word : m_title->text().split(QLatin1Char(' '), Qt::SkipEmptyParts))
+            m_wordWidth =
+                std::max(m_wordWidth, QFontMetrics(fontForText(m_titleFont, word)).horizontalAdvance(word) + 2);
+        updateGeometry();
+    }
+
+    // As wide as the title's longest word plus the margins: the hub's grid takes fewer columns rather than break
+    // a word of a title.
+    QSize sizeHint() const override
+    {
+        QSize hint = HudPanel::sizeHint();
+        const QMargins m = layout()->contentsMargins();
+        hint.setWidth(m_wordWidth + m.left() + m.right());
+        return hint;
     }
 
 protected:
@@ -104,6 +123,8 @@ private:
     std::function<void()> m_open;
     TextLabel* m_title;
     TextLabel* m_subtitle;
+    QFont m_titleFont;
+    int m_wordWidth = 0;
 };
 
 } // namespace
@@ -144,6 +165,7 @@ DietScreen::DietScreen(AppContext& ctx, QWidget* parent)
     grid->setSizePolicy(policy);
     m_grid = new ResponsiveGridLayout(0, 12, grid);
     m_grid->setColumnSteps(kHubColumns);
+    m_grid->setWideTiles(ResponsiveGridLayout::WideTiles::FewerColumns);
     for (const Tile& tile : tiles()) {
         auto* w = new DietTile(
             tile, [this, opens = tile.opens] { open(opens); }, grid);

@@ -2,14 +2,13 @@
 
 #include "widgets/Access.h"
 #include "widgets/Common.h"
+#include "widgets/ElidedComboBox.h"
 #include "widgets/TextLabel.h"
 #include "widgets/Theme.h"
 
 #include <QAbstractItemView>
 #include <QHBoxLayout>
 #include <QPainter>
-#include <QStyleOptionComboBox>
-#include <QStylePainter>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -63,17 +62,6 @@ void StatusChip::paintEvent(QPaintEvent*)
     p.drawText(inner, Qt::AlignCenter, QFontMetrics(f).elidedText(m_text, Qt::ElideRight, inner.width()));
 }
 
-void ElidedCombo::paintEvent(QPaintEvent*)
-{
-    QStylePainter p(this);
-    QStyleOptionComboBox opt;
-    initStyleOption(&opt);
-    p.drawComplexControl(QStyle::CC_ComboBox, opt);
-    const QRect text = style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, this);
-    opt.currentText = fontMetrics().elidedText(opt.currentText, Qt::ElideRight, text.width());
-    p.drawControl(QStyle::CE_ComboBoxLabel, opt);
-}
-
 QWidget* labelledDrop(const QString& label, const QString& value, const QList<QPair<QString, QString>>& options,
                       std::function<void(const QString&)> chosen, QWidget* parent, int width)
 {
@@ -81,6 +69,8 @@ QWidget* labelledDrop(const QString& label, const QString& value, const QList<QP
     auto* box = new QWidget(parent);
     if (width > 0)
         box->setFixedWidth(width);
+    else if (width == kAsWideAsItsChoices)
+        box->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Preferred);
     auto* column = new QVBoxLayout(box);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(4);
@@ -88,9 +78,8 @@ QWidget* labelledDrop(const QString& label, const QString& value, const QList<QP
     caption->setColor(QColor::fromRgba(theme.palette.muted));
     caption->setMaxLines(1);
     column->addWidget(caption);
-    auto* combo = new ElidedCombo(box);
+    auto* combo = new ElidedComboBox(box);
     a11y::setCaption(combo, label);
-    combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     combo->setMinimumContentsLength(4);
     if (width > 0)
         combo->setFixedWidth(width);

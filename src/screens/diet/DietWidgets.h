@@ -3,7 +3,6 @@
 #include "widgets/ElidedButton.h"
 
 #include <QColor>
-#include <QComboBox>
 #include <QList>
 #include <QPair>
 #include <QPushButton>
@@ -36,24 +35,14 @@ private:
     QColor m_outline;
 };
 
-// A drop-down whose shown choice is cut with an ellipsis when it is wider than the box.
-class ElidedCombo final : public QComboBox
-{
-    Q_OBJECT
-    Q_DISABLE_COPY_MOVE(ElidedCombo)
-
-public:
-    using QComboBox::QComboBox;
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-};
-
-// A labelled drop-down of a fixed width (200 unless given; 0: as wide as its place in the row): the options (key,
-// shown text) in order; a value that is none of the keys shows the first option without changing the value.
-// Choosing calls chosen with the option's key.
+// A labelled drop-down: the options (key, shown text) in order; a value that is none of the keys shows the first
+// option without changing the value. Choosing calls chosen with the option's key. A width above 0 fixes its
+// width, 0 lets it take its place in the row, and the default makes it as wide as its longest choice (narrower
+// only where the row is narrower).
+inline constexpr int kAsWideAsItsChoices = -1;
 QWidget* labelledDrop(const QString& label, const QString& value, const QList<QPair<QString, QString>>& options,
-                      std::function<void(const QString&)> chosen, QWidget* parent = nullptr, int width = 200);
+                      std::function<void(const QString&)> chosen, QWidget* parent = nullptr,
+                      int width = kAsWideAsItsChoices);
 
 // A line of a nutrient: its label at the start, the figures at the end.
 QWidget* figureLine(const QString& label, const QString& figures, QWidget* parent = nullptr);

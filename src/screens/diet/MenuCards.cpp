@@ -93,6 +93,8 @@ void fillOptions(SectionCard* card, const MenuAnswer& answer, const MenuChoices&
                                labelledDrop(t("Stage"), choices.stage, stages, choose("stage"), nullptr, 0),
                            },
                            12);
+    // A drop-down of long choices (the goal, the activity) takes as much of its row as its longest one needs.
+    drops->setWideTiles(ResponsiveGridLayout::WideTiles::SpanColumns);
 
     auto* change = new ElidedButton(choices.conditions ? t("Change") : t("From my profile — change"));
     change->setCursor(Qt::PointingHandCursor);

@@ -18,6 +18,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QVBoxLayout>
 
 namespace habitui {
@@ -158,10 +159,10 @@ Segmented::Segmented(const std::vector<Part>& parts, const QString& value, QWidg
                            : i == 0                ? SegmentPlace::First
                            : i + 1 == parts.size() ? SegmentPlace::Last
                                                    : SegmentPlace::Middle);
-        if (!part.icon.isEmpty()) {
-            b->setIcon(icon(part.icon, QColor::fromRgba(hudTheme().palette.onSurface), 18));
-            b->setIconSize(QSize(18, 18));
-        }
+        m_icons.push_back(part.icon.isEmpty() ? QIcon()
+                                              : icon(part.icon, QColor::fromRgba(hudTheme().palette.onSurface), 18));
+        b->setIcon(m_icons.back());
+        b->setIconSize(QSize(18, 18));
         if (!part.tooltip.isEmpty()) {
             b->setToolTip(part.tooltip);
             b->setAccessibleName(part.tooltip);
@@ -180,6 +181,30 @@ Segmented::Segmented(const std::vector<Part>& parts, const QString& value, QWidg
     }
     a11y::setChoiceGroup(m_group->buttons());
     row->addStretch(1);
+}
+
+void Segmented::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    fitIcons();
+}
+
+void Segmented::fitIcons()
+{
+    // A long word keeps all its letters in a narrow row by giving up the icons beside it.
+    int needed = 0;
+    for (size_t i = 0; i < m_buttons.size(); ++i) {
+        QPushButton* b = m_buttons[i].second;
+        needed += b->sizeHint().width();
+        if (b->icon().isNull() && !m_icons[i].isNull())
+            needed += b->iconSize().width() + 4;
+    }
+    const bool shown = needed <= width();
+    for (size_t i = 0; i < m_buttons.size(); ++i) {
+        QPushButton* b = m_buttons[i].second;
+        if (b->icon().isNull() == shown && !m_icons[i].isNull())
+            b->setIcon(shown ? m_icons[i] : QIcon());
+    }
 }
 
 void Segmented::setValue(const QString& value)

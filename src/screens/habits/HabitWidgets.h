@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QCoro/QCoroTask>
+#include <QIcon>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -76,8 +77,15 @@ Q_SIGNALS:
     // Only for a choice made by the user.
     void chosen(const QString& value);
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
+    // Icons are shown only while every label fits whole beside its icon.
+    void fitIcons();
+
     std::vector<std::pair<QString, QPushButton*>> m_buttons;
+    std::vector<QIcon> m_icons; // one per button, null where the part has none
     QButtonGroup* m_group;
     QString m_value;
 };

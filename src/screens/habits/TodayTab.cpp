@@ -183,8 +183,10 @@ TodayTab::TodayTab(AppContext& ctx, HabitData doc, QWidget* parent)
     emptyLayout->addStretch(1);
     m_empty = new EmptyState(QStringLiteral("track_changes"), {}, emptyView);
     emptyLayout->addWidget(m_empty);
-    // A long translation ends in "…" rather than holding the whole tab, hidden or not, wider than a phone.
+    // A long translation takes a second line (or, a word too long for it, ends in "…") rather than holding the
+    // whole tab, hidden or not, wider than a phone.
     m_first = new Chip(QString(), emptyView);
+    m_first->setWraps(true);
     m_first->setProperty("hud", QVariant());
     m_first->style()->unpolish(m_first);
     m_first->style()->polish(m_first);

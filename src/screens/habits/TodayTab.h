@@ -10,6 +10,7 @@
 #include <QTimer>
 #include <QWidget>
 
+class Chip;
 class PageList;
 class EmptyState;
 class ProgressRow;
@@ -92,7 +93,7 @@ private:
     QStackedWidget* m_stack;
     PageList* m_page;
     EmptyState* m_empty;
-    QPushButton* m_first;
+    Chip* m_first;
     TextLabel* m_count = nullptr;
     ProgressRow* m_bar = nullptr;
     QList<HabitCard*> m_cards;

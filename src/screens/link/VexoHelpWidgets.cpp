@@ -3,6 +3,7 @@
 #include "i18n/I18n.h"
 #include "link/VexoTexts.h"
 #include "screens/link/LinkWidgets.h"
+#include "widgets/Access.h"
 #include "widgets/EmojiLabel.h"
 #include "widgets/Icons.h"
 #include "widgets/TextLabel.h"
@@ -194,6 +195,13 @@ VexoContactDialog::VexoContactDialog(QWidget* parent)
     form->setAutoFillBackground(false); // setWidget turned it on; the dialog's panel shows through
     column->addWidget(scroll, 1);
 
+    // Why a form cannot go yet, said in it: the form stays open with everything typed.
+    m_error = new TextLabel({}, theme.text.bodySmall, this);
+    m_error->setObjectName(QStringLiteral("refusal"));
+    m_error->setColor(QColor::fromRgba(theme.palette.error));
+    m_error->hide();
+    column->addWidget(m_error);
+
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(8);
     buttons->addStretch(1);
@@ -207,7 +215,7 @@ VexoContactDialog::VexoContactDialog(QWidget* parent)
     buttons->addWidget(m_send);
     column->addLayout(buttons);
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(m_send, &QPushButton::clicked, this, &QDialog::accept);
+    connect(m_send, &QPushButton::clicked, this, &VexoContactDialog::send);
 
     const QWidget* window = parent ? parent->window() : nullptr;
     const int maxW = window ? std::max(280, std::min(520, window->width() - 32)) : 520;
@@ -215,6 +223,24 @@ VexoContactDialog::VexoContactDialog(QWidget* parent)
     fitMessage();
     resize(maxW, std::min(maxH, 460));
     setMinimumWidth(std::min(280, maxW));
+}
+
+void VexoContactDialog::send()
+{
+    // The site takes no ticket without a way to answer it or a message: nothing is sent, nothing is lost.
+    QWidget* missing = nullptr;
+    if (contact().trimmed().isEmpty())
+        missing = m_contact;
+    else if (message().trimmed().isEmpty())
+        missing = m_message;
+    if (!missing) {
+        accept();
+        return;
+    }
+    m_error->setText(rt("Please write your message and a phone number or email."));
+    m_error->show();
+    a11y::announce(m_error, m_error->text());
+    missing->setFocus(Qt::OtherFocusReason);
 }
 
 QString VexoContactDialog::name() const

@@ -44,7 +44,8 @@ private:
     TextLabel* m_chevron = nullptr;
 };
 
-// The support form: name, phone or e-mail and the message (three to six lines), with Cancel and Send.
+// The support form: name, phone or e-mail and the message (three to six lines), with Cancel and Send. Send
+// without a phone or e-mail or without a message keeps the form open, with what was typed, and says why in it.
 class VexoContactDialog final : public HudDialog
 {
     Q_OBJECT
@@ -60,8 +61,11 @@ public:
     QLineEdit* contactEdit() const { return m_contact; }
     QPlainTextEdit* messageEdit() const { return m_message; }
     FitButton* sendButton() const { return m_send; }
+    // Why the form was not sent; hidden until Send is refused.
+    TextLabel* refusal() const { return m_error; }
 
 private:
+    void send();
     void fitMessage();
 
     QLineEdit* m_name;
@@ -69,4 +73,5 @@ private:
     QPlainTextEdit* m_message;
     FitButton* m_cancel;
     FitButton* m_send;
+    TextLabel* m_error;
 };

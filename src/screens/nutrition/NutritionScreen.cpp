@@ -183,6 +183,8 @@ void NutritionScreen::build()
                                  pick(t("Life stage"), Field::Stage, QStringLiteral("stage"), stages),
                                  pick(t("Climate"), Field::Environment, QStringLiteral("climate"), climateOptions),
                                  pick(t("Work stress"), Field::Stress, QStringLiteral("stress"), stress)});
+    // The activity's choices are long: it takes as much of its row as the longest needs.
+    fields->setWideTiles(ResponsiveGridLayout::WideTiles::SpanColumns);
     m_filledNote = new TextLabel(t("Filled in from your health records."), hudTheme().text.bodySmall);
     m_filledNote->setColor(QColor::fromRgba(hudTheme().palette.muted));
     m_filledNote->setObjectName(QStringLiteral("filledNote"));

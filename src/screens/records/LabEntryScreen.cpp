@@ -24,6 +24,7 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QToolButton>
 #include <QVBoxLayout>
 #include <memory>
 
@@ -32,6 +33,7 @@ using namespace records;
 namespace {
 
 const QString kSavePath = QStringLiteral("/lms/health/labs/save");
+constexpr int kShortPage = 640; // below this height the save stands in the app bar
 const QString kUnreadable = QStringLiteral("The server's answer could not be read.");
 
 struct ReadOutcome
@@ -181,6 +183,9 @@ LabEntryScreen::LabEntryScreen(AppContext& ctx, const QList<LabParam>& params, Q
             auto* column = new QVBoxLayout(cell);
             column->setContentsMargins(0, 0, 0, 0);
             column->setSpacing(4);
+            // The cells of a row are as tall as its tallest: a label of one line stands lower, over its field,
+            // so the fields of a row stay on one line when another label takes two.
+            column->addStretch(1);
             auto* label = new TextLabel({}, theme.text.labelMedium, cell);
             label->setMaxLines(2);
             column->addWidget(label);
@@ -215,11 +220,16 @@ LabEntryScreen::LabEntryScreen(AppContext& ctx, const QList<LabParam>& params, Q
     m_save->setIcon(icon(QStringLiteral("save"), QColor::fromRgba(theme.palette.onAccent), 20));
     setHudRole(m_save, HudRole::Fab);
     setFloatingButton(m_save);
+    m_barSave = makeIconButton(QStringLiteral("save"), QString(), argb(hud::Accent));
+    m_barSave->setObjectName(QStringLiteral("saveReportInBar"));
+    m_barSave->hide();
+    setActions({m_barSave});
 
     connect(m_readFile, &QPushButton::clicked, this, &LabEntryScreen::pickFile);
     connect(m_paste, &QPushButton::clicked, this, &LabEntryScreen::askForText);
     connect(m_dateButton, &QPushButton::clicked, this, &LabEntryScreen::pickReportDate);
     connect(m_save, &QPushButton::clicked, this, &LabEntryScreen::save);
+    connect(m_barSave, &QToolButton::clicked, this, &LabEntryScreen::save);
     connect(&AppLang::instance(), &AppLang::changed, this, &LabEntryScreen::retranslate);
     m_texts = std::move(texts);
     retranslate();
@@ -236,6 +246,8 @@ void LabEntryScreen::retranslate()
     m_paste->setToolTip(m_paste->text());
     m_dateButton->setText(fmtDate(m_date, true));
     m_save->setText(t("Save report"));
+    m_barSave->setToolTip(t("Save report"));
+    m_barSave->setAccessibleName(t("Save report"));
     m_texts->labNameLabel->setText(t("Lab name"));
     m_labName->setAccessibleName(t("Lab name"));
     for (const Texts::Field& f : m_texts->fields) {
@@ -278,6 +290,19 @@ void LabEntryScreen::setBusyNow(bool busy)
     m_readFile->setEnabled(!busy);
     m_paste->setEnabled(!busy);
     m_save->setEnabled(!busy);
+    m_barSave->setEnabled(!busy);
+}
+
+void LabEntryScreen::resizeEvent(QResizeEvent* event)
+{
+    Page::resizeEvent(event);
+    // A short window cannot spare the floating button's strip, nor that and a message above it: the form would
+    // show a field or two. There the save stands in the app bar, and the form keeps the height.
+    const bool inBar = height() < kShortPage;
+    if (m_barSave->isHidden() != !inBar) {
+        m_barSave->setVisible(inBar);
+        m_save->setVisible(!inBar);
+    }
 }
 
 void LabEntryScreen::snack(const QString& message, bool failed)

@@ -13,6 +13,7 @@
 struct AppContext;
 class QLineEdit;
 class QPushButton;
+class QToolButton;
 class TextLabel;
 
 // "Add a lab report": the report's date, the laboratory and one value per parameter, typed or read by the
@@ -40,6 +41,8 @@ public:
     QPushButton* pasteButton() const { return m_paste; }
     QPushButton* dateButton() const { return m_dateButton; }
     QPushButton* saveButton() const { return m_save; }
+    // The save in the app bar, which stands in for the floating button in a short window.
+    QToolButton* barSaveButton() const { return m_barSave; }
 
     // Has the service read values from the file or the pasted text and fills the fields it found.
     void readValues(std::optional<UploadFile> file, const QString& pasted);
@@ -50,6 +53,9 @@ Q_SIGNALS:
     void answered();
     // Each message the page shows, translated, as it is handed to the window (which may show it later).
     void said(const QString& text);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void pickFile();
@@ -74,4 +80,5 @@ private:
     QPushButton* m_paste;
     QPushButton* m_dateButton;
     QPushButton* m_save;
+    QToolButton* m_barSave;
 };

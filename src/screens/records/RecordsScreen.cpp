@@ -143,15 +143,20 @@ RecordsScreen::RecordsScreen(AppContext& ctx, QWidget* parent)
     m_stack->addWidget(m_errorView);
     connect(m_retry, &QPushButton::clicked, this, [this] { m_ctx.records->refresh(); });
 
-    // The records: chips and the refresh button, the busy bar, the sections, the footer.
+    // The records: the chips, the links and the refresh button at their end, the busy bar, the sections, the
+    // footer. With one person there are no chips, and the links share their row with the refresh button.
     auto* top = new QWidget;
     top->setObjectName(QStringLiteral("recordsTop"));
     auto* topRow = new QHBoxLayout(top);
     topRow->setContentsMargins(0, 0, 0, 0);
+    auto* heads = new QVBoxLayout;
+    heads->setContentsMargins(0, 0, 0, 0);
+    heads->setSpacing(12);
     m_chips = new QWidget(top);
     m_chips->setObjectName(QStringLiteral("subjectChips"));
     new FlowLayout(m_chips, 8, 8);
-    topRow->addWidget(m_chips, 1);
+    heads->addWidget(m_chips);
+    topRow->addLayout(heads, 1);
     m_refresh = makeIconButton(QStringLiteral("refresh"), QString(), argb(hud::Accent), top);
     m_refresh->setObjectName(QStringLiteral("refresh"));
     topRow->addWidget(m_refresh, 0, Qt::AlignRight | Qt::AlignTop);
@@ -171,7 +176,10 @@ RecordsScreen::RecordsScreen(AppContext& ctx, QWidget* parent)
         m_slots[i] = new QWidget;
         auto* slotLayout = new QVBoxLayout(m_slots[i]);
         slotLayout->setContentsMargins(0, 0, 0, 0);
-        children << m_slots[i];
+        if (i == int(Section::Links))
+            heads->addWidget(m_slots[i]);
+        else
+            children << m_slots[i];
     }
     m_footer = new TextLabel({}, theme.text.bodySmall);
     m_footer->setObjectName(QStringLiteral("footer"));
@@ -323,6 +331,8 @@ void RecordsScreen::syncSections(bool all)
             old->deleteLater();
             m_built[i] = nullptr;
             fillSection(i, summary);
+        } else if (i == size_t(Section::Links)) {
+            fillSection(i, summary); // in the top row, always in view
         } else {
             // A section not drawn yet waits until it is scrolled near or the page has been drawn: most of a
             // heavy account's page is below the first screen.

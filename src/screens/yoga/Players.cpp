@@ -52,6 +52,26 @@ QToolButton* outlinedIcon(const QString& name, QWidget* parent)
     return b;
 }
 
+// A player's body: its content scrolls, and the controls stand below it in a bar of their own, so they stay
+// where they are whatever the step shows above them and are never scrolled out of sight.
+QWidget* withControlsBelow(QWidget* content, QWidget* controls, int maxWidth)
+{
+    auto* body = new QWidget;
+    auto* column = new QVBoxLayout(body);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(content, 1);
+    controls->setMaximumWidth(maxWidth);
+    controls->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    auto* row = new QHBoxLayout;
+    row->setContentsMargins(16, 8, 16, 16);
+    row->addStretch(1);
+    row->addWidget(controls, 1000);
+    row->addStretch(1);
+    column->addLayout(row);
+    return body;
+}
+
 } // namespace
 
 PlayerPage::PlayerPage(AppContext& ctx, std::unique_ptr<PracticeSession> session, QWidget* parent)
@@ -302,26 +322,30 @@ YogaPlayer::YogaPlayer(AppContext& ctx, Json routine, QList<PracticeStep> steps,
     m_poseSlot->setContentsMargins(0, 0, 0, 0);
     column->addLayout(m_poseSlot);
 
-    m_progress = new LinearProgress(6);
-    column->addWidget(m_progress);
-    m_time = label(QString(), theme.text.labelLarge);
+    auto* bar = new QWidget;
+    auto* barColumn = new QVBoxLayout(bar);
+    barColumn->setContentsMargins(0, 0, 0, 0);
+    barColumn->setSpacing(10);
+    m_progress = new LinearProgress(6, bar);
+    barColumn->addWidget(m_progress);
+    m_time = label(QString(), theme.text.labelLarge, QColor(), bar);
     m_time->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    column->addWidget(m_time);
+    barColumn->addWidget(m_time);
 
     auto* controls = new QHBoxLayout;
     controls->setSpacing(14);
     controls->addStretch(1);
-    m_previous = outlinedIcon(QStringLiteral("skip_previous"), page);
+    m_previous = outlinedIcon(QStringLiteral("skip_previous"), bar);
     connect(m_previous, &QToolButton::clicked, this, [this] { yoga().previous(); });
     controls->addWidget(m_previous);
-    controls->addWidget(makePauseButton(page));
-    m_next = outlinedIcon(QStringLiteral("skip_next"), page);
+    controls->addWidget(makePauseButton(bar));
+    m_next = outlinedIcon(QStringLiteral("skip_next"), bar);
     connect(m_next, &QToolButton::clicked, this, [this] { yoga().next(); });
     controls->addWidget(m_next);
     controls->addStretch(1);
-    column->addLayout(controls);
-    column->addWidget(makeStopButton(false, page), 0, Qt::AlignHCenter);
-    setUp(page);
+    barColumn->addLayout(controls);
+    barColumn->addWidget(makeStopButton(false, bar), 0, Qt::AlignHCenter);
+    setUp(withControlsBelow(page, bar, 640));
 }
 
 YogaSession& YogaPlayer::yoga() const
@@ -389,7 +413,11 @@ void YogaPlayer::refreshContent()
     const PracticeStep* step = r.currentStep();
     if (!step)
         return;
-    m_noteBox->setVisible(r.stepIndex() == 0 && !s.note().isEmpty());
+    // The note is read on the first step; after it its place stays, so the pose and its ring hold still.
+    if (s.note().isEmpty())
+        m_noteBox->hide();
+    else
+        showReserved(m_noteBox, r.stepIndex() == 0);
     m_stepLine->setText(t("Step") + QLatin1Char(' ') + QString::number(r.stepIndex() + 1) + QStringLiteral(" / ") +
                         QString::number(r.steps().size()));
     const QString heading = step->rest ? t("Change pose") : t(step->label) + sideSuffix(*step);
@@ -435,14 +463,15 @@ MeditationPlayer::MeditationPlayer(AppContext& ctx, Json meditation, int minutes
     m_bell = label(QString(), theme.text.bodySmall, QColor::fromRgba(theme.palette.muted));
     m_bell->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     column->addWidget(m_bell);
-    auto* controls = new QHBoxLayout;
+    auto* bar = new QWidget;
+    auto* controls = new QHBoxLayout(bar);
+    controls->setContentsMargins(0, 0, 0, 0);
     controls->setSpacing(12);
     controls->addStretch(1);
-    controls->addWidget(makePauseButton(page));
-    controls->addWidget(makeStopButton(true, page));
+    controls->addWidget(makePauseButton(bar));
+    controls->addWidget(makeStopButton(true, bar));
     controls->addStretch(1);
-    column->addLayout(controls);
-    setUp(page);
+    setUp(withControlsBelow(page, bar, 560));
 }
 
 MeditationSession& MeditationPlayer::meditation() const
