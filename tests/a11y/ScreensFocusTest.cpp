@@ -180,6 +180,8 @@ TEST_F(SignedInAccess, SigningInFromTheRecordsCardLeavesTheFocusOnTheRecords)
     QTest::keyClick(password, Qt::Key_Return);
     ASSERT_TRUE(waitFor([this] { return host()->depth() == 0 && app->context().session->signedIn(); }));
     ASSERT_TRUE(waitFor([this] { return visibleButton(shell().tabBody(Records), u"Asha Rao (me)"_s) != nullptr; }));
+    // Both the shell and the closed sign-in page ask for the summary; the second answer may still be on its way.
+    ASSERT_TRUE(waitFor([this] { return !app->context().records->loading(); }));
     settle();
     std::string what;
     EXPECT_TRUE(focusedIn(shell().tabBody(Records), what)) << what;
