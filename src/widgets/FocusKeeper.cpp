@@ -268,13 +268,19 @@ private:
         if (!m_focused || h->isWindow() || (h != m_focused && !h->isAncestorOf(m_focused)))
             return;
         lose();
+        // Qt would now pass the focus on to the next control of the window, and a reader would announce that
+        // control on the way (a page's Refresh after a save, the header after sign-in). With no focus for that
+        // moment, the reader hears only where the focus is given once the rebuild is done.
+        if (m_lost.active && QApplication::focusWidget() == m_focused)
+            m_focused->clearFocus();
     }
 
     // The focused control went away (hidden or destroyed) while its window stays: look for it again once the
     // rebuild is done.
     void lose()
     {
-        if (!m_window || !m_window->isVisible() || m_key.isEmpty())
+        // An area that opened takes the focus: the control lost behind it is not looked for.
+        if (!m_window || !m_window->isVisible() || m_key.isEmpty() || m_first.active)
             return;
         if (m_lost.active && m_lost.key == m_key && m_lost.window == m_window)
             return;
@@ -394,8 +400,9 @@ private:
                 give(target, Qt::OtherFocusReason);
             return;
         }
-        // Nothing to take it yet (a page still loading): the area holds it, so keys go nowhere behind it.
-        if (focus != m_first.area) {
+        // Nothing to take it yet (a page still loading): the area holds it, so keys go nowhere behind it. Where
+        // the focus is nowhere already, it stays so: a reader then hears no nameless holder on the way.
+        if (focus && focus != m_first.area) {
             give(m_first.area, Qt::OtherFocusReason);
             m_first.since = m_first.area;
         }
@@ -434,6 +441,14 @@ void userMove(QWidget* to, Qt::FocusReason reason)
     to->setFocus(reason);
     if (g_keeper)
         g_keeper->m_tabbing = false;
+}
+
+QWidget* sameControlAs(const QWidget* old)
+{
+    if (!old || !old->window())
+        return nullptr;
+    QWidget* found = find(old->window(), keyOf(old)).control;
+    return found && found != old && found->isVisible() && takesTab(found) ? found : nullptr;
 }
 
 void installFocusKeeper()

@@ -2,6 +2,7 @@
 
 #include "i18n/I18n.h"
 #include "widgets/Access.h"
+#include "widgets/AccessInterfaces.h"
 #include "widgets/Common.h"
 #include "widgets/HudBackground.h"
 #include "widgets/PageHost.h"
@@ -131,7 +132,10 @@ QWidget* Page::bodyArea() const
 QWidget* Page::firstControl() const
 {
     auto usable = [](QWidget* w) { return w && w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus); };
-    if (usable(m_firstFocus))
+    // A heading named as the page's first focus takes it though it is no tab stop.
+    const bool heading =
+        m_firstFocus && m_firstFocus->property(a11y::detail::roleProperty).toInt() == QAccessible::Heading;
+    if (usable(m_firstFocus) || (heading && m_firstFocus->isVisible()))
         return m_firstFocus;
     if (QWidget* first = a11y::firstControl(m_background))
         return first;

@@ -4,6 +4,7 @@
 #include "widgets/Access.h"
 #include "widgets/BottomSheet.h"
 #include "widgets/DecoratedBox.h"
+#include "widgets/FocusOrder.h"
 #include "widgets/Internal.h"
 #include "widgets/LastingNotice.h"
 #include "widgets/Page.h"
@@ -93,6 +94,10 @@ void PageHost::push(Page* page)
     m_openers.insert(page, QApplication::focusWidget());
     m_pages.append(page);
     m_stack->addWidget(page);
+    // Qt would pass the focus from the page left to the first widget of the page shown (its back button), and a
+    // reader would hear that on the way to the page's first control.
+    if (QWidget* before = QApplication::focusWidget(); before && m_stack->isAncestorOf(before))
+        before->clearFocus();
     m_stack->setCurrentWidget(page);
     connect(page, &QObject::destroyed, this, [this, page] {
         m_openers.remove(page);
@@ -101,10 +106,11 @@ void PageHost::push(Page* page)
             Q_EMIT pagesChanged();
         }
     });
-    // The page holds the focus until its first control can take it (a page still loading has none yet).
-    page->setFocus();
     a11y::focusFirst(page,
                      [page = QPointer<Page>(page)]() -> QWidget* { return page ? page->firstControl() : nullptr; });
+    // The page holds the focus until its first control can take it (a page still loading has none yet).
+    if (!page->isAncestorOf(QApplication::focusWidget()))
+        page->setFocus();
     placeOverlays();
     Q_EMIT pagesChanged();
 }
@@ -242,8 +248,10 @@ BottomSheet* PageHost::showSheet(QWidget* content)
     if (m_snack)
         m_snack->raise();
     syncModality();
-    sheet->m_panel->setFocus();
     a11y::focusFirst(content);
+    // The sheet holds the focus until its first control can take it; given at once, the reader hears no holder.
+    if (!sheet->isAncestorOf(QApplication::focusWidget()))
+        sheet->m_panel->setFocus();
     return sheet;
 }
 
@@ -272,6 +280,22 @@ void PageHost::returnFocus(QObject* closed)
     }
     if (!shown)
         return;
+    // The opener is there but no longer shown: the same control made again by a rebuild gets the focus, else
+    // (a prompt that gave way to what it stood for, as the sign-in card to the records) the first control of
+    // what shows in its place, once it has one.
+    if (opener && shown->isAncestorOf(opener)) {
+        if (QWidget* again = a11y::detail::sameControlAs(opener)) {
+            a11y::moveFocus(again);
+            return;
+        }
+        QWidget* place = opener->parentWidget();
+        while (place && place != shown && !place->isVisible())
+            place = place->parentWidget();
+        if (place && place != shown) {
+            a11y::focusFirst(place);
+            return;
+        }
+    }
     if (QWidget* first = a11y::firstControl(shown))
         a11y::moveFocus(first);
     else
