@@ -216,7 +216,8 @@ void LoginScreen::redraw()
         m_eyeButton->setAccessibleName(m_eye->toolTip());
     m_errorLabel->setText(m_error);
     m_errorLabel->setVisible(!m_error.isEmpty());
-    m_button->setEnabled(!m_busy);
+    // Disabled, a focused button would pass the focus on to the next control; the press is ignored while busy.
+    m_button->setEnabled(!m_busy || m_button->hasFocus());
     // While the spinner stands in its place, the label it showed is still what a reader hears.
     a11y::setBusy(m_button, m_busy);
     m_button->setText(m_busy ? QString() : (code ? t("Verify") : t("Sign in")));

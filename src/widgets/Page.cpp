@@ -68,6 +68,7 @@ Page::Page(const QString& title, QWidget* parent)
     titleStyle.letterSpacing = 1.2;
     m_title = new TextLabel(title, titleStyle, bar);
     m_title->setMaxLines(1);
+    setAccessibleName(title);
     m_subtitle = new TextLabel({}, hudTheme().text.bodySmall, bar);
     m_subtitle->setColor(argb(hud::Accent));
     m_subtitle->setMaxLines(1);
@@ -94,6 +95,8 @@ Page::Page(const QString& title, QWidget* parent)
 void Page::setTitle(const QString& title)
 {
     m_title->setText(title);
+    // The page holds the focus while it loads: a reader then hears which page opened, not a nameless pane.
+    setAccessibleName(title);
 }
 
 QString Page::title() const

@@ -97,7 +97,7 @@ void PageHost::push(Page* page)
     // Qt would pass the focus from the page left to the first widget of the page shown (its back button), and a
     // reader would hear that on the way to the page's first control.
     if (QWidget* before = QApplication::focusWidget(); before && m_stack->isAncestorOf(before))
-        before->clearFocus();
+        a11y::detail::clearFocusQuietly(before);
     m_stack->setCurrentWidget(page);
     connect(page, &QObject::destroyed, this, [this, page] {
         m_openers.remove(page);
@@ -108,8 +108,9 @@ void PageHost::push(Page* page)
     });
     a11y::focusFirst(page,
                      [page = QPointer<Page>(page)]() -> QWidget* { return page ? page->firstControl() : nullptr; });
-    // The page holds the focus until its first control can take it (a page still loading has none yet).
-    if (!page->isAncestorOf(QApplication::focusWidget()))
+    // The page holds the focus until its first control can take it (a page still loading has none yet). The
+    // window's own focus counts, as a dialog over it may have the application's.
+    if (!page->isAncestorOf(window()->focusWidget()))
         page->setFocus();
     placeOverlays();
     Q_EMIT pagesChanged();
@@ -250,7 +251,7 @@ BottomSheet* PageHost::showSheet(QWidget* content)
     syncModality();
     a11y::focusFirst(content);
     // The sheet holds the focus until its first control can take it; given at once, the reader hears no holder.
-    if (!sheet->isAncestorOf(QApplication::focusWidget()))
+    if (!sheet->isAncestorOf(window()->focusWidget()))
         sheet->m_panel->setFocus();
     return sheet;
 }
@@ -260,11 +261,26 @@ BottomSheet* PageHost::topSheet() const
     return m_sheets.isEmpty() ? nullptr : m_sheets.last();
 }
 
-void PageHost::sheetClosed(BottomSheet* sheet)
+void PageHost::sheetClosed(BottomSheet* sheet, const std::function<void()>& tellAnswer)
 {
     m_sheets.removeAll(sheet);
     syncModality();
-    returnFocus(sheet);
+    const QPointer<QWidget> under = shownNow();
+    tellAnswer();
+    // Given back first, the focus would stop at the opener on its way into what the answer opened, and a
+    // reader would hear both. What the answer opened gives it back, when it closes, to the sheet's opener.
+    if (shownNow() == under) {
+        returnFocus(sheet);
+        return;
+    }
+    const QPointer<QWidget> opener = m_openers.take(sheet);
+    if (const auto it = m_openers.find(shownNow()); it != m_openers.end() && !*it)
+        *it = opener;
+}
+
+QWidget* PageHost::shownNow() const
+{
+    return topSheet() ? static_cast<QWidget*>(topSheet()) : top() ? static_cast<QWidget*>(top()) : m_home.data();
 }
 
 void PageHost::returnFocus(QObject* closed)
@@ -273,7 +289,7 @@ void PageHost::returnFocus(QObject* closed)
     if (!isVisible())
         return;
     // The opener counts only if it is still shown where the focus can go now.
-    QWidget* shown = topSheet() ? topSheet() : top() ? static_cast<QWidget*>(top()) : m_home.data();
+    QWidget* shown = shownNow();
     if (opener && opener->isVisible() && opener->isEnabled() && shown && shown->isAncestorOf(opener)) {
         a11y::moveFocus(opener);
         return;

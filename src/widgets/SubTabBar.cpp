@@ -151,7 +151,8 @@ void SubTabBar::refresh()
         return;
     m_fitting = true;
     // The bar is one tab stop whose arrows pick the tab: a screen reader names it by the tab it is on, in full.
-    if (currentIndex() >= 0 && currentIndex() < m_titles.size())
+    // Set again unchanged, the name would be told to a reader again at each refit.
+    if (currentIndex() >= 0 && currentIndex() < m_titles.size() && accessibleName() != m_titles[currentIndex()])
         setAccessibleName(m_titles[currentIndex()]);
     // Measured with every label shown at the full spacing; the bar's own width does not follow its tabs, so this
     // cannot loop.

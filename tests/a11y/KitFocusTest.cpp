@@ -265,10 +265,17 @@ TEST(KitFocus, TheFocusStaysOnTheSameControlWhenItsPartIsBuiltAgain)
     rebuild({u"new"_s, u"a"_s, u"b"_s, u"c"_s}, true);
     EXPECT_EQ(focusName(), u"Save b"_s);
 
-    // A rebuild that comes later (a reload): the focus waits where the page is, then goes back.
+    // A rebuild that comes later (a reload): the focus waits nowhere, not on the next control of the window
+    // (a reader would announce that one on the way), then goes back.
+    QStringList stops;
+    const QMetaObject::Connection watch = QObject::connect(qApp, &QApplication::focusChanged, &window,
+                                                           [&](QWidget*, QWidget* now) {
+                                                               if (auto* b = qobject_cast<QAbstractButton*>(now))
+                                                                   stops << b->text();
+                                                           });
     section->hide();
     settle();
-    EXPECT_TRUE(window.isAncestorOf(QApplication::focusWidget())) << "the focus stays in the window";
+    EXPECT_EQ(QApplication::focusWidget(), nullptr) << "the focus waits nowhere";
     QTimer::singleShot(30, &window, [&] {
         section->deleteLater();
         section = build({u"a"_s, u"b"_s, u"c"_s}, true);
@@ -276,10 +283,12 @@ TEST(KitFocus, TheFocusStaysOnTheSameControlWhenItsPartIsBuiltAgain)
     QTest::qWait(80);
     settle();
     EXPECT_EQ(focusName(), u"Save b"_s);
+    EXPECT_EQ(stops, QStringList{u"Save b"_s}) << "no stop on the way";
+    QObject::disconnect(watch);
 
-    // The row is gone for good: the focus goes to the first control of what shows where it was.
+    // The row is gone for good: after a moment the focus goes to the first control of what shows where it was.
     rebuild({u"a"_s, u"c"_s}, true);
-    EXPECT_EQ(focusName(), u"Save a"_s);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return focusName() == u"Save a"_s; }, 5000)) << focusName().toStdString();
 
     // What the user does meanwhile wins: a click elsewhere before the rebuild ends keeps its focus.
     section->findChildren<QPushButton*>()[1]->setFocus(Qt::OtherFocusReason);
