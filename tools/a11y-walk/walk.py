@@ -173,8 +173,17 @@ class Task:
         """The focus came to `what` after the keys since m, with no other named control on the way."""
         # A page that is still loading holds the focus under its title: no control, but where the user is.
         stops = [f for f in focus_since(m) if f[0] not in ('gone', 'filler')]
-        ok = match(focus())
-        self.check('focus_ok', ok, '%s: the focus is on %s' % (what, focus()))
+        now = focus()
+        if now[0] == 'gone':
+            # The event's object could not be read as it came (the application was busy rebuilding, as after a
+            # change of language): the tree says where the focus is now.
+            o = focused_object()
+            try:
+                now = (o.getRoleName(), o.name or '') if o else now
+            except Exception:
+                pass
+        ok = match(now)
+        self.check('focus_ok', ok, '%s: the focus is on %s' % (what, now))
         on_way = [f for f in stops[:-1] if f[1] and not match(f)]
         # The control the keys were pressed on may be told once more as the focus leaves it.
         if on_way and on_way[0] == before_keys.get(m):
