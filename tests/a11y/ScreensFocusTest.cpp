@@ -15,6 +15,7 @@
 #include "widgets/FormDialog.h"
 
 #include <QLineEdit>
+#include <QListView>
 #include <QRegularExpression>
 
 using namespace a11ytest;
@@ -61,6 +62,33 @@ void press(QWidget* w, Qt::Key key = Qt::Key_Return)
 {
     w->setFocus(Qt::TabFocusReason);
     QTest::keyClick(w, key);
+}
+
+// What the window's status object is told, in order, while it lives.
+struct Said
+{
+    Said()
+    {
+        a11y::setAnnouncementListener([this](QWidget*, const QString& text) { texts << text; });
+    }
+    ~Said() { a11y::setAnnouncementListener(nullptr); }
+    Said(const Said&) = delete;
+    Said& operator=(const Said&) = delete;
+    qsizetype count(const QString& text) const { return texts.count(text); }
+    qsizetype starting(const QString& head) const
+    {
+        return std::count_if(texts.begin(), texts.end(), [&](const QString& s) { return s.startsWith(head); });
+    }
+    QStringList texts;
+};
+
+// The top-level dialog of a type that is open now.
+template <typename D> D* openDialog()
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* d = qobject_cast<D*>(w); d && d->isVisible())
+            return d;
+    return nullptr;
 }
 
 FormDialog* openFormDialog()
@@ -223,10 +251,15 @@ TEST_F(SignedInAccess, SavesAndReloadsKeepTheFocusOnTheSameControl)
     ASSERT_FALSE(picker->listed().empty());
     picker->selectRow(0);
     picker->portionField()->setText(u"100"_s);
+    EXPECT_EQ(nameOf(picker->list()), t("Foods")) << "the list is named";
+    Said said;
     press(picker->addButton());
     window()->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(window()));
     settle();
+    // The food added is said once, by its name.
+    EXPECT_EQ(said.starting(tf("Added: {name}", {{u"name"_s, QString()}})), 1) << said.texts.join(u" | "_s).toStdString();
+    EXPECT_TRUE(said.texts.join(QString()).contains(u"agi"_s, Qt::CaseInsensitive)) << said.texts.join(u" | "_s).toStdString();
     now = QApplication::focusWidget();
     ASSERT_NE(now, nullptr);
     EXPECT_TRUE(now->isVisible() && intake->isAncestorOf(now)) << describe(now).toStdString();
@@ -481,36 +514,6 @@ TEST_F(SignedInAccess, TheKeyboardAloneOpensAVitalsHistoryDeletesAReadingAndPick
     EXPECT_NE(qobject_cast<DishScreen*>(host()->top()), nullptr) << "Return opens the dish the keys are on";
 }
 
-namespace {
-
-// What the window's status object is told, in order, while it lives.
-struct Said
-{
-    Said()
-    {
-        a11y::setAnnouncementListener([this](QWidget*, const QString& text) { texts << text; });
-    }
-    ~Said() { a11y::setAnnouncementListener(nullptr); }
-    Said(const Said&) = delete;
-    Said& operator=(const Said&) = delete;
-    qsizetype count(const QString& text) const { return texts.count(text); }
-    qsizetype starting(const QString& head) const
-    {
-        return std::count_if(texts.begin(), texts.end(), [&](const QString& s) { return s.startsWith(head); });
-    }
-    QStringList texts;
-};
-
-// The top-level dialog of a type that is open now.
-template <typename D> D* openDialog()
-{
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* d = qobject_cast<D*>(w); d && d->isVisible())
-            return d;
-    return nullptr;
-}
-
-} // namespace
 
 TEST_F(SignedInAccess, SigningInByKeysLeavesTheFocusOnTheRecordsAndSaysSoAsSigningOutDoes)
 {
