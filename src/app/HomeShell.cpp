@@ -9,10 +9,12 @@
 #include "screens/LoginScreen.h"
 #include "store/Session.h"
 #include "widgets/Access.h"
+#include "widgets/FocusOrder.h"
 #include "widgets/HudBackground.h"
 #include "widgets/Icons.h"
 #include "widgets/Theme.h"
 
+#include <QApplication>
 #include <QBoxLayout>
 #include <QFontMetrics>
 #include <QLabel>
@@ -120,6 +122,10 @@ HomeShell::HomeShell(AppContext& ctx, QWidget* parent)
         auto* key = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key(Qt::Key_1 + i)), this);
         key->setContext(Qt::WindowShortcut);
         connect(key, &QShortcut::activated, this, [this, i] {
+            // Qt would pass the focus from the tab left to the first widget of the tab shown, which a reader
+            // would announce on the way to the tab's first control.
+            if (QWidget* before = QApplication::focusWidget(); before && m_stack->isAncestorOf(before))
+                a11y::detail::clearFocusQuietly(before);
             setCurrentTab(i);
             a11y::focusFirst(m_slots[static_cast<size_t>(i)]);
         });

@@ -15,10 +15,12 @@
 #include "screens/yoga/YogaScreen.h"
 #include "store/RecordsStore.h"
 #include "store/Session.h"
+#include "widgets/Access.h"
 #include "widgets/Icons.h"
 #include "widgets/Page.h"
 #include "widgets/PageHost.h"
 
+#include <QPointer>
 #include <QToolButton>
 #include <memory>
 
@@ -38,9 +40,11 @@ const std::vector<HomeTabInfo>& homeTabs()
 
 namespace {
 
-QCoro::Task<> signOutThenRefresh(Session* session, RecordsStore* records)
+QCoro::Task<> signOutThenRefresh(Session* session, RecordsStore* records, QPointer<QWidget> said)
 {
     co_await session->logout();
+    if (said && !session->signedIn())
+        a11y::announce(said, t("Signed out"));
     co_await records->refresh();
 }
 
@@ -77,7 +81,7 @@ std::vector<QWidget*> makeAppsButtons(AppContext& ctx, QWidget* parent)
 
 void startSignOut(AppContext& ctx)
 {
-    signOutThenRefresh(ctx.session, ctx.records);
+    signOutThenRefresh(ctx.session, ctx.records, ctx.pages);
 }
 
 void openClientBook(AppContext& ctx, QWidget* from)

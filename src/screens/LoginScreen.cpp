@@ -6,6 +6,7 @@
 #include "store/Session.h"
 #include "widgets/Access.h"
 #include "widgets/HudPanel.h"
+#include "widgets/IconLineEdit.h"
 #include "widgets/Icons.h"
 #include "widgets/Page.h"
 #include "widgets/PageHost.h"
@@ -18,6 +19,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QToolButton>
@@ -32,12 +34,8 @@ const QColor kFieldIcon(0xFF9FB3AEu);
 
 QLineEdit* field(QWidget* parent, const QString& iconName)
 {
-    auto* e = new QLineEdit(parent);
-    e->addAction(icon(iconName, kFieldIcon, 20), QLineEdit::LeadingPosition);
+    auto* e = new IconLineEdit(icon(iconName, kFieldIcon, 20), parent);
     e->setMinimumHeight(44);
-    // The leading icon only decorates the field: it is no button to a reader.
-    for (QWidget* button : e->findChildren<QToolButton*>())
-        a11y::setInert(button, true);
     return e;
 }
 
@@ -222,7 +220,10 @@ void LoginScreen::redraw()
         m_eyeButton->setAccessibleName(m_eye->toolTip());
     m_errorLabel->setText(m_error);
     m_errorLabel->setVisible(!m_error.isEmpty());
-    m_button->setEnabled(!m_busy);
+    // Disabled, a focused button would pass the focus on to the next control; the press is ignored while busy.
+    m_button->setEnabled(!m_busy || m_button->hasFocus());
+    // While the spinner stands in its place, the label it showed is still what a reader hears.
+    a11y::setBusy(m_button, m_busy);
     m_button->setText(m_busy ? QString() : (code ? t("Verify") : t("Sign in")));
     m_spinner->setVisible(m_busy);
 }
@@ -235,8 +236,11 @@ void openSignIn(AppContext& ctx, QWidget* from)
     auto* page = new LoginScreen(*ctx.session);
     RecordsStore* records = ctx.records;
     Session* session = ctx.session;
-    QObject::connect(page, &Page::closed, records, [records, session, page](const QVariant& result) {
+    QPointer<PageHost> said = host;
+    QObject::connect(page, &Page::closed, records, [records, session, page, said](const QVariant& result) {
         if (result.isValid() && result.toBool()) {
+            if (said && session->username())
+                a11y::announce(said, tf("Signed in as {name}", {{QStringLiteral("name"), *session->username()}}));
             records->refresh();
             return;
         }

@@ -475,6 +475,32 @@ void setExpanded(QWidget* widget, bool expanded)
     }
 }
 
+void setBusy(QAbstractButton* button, bool busy)
+{
+    const QVariant before = button->property(busyProperty);
+    // The label it showed stays its name while the spinner stands in its place.
+    if (!button->text().isEmpty())
+        button->setProperty(busyNameProperty, button->text());
+    if (before.isValid() && before.toBool() == busy)
+        return;
+    button->setProperty(busyProperty, busy);
+    if (!before.isValid()) {
+        renewInterface(button);
+    } else if (QAccessible::isActive()) {
+        QAccessible::State changed;
+        changed.busy = true;
+        QAccessibleStateChangeEvent event(button, changed);
+        QAccessible::updateAccessibility(&event);
+        QAccessibleEvent described(button, QAccessible::DescriptionChanged);
+        QAccessible::updateAccessibility(&described);
+    }
+}
+
+void setHeading(QWidget* label)
+{
+    setRole(label, QAccessible::Heading);
+}
+
 void setCaption(QWidget* field, const QString& caption)
 {
     // The kit's drop-down interface reads the accessible name as the caption whenever it is set.

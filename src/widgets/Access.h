@@ -50,14 +50,15 @@ void currentChanged(QWidget* list);
 // Marks a row that opens in place as open or closed, for a screen reader.
 void setExpanded(QWidget* widget, bool expanded);
 
-// Names a field by the caption shown with it ("Region"), not by what it holds: a drop-down reads its caption as
-// its name and its chosen item as its value on every platform.
+// Names a field by the caption shown with it ("Region"), not by what it holds. A drop-down reads its caption
+// and its chosen item as its name ("Region, South"), the item also as its value, and tells a change of choice
+// as a change of both, so a reader hears the choice where a platform passes no value on.
 void setCaption(QWidget* field, const QString& caption);
 
 // Buttons that stand together as one choice. One: a reader hears radio buttons, checked while chosen. Many:
-// toggle buttons, pressed while on. The group is a single tab stop (its focused, else chosen, else first
-// button); the arrow keys, Home and End move within it, Space and Return choose. A button belongs to one group;
-// setting a new group for it replaces the old one.
+// on/off toggles, checked while on (a checkable button that stands alone is one too). The group is a single
+// tab stop (its focused, else chosen, else first button); the arrow keys, Home and End move within it, Space
+// and Return choose. A button belongs to one group; setting a new group for it replaces the old one.
 enum class Choice { One, Many };
 void setChoiceGroup(const QList<QAbstractButton*>& buttons, Choice kind = Choice::One);
 template <typename Button> void setChoiceGroup(const QList<Button*>& buttons, Choice kind = Choice::One)
@@ -66,6 +67,14 @@ template <typename Button> void setChoiceGroup(const QList<Button*>& buttons, Ch
 }
 // A single button that is on or off (a dose taken or not): a toggle button to a reader.
 void setToggle(QAbstractButton* button);
+
+// A button that shows a spinner in place of its label while its work runs: a reader keeps hearing its name (its
+// label of before) and hears that it is busy. Call it once when the button is made, then at every change.
+void setBusy(QAbstractButton* button, bool busy);
+
+// A text that heads a page or a section: a reader hears it as a heading. It takes no Tab stop, but a page may
+// name it as the control that takes the focus when it opens (Page::setFirstFocus), where it has no field.
+void setHeading(QWidget* label);
 
 // Takes a widget and everything in it out of the accessibility tree, or puts it back (the page behind an open
 // sheet, which takes no input either).

@@ -1,16 +1,25 @@
 #include "widgets/AccessInterfaces.h"
 
+#include "i18n/I18n.h"
+
 #include <QAbstractButton>
 #include <QAbstractItemView>
+#include <QAbstractSpinBox>
 #include <QAccessibleWidget>
+#include <QButtonGroup>
 #include <QComboBox>
 #include <QFocusFrame>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMetaClassInfo>
+#include <QPlainTextEdit>
 #include <QPointer>
+#include <QPushButton>
 #include <QRegularExpression>
+#include <QTabBar>
+#include <QTextEdit>
+#include <QToolButton>
 #include <QWidget>
 #include <algorithm>
 #include <cmath>
@@ -256,14 +265,14 @@ public:
     QStringList actionNames() const override
     {
         QStringList names = QAccessibleWidget::actionNames();
-        if (role() == QAccessible::Button)
+        if (role() == QAccessible::Button || role() == QAccessible::CheckBox)
             names.prepend(pressAction());
         return names;
     }
 
     void doAction(const QString& action) override
     {
-        if (action == pressAction() && role() == QAccessible::Button) {
+        if (action == pressAction() && (role() == QAccessible::Button || role() == QAccessible::CheckBox)) {
             // The widget answers Space as a click.
             QKeyEvent press(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
             QKeyEvent release(QEvent::KeyRelease, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
@@ -305,23 +314,28 @@ private:
     mutable QList<QAccessible::Id> m_partIds;
 };
 
-// The name of a button as a reader hears it: its own, else its text without mnemonics, else its tooltip.
+// The name of a button as a reader hears it: its own, else its text without mnemonics (while it is busy, the
+// text it showed before its spinner), else its tooltip.
 QString buttonName(const QAbstractButton* b)
 {
     QString name = b->accessibleName();
-    if (name.isEmpty())
-        name = QString(b->text()).remove(QRegularExpression(QStringLiteral("&(?!&)")));
+    if (name.isEmpty()) {
+        QString text = b->text();
+        if (text.isEmpty() && b->property(busyProperty).toBool())
+            text = b->property(busyNameProperty).toString();
+        name = text.remove(QRegularExpression(QStringLiteral("&(?!&)")));
+    }
     return name.isEmpty() ? b->toolTip() : name;
 }
 
-// A button that is something else to a reader: a destination tab, static text, a radio button of a choice, a
-// toggle.
+// A button that is something else to a reader: a destination tab, static text, a radio button of a choice, an
+// on/off toggle (a check box: AT-SPI has no toggle button Qt could map to, and passes no checkable state on, so
+// only a check box's state reaches a reader while it is off), or a button that is busy.
 class RoleButtonAccessible final : public QAccessibleWidget
 {
 public:
-    RoleButtonAccessible(QAbstractButton* b, QAccessible::Role role, bool toggle)
+    RoleButtonAccessible(QAbstractButton* b, QAccessible::Role role)
         : QAccessibleWidget(b, role)
-        , m_toggle(toggle)
     {
         if (role != QAccessible::StaticText)
             addControllingSignal(QStringLiteral("clicked(bool)"));
@@ -331,6 +345,8 @@ public:
     {
         if (t == QAccessible::Name)
             return buttonName(static_cast<const QAbstractButton*>(widget()));
+        if (t == QAccessible::Description && widget()->property(busyProperty).toBool())
+            return ::t("Busy");
         return QAccessibleWidget::text(t);
     }
 
@@ -340,13 +356,14 @@ public:
         const auto* b = static_cast<const QAbstractButton*>(widget());
         if (role() == QAccessible::StaticText) {
             s.focusable = false;
-        } else if (role() == QAccessible::RadioButton || m_toggle) {
+        } else if (role() == QAccessible::RadioButton || role() == QAccessible::CheckBox) {
             s.checkable = true;
             s.checked = b->isChecked();
         } else if (b->isCheckable()) {
             s.selectable = true;
             s.selected = b->isChecked();
         }
+        s.busy = widget()->property(busyProperty).toBool();
         return s;
     }
 
@@ -355,7 +372,7 @@ public:
         if (role() == QAccessible::StaticText)
             return {};
         QStringList names{pressAction()};
-        if (role() == QAccessible::RadioButton || m_toggle)
+        if (role() == QAccessible::RadioButton || role() == QAccessible::CheckBox)
             names << toggleAction();
         return names + QAccessibleWidget::actionNames();
     }
@@ -368,14 +385,12 @@ public:
         }
         QAccessibleWidget::doAction(action);
     }
-
-private:
-    bool m_toggle;
 };
 
-// A drop-down named by its caption. Qt on Linux reads a drop-down's chosen text as its name; here the name is
-// the caption the screen gave it (its accessible name) and the chosen text its value, as on the other platforms.
-// A drop-down without a caption keeps Qt's reading.
+// A drop-down named by its caption and its choice ("Sex, Male"), its choice also its value. Qt on Linux reads a
+// drop-down's chosen text as its name, and its bridge passes no value on: a reader that heard the caption alone
+// would never hear the choice, nor its change (which the bridge tells as a change of the name). A drop-down
+// without a caption keeps Qt's reading.
 class CaptionComboAccessible final : public QAccessibleWidget
 {
 public:
@@ -389,10 +404,16 @@ public:
 
     QString text(QAccessible::Text t) const override
     {
-        if (t == QAccessible::Value || (t == QAccessible::Name && box()->accessibleName().isEmpty()))
-            return box()->isEditable() && box()->lineEdit() ? box()->lineEdit()->text() : box()->currentText();
+        const QString choice =
+            box()->isEditable() && box()->lineEdit() ? box()->lineEdit()->text() : box()->currentText();
+        const QString caption = box()->accessibleName();
+        if (t == QAccessible::Value || (t == QAccessible::Name && caption.isEmpty()))
+            return choice;
         if (t == QAccessible::Name)
-            return box()->accessibleName();
+            return choice.isEmpty() ? caption : caption + QStringLiteral(", ") + choice;
+        // A shortened choice has the whole of it as tooltip: the name says it already.
+        if (t == QAccessible::Description && box()->toolTip() == choice)
+            return {};
         return QAccessibleWidget::text(t);
     }
 
@@ -447,6 +468,160 @@ private:
     }
 };
 
+// A push or tool button that each press turns on or off, standing alone, not one of an exclusive set.
+bool isOnOff(const QAbstractButton* b)
+{
+    if (!b->isCheckable() || b->autoExclusive() || (b->group() && b->group()->exclusive()))
+        return false;
+    return qobject_cast<const QPushButton*>(b) || qobject_cast<const QToolButton*>(b);
+}
+
+bool isEditor(const QWidget* w)
+{
+    return qobject_cast<const QLineEdit*>(w) || qobject_cast<const QAbstractSpinBox*>(w) ||
+           qobject_cast<const QTextEdit*>(w) || qobject_cast<const QPlainTextEdit*>(w);
+}
+
+// One tab of a tab bar, as Qt's own, except for the focus: Qt's tab reports it whenever it is its bar's current
+// tab, so the bar of every page kept alive behind the shown one told a reader it had the focus. Here a tab is
+// focused only while its bar has the focus.
+class TabAccessible final
+    : public QAccessibleInterface
+    , public QAccessibleActionInterface
+{
+public:
+    TabAccessible(QTabBar* bar, QAccessibleInterface* parent, int index)
+        : m_bar(bar)
+        , m_parent(parent)
+        , m_index(index)
+    {}
+
+    bool isValid() const override { return m_bar && m_index < m_bar->count(); }
+    QObject* object() const override { return nullptr; }
+    QWindow* window() const override { return m_parent ? m_parent->window() : nullptr; }
+    QAccessibleInterface* parent() const override { return m_parent; }
+    QAccessibleInterface* child(int) const override { return nullptr; }
+    int childCount() const override { return 0; }
+    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+    QAccessible::Role role() const override { return QAccessible::PageTab; }
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State s;
+        if (!isValid()) {
+            s.invalid = true;
+            return s;
+        }
+        const bool current = m_index == m_bar->currentIndex();
+        s.invisible = !m_bar->isVisible() || !m_bar->isTabVisible(m_index);
+        s.disabled = !m_bar->isEnabled() || !m_bar->isTabEnabled(m_index);
+        s.focusable = m_bar->focusPolicy() != Qt::NoFocus;
+        s.focused = current && m_bar->hasFocus();
+        s.selectable = true;
+        s.selected = current;
+        return s;
+    }
+
+    QRect rect() const override
+    {
+        if (!isValid())
+            return {};
+        const QRect r = m_bar->tabRect(m_index);
+        return QRect(m_bar->mapToGlobal(r.topLeft()), r.size());
+    }
+
+    QString text(QAccessible::Text t) const override
+    {
+        if (!isValid())
+            return {};
+        if (t == QAccessible::Name) {
+            const QString own = m_bar->accessibleTabName(m_index);
+            return own.isEmpty() ? QString(m_bar->tabText(m_index)).remove(QRegularExpression(QStringLiteral("&(?!&)")))
+                                 : own;
+        }
+        if (t == QAccessible::Description)
+            return m_bar->tabToolTip(m_index);
+        return {};
+    }
+    void setText(QAccessible::Text, const QString&) override {}
+
+    void* interface_cast(QAccessible::InterfaceType t) override
+    {
+        return t == QAccessible::ActionInterface ? static_cast<QAccessibleActionInterface*>(this) : nullptr;
+    }
+    QStringList actionNames() const override { return {pressAction()}; }
+    void doAction(const QString& action) override
+    {
+        if (isValid() && action == pressAction())
+            m_bar->setCurrentIndex(m_index);
+    }
+    QStringList keyBindingsForAction(const QString&) const override { return {}; }
+
+private:
+    QPointer<QTabBar> m_bar;
+    QAccessibleInterface* m_parent;
+    int m_index;
+};
+
+// A tab bar: its tabs, then the buttons that scroll it where it has them.
+class TabBarAccessible final : public QAccessibleWidget
+{
+public:
+    explicit TabBarAccessible(QTabBar* bar)
+        : QAccessibleWidget(bar, QAccessible::PageTabList)
+    {}
+    ~TabBarAccessible() override
+    {
+        for (QAccessible::Id id : std::as_const(m_tabs))
+            QAccessible::deleteAccessibleInterface(id);
+    }
+
+    QTabBar* bar() const { return static_cast<QTabBar*>(widget()); }
+
+    int childCount() const override { return bar()->count() + int(buttons().size()); }
+    QAccessibleInterface* child(int index) const override
+    {
+        if (index < 0)
+            return nullptr;
+        if (index < bar()->count()) {
+            while (m_tabs.size() <= index)
+                m_tabs << QAccessible::registerAccessibleInterface(
+                    new TabAccessible(bar(), const_cast<TabBarAccessible*>(this), int(m_tabs.size())));
+            return QAccessible::accessibleInterface(m_tabs[index]);
+        }
+        const QList<QWidget*> b = buttons();
+        index -= bar()->count();
+        return index < b.size() ? QAccessible::queryAccessibleInterface(b[index]) : nullptr;
+    }
+    int indexOfChild(const QAccessibleInterface* child) const override
+    {
+        for (int i = 0; i < m_tabs.size() && i < bar()->count(); ++i)
+            if (QAccessible::accessibleInterface(m_tabs[i]) == child)
+                return i;
+        if (child && child->object() && child->object()->isWidgetType())
+            if (const int i = int(buttons().indexOf(static_cast<QWidget*>(child->object()))); i >= 0)
+                return bar()->count() + i;
+        return -1;
+    }
+    QAccessibleInterface* focusChild() const override
+    {
+        return bar()->hasFocus() && bar()->currentIndex() >= 0 ? child(bar()->currentIndex()) : nullptr;
+    }
+
+private:
+    QList<QWidget*> buttons() const
+    {
+        QList<QWidget*> out;
+        for (QObject* o : bar()->children())
+            if (auto* b = qobject_cast<QToolButton*>(o); b && b->isVisible())
+                out << b;
+        return out;
+    }
+
+    mutable QList<QAccessible::Id> m_tabs;
+};
+
 } // namespace
 
 QAccessibleInterface* kitInterface(const QString&, QObject* object)
@@ -462,20 +637,28 @@ QAccessibleInterface* kitInterface(const QString&, QObject* object)
         if (QObject* group = b->property(groupProperty).value<QObject*>()) {
             const bool many = group->property("many").toBool();
             // Buttons that only act, grouped for the arrow keys, stay plain buttons.
-            return new RoleButtonAccessible(b, many ? QAccessible::Button : QAccessible::RadioButton,
-                                            many && b->isCheckable());
+            return new RoleButtonAccessible(b, !many              ? QAccessible::RadioButton
+                                               : b->isCheckable() ? QAccessible::CheckBox
+                                                                  : QAccessible::Button);
         }
         if (role.isValid())
-            return new RoleButtonAccessible(b, static_cast<QAccessible::Role>(role.toInt()), false);
+            return new RoleButtonAccessible(b, static_cast<QAccessible::Role>(role.toInt()));
+        if (isOnOff(b))
+            return new RoleButtonAccessible(b, QAccessible::CheckBox);
+        if (b->property(busyProperty).isValid())
+            return new RoleButtonAccessible(b, QAccessible::Button);
     }
     if (role.isValid())
         return new PaintedAccessible(w, static_cast<QAccessible::Role>(role.toInt()), false);
+    if (auto* bar = qobject_cast<QTabBar*>(w))
+        return new TabBarAccessible(bar);
     const QMetaObject* mo = w->metaObject();
     const bool hasValue = mo->indexOfProperty("a11yValue") >= 0;
     const bool hasItems = mo->indexOfProperty("a11yItems") >= 0;
     const bool hasRows = mo->indexOfProperty("a11yRows") >= 0;
     if (mo->indexOfProperty("a11yText") < 0 && !hasValue && !hasItems && !hasRows) {
-        if (!b && w->property(holdsInertProperty).toBool())
+        // A field keeps the interface that makes it a field (its text, caret and echo) whatever it holds.
+        if (!b && !isEditor(w) && w->property(holdsInertProperty).toBool())
             return new HolderAccessible(w, w->isWindow() ? QAccessible::Window : QAccessible::Client);
         return nullptr;
     }
@@ -485,6 +668,9 @@ QAccessibleInterface* kitInterface(const QString&, QObject* object)
                                          : QAccessible::StaticText;
     if (const int info = mo->indexOfClassInfo(roleProperty); info >= 0)
         shown = roleNamed(QString::fromLatin1(mo->classInfo(info).value()), shown);
+    // A painted button that is on or off is a toggle, read as a check box (see RoleButtonAccessible).
+    if (shown == QAccessible::Button && mo->indexOfProperty("a11yChecked") >= 0)
+        shown = QAccessible::CheckBox;
     return new PaintedAccessible(w, shown, hasValue);
 }
 

@@ -14,6 +14,8 @@ inline constexpr char expandedProperty[] = "a11yExpanded";
 inline constexpr char groupProperty[] = "a11yGroup";
 inline constexpr char inertProperty[] = "a11yInert";
 inline constexpr char holdsInertProperty[] = "a11yHoldsInert";
+inline constexpr char busyProperty[] = "a11yBusy";
+inline constexpr char busyNameProperty[] = "a11yBusyName";
 
 // Answers the kit's interface for a widget that has one, else null (Qt's own interfaces answer then).
 QAccessibleInterface* kitInterface(const QString& key, QObject* object);

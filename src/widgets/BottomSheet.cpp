@@ -82,8 +82,7 @@ void BottomSheet::finish(const QVariant& result)
         return;
     m_closing = true;
     hide();
-    m_host->sheetClosed(this);
-    Q_EMIT closed(result);
+    m_host->sheetClosed(this, [this, &result] { Q_EMIT closed(result); });
     deleteLater();
 }
 

@@ -2,6 +2,7 @@
 #include "widgets/AccessInterfaces.h"
 #include "widgets/FocusOrder.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QHash>
@@ -19,6 +20,9 @@ constexpr char focusKeyProperty[] = "a11yFocusKey";
 constexpr char scopeProperty[] = "a11yScope";
 // How long a rebuild or a loading page may take before the focus it waits for is no longer given.
 constexpr qint64 waitLimitMs = 15000;
+// How long a control lost to a rebuild is waited for with the focus nowhere before the first control of what
+// shows in its place takes it meanwhile.
+constexpr int graceMs = 1500;
 
 // Keys: how a control is found again among the widgets a rebuild made.
 
@@ -56,7 +60,15 @@ struct Found
     QWidget* control = nullptr; // the control itself, when it is there again
 };
 
-Found find(QWidget* window, const QStringList& key)
+// A widget that shows with its parent or, new in a layout, in the next turn of the event loop: never hidden
+// on purpose.
+bool showsSoon(const QWidget* w)
+{
+    return !(w->isHidden() && w->testAttribute(Qt::WA_WState_ExplicitShowHide)) && !w->isWindow();
+}
+
+// `soon`: widgets that show in a moment count as shown.
+Found find(QWidget* window, const QStringList& key, bool soon = false)
 {
     Found f;
     f.deepest = window;
@@ -72,7 +84,7 @@ Found find(QWidget* window, const QStringList& key)
         int seen = 0;
         for (QObject* o : node->children()) {
             auto* c = qobject_cast<QWidget*>(o);
-            if (!c || c->isHidden())
+            if (!c || (c->isHidden() && !(soon && showsSoon(c))))
                 continue;
             const QString own = QString::fromLatin1(c->metaObject()->className()) + QLatin1Char('|') + c->objectName();
             if (own != head)
@@ -88,7 +100,7 @@ Found find(QWidget* window, const QStringList& key)
                 break;
             }
         }
-        if (!next || !next->isVisible())
+        if (!next || (!next->isVisible() && !(soon && showsSoon(next))))
             return f;
         node = next;
         f.deepest = node;
@@ -113,6 +125,8 @@ public:
         : QObject(qApp)
     {
         qApp->installEventFilter(this);
+        m_grace.setSingleShot(true);
+        connect(&m_grace, &QTimer::timeout, this, [this] { tryRestore(); });
     }
 
     // Moves the focus on the kit's own account: neither a loss nor a move of the user's.
@@ -122,6 +136,13 @@ public:
         m_giving = true;
         w->setFocus(reason);
         m_giving = before;
+        // Given in a window that is not active (a dialog over it is closing), the control is the one Qt gives
+        // the focus back to when the window is active again: it is the window's own choice then.
+        if (QWidget* window = w->window(); !window->isActiveWindow()) {
+            if (!m_windows.contains(window))
+                connect(window, &QObject::destroyed, this, [this, window] { m_windows.remove(window); });
+            m_windows.insert(window, keyOf(w));
+        }
     }
 
     void focusWhenShown(QWidget* area, const QString& name)
@@ -268,13 +289,19 @@ private:
         if (!m_focused || h->isWindow() || (h != m_focused && !h->isAncestorOf(m_focused)))
             return;
         lose();
+        // Qt would now pass the focus on to the next control of the window, and a reader would announce that
+        // control on the way (a page's Refresh after a save, the header after sign-in). With no focus for that
+        // moment, the reader hears only where the focus is given once the rebuild is done.
+        if (m_lost.active && QApplication::focusWidget() == m_focused)
+            clearFocusQuietly(m_focused);
     }
 
     // The focused control went away (hidden or destroyed) while its window stays: look for it again once the
     // rebuild is done.
     void lose()
     {
-        if (!m_window || !m_window->isVisible() || m_key.isEmpty())
+        // An area that opened takes the focus: the control lost behind it is not looked for.
+        if (!m_window || !m_window->isVisible() || m_key.isEmpty() || m_first.active)
             return;
         if (m_lost.active && m_lost.key == m_key && m_lost.window == m_window)
             return;
@@ -289,13 +316,32 @@ private:
         if (it == m_windows.constEnd())
             return;
         const QStringList key = *it;
-        // Qt gives the window's last control the focus again, when it still has it; after a rebuild it has not.
+        // Qt gives the window's last control the focus again right after this, when it still has it. Where a
+        // rebuild meanwhile made that control again, the new one takes it now, so Qt does not give it to the
+        // window's first control on the way (which a reader would announce).
+        if (QWidget* own = window->focusWidget(); (!own || !own->isVisible()) && !m_first.active) {
+            // Made while the window was behind a dialog, it may not be shown yet: it is shown now, as its
+            // layout would in a moment, so that Qt can give it the focus.
+            const Found f = find(window, key, true);
+            if (f.control && takesTab(f.control)) {
+                QList<QWidget*> unshown;
+                for (QWidget* w = f.control; w && w != window && !w->isVisible(); w = w->parentWidget())
+                    unshown.prepend(w);
+                for (QWidget* w : std::as_const(unshown))
+                    if (w->isHidden() && showsSoon(w))
+                        w->show();
+                if (f.control->isVisible())
+                    give(f.control, Qt::ActiveWindowFocusReason);
+            }
+        }
+        // After a rebuild that has not brought it back yet, it is looked for once Qt has given the focus.
         QTimer::singleShot(0, this, [this, window = QPointer<QWidget>(window), key] {
             QWidget* focus = QApplication::focusWidget();
             // Qt gave the focus to the window's first control when it had lost its own: that is no one's choice.
             const bool chosen = focus && focus != window && focus->isVisible() && window->isAncestorOf(focus) &&
                                 !(focus == m_focused && m_reason == Qt::ActiveWindowFocusReason);
-            if (!window || !window->isActiveWindow() || chosen)
+            // A page or sheet opened meanwhile (by the dialog's answer) takes the focus itself.
+            if (!window || !window->isActiveWindow() || chosen || m_first.active)
                 return;
             m_lost = {window, key, focus, true};
             m_lostClock.start();
@@ -356,13 +402,24 @@ private:
         if (!untouched(m_lost.since))
             return;
         const Found f = find(m_lost.window, m_lost.key);
-        if (f.control && f.control != QApplication::focusWidget() && (f.control->focusPolicy() & Qt::TabFocus)) {
+        if (f.control && f.control == QApplication::focusWidget()) {
+            m_lost.active = false;
+            return;
+        }
+        if (f.control && (f.control->focusPolicy() & Qt::TabFocus)) {
             m_lost.active = false;
             give(f.control, Qt::OtherFocusReason);
             return;
         }
-        // Not there (yet): rather than wherever Qt moved it on, the focus goes to the first control of what shows
-        // where the control was, and the control gets it back if the rebuild brings it later.
+        // Not there (yet). While the focus is nowhere (the keeper took it from the control as it went), the
+        // control is waited for a moment, so it gets the focus without a stop elsewhere that a reader would
+        // announce. Then the focus goes to the first control of what shows where the control was, and the
+        // control gets it back if the rebuild brings it later.
+        if (!QApplication::focusWidget() && m_lostClock.elapsed() < graceMs) {
+            if (!m_grace.isActive())
+                m_grace.start(graceMs - int(m_lostClock.elapsed()) + 1);
+            return;
+        }
         QWidget* first = a11y::firstControl(f.deepest);
         if (!first)
             first = a11y::firstControl(scopeOf(f.deepest));
@@ -394,8 +451,9 @@ private:
                 give(target, Qt::OtherFocusReason);
             return;
         }
-        // Nothing to take it yet (a page still loading): the area holds it, so keys go nowhere behind it.
-        if (focus != m_first.area) {
+        // Nothing to take it yet (a page still loading): the area holds it, so keys go nowhere behind it. Where
+        // the focus is nowhere already, it stays so: a reader then hears no nameless holder on the way.
+        if (focus && focus != m_first.area) {
             give(m_first.area, Qt::OtherFocusReason);
             m_first.since = m_first.area;
         }
@@ -415,6 +473,7 @@ private:
     QHash<QWidget*, QStringList> m_windows; // each window's last focused control
     Lost m_lost;
     QElapsedTimer m_lostClock;
+    QTimer m_grace;
     First m_first;
     QElapsedTimer m_firstClock;
     Wanted m_wanted;
@@ -434,6 +493,22 @@ void userMove(QWidget* to, Qt::FocusReason reason)
     to->setFocus(reason);
     if (g_keeper)
         g_keeper->m_tabbing = false;
+}
+
+void clearFocusQuietly(QWidget* focused)
+{
+    // Qt tells the widget that loses the focus this way as focused once more, which a reader would announce.
+    const QAccessible::UpdateHandler before = QAccessible::installUpdateHandler([](QAccessibleEvent*) {});
+    focused->clearFocus();
+    QAccessible::installUpdateHandler(before);
+}
+
+QWidget* sameControlAs(const QWidget* old)
+{
+    if (!old || !old->window())
+        return nullptr;
+    QWidget* found = find(old->window(), keyOf(old)).control;
+    return found && found != old && found->isVisible() && takesTab(found) ? found : nullptr;
 }
 
 void installFocusKeeper()

@@ -44,6 +44,13 @@ bool arrowInGroup(QWidget* focus, int key);
 // Gives the focus for a key of the user's, so that the keeper knows it for the user's own move.
 void userMove(QWidget* to, Qt::FocusReason reason);
 
+// Takes the focus from a widget and leaves it nowhere, without telling a reader anything.
+void clearFocusQuietly(QWidget* focused);
+
+// The control that stands where `old` stood (the same place, object name or key) among what is shown now, as a
+// rebuild made it again; null when there is none.
+QWidget* sameControlAs(const QWidget* old);
+
 // Starts keeping the focus where the work is: on the same logical control after a rebuild, and on an opened
 // page's first control.
 void installFocusKeeper();

@@ -1,6 +1,7 @@
 #include "widgets/FoodPicker.h"
 
 #include "i18n/I18n.h"
+#include "widgets/IconLineEdit.h"
 #include "widgets/Icons.h"
 #include "widgets/TextLabel.h"
 #include "widgets/Theme.h"
@@ -151,11 +152,9 @@ FoodPickerDialog::FoodPickerDialog(std::shared_ptr<const VexoFoods> foods, QWidg
     auto* bodyLayout = new QVBoxLayout(body);
     bodyLayout->setContentsMargins(0, 0, 0, 0);
     bodyLayout->setSpacing(8);
-    m_search = new QLineEdit(body);
+    m_search = new IconLineEdit(icon(QStringLiteral("search"), QColor::fromRgba(theme.palette.muted), 20), body);
     m_search->setObjectName(QStringLiteral("search"));
     m_search->setClearButtonEnabled(true);
-    m_search->addAction(icon(QStringLiteral("search"), QColor::fromRgba(theme.palette.muted), 20),
-                        QLineEdit::LeadingPosition);
     bodyLayout->addWidget(m_search);
     m_list = new QListView(body);
     m_list->setObjectName(QStringLiteral("foods"));
@@ -234,6 +233,7 @@ void FoodPickerDialog::retranslate()
     m_heading->setText(t("Add a food"));
     m_search->setPlaceholderText(t("Search foods"));
     m_search->setAccessibleName(t("Search foods"));
+    m_list->setAccessibleName(t("Foods"));
     m_portionLabel->setText(t("Portion (g)"));
     m_portion->setAccessibleName(t("Portion (g)"));
     m_cancel->setText(t("Cancel"));

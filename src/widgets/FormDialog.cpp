@@ -219,6 +219,7 @@ void FormDialog::settled(const Fields& answer, std::optional<QString> failure)
 {
     m_submitting = false;
     m_save->setEnabled(true);
+    a11y::setBusy(m_save, false);
     if (!failure) {
         m_answer = answer;
         accept();
@@ -274,7 +275,10 @@ bool FormDialog::save()
     if (m_submitting)
         return true;
     m_submitting = true;
-    m_save->setEnabled(false);
+    // Disabled, a focused Save would pass the focus on to the next control; a press meanwhile is ignored. A
+    // reader hears it busy.
+    m_save->setEnabled(m_save->hasFocus());
+    a11y::setBusy(m_save, true);
     m_failureText.clear();
     m_failure->setText({});
     // The post may outlive the dialog (Cancel stays open to the person meanwhile).

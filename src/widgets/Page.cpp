@@ -2,6 +2,7 @@
 
 #include "i18n/I18n.h"
 #include "widgets/Access.h"
+#include "widgets/AccessInterfaces.h"
 #include "widgets/Common.h"
 #include "widgets/HudBackground.h"
 #include "widgets/PageHost.h"
@@ -67,6 +68,7 @@ Page::Page(const QString& title, QWidget* parent)
     titleStyle.letterSpacing = 1.2;
     m_title = new TextLabel(title, titleStyle, bar);
     m_title->setMaxLines(1);
+    setAccessibleName(title);
     m_subtitle = new TextLabel({}, hudTheme().text.bodySmall, bar);
     m_subtitle->setColor(argb(hud::Accent));
     m_subtitle->setMaxLines(1);
@@ -93,6 +95,8 @@ Page::Page(const QString& title, QWidget* parent)
 void Page::setTitle(const QString& title)
 {
     m_title->setText(title);
+    // The page holds the focus while it loads: a reader then hears which page opened, not a nameless pane.
+    setAccessibleName(title);
 }
 
 QString Page::title() const
@@ -131,7 +135,10 @@ QWidget* Page::bodyArea() const
 QWidget* Page::firstControl() const
 {
     auto usable = [](QWidget* w) { return w && w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus); };
-    if (usable(m_firstFocus))
+    // A heading named as the page's first focus takes it though it is no tab stop.
+    const bool heading =
+        m_firstFocus && m_firstFocus->property(a11y::detail::roleProperty).toInt() == QAccessible::Heading;
+    if (usable(m_firstFocus) || (heading && m_firstFocus->isVisible()))
         return m_firstFocus;
     if (QWidget* first = a11y::firstControl(m_background))
         return first;

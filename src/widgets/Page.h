@@ -46,7 +46,8 @@ public:
     void setRefresh(std::function<void()> refresh);
     QAction* refreshAction() const { return m_refreshAction; }
 
-    // The control that takes the focus when the page opens; the body's first control when none is named.
+    // The control that takes the focus when the page opens (or its heading, see a11y::setHeading); the body's
+    // first control when none is named.
     void setFirstFocus(QWidget* control) { m_firstFocus = control; }
     QWidget* firstFocus() const { return m_firstFocus; }
     // Everything below the app bar: the body and its background.

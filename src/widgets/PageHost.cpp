@@ -4,6 +4,7 @@
 #include "widgets/Access.h"
 #include "widgets/BottomSheet.h"
 #include "widgets/DecoratedBox.h"
+#include "widgets/FocusOrder.h"
 #include "widgets/Internal.h"
 #include "widgets/LastingNotice.h"
 #include "widgets/Page.h"
@@ -93,6 +94,10 @@ void PageHost::push(Page* page)
     m_openers.insert(page, QApplication::focusWidget());
     m_pages.append(page);
     m_stack->addWidget(page);
+    // Qt would pass the focus from the page left to the first widget of the page shown (its back button), and a
+    // reader would hear that on the way to the page's first control.
+    if (QWidget* before = QApplication::focusWidget(); before && m_stack->isAncestorOf(before))
+        a11y::detail::clearFocusQuietly(before);
     m_stack->setCurrentWidget(page);
     connect(page, &QObject::destroyed, this, [this, page] {
         m_openers.remove(page);
@@ -101,10 +106,12 @@ void PageHost::push(Page* page)
             Q_EMIT pagesChanged();
         }
     });
-    // The page holds the focus until its first control can take it (a page still loading has none yet).
-    page->setFocus();
     a11y::focusFirst(page,
                      [page = QPointer<Page>(page)]() -> QWidget* { return page ? page->firstControl() : nullptr; });
+    // The page holds the focus until its first control can take it (a page still loading has none yet). The
+    // window's own focus counts, as a dialog over it may have the application's.
+    if (!page->isAncestorOf(window()->focusWidget()))
+        page->setFocus();
     placeOverlays();
     Q_EMIT pagesChanged();
 }
@@ -253,8 +260,10 @@ BottomSheet* PageHost::showSheet(QWidget* content)
     if (m_snack)
         m_snack->raise();
     syncModality();
-    sheet->m_panel->setFocus();
     a11y::focusFirst(content);
+    // The sheet holds the focus until its first control can take it; given at once, the reader hears no holder.
+    if (!sheet->isAncestorOf(window()->focusWidget()))
+        sheet->m_panel->setFocus();
     return sheet;
 }
 
@@ -263,11 +272,26 @@ BottomSheet* PageHost::topSheet() const
     return m_sheets.isEmpty() ? nullptr : m_sheets.last();
 }
 
-void PageHost::sheetClosed(BottomSheet* sheet)
+void PageHost::sheetClosed(BottomSheet* sheet, const std::function<void()>& tellAnswer)
 {
     m_sheets.removeAll(sheet);
     syncModality();
-    returnFocus(sheet);
+    const QPointer<QWidget> under = shownNow();
+    tellAnswer();
+    // Given back first, the focus would stop at the opener on its way into what the answer opened, and a
+    // reader would hear both. What the answer opened gives it back, when it closes, to the sheet's opener.
+    if (shownNow() == under) {
+        returnFocus(sheet);
+        return;
+    }
+    const QPointer<QWidget> opener = m_openers.take(sheet);
+    if (const auto it = m_openers.find(shownNow()); it != m_openers.end() && !*it)
+        *it = opener;
+}
+
+QWidget* PageHost::shownNow() const
+{
+    return topSheet() ? static_cast<QWidget*>(topSheet()) : top() ? static_cast<QWidget*>(top()) : m_home.data();
 }
 
 void PageHost::returnFocus(QObject* closed)
@@ -276,25 +300,26 @@ void PageHost::returnFocus(QObject* closed)
     if (!isVisible())
         return;
     // The opener counts only if it is still shown where the focus can go now.
-    QWidget* shown = topSheet() ? topSheet() : top() ? static_cast<QWidget*>(top()) : m_home.data();
+    QWidget* shown = shownNow();
     if (opener && opener->isVisible() && opener->isEnabled() && shown && shown->isAncestorOf(opener)) {
         a11y::moveFocus(opener);
         return;
     }
     if (!shown)
         return;
-    // An opener that has given way (the sign-in card, to the records it lets in) hands the focus on to the
-    // nearest part of the window around it that still shows, once that has a control, rather than to the top of
-    // the window.
+    // The opener is there but no longer shown: the same control made again by a rebuild gets the focus, else
+    // (a prompt that gave way to what it stood for, as the sign-in card to the records) the first control of
+    // what shows in its place, once it has one.
     if (opener && shown->isAncestorOf(opener)) {
-        QWidget* around = opener->parentWidget();
-        while (around && around != shown && !around->isVisible())
-            around = around->parentWidget();
-        if (around && around != shown) {
-            if (QWidget* first = a11y::firstControl(around))
-                a11y::moveFocus(first);
-            else
-                a11y::focusFirst(around);
+        if (QWidget* again = a11y::detail::sameControlAs(opener)) {
+            a11y::moveFocus(again);
+            return;
+        }
+        QWidget* place = opener->parentWidget();
+        while (place && place != shown && !place->isVisible())
+            place = place->parentWidget();
+        if (place && place != shown) {
+            a11y::focusFirst(place);
             return;
         }
     }

@@ -86,7 +86,11 @@ private:
         bool error = false;
     };
     void closePage(Page* page, const QVariant& result);
-    void sheetClosed(BottomSheet* sheet);
+    // Takes a closing sheet off, has it tell its answer, then gives the focus back unless the answer opened a
+    // page or a sheet, which has taken it.
+    void sheetClosed(BottomSheet* sheet, const std::function<void()>& tellAnswer);
+    // The top sheet, else the top page, else the home.
+    QWidget* shownNow() const;
     void showNextMessage();
     void dismissMessage();
     void placeOverlays();

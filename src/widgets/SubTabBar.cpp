@@ -118,7 +118,8 @@ QSize SubTabBar::tabSizeHint(int index) const
 void SubTabBar::refresh()
 {
     // The bar is one tab stop whose arrows pick the tab: a screen reader names it by the tab it is on, in full.
-    if (currentIndex() >= 0 && currentIndex() < m_titles.size())
+    // Set again unchanged, the name would be told to a reader again at each refit.
+    if (currentIndex() >= 0 && currentIndex() < m_titles.size() && accessibleName() != m_titles[currentIndex()])
         setAccessibleName(m_titles[currentIndex()]);
     for (int i = 0; i < count(); ++i) {
         const QString& title = m_titles.value(i);

@@ -7,6 +7,8 @@
 #include "widgets/ClickArea.h"
 #include "widgets/Common.h"
 #include "widgets/GlowLabel.h"
+#include "widgets/IconLineEdit.h"
+#include "widgets/Icons.h"
 #include "widgets/Page.h"
 #include "widgets/PageHost.h"
 #include "widgets/ProgressRow.h"
@@ -408,7 +410,7 @@ TEST(KitAccess, EveryMessageOfTheHostIsSpoken)
     a11y::setAnnouncementListener(nullptr);
 }
 
-TEST(KitAccess, ADropDownIsReadByItsCaptionAndItsChoiceAsValue)
+TEST(KitAccess, ADropDownSaysItsCaptionAndItsChoiceAndTellsAChangeOfIt)
 {
     useTheme();
     QWidget window;
@@ -423,15 +425,182 @@ TEST(KitAccess, ADropDownIsReadByItsCaptionAndItsChoiceAsValue)
     window.show();
     QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(region);
     EXPECT_EQ(iface->role(), QAccessible::ComboBox);
-    EXPECT_EQ(iface->text(QAccessible::Name), u"Region"_s);
+    // The Linux bridge passes no value of a drop-down on: the choice is in the name, after the caption.
+    EXPECT_EQ(iface->text(QAccessible::Name), u"Region, All"_s);
     EXPECT_EQ(iface->text(QAccessible::Value), u"All"_s);
+
+    // Qt tells a change of choice as a change of value, which the bridge passes on as the name read then.
     region->setCurrentIndex(1);
     EXPECT_EQ(iface->text(QAccessible::Value), u"South"_s);
-    EXPECT_EQ(iface->text(QAccessible::Name), u"Region"_s);
+    EXPECT_EQ(iface->text(QAccessible::Name), u"Region, South"_s);
     EXPECT_TRUE(iface->actionInterface() &&
                 iface->actionInterface()->actionNames().contains(QAccessibleActionInterface::showMenuAction()));
     EXPECT_EQ(QAccessible::queryAccessibleInterface(plain)->text(QAccessible::Name), u"Morning"_s)
         << "without a caption the choice names it, as Qt does";
+}
+
+TEST(KitAccess, AFieldWithALeadingIconIsStillAFieldWithItsTextCaretAndEcho)
+{
+    useTheme();
+    QWidget window;
+    auto* column = new QVBoxLayout(&window);
+    const QIcon mark = icon(u"search"_s, QColor(Qt::gray), 18);
+    auto* search = new IconLineEdit(mark, u"dal"_s);
+    search->setAccessibleName(u"Search foods"_s);
+    auto* password = new IconLineEdit(mark, u"secret"_s);
+    password->setAccessibleName(u"Password"_s);
+    password->setEchoMode(QLineEdit::Password);
+    auto* rtl = new IconLineEdit(mark, u"dal"_s);
+    rtl->setLayoutDirection(Qt::RightToLeft);
+    column->addWidget(search);
+    column->addWidget(password);
+    column->addWidget(rtl);
+    ASSERT_TRUE(activate(&window));
+    search->setFocus();
+    search->setCursorPosition(2);
+
+    struct Case
+    {
+        IconLineEdit* field;
+        const char* name;
+        const char* read;
+        bool masked;
+    } cases[] = {{search, "Search foods", "dal", false}, {password, "Password", nullptr, true}};
+    for (const Case& c : cases) {
+        QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(c.field);
+        ASSERT_NE(iface, nullptr);
+        EXPECT_EQ(iface->role(), QAccessible::EditableText) << c.name;
+        EXPECT_EQ(iface->text(QAccessible::Name), QString::fromUtf8(c.name));
+        EXPECT_EQ(iface->childCount(), 0) << c.name << ": the icon is no object of its own";
+        EXPECT_EQ(bool(iface->state().passwordEdit), c.masked) << c.name;
+        QAccessibleTextInterface* text = iface->textInterface();
+        ASSERT_NE(text, nullptr) << c.name;
+        const QString read = text->text(0, text->characterCount());
+        if (c.masked) {
+            EXPECT_FALSE(read.contains(u"secret"_s)) << "a password is never read out";
+            EXPECT_EQ(iface->text(QAccessible::Value).size(), 6) << "but masked, a mark for each letter";
+            EXPECT_FALSE(iface->text(QAccessible::Value).contains(u"secret"_s));
+        } else {
+            EXPECT_EQ(read, QString::fromUtf8(c.read));
+            EXPECT_EQ(iface->text(QAccessible::Value), QString::fromUtf8(c.read));
+        }
+    }
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(search)->textInterface()->cursorPosition(), 2);
+
+    // The text starts after the icon, on the side the field's direction starts on.
+    EXPECT_GE(search->textMargins().left(), search->iconRect().right());
+    EXPECT_EQ(search->textMargins().right(), 0);
+    EXPECT_GE(rtl->textMargins().right(), rtl->width() - rtl->iconRect().left());
+    EXPECT_EQ(rtl->textMargins().left(), 0);
+}
+
+TEST(KitAccess, ABusyButtonKeepsItsNameAndSaysItIsBusy)
+{
+    useTheme();
+    QWidget window;
+    auto* column = new QVBoxLayout(&window);
+    auto* signIn = new QPushButton(u"Sign in"_s);
+    column->addWidget(signIn);
+    window.show();
+    a11y::setBusy(signIn, false);
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(signIn);
+    EXPECT_EQ(iface->role(), QAccessible::Button);
+    EXPECT_FALSE(iface->state().busy);
+
+    // The spinner stands where the label was.
+    a11y::setBusy(signIn, true);
+    signIn->setText(QString());
+    iface = QAccessible::queryAccessibleInterface(signIn);
+    EXPECT_EQ(iface->text(QAccessible::Name), u"Sign in"_s);
+    EXPECT_TRUE(iface->state().busy);
+    EXPECT_EQ(iface->text(QAccessible::Description), u"Busy"_s);
+
+    signIn->setText(u"Sign in"_s);
+    a11y::setBusy(signIn, false);
+    EXPECT_EQ(iface->text(QAccessible::Name), u"Sign in"_s);
+    EXPECT_FALSE(iface->state().busy);
+    EXPECT_TRUE(iface->text(QAccessible::Description).isEmpty());
+
+    // A button made busy before any interface was asked for reads the same.
+    auto* save = new QPushButton(u"Save"_s);
+    column->addWidget(save);
+    a11y::setBusy(save, true);
+    save->setText(QString());
+    EXPECT_EQ(nameOf(save), u"Save"_s);
+    EXPECT_TRUE(QAccessible::queryAccessibleInterface(save)->state().busy);
+}
+
+TEST(KitAccess, OnlyTheTabBarThatHasTheFocusSaysItsTabIsFocused)
+{
+    useTheme();
+    QWidget window;
+    auto* column = new QVBoxLayout(&window);
+    auto* shown = new QTabBar;
+    shown->addTab(u"Breathe"_s);
+    shown->addTab(u"Yoga"_s);
+    auto* behind = new QTabBar;
+    behind->addTab(u"Today"_s);
+    behind->addTab(u"Progress"_s);
+    auto* start = new QPushButton(u"Start"_s);
+    column->addWidget(shown);
+    column->addWidget(behind);
+    column->addWidget(start);
+    ASSERT_TRUE(activate(&window));
+    auto tabState = [](QTabBar* bar, int i) { return QAccessible::queryAccessibleInterface(bar)->child(i)->state(); };
+
+    start->setFocus();
+    for (QTabBar* bar : {shown, behind}) {
+        QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(bar);
+        EXPECT_EQ(iface->role(), QAccessible::PageTabList);
+        ASSERT_EQ(iface->childCount(), 2);
+        EXPECT_EQ(iface->child(0)->role(), QAccessible::PageTab);
+        EXPECT_TRUE(tabState(bar, 0).selected);
+        EXPECT_FALSE(tabState(bar, 0).focused) << "the focus is on Start";
+    }
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(behind)->child(1)->text(QAccessible::Name), u"Progress"_s);
+
+    shown->setFocus();
+    EXPECT_TRUE(tabState(shown, 0).focused);
+    EXPECT_FALSE(tabState(shown, 1).focused);
+    EXPECT_FALSE(tabState(behind, 0).focused);
+
+    // A reader's press chooses the tab.
+    QAccessibleInterface* yoga = QAccessible::queryAccessibleInterface(shown)->child(1);
+    yoga->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_EQ(shown->currentIndex(), 1);
+    EXPECT_TRUE(tabState(shown, 1).focused);
+}
+
+TEST(KitAccess, ACardWithItsOwnStartButtonIsAGroupAroundIt)
+{
+    useTheme();
+    QWidget window;
+    auto* column = new QVBoxLayout(&window);
+    auto* card = new yogakit::TapCard;
+    auto* line = new QHBoxLayout(card);
+    line->addWidget(new TextLabel(u"Box breathing"_s, hudTheme().text.titleMedium, card));
+    auto* start = makeIconButton(u"play_arrow"_s, u"Start"_s, QColor(), card);
+    start->setAccessibleName(u"Start Box breathing"_s);
+    line->addWidget(start);
+    card->setHoldsButton();
+    auto* opens = new yogakit::TapCard;
+    auto* opensLine = new QHBoxLayout(opens);
+    opensLine->addWidget(new TextLabel(u"Asha"_s, hudTheme().text.titleMedium, opens));
+    column->addWidget(card);
+    column->addWidget(opens);
+    ASSERT_TRUE(activate(&window));
+
+    QAccessibleInterface* group = QAccessible::queryAccessibleInterface(card);
+    EXPECT_EQ(group->role(), QAccessible::Grouping);
+    EXPECT_FALSE(group->state().focusable);
+    EXPECT_EQ(card->focusPolicy(), Qt::NoFocus);
+    bool holdsStart = false;
+    for (int i = 0; i < group->childCount(); ++i)
+        holdsStart = holdsStart || group->child(i)->object() == start;
+    EXPECT_TRUE(holdsStart) << "the Start button is read inside the card";
+    // A card that opens something and has no button of its own stays a button and a stop.
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(opens)->role(), QAccessible::Button);
+    EXPECT_TRUE(opens->focusPolicy() & Qt::TabFocus);
 }
 
 TEST(KitAccess, ASheetIsADialogAndWhatIsBehindItLeavesTheTree)

@@ -171,27 +171,35 @@ TEST(KitFocus, AChoiceGroupIsOneStopAndTheArrowsMoveWithinIt)
     }
     a11y::setChoiceGroup(doses, a11y::Choice::Many);
     column->addWidget(toggles);
+    // A toggle that stands alone, and a plain button for contrast.
+    auto* alone = new QPushButton(u"Reminders"_s);
+    alone->setCheckable(true);
+    column->addWidget(alone);
+    auto* plain = button(u"Plain"_s);
+    column->addWidget(plain);
     auto* after = button(u"After"_s);
     column->addWidget(after);
     ASSERT_TRUE(activate(&window));
     minutes[1]->setChecked(true);
     doses[0]->setChecked(true);
 
-    // A reader hears radio buttons and toggle buttons with their state.
+    // A reader hears radio buttons and on/off toggles with their state; the toggles are check boxes, as AT-SPI
+    // has no toggle button role Qt maps to and passes no checkable state of a push button on.
     struct Case
     {
         QAbstractButton* button;
         QAccessible::Role role;
+        bool checkable;
         bool checked;
-    } cases[] = {{minutes[0], QAccessible::RadioButton, false},
-                 {minutes[1], QAccessible::RadioButton, true},
-                 {doses[0], QAccessible::Button, true},
-                 {doses[1], QAccessible::Button, false}};
+    } cases[] = {
+        {minutes[0], QAccessible::RadioButton, true, false}, {minutes[1], QAccessible::RadioButton, true, true},
+        {doses[0], QAccessible::CheckBox, true, true},       {doses[1], QAccessible::CheckBox, true, false},
+        {alone, QAccessible::CheckBox, true, false},         {plain, QAccessible::Button, false, false}};
     for (const Case& c : cases) {
         QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(c.button);
         ASSERT_NE(iface, nullptr);
         EXPECT_EQ(iface->role(), c.role) << c.button->text().toStdString();
-        EXPECT_TRUE(iface->state().checkable) << c.button->text().toStdString();
+        EXPECT_EQ(bool(iface->state().checkable), c.checkable) << c.button->text().toStdString();
         EXPECT_EQ(bool(iface->state().checked), c.checked) << c.button->text().toStdString();
     }
 
@@ -207,7 +215,7 @@ TEST(KitFocus, AChoiceGroupIsOneStopAndTheArrowsMoveWithinIt)
     EXPECT_FALSE(minutes[2]->isChecked()) << "an arrow moves, Space chooses";
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
     EXPECT_TRUE(minutes[2]->isChecked());
-    EXPECT_EQ(tabs(2), (QStringList{u"08:00"_s, u"After"_s}));
+    EXPECT_EQ(tabs(2), (QStringList{u"08:00"_s, u"Reminders"_s}));
     // Coming back, the group is entered where the focus last was in it.
     EXPECT_EQ(tabs(2, false), (QStringList{u"08:00"_s, u"15 min"_s}));
 }
@@ -257,10 +265,17 @@ TEST(KitFocus, TheFocusStaysOnTheSameControlWhenItsPartIsBuiltAgain)
     rebuild({u"new"_s, u"a"_s, u"b"_s, u"c"_s}, true);
     EXPECT_EQ(focusName(), u"Save b"_s);
 
-    // A rebuild that comes later (a reload): the focus waits where the page is, then goes back.
+    // A rebuild that comes later (a reload): the focus waits nowhere, not on the next control of the window
+    // (a reader would announce that one on the way), then goes back.
+    QStringList stops;
+    const QMetaObject::Connection watch = QObject::connect(qApp, &QApplication::focusChanged, &window,
+                                                           [&](QWidget*, QWidget* now) {
+                                                               if (auto* b = qobject_cast<QAbstractButton*>(now))
+                                                                   stops << b->text();
+                                                           });
     section->hide();
     settle();
-    EXPECT_TRUE(window.isAncestorOf(QApplication::focusWidget())) << "the focus stays in the window";
+    EXPECT_EQ(QApplication::focusWidget(), nullptr) << "the focus waits nowhere";
     QTimer::singleShot(30, &window, [&] {
         section->deleteLater();
         section = build({u"a"_s, u"b"_s, u"c"_s}, true);
@@ -268,10 +283,12 @@ TEST(KitFocus, TheFocusStaysOnTheSameControlWhenItsPartIsBuiltAgain)
     QTest::qWait(80);
     settle();
     EXPECT_EQ(focusName(), u"Save b"_s);
+    EXPECT_EQ(stops, QStringList{u"Save b"_s}) << "no stop on the way";
+    QObject::disconnect(watch);
 
-    // The row is gone for good: the focus goes to the first control of what shows where it was.
+    // The row is gone for good: after a moment the focus goes to the first control of what shows where it was.
     rebuild({u"a"_s, u"c"_s}, true);
-    EXPECT_EQ(focusName(), u"Save a"_s);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return focusName() == u"Save a"_s; }, 5000)) << focusName().toStdString();
 
     // What the user does meanwhile wins: a click elsewhere before the rebuild ends keeps its focus.
     section->findChildren<QPushButton*>()[1]->setFocus(Qt::OtherFocusReason);

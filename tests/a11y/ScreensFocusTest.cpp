@@ -1,6 +1,10 @@
 #include "AppFixture.h"
 #include "screens/LoginScreen.h"
 #include "screens/ayurveda/PrakritiTab.h"
+#include "screens/clients/ClientDialogs.h"
+#include "screens/clients/PlanTab.h"
+#include "screens/clients/ProfileTab.h"
+#include "screens/clients/SessionsTab.h"
 #include "screens/diet/DishCards.h"
 #include "screens/diet/IntakeScreen.h"
 #include "screens/diet/StudyScreen.h"
@@ -11,6 +15,7 @@
 #include "widgets/FormDialog.h"
 
 #include <QLineEdit>
+#include <QListView>
 #include <QRegularExpression>
 
 using namespace a11ytest;
@@ -57,6 +62,33 @@ void press(QWidget* w, Qt::Key key = Qt::Key_Return)
 {
     w->setFocus(Qt::TabFocusReason);
     QTest::keyClick(w, key);
+}
+
+// What the window's status object is told, in order, while it lives.
+struct Said
+{
+    Said()
+    {
+        a11y::setAnnouncementListener([this](QWidget*, const QString& text) { texts << text; });
+    }
+    ~Said() { a11y::setAnnouncementListener(nullptr); }
+    Said(const Said&) = delete;
+    Said& operator=(const Said&) = delete;
+    qsizetype count(const QString& text) const { return texts.count(text); }
+    qsizetype starting(const QString& head) const
+    {
+        return std::count_if(texts.begin(), texts.end(), [&](const QString& s) { return s.startsWith(head); });
+    }
+    QStringList texts;
+};
+
+// The top-level dialog of a type that is open now.
+template <typename D> D* openDialog()
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* d = qobject_cast<D*>(w); d && d->isVisible())
+            return d;
+    return nullptr;
 }
 
 FormDialog* openFormDialog()
@@ -248,10 +280,15 @@ TEST_F(SignedInAccess, SavesAndReloadsKeepTheFocusOnTheSameControl)
     ASSERT_FALSE(picker->listed().empty());
     picker->selectRow(0);
     picker->portionField()->setText(u"100"_s);
+    EXPECT_EQ(nameOf(picker->list()), t("Foods")) << "the list is named";
+    Said said;
     press(picker->addButton());
     window()->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(window()));
     settle();
+    // The food added is said once, by its name.
+    EXPECT_EQ(said.starting(tf("Added: {name}", {{u"name"_s, QString()}})), 1) << said.texts.join(u" | "_s).toStdString();
+    EXPECT_TRUE(said.texts.join(QString()).contains(u"agi"_s, Qt::CaseInsensitive)) << said.texts.join(u" | "_s).toStdString();
     now = QApplication::focusWidget();
     ASSERT_NE(now, nullptr);
     EXPECT_TRUE(now->isVisible() && intake->isAncestorOf(now)) << describe(now).toStdString();
@@ -504,4 +541,193 @@ TEST_F(SignedInAccess, TheKeyboardAloneOpensAVitalsHistoryDeletesAReadingAndPick
     QTest::keyClick(list, Qt::Key_Return);
     settle();
     EXPECT_NE(qobject_cast<DishScreen*>(host()->top()), nullptr) << "Return opens the dish the keys are on";
+}
+
+
+TEST_F(SignedInAccess, SigningInByKeysLeavesTheFocusOnTheRecordsAndSaysSoAsSigningOutDoes)
+{
+    AppContext& ctx = app->context();
+    await(ctx.session->logout());
+    await(ctx.records->refresh());
+    shell().setCurrentTab(Records);
+    settle();
+    Said said;
+    press(visibleButton(shell().tabBody(Records), t("Sign in")));
+    settle();
+    ASSERT_EQ(QApplication::focusWidget()->objectName(), u"username"_s);
+    QTest::keyClicks(QApplication::focusWidget(), u"asha"_s);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget()->objectName(), u"password"_s);
+    QTest::keyClicks(QApplication::focusWidget(), u"asha-demo-1"_s);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    ASSERT_TRUE(waitFor([&] { return ctx.session->signedIn() && !host()->top() && !ctx.records->loading(); }));
+    settle();
+
+    // The page that asked for the sign-in has the focus on its first control, not the app bar's first button.
+    QWidget* recordsTab = shell().tabBody(Records);
+    QWidget* now = QApplication::focusWidget();
+    ASSERT_NE(now, nullptr);
+    EXPECT_TRUE(recordsTab->isAncestorOf(now)) << describe(now).toStdString();
+    EXPECT_EQ(now, a11y::firstControl(recordsTab)) << describe(now).toStdString();
+    EXPECT_EQ(said.count(tf("Signed in as {name}", {{u"name"_s, u"asha"_s}})), 1) << said.texts.join(u" | "_s).toStdString();
+
+    QAction* signOut = nullptr;
+    for (QMenu* menu : shell().findChildren<QMenu*>())
+        for (QAction* a : menu->actions())
+            if (a->text() == t("Sign out"))
+                signOut = a;
+    ASSERT_NE(signOut, nullptr);
+    signOut->trigger();
+    ASSERT_TRUE(waitFor([&] { return !ctx.session->signedIn(); }));
+    settle();
+    EXPECT_EQ(said.count(t("Signed out")), 1) << said.texts.join(u" | "_s).toStdString();
+}
+
+TEST_F(ScreensAccess, TheQuizsLastAnswerSaysTheResultOnce)
+{
+    shell().setCurrentTab(HomeTab::AyurvedaTab);
+    auto* ayur = screenOf<AyurvedaScreen>(shell().tabBody(HomeTab::AyurvedaTab));
+    ASSERT_NE(ayur, nullptr);
+    ASSERT_TRUE(waitFor([&] { return ayur->prakritiTab() && !ayur->prakritiTab()->optionChips(0).isEmpty(); }));
+    settle();
+    PrakritiTab* quiz = ayur->prakritiTab();
+    int questions = 0;
+    while (!quiz->optionChips(questions).isEmpty())
+        ++questions;
+    ASSERT_GT(questions, 1);
+    Said said;
+    const QString result = t("Your constitution");
+    for (int i = 0; i < questions; ++i) {
+        // Each question's answers are one stop: Space chooses the one the keys are on.
+        press(quiz->optionChips(i)[0], Qt::Key_Space);
+        settle();
+        if (i < questions - 1) {
+            EXPECT_EQ(said.starting(result), 0) << "said before the last answer, at " << i;
+        }
+    }
+    ASSERT_NE(quiz->result(), nullptr);
+    EXPECT_EQ(said.starting(result), 1) << said.texts.join(u" | "_s).toStdString();
+    EXPECT_EQ(said.count(quiz->result()->title()), 1);
+    // The same answer again changes nothing, and nothing is said again.
+    press(quiz->optionChips(0)[0], Qt::Key_Space);
+    settle();
+    EXPECT_EQ(said.starting(result), 1);
+}
+
+TEST_F(SignedInAccess, ANewClientOpensOnItsNameAPoseAddedIsSaidAndADishOpensOnItsHeading)
+{
+    press(named(&shell(), t("My clients")));
+    ASSERT_TRUE(waitFor([this] { return qobject_cast<ClientsScreen*>(host()->top()) != nullptr; }));
+    settle();
+    auto* book = qobject_cast<ClientsScreen*>(host()->top());
+    press(book->addButton());
+    AskDialog* ask = nullptr;
+    ASSERT_TRUE(waitFor([&] { return (ask = openDialog<AskDialog>()) != nullptr; }));
+    settle();
+    ASSERT_EQ(QApplication::focusWidget(), ask->field());
+    QTest::keyClicks(ask->field(), u"Meena Iyer"_s);
+    // The client book's dialogs have no default button: Save is the stop after the field's.
+    ASSERT_NE(tabTo([&](QWidget* w) { return w == ask->saveButton(); }, 6), nullptr);
+    QTest::keyClick(ask->saveButton(), Qt::Key_Return);
+    window()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window()));
+    ClientScreen* client = nullptr;
+    ASSERT_TRUE(waitFor([&] { return (client = qobject_cast<ClientScreen*>(host()->top())) && client->isReady(); }));
+    settle();
+    EXPECT_EQ(QApplication::focusWidget(), client->profile()->nameField())
+        << (QApplication::focusWidget() ? describe(QApplication::focusWidget()).toStdString() : "nothing");
+
+    // A pose added to the plan is said, and its row's buttons say the pose.
+    client->setCurrentTab(ClientScreen::Plan);
+    settle();
+    Said said;
+    ChoiceDialog* poses = client->plan()->addPose();
+    ASSERT_TRUE(poses && !poses->options().isEmpty());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(poses));
+    settle();
+    // The list opens on its first pose; Return adds it.
+    auto* option = qobject_cast<QPushButton*>(QApplication::focusWidget());
+    ASSERT_TRUE(option && poses->options().contains(option));
+    const QString pose = option->text();
+    QTest::keyClick(option, Qt::Key_Return);
+    ASSERT_TRUE(waitFor([&] { return said.count(tf("Added: {name}", {{u"name"_s, pose}})) == 1; }))
+        << said.texts.join(u" | "_s).toStdString();
+    const QList<QToolButton*> removes = client->plan()->poseButtons("Remove");
+    ASSERT_EQ(removes.size(), 1);
+    EXPECT_EQ(nameOf(removes[0]), tf("Remove {name}", {{u"name"_s, pose}}));
+    EXPECT_EQ(nameOf(client->plan()->poseButtons("Longer")[0]), tf("Longer {name}", {{u"name"_s, pose}}));
+    while (host()->back())
+        settle();
+    window()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window()));
+
+    // A dish's page has no field: it opens on its heading, the dish's name.
+    auto* dishPage = show(new DishesScreen(app->context()));
+    ASSERT_NE(dishPage, nullptr);
+    settle();
+    ASSERT_NE(QApplication::focusWidget(), nullptr);
+    QWidget* list = tabTo([](QWidget* w) { return qobject_cast<DishCards*>(w) != nullptr; }, 60);
+    ASSERT_NE(list, nullptr);
+    QTest::keyClick(list, Qt::Key_Return);
+    ASSERT_TRUE(waitFor([&] { return qobject_cast<DishScreen*>(host()->top()) != nullptr; }));
+    ASSERT_TRUE(ready(host()->top()));
+    QWidget* now = QApplication::focusWidget();
+    ASSERT_NE(now, nullptr);
+    EXPECT_EQ(now->objectName(), u"name"_s) << describe(now).toStdString();
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(now)->role(), QAccessible::Heading);
+}
+
+TEST_F(SignedInAccess, TheKeyboardAloneLogsASessionAndEntersALabValue)
+{
+    const ClientStore::Added added = await(app->context().clients->add(u"Meena Iyer"_s));
+    ASSERT_TRUE(added.saved);
+    auto* client = new ClientScreen(app->context(), added.client.id);
+    host()->push(client);
+    ASSERT_TRUE(waitFor([&] { return client->isReady(); }));
+    client->setCurrentTab(ClientScreen::Sessions);
+    settle();
+    press(client->sessions()->addButton());
+    SessionDialog* session = nullptr;
+    ASSERT_TRUE(waitFor([&] { return (session = openDialog<SessionDialog>()) != nullptr; }));
+    settle();
+    ASSERT_NE(tabTo([&](QWidget* w) { return w == session->minutesField(); }, 10), nullptr);
+    session->minutesField()->selectAll();
+    QTest::keyClicks(session->minutesField(), u"45"_s);
+    ASSERT_NE(tabTo([&](QWidget* w) { return w == session->saveButton(); }, 12), nullptr);
+    QTest::keyClick(session->saveButton(), Qt::Key_Return);
+    window()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window()));
+    ASSERT_TRUE(waitFor([&] { return client->sessions()->cardTitles().size() == 1; }));
+    settle();
+    EXPECT_TRUE(client->sessions()->cardTitles().first().contains(u"45"_s)) << client->sessions()->cardTitles().first().toStdString();
+    // Its Remove says which session it removes.
+    EXPECT_EQ(nameOf(client->sessions()->removeButtons().first()),
+              tf("Remove {name}", {{u"name"_s, client->sessions()->cardTitles().first()}}));
+    while (host()->back())
+        settle();
+
+    Said said;
+    Page* labPage = show(new LabsScreen(app->context()));
+    ASSERT_NE(labPage, nullptr);
+    QWidget* add = tabTo([](QWidget* w) { return w->objectName() == u"addReport"_s; }, 60);
+    ASSERT_NE(add, nullptr);
+    QTest::keyClick(add, Qt::Key_Return);
+    LabEntryScreen* entry = nullptr;
+    ASSERT_TRUE(waitFor([&] { return (entry = qobject_cast<LabEntryScreen*>(host()->top())) != nullptr; }));
+    settle();
+    QWidget* field = tabTo([](QWidget* w) { return qobject_cast<QLineEdit*>(w) && w->objectName().startsWith(u"lab:"_s); }, 20);
+    if (!field)
+        field = tabTo([](QWidget* w) { return qobject_cast<QLineEdit*>(w) && nameOf(w).contains(u"(g/dL)"_s); }, 40);
+    ASSERT_NE(field, nullptr);
+    QTest::keyClicks(field, u"13.4"_s);
+    QWidget* save = tabTo([&](QWidget* w) { return w == entry->saveButton(); }, 80);
+    ASSERT_NE(save, nullptr);
+    const auto before = site.requests().size();
+    QTest::keyClick(save, Qt::Key_Return);
+    ASSERT_TRUE(waitFor([&] { return site.requests().size() > before && !entry->isBusyNow(); }));
+    settle();
+    bool posted = false;
+    for (const RecordedRequest& r : site.requests())
+        posted = posted || r.path == u"/lms/health/labs/save"_s;
+    EXPECT_TRUE(posted);
 }

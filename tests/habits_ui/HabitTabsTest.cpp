@@ -2,6 +2,7 @@
 #include "engine/habits/UrgeCountdown.h"
 #include "habits/HabitFixtures.h"
 #include "habits_ui/HabitUi.h"
+#include "i18n/I18n.h"
 #include "screens/habits/HabitEditor.h"
 #include "screens/habits/HabitWidgets.h"
 #include "screens/habits/LearnTab.h"
@@ -20,6 +21,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
@@ -349,13 +351,62 @@ TEST(HabitProgressTab, ShowsTheChallengeDayKeptDaysRateAndStrip)
               QStringLiteral("\u2605 One week! The habit is finding its place."));
     EXPECT_EQ(card->findChild<ProgressRing*>()->text(), QStringLiteral("8"));
 
-    const QList<StripSquare*> strip = card->findChildren<StripSquare*>();
-    ASSERT_EQ(strip.size(), 14);
-    EXPECT_EQ(strip.last()->shade(), StripDay::Neutral); // today, unmarked
-    EXPECT_EQ(strip[12]->shade(), StripDay::Good);       // yesterday, held
-    EXPECT_EQ(strip[11]->shade(), StripDay::Slip);
-    EXPECT_EQ(strip[10]->shade(), StripDay::Neutral); // "done" is not good for a habit to break
-    EXPECT_EQ(strip.last()->toolTip(), QStringLiteral("5/3"));
+    auto* strip = card->findChild<DayStrip*>(QStringLiteral("strip"));
+    ASSERT_TRUE(strip);
+    const std::vector<StripDay>& days = strip->days();
+    ASSERT_EQ(days.size(), 14u);
+    EXPECT_EQ(days.back().shade, StripDay::Neutral); // today, unmarked
+    EXPECT_EQ(days[12].shade, StripDay::Good);       // yesterday, held
+    EXPECT_EQ(days[11].shade, StripDay::Slip);
+    EXPECT_EQ(days[10].shade, StripDay::Neutral); // "done" is not good for a habit to break
+    EXPECT_EQ(days.back().tooltip, QStringLiteral("5/3"));
+}
+
+TEST(HabitProgressTab, TheStripIsOneStopWhoseDaysSayTheirDateAndState)
+{
+    HabitUi ui;
+    put(ui, habitOf("h1", "Quit smoking", "break", "Any time", today(ui).addDays(-7)));
+    await(ui.store->mark(QStringLiteral("h1"), today(ui).addDays(-1), QStringLiteral("held")));
+    await(ui.store->mark(QStringLiteral("h1"), today(ui).addDays(-2), QStringLiteral("slip")));
+    HabitUi::settle();
+    auto* strip = ui.screen->progress()->findChild<DayStrip*>(QStringLiteral("strip"));
+    ASSERT_TRUE(strip);
+    // What the kit's list interface reads as the strip's items. Today is 5 March; the state is said in words,
+    // as it is shown by a mark besides the colour.
+    EXPECT_EQ(strip->accessibleName(), QStringLiteral("Last 14 days"));
+    const QStringList items = strip->a11yItems();
+    ASSERT_EQ(items.size(), 14);
+    const std::pair<int, const char*> said[] = {{13, "5 March, not marked yet"},
+                                                {12, "4 March, kept"},
+                                                {11, "3 March, slipped"},
+                                                {10, "2 March, missed"},
+                                                {0, "21 February, missed"}};
+    for (const auto& [n, text] : said)
+        EXPECT_EQ(items[n], QString::fromUtf8(text)) << n;
+
+    // One tab stop, the squares none of their own; the arrows, Home and End move from day to day.
+    EXPECT_TRUE(strip->focusPolicy() & Qt::TabFocus);
+    EXPECT_TRUE(strip->findChildren<QWidget*>().isEmpty());
+    EXPECT_EQ(strip->current(), 13) << "the keys start on today";
+    const std::pair<Qt::Key, int> moves[] = {{Qt::Key_Left, 12}, {Qt::Key_Left, 11}, {Qt::Key_Right, 12},
+                                             {Qt::Key_Home, 0},  {Qt::Key_Left, 0},  {Qt::Key_End, 13},
+                                             {Qt::Key_Right, 13}};
+    for (const auto& [key, at] : moves) {
+        QTest::keyClick(strip, key);
+        EXPECT_EQ(strip->current(), at) << QKeySequence(key).toString().toStdString();
+    }
+    strip->setLayoutDirection(Qt::RightToLeft);
+    QTest::keyClick(strip, Qt::Key_Right);
+    EXPECT_EQ(strip->current(), 12) << "right to left, the earlier day is to the right";
+
+    // In another language the date and the state are said in it.
+    useInstalledCatalogue();
+    AppLang::instance().set(QStringLiteral("hi"));
+    HabitUi::settle();
+    strip = ui.screen->progress()->findChild<DayStrip*>(QStringLiteral("strip"));
+    const QString hindi = strip ? strip->a11yItems().value(12) : QString();
+    AppLang::instance().set(QStringLiteral("en"));
+    EXPECT_EQ(hindi, QString::fromUtf8("4 मार्च, निभाया"));
 }
 
 TEST(HabitLearnTab, TheScorecardAddsTrimmedEntriesMarksAndDeletesInPlace)

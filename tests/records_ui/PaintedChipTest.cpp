@@ -149,14 +149,15 @@ TEST_F(PaintedChipTest, AnswersTheKeyboardAndTheMouseAsAButton)
     EXPECT_EQ(offClicks.count(), 0);
 }
 
-TEST_F(PaintedChipTest, ReadsToAScreenReaderAsACheckableButton)
+TEST_F(PaintedChipTest, ReadsToAScreenReaderAsAnOnOffToggle)
 {
     PaintedChip* chip = add(u"Night & day"_s);
     ASSERT_TRUE(show());
     QSignalSpy clicks(chip, &PaintedChip::clicked);
     QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(chip);
     ASSERT_NE(iface, nullptr);
-    EXPECT_EQ(iface->role(), QAccessible::Button);
+    // A check box: the one toggle role whose state reaches a reader through AT-SPI while it is off too.
+    EXPECT_EQ(iface->role(), QAccessible::CheckBox);
     EXPECT_EQ(iface->text(QAccessible::Name), u"Night & day"_s);
     EXPECT_TRUE(iface->state().checkable);
     EXPECT_FALSE(iface->state().checked);

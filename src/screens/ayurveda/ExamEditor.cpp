@@ -8,6 +8,7 @@
 #include "widgets/ClickArea.h"
 #include "widgets/Common.h"
 #include "widgets/HudPanel.h"
+#include "widgets/IconLineEdit.h"
 #include "widgets/Icons.h"
 #include "widgets/PageList.h"
 #include "widgets/Pickers.h"
@@ -197,11 +198,10 @@ void ExamEditor::rebuild()
     updateActions();
 
     QList<QWidget*> items;
-    m_person = new QLineEdit(m_r.person);
+    m_person =
+        new IconLineEdit(icon(QStringLiteral("person"), QColor::fromRgba(hudTheme().palette.muted), 20), m_r.person);
     m_person->setObjectName(QStringLiteral("person"));
     m_person->setPlaceholderText(t("Person"));
-    m_person->addAction(icon(QStringLiteral("person"), QColor::fromRgba(hudTheme().palette.muted), 20),
-                        QLineEdit::LeadingPosition);
     connect(m_person, &QLineEdit::textEdited, this, [this](const QString& text) {
         m_r.person = text.trimmed();
         watchSave(m_ctx, this, m_ctx.ayur->upsertExam(m_r));

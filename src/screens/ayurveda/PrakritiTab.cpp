@@ -206,6 +206,9 @@ void PrakritiTab::rebuild()
 
     refreshQuiz();
     refreshSymptoms();
+    // A result there before the tab is built (the saved answers) is read on the page, not said.
+    const PrakritiResult* shown = result();
+    m_saidTitle = shown && !shown->showsNote() ? shown->title() : QString();
 }
 
 void PrakritiTab::answer(const QString& questionId, const QString& dosha)
@@ -213,6 +216,14 @@ void PrakritiTab::answer(const QString& questionId, const QString& dosha)
     const bool changed = m_answers.value(questionId) != dosha || !m_answers.contains(questionId);
     m_answers.insert(questionId, dosha);
     refreshQuiz();
+    // The result is said once, when the last answer completes it and whenever an answer changes the type.
+    const PrakritiResult* shown = result();
+    const QString title = shown && !shown->showsNote() ? shown->title() : QString();
+    if (title != m_saidTitle) {
+        m_saidTitle = title;
+        if (!title.isEmpty())
+            a11y::announce(this, title);
+    }
     if (!changed || !m_ctx.prefs)
         return;
     watchSave(m_ctx, this, prakritiAnswers::save(*m_ctx.prefs, m_answers, m_unreadable),

@@ -70,6 +70,7 @@ private:
     QMap<QString, QString> m_answers;
     QSet<QString> m_ticked;
     std::optional<PrefValue> m_unreadable; // the stored answers as found, until a save has kept them aside
+    QString m_saidTitle;                   // the complete result last said (or shown when the tab was built)
     struct QuestionRow
     {
         QString id;

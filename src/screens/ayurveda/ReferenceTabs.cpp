@@ -4,6 +4,7 @@
 #include "engine/ayurveda/AyurvedaDisplay.h"
 #include "i18n/I18n.h"
 #include "screens/ayurveda/ReferencePages.h"
+#include "widgets/IconLineEdit.h"
 #include "widgets/Icons.h"
 #include "widgets/TextLabel.h"
 
@@ -23,12 +24,11 @@ QString withDosha(const QString& first, const QString& dosha)
 
 QLineEdit* searchFieldFor(const QString& hint, const QString& text, QWidget* parent)
 {
-    auto* field = new QLineEdit(text, parent);
+    auto* field =
+        new IconLineEdit(icon(QStringLiteral("search"), QColor::fromRgba(hudTheme().palette.muted), 20), text, parent);
     field->setPlaceholderText(hint);
     field->setAccessibleName(hint);
     field->setClearButtonEnabled(true);
-    field->addAction(icon(QStringLiteral("search"), QColor::fromRgba(hudTheme().palette.muted), 20),
-                     QLineEdit::LeadingPosition);
     return field;
 }
 

@@ -86,6 +86,8 @@ void VikritiTab::rebuild()
     m_history = new Slot;
     m_page->add(m_history);
     refresh();
+    // A result there before the tab is built (the saved signs) is read on the page, not said.
+    m_saidLine = m_resultLine;
 }
 
 void VikritiTab::refresh()
@@ -114,6 +116,13 @@ void VikritiTab::refresh()
                      QLatin1Char(' ') + t("answered"));
     m_save = nullptr;
     m_result->set(result ? resultOf(*result) : nullptr);
+    m_resultLine.clear();
+    if (result && answered >= qint64(ay.vikritiSigns().size())) {
+        const Json& main = result->at("main");
+        m_resultLine = main.is_string()
+                           ? t("Raised now") + QStringLiteral(": ") + doshaDisplayName(ay, json::toQString(main))
+                           : json::text(*result, "note");
+    }
     m_history->set(store.history().empty() ? nullptr : historyOf());
 }
 
@@ -124,6 +133,12 @@ void VikritiTab::choose(const QString& signId, qint64 value)
     const bool again = it != signs.constEnd() && *it == value;
     watchSave(m_ctx, this, m_ctx.ayur->setSign(signId, again ? std::nullopt : std::optional<qint64>(value)));
     refresh();
+    // The result is said once, when the last sign completes it and whenever an answer changes it.
+    if (m_resultLine != m_saidLine) {
+        m_saidLine = m_resultLine;
+        if (!m_saidLine.isEmpty())
+            a11y::announce(this, m_saidLine);
+    }
 }
 
 void VikritiTab::saveToday()

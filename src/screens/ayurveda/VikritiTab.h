@@ -62,5 +62,7 @@ private:
     ayurui::Slot* m_result = nullptr;
     ayurui::Slot* m_history = nullptr;
     QPushButton* m_save = nullptr;
+    QString m_resultLine; // the complete result in a line, else ""
+    QString m_saidLine;   // the line last said (or shown when the tab was built)
     QList<QList<TextLabel*>> m_historyRows;
 };

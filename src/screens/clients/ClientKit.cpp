@@ -2,6 +2,7 @@
 
 #include "context/AppContext.h"
 #include "i18n/I18n.h"
+#include "widgets/Access.h"
 #include "widgets/FlowLayout.h"
 #include "widgets/HudPanel.h"
 #include "widgets/Icons.h"
@@ -83,14 +84,18 @@ void toast(AppContext& ctx, const QWidget* widget, const QString& text, int dura
         host->showMessage(text, durationMs);
 }
 
-void reportSave(AppContext& ctx, QWidget* context, QCoro::Task<bool> task)
+void reportSave(AppContext& ctx, QWidget* context, QCoro::Task<bool> task, const QString& said)
 {
     // Told through the window's host, which outlives the page that made the change.
     QPointer<PageHost> host = hostOf(ctx, context);
     QObject* anchor = host ? static_cast<QObject*>(host.data()) : context;
-    QCoro::connect(std::move(task), anchor, [host](bool saved) {
-        if (!saved && host)
+    QCoro::connect(std::move(task), anchor, [host, said](bool saved) {
+        if (!host)
+            return;
+        if (!saved)
             host->showMessage(t("Could not save"));
+        else if (!said.isEmpty())
+            a11y::announce(host, said);
     });
 }
 

@@ -23,8 +23,9 @@ inline constexpr QRgb Amber = 0xFFFFB23F;
 PageHost* hostOf(AppContext& ctx, const QWidget* widget);
 // A transient message at the bottom of the window (already translated).
 void toast(AppContext& ctx, const QWidget* widget, const QString& text, int durationMs = 4000);
-// Runs a store change and says "Could not save" when its write did not reach the file.
-void reportSave(AppContext& ctx, QWidget* context, QCoro::Task<bool> task);
+// Runs a store change and says "Could not save" when its write did not reach the file, else `said` (already
+// translated; none: nothing) to a screen reader.
+void reportSave(AppContext& ctx, QWidget* context, QCoro::Task<bool> task, const QString& said = {});
 
 // Buttons with an icon (none: text only): filled, outlined and text.
 QPushButton* filledButton(const QString& icon, const QString& text, QWidget* parent = nullptr);

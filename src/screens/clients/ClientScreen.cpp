@@ -150,7 +150,22 @@ void ClientScreen::buildTabs()
     connect(m_tabs, &QTabBar::currentChanged, m_bodies, &QStackedWidget::setCurrentIndex);
     connect(m_tabs, &QTabBar::currentChanged, this, &ClientScreen::retranslate);
     m_tabs->setCurrentIndex(Profile);
+    if (m_openOnProfile)
+        setFirstFocus(m_profile->nameField());
     retranslate();
+}
+
+void ClientScreen::openOnProfile()
+{
+    m_openOnProfile = true;
+    if (m_profile)
+        setFirstFocus(m_profile->nameField());
+}
+
+bool ClientScreen::isLoading() const
+{
+    // The tabs come with the yoga and habits documents; until then the page has nothing to focus.
+    return m_ctx.content && !m_tabs && !m_gone;
 }
 
 void ClientScreen::refresh()

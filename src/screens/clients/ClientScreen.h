@@ -46,6 +46,10 @@ public:
     QToolButton* pdfButton() const { return m_pdfButton; }
     QToolButton* menuButton() const { return m_menuButton; }
 
+    // For a client just added: the page opens on the profile's first field rather than on the tabs.
+    void openOnProfile();
+    bool isLoading() const override;
+
     // The app bar's actions.
     void shareText();
     void sharePdf();
@@ -77,4 +81,5 @@ private:
     QToolButton* m_menuButton = nullptr;
     QMenu* m_menu = nullptr;
     bool m_gone = false;
+    bool m_openOnProfile = false;
 };

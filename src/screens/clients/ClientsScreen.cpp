@@ -11,6 +11,7 @@
 #include "widgets/Common.h"
 #include "widgets/EmptyState.h"
 #include "widgets/FlowLayout.h"
+#include "widgets/IconLineEdit.h"
 #include "widgets/Icons.h"
 #include "widgets/LoadStates.h"
 #include "widgets/PageHost.h"
@@ -140,11 +141,9 @@ ClientsScreen::ClientsScreen(AppContext& ctx, QWidget* parent, PlanPdfSettings p
     m_intro = smallLabel(QString(), m_page);
     m_intro->setColor(QColor::fromRgba(hudTheme().palette.muted));
     column->addWidget(m_intro);
-    m_search = new QLineEdit(m_page);
+    m_search = new IconLineEdit(icon(QStringLiteral("search"), QColor::fromRgba(hudTheme().palette.muted), 18), m_page);
     m_search->setObjectName(QStringLiteral("clientSearch"));
     m_search->setClearButtonEnabled(true);
-    m_search->addAction(icon(QStringLiteral("search"), QColor::fromRgba(hudTheme().palette.muted), 18),
-                        QLineEdit::LeadingPosition);
     connect(m_search, &QLineEdit::textChanged, this, &ClientsScreen::setSearch);
     column->addWidget(m_search);
     m_dueBox = new QWidget(m_page);
@@ -303,12 +302,17 @@ bool ClientsScreen::showsEmptyState() const
     return m_empty;
 }
 
-void ClientsScreen::openClient(const QString& id)
+void ClientsScreen::openClient(const QString& id, bool added)
 {
     if (isClosing())
         return;
-    if (PageHost* host = hostOf(m_ctx, this))
-        host->push(new ClientScreen(m_ctx, id, m_pdf));
+    PageHost* host = hostOf(m_ctx, this);
+    if (!host)
+        return;
+    auto* page = new ClientScreen(m_ctx, id, m_pdf);
+    if (added)
+        page->openOnProfile();
+    host->push(page);
 }
 
 void ClientsScreen::addClient()
@@ -319,7 +323,7 @@ void ClientsScreen::addClient()
         QCoro::connect(m_store.add(*answer), this, [this](const ClientStore::Added& added) {
             if (!added.saved)
                 toast(m_ctx, this, t("Could not save"));
-            openClient(added.client.id);
+            openClient(added.client.id, true);
         });
     });
 }

@@ -30,8 +30,8 @@ public:
     // `pdf`: where plan PDFs come from and go to; an empty base address is the site's.
     explicit ClientsScreen(AppContext& ctx, QWidget* parent = nullptr, PlanPdfSettings pdf = {});
 
-    // Opens the page of one client over this one.
-    void openClient(const QString& id);
+    // Opens the page of one client over this one; a client just added opens on the first field of its profile.
+    void openClient(const QString& id, bool added = false);
     // The "Add client" and practitioner-name dialogs.
     void addClient();
     void editCoach();

@@ -142,9 +142,9 @@ std::optional<Client> PlanTab::client() const
     return std::nullopt;
 }
 
-void PlanTab::changed(Client client)
+void PlanTab::changed(Client client, const QString& said)
 {
-    reportSave(m_ctx, this, m_store.update(std::move(client)));
+    reportSave(m_ctx, this, m_store.update(std::move(client)), said);
 }
 
 QString PlanTab::gatePanelText() const
@@ -265,6 +265,12 @@ QWidget* PlanTab::poseRow(const Client& c, int index, QWidget* parent)
     auto* remove = iconButton("delete", "Remove");
     connect(remove, &QToolButton::clicked, this, [this, index] { removePose(index); });
     const QList<QToolButton*> buttons = {shorter, longer, up, remove};
+    // Each button says the row's pose ("Remove Tadasana"), as the rows' buttons look alike.
+    const std::initializer_list<std::pair<QString, QString>> named{{QStringLiteral("name"), title}};
+    shorter->setAccessibleName(tf("Shorter {name}", named));
+    longer->setAccessibleName(tf("Longer {name}", named));
+    up->setAccessibleName(tf("Move up {name}", named));
+    remove->setAccessibleName(tf("Remove {name}", named));
     m_poseTitles << title;
     m_poseLines << line;
     m_poseButtons << buttons;
@@ -284,18 +290,24 @@ QWidget* PlanTab::breathRow(const Client& c, int index, bool gateCaution, QWidge
         line += QStringLiteral(" · ⚠ ") + t("Not advised for this client");
 
     QList<QToolButton*> buttons;
+    // Each button says the row's practice, as the rows' buttons look alike.
+    const std::initializer_list<std::pair<QString, QString>> named{{QStringLiteral("name"), title}};
     auto* shorter = iconButton("remove", "Shorter");
+    shorter->setAccessibleName(tf("Shorter {name}", named));
     shorter->setEnabled(minutes > 1);
     connect(shorter, &QToolButton::clicked, this, [this, index] { changeLength(index, -1); });
     auto* longer = iconButton("add", "Longer");
+    longer->setAccessibleName(tf("Longer {name}", named));
     connect(longer, &QToolButton::clicked, this, [this, index] { changeLength(index, 1); });
     buttons << shorter << longer;
     if (practice) {
         auto* playIt = iconButton("play_arrow", "Play");
+        playIt->setAccessibleName(tf("Play {name}", named));
         connect(playIt, &QToolButton::clicked, this, [this, index] { playBreath(index); });
         buttons << playIt;
     }
     auto* remove = iconButton("delete", "Remove");
+    remove->setAccessibleName(tf("Remove {name}", named));
     connect(remove, &QToolButton::clicked, this, [this, index] { removeBreath(index); });
     buttons << remove;
     m_breathTitles << title;
@@ -330,6 +342,7 @@ QWidget* PlanTab::habitRow(const Json& habit, int index, QWidget* parent)
     }
     row->addLayout(texts, 1);
     auto* remove = iconButton("delete", "Remove", card);
+    remove->setAccessibleName(tf("Remove {name}", {{QStringLiteral("name"), name}}));
     connect(remove, &QToolButton::clicked, this, [this, index] { removeHabit(index); });
     row->addWidget(remove, 0, Qt::AlignVCenter);
     connect(card, &yogakit::TapCard::tapped, this, [this, index] { editHabitAt(index); });
@@ -355,7 +368,7 @@ ChoiceDialog* PlanTab::addPose()
         item["pose"] = json::fromString(*key);
         item["secs"] = json::integer(*pose, "hold").value_or(defaultSecs);
         c->yoga.push_back(std::move(item));
-        changed(std::move(*c));
+        changed(std::move(*c), tf("Added: {name}", {{QStringLiteral("name"), t(json::text(*pose, "name"))}}));
     });
 }
 
@@ -417,7 +430,7 @@ void PlanTab::appendBreath(const QString& key)
     item["key"] = json::fromString(key);
     item["minutes"] = json::integer(*practice, "minutes").value_or(defaultMinutes);
     c->breath.push_back(std::move(item));
-    changed(std::move(*c));
+    changed(std::move(*c), tf("Added: {name}", {{QStringLiteral("name"), t(json::text(*practice, "name"))}}));
 }
 
 ChoiceDialog* PlanTab::addHabit()

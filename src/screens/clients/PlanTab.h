@@ -72,7 +72,7 @@ public:
 
 private:
     void refresh();
-    void changed(Client client);
+    void changed(Client client, const QString& said = {});
     void appendBreath(const QString& key);
     QWidget* poseRow(const Client& c, int index, QWidget* parent);
     QWidget* breathRow(const Client& c, int index, bool gateCaution, QWidget* parent);

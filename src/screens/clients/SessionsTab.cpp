@@ -213,6 +213,8 @@ void SessionsTab::refresh()
         if (const QString homework = json::text(e, "homework"); !homework.isEmpty())
             lines << t("Homework") + QStringLiteral(": ") + homework;
         auto* remove = makeIconButton(QStringLiteral("delete"), t("Remove"));
+        // Which session it removes, as the rows' buttons look alike.
+        remove->setAccessibleName(tf("Remove {name}", {{QStringLiteral("name"), title}}));
         const int index = int(i);
         connect(remove, &QToolButton::clicked, this, [this, index] { removeSession(index); });
         column->addWidget(compactCard(title, lines.join(QLatin1Char('\n')), QColor(), {remove}, host));

@@ -8,8 +8,10 @@
 #include "screens/diet/DietWidgets.h"
 #include "screens/diet/DishCards.h"
 #include "store/RecordsStore.h"
+#include "widgets/Access.h"
 #include "widgets/Common.h"
 #include "widgets/FlowLayout.h"
+#include "widgets/IconLineEdit.h"
 #include "widgets/Icons.h"
 #include "widgets/PageHost.h"
 #include "widgets/PageList.h"
@@ -132,11 +134,9 @@ QWidget* DishesScreen::buildBody(const Json& data)
     if (!kept) {
         m_body = new PageList({}, 0);
         auto* body = static_cast<PageList*>(m_body.data());
-        m_search = new QLineEdit;
+        m_search = new IconLineEdit(icon(QStringLiteral("search"), QColor::fromRgba(theme.palette.muted), 20));
         m_search->setObjectName(QStringLiteral("search"));
         m_search->setClearButtonEnabled(true);
-        m_search->addAction(icon(QStringLiteral("search"), QColor::fromRgba(theme.palette.muted), 20),
-                            QLineEdit::LeadingPosition);
         m_search->setText(m_state->query);
         connect(m_search, &QLineEdit::textChanged, this, [this](const QString& text) {
             m_state->query = text;
@@ -278,7 +278,9 @@ QWidget* dishBody(const Json& data)
     const DishDetail& d = read.value();
     const HudTheme& theme = hudTheme();
     auto* body = new PageList({}, 0);
-    body->addWidget(line(t(d.name), theme.text.headlineSmall, "name"));
+    TextLabel* name = line(t(d.name), theme.text.headlineSmall, "name");
+    a11y::setHeading(name);
+    body->addWidget(name);
     auto* about = line(t(d.region) + QStringLiteral(" · ") + t(d.meal) + QStringLiteral(" · ") + fmtNum(d.servingG, 0) +
                            QStringLiteral(" g ") + t("per serving"),
                        theme.text.bodyMedium, "serving");
@@ -340,4 +342,7 @@ DishScreen::DishScreen(AppContext& ctx, qint64 id, QWidget* parent)
     setObjectName(QStringLiteral("dish"));
     setSubjectLine(true);
     connect(&AppLang::instance(), &AppLang::changed, this, [this] { setTitle(t("Dish")); });
+    // The page has no field: it opens on the dish's name, its heading.
+    connect(this, &RemotePage::reloaded, this,
+            [this] { setFirstFocus(body()->findChild<QWidget*>(QStringLiteral("name"))); });
 }

@@ -9,6 +9,7 @@
 #include "screens/diet/DietWidgets.h"
 #include "screens/diet/NutrientTotals.h"
 #include "store/RecordsStore.h"
+#include "widgets/Access.h"
 #include "widgets/Common.h"
 #include "widgets/FoodPicker.h"
 #include "widgets/Icons.h"
@@ -296,6 +297,7 @@ void IntakeScreen::addPicked(const PickedFood& picked)
         return;
     m_rows.push_back({*id, json::text(picked.food, "name"), QString(), picked.grams, true});
     fillBody();
+    a11y::announce(this, tf("Added: {name}", {{QStringLiteral("name"), t(m_rows.back().name)}}));
 }
 
 void IntakeScreen::pickDay()

@@ -9,6 +9,7 @@
 #include "screens/diet/MenuCards.h"
 #include "store/RecordsStore.h"
 #include "store/Session.h"
+#include "widgets/Access.h"
 #include "widgets/BottomSheet.h"
 #include "widgets/Common.h"
 #include "widgets/FoodPicker.h"
@@ -263,8 +264,10 @@ void MenuScreen::addPicked(int meal, const PickedFood& picked, const VexoFoods& 
     const NutrientAmounts values = foods.of(*id, picked.grams);
     for (qsizetype k = 0; k < values.size(); ++k)
         item.values[values.keys()[k].toStdString()] = values.values()[size_t(k)];
+    const QString said = tf("Added: {name}", {{QStringLiteral("name"), t(item.name)}});
     m_meals[size_t(meal)].items.push_back(std::move(item));
     edited(meal);
+    a11y::announce(this, said);
 }
 
 void MenuScreen::edited(int meal)

@@ -5,16 +5,20 @@
 #include "platform/Clock.h"
 #include "screens/habits/HabitWidgets.h"
 #include "store/HabitStore.h"
+#include "widgets/Access.h"
 #include "widgets/Common.h"
 #include "widgets/EmptyState.h"
-#include "widgets/FlowLayout.h"
 #include "widgets/HudPanel.h"
 #include "widgets/PageList.h"
 #include "widgets/TextLabel.h"
 
 #include <QHBoxLayout>
+#include <QHelpEvent>
+#include <QKeyEvent>
+#include <QLocale>
 #include <QPainter>
 #include <QStackedWidget>
+#include <QToolTip>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -57,25 +61,174 @@ void ProgressRing::paintEvent(QPaintEvent*)
     p.drawText(rect(), Qt::AlignCenter, m_text);
 }
 
-StripSquare::StripSquare(StripDay::Shade shade, QWidget* parent)
+namespace {
+
+constexpr int kSquare = 18;
+constexpr int kGap = 5;
+
+} // namespace
+
+DayStrip::DayStrip(std::vector<StripDay> days, QWidget* parent)
     : QWidget(parent)
-    , m_shade(shade)
+    , m_days(std::move(days))
+    , m_current(int(m_days.size()) - 1)
 {
-    setFixedSize(sizeHint());
+    setObjectName(QStringLiteral("strip"));
+    setFocusPolicy(Qt::StrongFocus);
+    setAccessibleName(t("Last 14 days"));
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    a11y::setRingShape(this, 6);
 }
 
-void StripSquare::paintEvent(QPaintEvent*)
+QStringList DayStrip::a11yItems() const
+{
+    const QDate today = m_days.empty() ? QDate() : m_days.back().day;
+    QStringList items;
+    for (const StripDay& d : m_days) {
+        // The month in full, as it is spoken, in the language of the texts.
+        const std::initializer_list<std::pair<QString, QString>> day{
+            {QStringLiteral("day"), QString::number(d.day.day()) + u' ' + QLocale(appLang()).monthName(d.day.month())}};
+        items << (d.shade == StripDay::Good   ? tf("{day}, kept", day)
+                  : d.shade == StripDay::Slip ? tf("{day}, slipped", day)
+                  : d.day == today            ? tf("{day}, not marked yet", day)
+                                              : tf("{day}, missed", day));
+    }
+    return items;
+}
+
+int DayStrip::perRow(int width) const
+{
+    return std::max(1, (width + kGap) / (kSquare + kGap));
+}
+
+QRect DayStrip::squareRect(int n) const
+{
+    const int row = perRow(width());
+    return QRect((n % row) * (kSquare + kGap), (n / row) * (kSquare + kGap), kSquare, kSquare);
+}
+
+QSize DayStrip::sizeHint() const
+{
+    const int n = int(m_days.size());
+    return QSize(std::max(0, n * (kSquare + kGap) - kGap), kSquare);
+}
+
+QSize DayStrip::minimumSizeHint() const
+{
+    return QSize(kSquare, kSquare);
+}
+
+int DayStrip::heightForWidth(int width) const
+{
+    const int n = int(m_days.size());
+    const int rows = n == 0 ? 1 : (n + perRow(width) - 1) / perRow(width);
+    return rows * (kSquare + kGap) - kGap;
+}
+
+bool DayStrip::event(QEvent* event)
+{
+    // Each square tells its day as the tooltip of the square under the pointer.
+    if (event->type() == QEvent::ToolTip) {
+        const QPoint at = static_cast<QHelpEvent*>(event)->pos();
+        for (int i = 0; i < int(m_days.size()); ++i)
+            if (squareRect(i).contains(at)) {
+                QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(), m_days[size_t(i)].tooltip, this,
+                                   squareRect(i));
+                return true;
+            }
+        QToolTip::hideText();
+        event->ignore();
+        return true;
+    }
+    return QWidget::event(event);
+}
+
+void DayStrip::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    QColor c = neutralShade();
-    if (m_shade == StripDay::Good)
-        c = argb(hud::Good);
-    else if (m_shade == StripDay::Slip)
-        c = withAlpha(argb(hud::Alarm), 0.6);
-    p.setPen(Qt::NoPen);
-    p.setBrush(c);
-    p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 4, 4);
+    for (int i = 0; i < int(m_days.size()); ++i) {
+        const StripDay::Shade shade = m_days[size_t(i)].shade;
+        const QRectF box = QRectF(squareRect(i)).adjusted(1, 1, -1, -1);
+        QColor c = neutralShade();
+        if (shade == StripDay::Good)
+            c = argb(hud::Good);
+        else if (shade == StripDay::Slip)
+            c = withAlpha(argb(hud::Alarm), 0.6);
+        p.setPen(Qt::NoPen);
+        p.setBrush(c);
+        p.drawRoundedRect(box, 4, 4);
+        // The mark says what the colour says: a tick on a kept day, a cross on a slip.
+        const QPointF o = box.topLeft();
+        const qreal w = box.width();
+        if (shade == StripDay::Good) {
+            QPen pen(QColor::fromRgba(hudTheme().palette.onAccent), 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+            p.setPen(pen);
+            p.setBrush(Qt::NoBrush);
+            const QPointF tick[] = {o + QPointF(w * 0.24, w * 0.52), o + QPointF(w * 0.43, w * 0.70),
+                                    o + QPointF(w * 0.76, w * 0.32)};
+            p.drawPolyline(tick, 3);
+        } else if (shade == StripDay::Slip) {
+            p.setPen(QPen(Qt::white, 2, Qt::SolidLine, Qt::RoundCap));
+            p.drawLine(o + QPointF(w * 0.3, w * 0.3), o + QPointF(w * 0.7, w * 0.7));
+            p.drawLine(o + QPointF(w * 0.7, w * 0.3), o + QPointF(w * 0.3, w * 0.7));
+        }
+    }
+    // The day the keys are on, while the keys are on the strip.
+    if (hasFocus() && a11y::ringTarget() == this && m_current >= 0 && m_current < int(m_days.size())) {
+        p.setPen(QPen(QColor::fromRgba(hudTheme().palette.accent), 2));
+        p.setBrush(Qt::NoBrush);
+        p.drawRoundedRect(QRectF(squareRect(m_current)).adjusted(-1.5, -1.5, 1.5, 1.5), 6, 6);
+    }
+}
+
+void DayStrip::keyPressEvent(QKeyEvent* event)
+{
+    const int last = int(m_days.size()) - 1;
+    const bool rtl = layoutDirection() == Qt::RightToLeft;
+    switch (event->key()) {
+    case Qt::Key_Left:
+        setCurrent(std::clamp(m_current + (rtl ? 1 : -1), 0, last));
+        return;
+    case Qt::Key_Right:
+        setCurrent(std::clamp(m_current + (rtl ? -1 : 1), 0, last));
+        return;
+    case Qt::Key_Up:
+        setCurrent(std::clamp(m_current - perRow(width()), 0, last));
+        return;
+    case Qt::Key_Down:
+        setCurrent(std::clamp(m_current + perRow(width()), 0, last));
+        return;
+    case Qt::Key_Home:
+        setCurrent(0);
+        return;
+    case Qt::Key_End:
+        setCurrent(last);
+        return;
+    default:
+        QWidget::keyPressEvent(event);
+    }
+}
+
+void DayStrip::setCurrent(int n)
+{
+    if (n < 0 || n == m_current)
+        return;
+    m_current = n;
+    update();
+    a11y::currentChanged(this);
+}
+
+void DayStrip::focusInEvent(QFocusEvent* event)
+{
+    QWidget::focusInEvent(event);
+    update();
+}
+
+void DayStrip::focusOutEvent(QFocusEvent* event)
+{
+    QWidget::focusOutEvent(event);
+    update();
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -149,14 +302,6 @@ QWidget* ProgressTab::habitCard(const Habit& habit)
     top->addLayout(texts, 1);
     column->addLayout(top);
 
-    auto* strip = new QWidget(card);
-    strip->setObjectName(QStringLiteral("strip"));
-    auto* flow = new FlowLayout(strip, 5, 5);
-    for (const StripDay& d : v.strip) {
-        auto* square = new StripSquare(d.shade, strip);
-        square->setToolTip(d.tooltip);
-        flow->addWidget(square);
-    }
-    column->addWidget(strip);
+    column->addWidget(new DayStrip(v.strip, card), 0, Qt::AlignLeft);
     return card;
 }

@@ -30,22 +30,47 @@ private:
     QString m_text;
 };
 
-// One small square of the fourteen-day strip.
-class StripSquare final : public QWidget
+// The strip of a habit's last fourteen days, oldest first: a small rounded square each, green with a tick on a
+// kept day, red with a cross on a slip, neutral otherwise, so the state shows without the colours too. It is
+// one tab stop; the arrow keys, Home and End move from day to day, and a reader hears each day's date and state
+// ("12 December, kept").
+class DayStrip final : public QWidget
 {
     Q_OBJECT
-    Q_DISABLE_COPY_MOVE(StripSquare)
+    Q_DISABLE_COPY_MOVE(DayStrip)
+    Q_CLASSINFO("a11yRole", "list")
+    Q_PROPERTY(QStringList a11yItems READ a11yItems)
+    Q_PROPERTY(int a11yCurrent READ current)
 
 public:
-    StripSquare(StripDay::Shade shade, QWidget* parent = nullptr);
-    StripDay::Shade shade() const { return m_shade; }
-    QSize sizeHint() const override { return QSize(18, 18); }
+    explicit DayStrip(std::vector<StripDay> days, QWidget* parent = nullptr);
+
+    const std::vector<StripDay>& days() const { return m_days; }
+    // The day the arrow keys are on.
+    int current() const { return m_current; }
+    // Each day as a reader hears it: its date and whether it was kept.
+    QStringList a11yItems() const;
+    QRect squareRect(int n) const;
+    Q_INVOKABLE QRect a11yItemRect(int n) const { return squareRect(n); }
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
 
 protected:
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
-    StripDay::Shade m_shade;
+    int perRow(int width) const;
+    void setCurrent(int n);
+
+    std::vector<StripDay> m_days;
+    int m_current;
 };
 
 // Where each active habit stands in its challenge, its last seven days' rate and its last fourteen days.

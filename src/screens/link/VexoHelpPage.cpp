@@ -7,6 +7,7 @@
 #include "screens/link/LinkWidgets.h"
 #include "screens/link/VexoHelpWidgets.h"
 #include "widgets/FlowLayout.h"
+#include "widgets/IconLineEdit.h"
 #include "widgets/Icons.h"
 #include "widgets/PageHost.h"
 #include "widgets/PageList.h"
@@ -77,11 +78,9 @@ VexoHelpPage::VexoHelpPage(AppContext& ctx, QWidget* parent)
     m_offlineNote->setColor(QColor::fromRgba(theme.palette.error));
     m_offlineNote->hide();
 
-    m_search = new QLineEdit;
+    m_search = new IconLineEdit(icon(QStringLiteral("search"), QColor::fromRgba(theme.palette.muted), 20));
     m_search->setObjectName(QStringLiteral("vexo-help-search"));
     m_search->setClearButtonEnabled(true);
-    m_search->addAction(icon(QStringLiteral("search"), QColor::fromRgba(theme.palette.muted), 20),
-                        QLineEdit::LeadingPosition);
     connect(m_search, &QLineEdit::textChanged, this, [this](const QString& text) {
         m_query = text;
         showTopics();

@@ -10,6 +10,7 @@
 #include "widgets/Common.h"
 #include "widgets/EmptyState.h"
 #include "widgets/FlowLayout.h"
+#include "widgets/IconLineEdit.h"
 #include "widgets/Icons.h"
 #include "widgets/LoadStates.h"
 #include "widgets/Page.h"
@@ -63,12 +64,11 @@ FoodsScreen::FoodsScreen(AppContext& ctx, QWidget* parent)
     // category chip can wrap into view however narrow the window is.
     auto* searchRow = new QHBoxLayout;
     searchRow->setContentsMargins(kSide, 16, kSide, 12);
-    m_searchEdit = new QLineEdit(m_view);
+    m_searchEdit =
+        new IconLineEdit(icon(QStringLiteral("search"), QColor::fromRgba(hudTheme().palette.muted), 20), m_view);
     m_searchEdit->setObjectName(QStringLiteral("search"));
     m_searchEdit->setMaximumWidth(kMaxWidth);
     m_searchEdit->setClearButtonEnabled(true);
-    m_searchEdit->addAction(icon(QStringLiteral("search"), QColor::fromRgba(hudTheme().palette.muted), 20),
-                            QLineEdit::LeadingPosition);
     connect(m_searchEdit, &QLineEdit::textChanged, this, &FoodsScreen::setSearch);
     searchRow->addWidget(m_searchEdit);
     page->addLayout(searchRow);

@@ -7,6 +7,7 @@
 #include "platform/Clock.h"
 #include "platform/DocumentPicker.h"
 #include "store/RecordsStore.h"
+#include "widgets/Access.h"
 #include "widgets/Common.h"
 #include "widgets/ElidedButton.h"
 #include "widgets/FlowLayout.h"
@@ -287,10 +288,12 @@ void LabEntryScreen::setBusyNow(bool busy)
 {
     m_busyNow = busy;
     setBusy(busy);
-    m_readFile->setEnabled(!busy);
-    m_paste->setEnabled(!busy);
-    m_save->setEnabled(!busy);
-    m_barSave->setEnabled(!busy);
+    // Disabled, the focused button would pass the focus on to the next control; presses are ignored meanwhile,
+    // and a reader hears it busy.
+    for (QAbstractButton* b : std::initializer_list<QAbstractButton*>{m_readFile, m_paste, m_save, m_barSave}) {
+        b->setEnabled(!busy || b->hasFocus());
+        a11y::setBusy(b, busy && b->hasFocus());
+    }
 }
 
 void LabEntryScreen::resizeEvent(QResizeEvent* event)

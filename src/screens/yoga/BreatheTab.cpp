@@ -239,8 +239,7 @@ void BreatheTab::rebuild()
             row->addLayout(texts, 1);
             auto* play = makeIconButton(QStringLiteral("play_arrow"), t("Start"), QColor(Green), card);
             play->setAccessibleName(startName(t(json::text(breath, "name"))));
-            // The play button is the card's keyboard stop; the card itself answers the mouse.
-            card->setFocusPolicy(Qt::NoFocus);
+            card->setHoldsButton();
             play->setAutoRaise(false);
             play->setStyleSheet(QStringLiteral("QToolButton { background: %1; border-radius: 20px; padding: 8px; }")
                                     .arg(withAlpha(QColor(Green), 0.16).name(QColor::HexArgb)));

@@ -159,6 +159,12 @@ QString TapCard::accessibleText() const
     return {};
 }
 
+void TapCard::setHoldsButton()
+{
+    setFocusPolicy(Qt::NoFocus);
+    a11y::setRole(this, QAccessible::Grouping);
+}
+
 void TapCard::keyPressEvent(QKeyEvent* event)
 {
     if (activates(event) && isEnabled()) {

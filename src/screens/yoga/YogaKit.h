@@ -17,6 +17,7 @@ class QVBoxLayout;
 class TextLabel;
 
 // Building blocks shared by the four Yoga & Breath tabs and the players.
+
 namespace yogakit {
 
 inline constexpr QRgb Green = 0xFF34D399;
@@ -64,9 +65,8 @@ private:
 QString startName(const QString& practice);
 
 // A card that answers a tap anywhere on it (for list rows that open something), and Space or Return while it
-// has the keyboard focus. A card that holds its own button for the same action is no tab stop of its own
-// (setFocusPolicy(Qt::NoFocus)). A screen reader reads it as a button named by its accessible name, else by the
-// first text on it.
+// has the keyboard focus. A screen reader reads it as a button named by its accessible name, else by the first
+// text on it.
 class TapCard : public HudPanel
 {
     Q_OBJECT
@@ -77,6 +77,10 @@ class TapCard : public HudPanel
 public:
     explicit TapCard(QWidget* parent = nullptr);
     QString accessibleText() const;
+    // For a card that holds its own button for the same action (a play button): that button is the keyboard
+    // stop, and the card takes no focus and reads as the group of its texts and that button, not as a second
+    // button around it.
+    void setHoldsButton();
 
 Q_SIGNALS:
     void tapped();

@@ -170,8 +170,7 @@ void YogaTab::rebuild()
         line->addLayout(texts, 1);
         auto* play = makeIconButton(QStringLiteral("play_arrow"), t("Start"), QColor(Green), row);
         play->setAccessibleName(startName(t(json::text(routine, "name"))));
-        // The play button is the row's keyboard stop; the row itself answers the mouse.
-        row->setFocusPolicy(Qt::NoFocus);
+        row->setHoldsButton();
         play->setAutoRaise(false);
         play->setStyleSheet(QStringLiteral("QToolButton { background: %1; border-radius: 20px; padding: 8px; }")
                                 .arg(withAlpha(QColor(Green), 0.16).name(QColor::HexArgb)));
