@@ -723,8 +723,10 @@ TEST_F(SignedInAccess, TheKeyboardAloneLogsASessionAndEntersALabValue)
     QWidget* save = tabTo([&](QWidget* w) { return w == entry->saveButton(); }, 80);
     ASSERT_NE(save, nullptr);
     const auto before = site.requests().size();
+    // A report the site takes closes the entry.
+    const QPointer<LabEntryScreen> open = entry;
     QTest::keyClick(save, Qt::Key_Return);
-    ASSERT_TRUE(waitFor([&] { return site.requests().size() > before && !entry->isBusyNow(); }));
+    ASSERT_TRUE(waitFor([&] { return site.requests().size() > before && (!open || !open->isBusyNow()); }));
     settle();
     bool posted = false;
     for (const RecordedRequest& r : site.requests())
