@@ -15,7 +15,8 @@
 
 // A busy practitioner: 500 clients with 20 sessions each and a full plan. Targets (medians): a save of the
 // whole book after one change under 10 ms; one keystroke in the list's search under 5 ms (with the repaint
-// of what it changed, argument 1).
+// of what it changed, argument 1); the list page built and drawn at 5,000 clients in at most ten times its
+// time at 500.
 
 namespace {
 
@@ -76,12 +77,12 @@ struct Fixture
     FixedClock clock;
     std::unique_ptr<ClientStore> store;
 
-    Fixture()
+    explicit Fixture(int count = clientCount)
     {
         prefs = std::make_unique<Preferences>(dir.path() + QStringLiteral("/preferences.sqlite"));
         // Written as the stored text and read back through init, as a restart would.
         Json book = Json::array();
-        for (int i = 0; i < clientCount; ++i)
+        for (int i = 0; i < count; ++i)
             book.push_back(heavyClient(i).toJson());
         prefs->commit(PrefBatch().setString(ClientStore::clientsKey, json::dump(book)));
         store = std::make_unique<ClientStore>(*prefs, clock);
@@ -93,6 +94,13 @@ Fixture& fixture()
 {
     static Fixture f;
     return f;
+}
+
+double threadCpuMs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
 }
 
 // Argument 0: one save straight after another, so each also meets the background fold of the log left by the
@@ -164,5 +172,41 @@ BENCHMARK(BM_FilterClientList)
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);
+
+
+// The list page pushed and drawn, its cards and due chips included, at 500 clients and then at 5,000 in each
+// iteration; the counters are the UI thread's CPU time of each and their ratio.
+void BM_BuildClientList(benchmark::State& state)
+{
+    static Fixture small(clientCount);
+    static Fixture large(10 * clientCount);
+    const auto build = [](Fixture& f) {
+        AppContext ctx;
+        ctx.clients = f.store.get();
+        ctx.clock = &f.clock;
+        PageHost host;
+        host.resize(1280, 800);
+        host.setHome(new QWidget);
+        host.show();
+        QApplication::processEvents();
+        const double start = threadCpuMs();
+        auto* screen = new ClientsScreen(ctx);
+        host.push(screen);
+        QApplication::processEvents();
+        host.grab();
+        const double used = threadCpuMs() - start;
+        benchmark::DoNotOptimize(screen->shownCards().size());
+        return used;
+    };
+    double at500 = 0, at5000 = 0;
+    for (auto _ : state) {
+        at500 += build(small);
+        at5000 += build(large);
+    }
+    state.counters["cpu_500_ms"] = benchmark::Counter(at500, benchmark::Counter::kAvgIterations);
+    state.counters["cpu_5000_ms"] = benchmark::Counter(at5000, benchmark::Counter::kAvgIterations);
+    state.counters["ratio"] = at500 > 0 ? at5000 / at500 : 0;
+}
+BENCHMARK(BM_BuildClientList)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 } // namespace
