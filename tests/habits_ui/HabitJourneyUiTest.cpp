@@ -36,11 +36,18 @@ QString idOf(HabitUi& ui, const QString& name)
     return {};
 }
 
+// A line of the habit's card on the Progress tab, as a look at that tab shows it.
 QString progressLine(HabitUi& ui, const QString& id, const char* line)
 {
+    const HabitsScreen::Tab was = ui.screen->currentTab();
+    ui.screen->setCurrentTab(HabitsScreen::Progress);
+    HabitUi::settle();
     auto* card = ui.screen->progress()->findChild<QWidget*>(QStringLiteral("progress:") + id);
     auto* label = card ? card->findChild<TextLabel*>(QLatin1String(line)) : nullptr;
-    return label ? label->text() : QStringLiteral("<none>");
+    const QString text = label ? label->text() : QStringLiteral("<none>");
+    ui.screen->setCurrentTab(was);
+    HabitUi::settle();
+    return text;
 }
 
 } // namespace
@@ -164,5 +171,7 @@ TEST(HabitScreens, AddTickEditRestartSurfAndFindItAllAfterARestart)
     EXPECT_EQ(ui.store->habit(walk)->start(), dayKey(ui.clock.now().date()));
     EXPECT_TRUE(cardOf(ui, QStringLiteral("Quit smoking"))->heldChip()->isChecked());
     EXPECT_EQ(progressLine(ui, walk, "dayLine"), QStringLiteral("Day 1 of 66 · kept on 1 days"));
+    ui.screen->setCurrentTab(HabitsScreen::MyHabits);
+    HabitUi::settle();
     EXPECT_TRUE(ui.find<QLabel>(QStringLiteral("added:") + walkName));
 }

@@ -309,6 +309,7 @@ TEST(HabitProgressTab, ShowsTheChallengeDayKeptDaysRateAndStrip)
                              d == 2   ? QStringLiteral("slip")
                              : d == 3 ? QStringLiteral("done")
                                       : QStringLiteral("held")));
+    ui.screen->setCurrentTab(HabitsScreen::Progress);
     HabitUi::settle();
     auto* card = ui.screen->progress()->findChild<QWidget*>(QStringLiteral("progress:h1"));
     ASSERT_TRUE(card);

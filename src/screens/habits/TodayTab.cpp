@@ -235,7 +235,7 @@ void TodayTab::refresh()
         m_stack->setCurrentIndex(0);
         if (!m_shape.isEmpty()) {
             m_shape.clear();
-            m_cards.clear();
+            m_holders.clear();
             m_count = nullptr;
             m_bar = nullptr;
             habitui::setPageChildren(m_page, {});
@@ -259,9 +259,18 @@ void TodayTab::refresh()
     const TodayCount count = todayCount(active, m_ctx.habits->logs(), today);
     m_count->setText(todayCountText(count));
     m_bar->setValue(count.total > 0 ? double(count.done) / count.total : 0.0);
-    for (HabitCard* card : std::as_const(m_cards))
+    for (HabitCard* card : cards())
         if (const auto h = m_ctx.habits->habit(card->habit().id()))
             card->redraw(*h);
+}
+
+QList<HabitCard*> TodayTab::cards() const
+{
+    QList<HabitCard*> out;
+    for (const QWidget* holder : m_holders)
+        if (auto* card = holder->findChild<HabitCard*>(QString(), Qt::FindDirectChildrenOnly))
+            out << card;
+    return out;
 }
 
 void TodayTab::rebuild()
@@ -284,7 +293,8 @@ void TodayTab::rebuild()
     m_bar = new ProgressRow(0, argb(hud::Accent));
     children << m_bar;
 
-    m_cards.clear();
+    m_holders.clear();
+    QList<std::pair<QWidget*, Habit>> later;
     for (const TimeSection& section : todaySections(m_data.times(), m_ctx.habits->active())) {
         HudTextStyle s = hudTheme().text.labelLarge;
         s.weight = 800;
@@ -293,11 +303,28 @@ void TodayTab::rebuild()
         header->setColor(argb(hud::Accent));
         children << header;
         for (const Habit& h : section.habits) {
-            auto* card = new HabitCard(m_ctx, m_data, h);
-            m_cards << card;
-            children << card;
+            auto* holder = new QWidget;
+            auto* column = new QVBoxLayout(holder);
+            column->setContentsMargins(0, 0, 0, 0);
+            m_holders << holder;
+            children << holder;
+            later.append({holder, h});
         }
     }
     children << habitui::disclaimer(t(m_data.disclaimer()));
     habitui::setPageChildren(m_page, children);
+    // Each card is made as it comes near the view, the others a few at a time in the turns after this one, shown
+    // or not; until then a place of about its height is kept.
+    for (const auto& [holder, habit] : std::as_const(later)) {
+        const QString id = habit.id();
+        QWidget* place = holder;
+        m_page->defer(
+            holder,
+            [this, place, id] {
+                if (const auto h = m_ctx.habits->habit(id))
+                    place->layout()->addWidget(new HabitCard(m_ctx, m_data, *h, place));
+            },
+            habit.isBreak() ? 150 : 100);
+    }
+    m_page->fillInSteps();
 }

@@ -62,7 +62,8 @@ private:
     TextLabel* m_note;
 };
 
-// Today's active habits by time of day, with the day's count; it draws a new day at local midnight.
+// Today's active habits by time of day, with the day's count; it draws a new day at local midnight. A card is
+// made when it is scrolled near, or a few at a time in the turns after the cards were laid out.
 class TodayTab final : public QWidget
 {
     Q_OBJECT
@@ -76,7 +77,8 @@ public:
     // What the midnight timer does: the tab is drawn for the new day and the timer armed for the next.
     void dayTurned();
 
-    const QList<HabitCard*>& cards() const { return m_cards; }
+    // The cards made so far, in page order.
+    QList<HabitCard*> cards() const;
     QString countText() const;
     const QTimer& midnightTimer() const { return m_midnight; }
 
@@ -95,7 +97,7 @@ private:
     QPushButton* m_first;
     TextLabel* m_count = nullptr;
     ProgressRow* m_bar = nullptr;
-    QList<HabitCard*> m_cards;
-    QStringList m_shape; // the sections and card ids last built
+    QList<QWidget*> m_holders; // one per active habit with a section, each holding its card once made
+    QStringList m_shape;       // the sections and card ids last built
     QTimer m_midnight;
 };
