@@ -1,3 +1,5 @@
+#include "support/HeavyProfile.h"
+
 #include "context/AppContext.h"
 #include "platform/Clock.h"
 #include "screens/clients/ClientsScreen.h"
@@ -174,13 +176,33 @@ BENCHMARK(BM_FilterClientList)
     ->ReportAggregatesOnly(true);
 
 
-// The list page pushed and drawn, its cards and due chips included, at 500 clients and then at 5,000 in each
-// iteration; the counters are the UI thread's CPU time of each and their ratio.
+// The client book of the shared heavy profile at a scale (500 clients at 1x).
+struct ProfileFixture
+{
+    QTemporaryDir dir;
+    std::unique_ptr<Preferences> prefs;
+    FixedClock clock;
+    std::unique_ptr<ClientStore> store;
+
+    explicit ProfileFixture(int scale)
+    {
+        prefs = std::make_unique<Preferences>(dir.path() + QStringLiteral("/preferences.sqlite"));
+        heavy::Profile profile;
+        profile.scale = scale;
+        profile.today = today;
+        prefs->commit(heavy::batch(profile));
+        store = std::make_unique<ClientStore>(*prefs, clock);
+        QCoro::waitFor(store->init());
+    }
+};
+
+// The list page pushed and drawn, its cards and due chips included, over the heavy profile's 500 clients and
+// then its 10x's 5,000 in each iteration; the counters are the UI thread's CPU time of each and their ratio.
 void BM_BuildClientList(benchmark::State& state)
 {
-    static Fixture small(clientCount);
-    static Fixture large(10 * clientCount);
-    const auto build = [](Fixture& f) {
+    static ProfileFixture small(1);
+    static ProfileFixture large(10);
+    const auto build = [](ProfileFixture& f) {
         AppContext ctx;
         ctx.clients = f.store.get();
         ctx.clock = &f.clock;

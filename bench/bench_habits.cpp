@@ -1,3 +1,5 @@
+#include "support/HeavyProfile.h"
+
 #include "context/AppContext.h"
 #include "engine/habits/HabitData.h"
 #include "engine/habits/HabitRules.h"
@@ -23,9 +25,9 @@
 // A heavy user: 20 habits, each marked every day for three years. Targets: a save (one mark, all three
 // keys in one transaction) under 10 ms, every card's rules under 2 ms (medians).
 //
-// The Habits tab over 50 habits marked for two years and over ten times as many: built until its first frame
-// (target under 50 ms at 50 habits, and at most ten times that at 500), and until every card of the Today tab
-// is there; the heap a Today card takes once drawn (target under 50 KiB).
+// The Habits tab over the heavy profile (50 habits marked for two years) and over ten times it: built until
+// its first frame (target under 50 ms at 1x, and at most ten times that at 10x), and until every card of the
+// Today tab is there; the heap a Today card takes once drawn (target under 50 KiB).
 
 namespace {
 
@@ -140,30 +142,16 @@ struct ScreenFixture
     std::unique_ptr<HabitStore> store;
     AppContext ctx;
 
-    explicit ScreenFixture(int count)
+    explicit ScreenFixture(int scale)
     {
         prefs = std::make_unique<Preferences>(dir.path() + QStringLiteral("/preferences.sqlite"));
         content = std::make_unique<ContentFiles>(*prefs, dir.path() + QStringLiteral("/content"),
                                                  QStringLiteral("http://127.0.0.1:9"));
-        Json habits = Json::array();
-        HabitLogs logs;
-        const char* times[] = {"Morning", "Afternoon", "Evening"};
-        for (int i = 0; i < count; ++i) {
-            const bool isBreak = i % 4 == 3;
-            const Habit h(QStringLiteral("h17000000000%1").arg(i, 5, 10, QLatin1Char('0')),
-                          QStringLiteral("Habit %1").arg(i + 1), QStringLiteral("Health"),
-                          isBreak ? QStringLiteral("break") : QStringLiteral("build"), QString::fromLatin1(times[i % 3]),
-                          QStringLiteral("Two minutes of it"), QStringLiteral("I wake up"), QString(),
-                          i % 5 == 0 ? QStringLiteral("Keep it small") : QString(), dayKey(today.addDays(-730)), false);
-            habits.push_back(h.toJson());
-            DayLog& log = logs.entry(h.id());
-            for (int d = 730; d >= 1; --d)
-                if ((d * 7 + i) % 11 != 0)
-                    log.set(dayKey(today.addDays(-d)), isBreak ? QStringLiteral("held") : QStringLiteral("done"));
-        }
-        prefs->commit(PrefBatch()
-                          .setString(HabitStore::habitsKey, json::dump(habits))
-                          .setString(HabitStore::logKey, logs.jsonText()));
+        // The shared heavy profile at this scale: its habits and their two years of marks.
+        heavy::Profile profile;
+        profile.scale = scale;
+        profile.today = today;
+        prefs->commit(heavy::batch(profile));
         store = std::make_unique<HabitStore>(*prefs, clock);
         QCoro::waitFor(store->init());
         // Kept for the process, as after the tab's first visit.
@@ -176,12 +164,12 @@ struct ScreenFixture
     }
 };
 
-ScreenFixture& screenFixture(int habits)
+ScreenFixture& screenFixture(int scale)
 {
     static std::map<int, std::unique_ptr<ScreenFixture>> made;
-    auto& f = made[habits];
+    auto& f = made[scale];
     if (!f)
-        f = std::make_unique<ScreenFixture>(habits);
+        f = std::make_unique<ScreenFixture>(scale);
     return *f;
 }
 
@@ -223,11 +211,11 @@ Built buildHabitsScreen(ScreenFixture& f)
     return out;
 }
 
-// Each iteration builds the tab at 50 habits, then at 500.
+// Each iteration builds the tab at 1x, then at 10x.
 void BM_BuildHabitsScreen(benchmark::State& state)
 {
-    ScreenFixture& small = screenFixture(50);
-    ScreenFixture& large = screenFixture(500);
+    ScreenFixture& small = screenFixture(1);
+    ScreenFixture& large = screenFixture(10);
     double frame1 = 0, frame10 = 0, whole1 = 0, whole10 = 0;
     for (auto _ : state) {
         const Built a = buildHabitsScreen(small);
@@ -241,11 +229,11 @@ void BM_BuildHabitsScreen(benchmark::State& state)
         frame1 += a.firstFrameMs, frame10 += b.firstFrameMs, whole1 += a.wholeMs, whole10 += b.wholeMs;
     }
     const auto avg = [](double v) { return benchmark::Counter(v, benchmark::Counter::kAvgIterations); };
-    state.counters["frame_50_ms"] = avg(frame1);
-    state.counters["frame_500_ms"] = avg(frame10);
+    state.counters["frame_1x_ms"] = avg(frame1);
+    state.counters["frame_10x_ms"] = avg(frame10);
     state.counters["frame_ratio"] = frame1 > 0 ? frame10 / frame1 : 0;
-    state.counters["whole_50_ms"] = avg(whole1);
-    state.counters["whole_500_ms"] = avg(whole10);
+    state.counters["whole_1x_ms"] = avg(whole1);
+    state.counters["whole_10x_ms"] = avg(whole10);
     state.counters["whole_ratio"] = whole1 > 0 ? whole10 / whole1 : 0;
 }
 BENCHMARK(BM_BuildHabitsScreen)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
@@ -256,11 +244,11 @@ size_t heapInUse()
     return m.uordblks + m.hblkhd;
 }
 
-// The heap the Today tab takes for 50 cards, built and drawn, less the tab without habits, per card.
+// The heap the Today tab takes for the 1x profile's cards, built and drawn, less the tab without habits, per card.
 void BM_HabitCardMemory(benchmark::State& state)
 {
     ScreenFixture& none = screenFixture(0);
-    ScreenFixture& some = screenFixture(50);
+    ScreenFixture& some = screenFixture(1);
     const auto tabHeap = [](ScreenFixture& f) {
         malloc_trim(0);
         const size_t before = heapInUse();
@@ -290,7 +278,7 @@ void BM_HabitCardMemory(benchmark::State& state)
         settleScreen();
         const double full = tabHeap(some);
         settleScreen();
-        perCard += (full - empty) / 50.0 / 1024.0;
+        perCard += (full - empty) / double(some.store->active().size()) / 1024.0;
     }
     state.counters["card_kib"] = benchmark::Counter(perCard, benchmark::Counter::kAvgIterations);
 }

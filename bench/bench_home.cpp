@@ -7,22 +7,18 @@
 //
 //   bench_home [--runs=N] [--profile-1x=FILE --profile-10x=FILE] [--keep=DIR]
 //
-// Without profile files it writes its own: HEAVY_SCALE x (50 habits marked over two years, 500 clients with 20
-// sessions each, a year of practice sessions and sadhana days, a year of routine ticks, 200 examinations).
+// Without profile files it writes the shared heavy profiles at scale 1 and 10 (support/HeavyProfile.h).
+#include "support/HeavyProfile.h"
+
 #include "app/HealthApp.h"
 #include "app/HomeShell.h"
 #include "app/HomeTabs.h"
 #include "app/MainWindow.h"
-#include "engine/clients/Client.h"
-#include "engine/habits/Habit.h"
 #include "platform/CredentialStore.h"
-#include "platform/Preferences.h"
 #include "store/AyurStore.h"
 #include "store/ClientStore.h"
 #include "store/HabitStore.h"
 #include "store/PracticeStore.h"
-#include "utils/DayKey.h"
-#include "utils/Json.h"
 #include "widgets/FontWarmup.h"
 #include "widgets/PageHost.h"
 #include "widgets/Theme.h"
@@ -238,99 +234,6 @@ int runApplication(int argc, char** argv, const QString& prefsPath, const QStrin
 }
 
 // ---------------------------------------------------------------------------------------------------------
-// The profiles, when none is given.
-
-const char* const firstNames[] = {"Asha", "Ravi", "Meena", "Gopal", "Farida", "Harpreet", "Irfan", "Jaya"};
-const char* const lastNames[] = {"Rao", "Shankar", "Iyer", "Krishnan", "Sheikh", "Kaur", "Qureshi", "Menon"};
-
-bool seedProfile(const QString& path, int scale)
-{
-    QFile::remove(path);
-    Preferences prefs(path);
-    const QDate today = QDate::currentDate();
-    PrefBatch batch;
-
-    Json habits = Json::array();
-    HabitLogs logs;
-    const char* times[] = {"Morning", "Afternoon", "Evening"};
-    for (int i = 0; i < 50 * scale; ++i) {
-        const QString id = QStringLiteral("h17000000000%1").arg(i, 5, 10, QLatin1Char('0'));
-        const bool breaks = i % 4 == 3;
-        const Habit habit(id, QStringLiteral("Habit %1").arg(i + 1), QStringLiteral("health"),
-                          breaks ? QStringLiteral("break") : QStringLiteral("build"), QString::fromLatin1(times[i % 3]),
-                          QStringLiteral("Two minutes"), QStringLiteral("After tea"), QString(),
-                          i % 5 == 0 ? QStringLiteral("Keep it small") : QString(), dayKey(today.addDays(-730)), false);
-        habits.push_back(habit.toJson());
-        DayLog& log = logs.entry(id);
-        for (int d = 730; d >= 1; --d) {
-            const bool off = (d * 7 + i) % 11 == 0;
-            if (breaks)
-                log.set(dayKey(today.addDays(-d)), off ? QStringLiteral("slip") : QStringLiteral("held"));
-            else if (!off)
-                log.set(dayKey(today.addDays(-d)), QStringLiteral("done"));
-        }
-    }
-    batch.setString(HabitStore::habitsKey, json::dump(habits)).setString(HabitStore::logKey, logs.jsonText());
-
-    Json book = Json::array();
-    for (int i = 0; i < 500 * scale; ++i) {
-        Client c;
-        c.id = QStringLiteral("1767225600%1").arg(i, 9, 10, QLatin1Char('0'));
-        c.name = QStringLiteral("%1 %2 %3").arg(QLatin1String(firstNames[i % 8]), QLatin1String(lastNames[i / 8 % 8])).arg(i);
-        c.phone = QStringLiteral("98%1").arg(10000000 + i * 7919 % 89999999, 8, 10, QLatin1Char('0'));
-        c.goal = QStringLiteral("Back pain relief, better sleep");
-        c.next = i % 7 == 0 ? dayKey(today.addDays(i % 14 - 7)) : QString();
-        c.cautions = {QStringLiteral("High blood pressure")};
-        c.planName = QStringLiteral("Gentle back care");
-        for (const char* pose : {"cat_cow", "child", "bridge"})
-            c.yoga.push_back(Json{{"pose", pose}, {"secs", 45}});
-        for (int s = 0; s < 20; ++s)
-            c.sessions.push_back(Json{{"date", dayKey(today.addDays(-7 * (s + 1))).toStdString()},
-                                      {"kind", "Yoga class"},
-                                      {"minutes", 45},
-                                      {"feel", 1 + s % 5},
-                                      {"notes", "Back felt looser after cat-cow; kept the breath slow."},
-                                      {"homework", "Cat-cow and long exhale every morning"},
-                                      {"next", ""}});
-        c.created = dayKey(today.addDays(-400));
-        book.push_back(c.toJson());
-    }
-    batch.setString(ClientStore::clientsKey, json::dump(book));
-
-    const int days = 365 * scale;
-    Json sessions = Json::array();
-    const char* kinds[] = {"breath", "yoga", "meditate"};
-    const char* keys[] = {"box", "morning", "breath"};
-    for (int s = 0; s < std::min(2 * days, PracticeStore::maxLog); ++s)
-        sessions.push_back(Json{{"day", dayKey(today.addDays(-(std::min(2 * days, PracticeStore::maxLog) - 1 - s) / 2))
-                                            .toStdString()},
-                                {"kind", kinds[s % 3]},
-                                {"key", keys[s % 3]},
-                                {"secs", 300 + s % 9 * 60}});
-    Json sadhana = Json::object();
-    Json dina = Json::object();
-    for (int d = days; d >= 1; --d) {
-        const std::string key = dayKey(today.addDays(-d)).toStdString();
-        sadhana.push_back({key, Json{{"done", Json::array({"Pranayama", "Asana"})}}});
-        dina.push_back({key, Json::array({0, 1, 2, 3, 4, 5})});
-    }
-    batch.setString(QStringLiteral("yb.log"), json::dump(sessions))
-        .setString(QStringLiteral("yb.sadhana"), json::dump(sadhana))
-        .setString(AyurStore::dinaKey, json::dump(dina));
-
-    Json exams = Json::array();
-    for (int i = 0; i < 200 * scale; ++i)
-        exams.push_back(Json{{"id", std::to_string(1767225600000000LL + i)},
-                             {"person", "Self"},
-                             {"date", dayKey(today.addDays(-i)).toStdString()},
-                             {"notes", "After the monsoon"},
-                             {"findings", Json{{"nadi", "Vata"}, {"jihva", "Pitta"}}},
-                             {"remarks", Json{{"nadi", "Quick and light"}}}});
-    batch.setString(AyurStore::examsKey, json::dump(exams));
-    return prefs.commit(batch);
-}
-
-// ---------------------------------------------------------------------------------------------------------
 // The driver.
 
 using Figures = std::map<std::string, double>;
@@ -428,7 +331,10 @@ int main(int argc, char** argv)
         if (!profiles[p].isEmpty())
             continue;
         profiles[p] = folder + QStringLiteral("/profile-%1x.sqlite").arg(scales[p]);
-        if (!seedProfile(profiles[p], scales[p])) {
+        QFile::remove(profiles[p]);
+        heavy::Profile profile;
+        profile.scale = scales[p];
+        if (!heavy::write(profile, profiles[p])) {
             std::fprintf(stderr, "could not write the %dx profile\n", scales[p]);
             return 1;
         }
