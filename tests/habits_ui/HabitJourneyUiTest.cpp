@@ -82,13 +82,13 @@ TEST(HabitScreens, AddTickEditRestartSurfAndFindItAllAfterARestart)
     EXPECT_EQ(ui.screen->today()->countText(), QStringLiteral("0 of 1 done"));
     HabitCard* card = cardOf(ui, walkName);
     ASSERT_TRUE(card);
-    EXPECT_FALSE(card->flame()->isVisibleTo(card));
+    EXPECT_FALSE(card->flameShown());
     ui.cues.take();
     card->checkbox()->click();
     HabitUi::settle();
     EXPECT_EQ(ui.screen->today()->countText(), QStringLiteral("1 of 1 done"));
     card = cardOf(ui, walkName);
-    EXPECT_TRUE(card->flame()->isVisibleTo(card));
+    EXPECT_TRUE(card->flameShown());
     EXPECT_EQ(card->flameText(), QStringLiteral("\U0001F525 1"));
     EXPECT_EQ(ui.store->logOf(walk).value(ui.clock.now().date()), QStringLiteral("done"));
     EXPECT_EQ(ui.cues.take(), QStringList{QStringLiteral("medium")});

@@ -10,9 +10,11 @@
 #include "screens/habits/TodayTab.h"
 #include "screens/habits/UrgeSurfer.h"
 #include "utils/DayKey.h"
+#include "widgets/Access.h"
 #include "widgets/LoadStates.h"
 #include "widgets/TextLabel.h"
 
+#include <QAccessible>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -62,8 +64,8 @@ TEST(HabitTodayTab, TickingAndUntickingABuildHabitRestoresCountAndStreak)
     HabitCard* card = cardFor(ui, QStringLiteral("h1"));
     ASSERT_TRUE(card);
     EXPECT_EQ(card->flameText(), QStringLiteral("\U0001F525 2"));
-    EXPECT_FALSE(card->alertLine()->isVisibleTo(card));
-    EXPECT_FALSE(card->noteLine()->isVisibleTo(card));
+    EXPECT_TRUE(card->alertText().isEmpty());
+    EXPECT_TRUE(card->noteText().isEmpty());
 
     card->checkbox()->click();
     EXPECT_EQ(ui.screen->today()->countText(), QStringLiteral("1 of 1 done"));
@@ -74,6 +76,43 @@ TEST(HabitTodayTab, TickingAndUntickingABuildHabitRestoresCountAndStreak)
     EXPECT_EQ(ui.screen->today()->countText(), QStringLiteral("0 of 1 done"));
     EXPECT_EQ(card->flameText(), QStringLiteral("\U0001F525 2"));
     EXPECT_TRUE(ui.store->logOf(QStringLiteral("h1")).value(today(ui)).isEmpty());
+}
+
+// The card paints its texts itself: a reader hears them as the card's name, in reading order, and reaches the
+// day's controls inside it.
+TEST(HabitCardReader, HearsTheCardsTextsAroundItsControls)
+{
+    a11y::install();
+    HabitUi ui;
+    put(ui, habitOf("h1", "Walk every day", "build", "Evening", today(ui).addDays(-10), "Take a short walk",
+                    "Keep it small"));
+    await(ui.store->mark(QStringLiteral("h1"), today(ui).addDays(-1), QStringLiteral("done")));
+    put(ui, habitOf("h2", "Quit smoking", "break", "Evening", today(ui).addDays(-10)));
+    HabitUi::settle();
+
+    HabitCard* walk = cardFor(ui, QStringLiteral("h1"));
+    ASSERT_TRUE(walk);
+    QAccessibleInterface* card = QAccessible::queryAccessibleInterface(walk);
+    ASSERT_TRUE(card);
+    EXPECT_EQ(card->role(), QAccessible::Grouping);
+    EXPECT_EQ(card->text(QAccessible::Name),
+              QStringLiteral("Walk every day, After I wake up, I will take a short walk., \U0001F525 1, \u24D8 Keep it small"));
+    const auto children = [](QAccessibleInterface* parent) {
+        QStringList names;
+        for (int i = 0; i < parent->childCount(); ++i)
+            names << parent->child(i)->text(QAccessible::Name);
+        return names;
+    };
+    EXPECT_EQ(children(card), QStringList{QStringLiteral("Mark Walk every day done")});
+
+    QAccessibleInterface* quit = QAccessible::queryAccessibleInterface(cardFor(ui, QStringLiteral("h2")));
+    ASSERT_TRUE(quit);
+    // Nothing held for days: the warning follows the sentence.
+    EXPECT_EQ(quit->text(QAccessible::Name),
+              QStringLiteral("Quit smoking, When I wake up: Take a short walk., \u26A0 Never miss twice: one missed day "
+                             "is fine, two in a row starts a new habit. Do the 2-minute version today."));
+    EXPECT_EQ(children(quit), (QStringList{QStringLiteral("Held today: Quit smoking"), QStringLiteral("Slipped: Quit smoking"),
+                                           QStringLiteral("Urge? Surf it: Quit smoking")}));
 }
 
 TEST(HabitTodayTab, HeldThenSlippedReplacesTheStatusAndOpensTheSlipHelp)
@@ -102,7 +141,7 @@ TEST(HabitTodayTab, HeldThenSlippedReplacesTheStatusAndOpensTheSlipHelp)
     await(ui.store->mark(QStringLiteral("h1"), today(ui), std::nullopt));
     await(ui.store->mark(QStringLiteral("h1"), today(ui).addDays(-1), QStringLiteral("slip")));
     HabitUi::settle();
-    EXPECT_TRUE(cardFor(ui, QStringLiteral("h1"))->alertLine()->isVisibleTo(card));
+    EXPECT_TRUE(cardFor(ui, QStringLiteral("h1"))->alertText().startsWith(QStringLiteral("\u26A0 ")));
 }
 
 TEST(HabitTodayTab, ACardDrawnBeforeMidnightMarksItsOwnDayAndMidnightDrawsTheNextDay)

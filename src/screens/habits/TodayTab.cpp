@@ -16,15 +16,18 @@
 #include "widgets/Icons.h"
 #include "widgets/PageHost.h"
 #include "widgets/PageList.h"
+#include "widgets/PaintedItems.h"
 #include "widgets/ProgressRow.h"
 #include "widgets/TextLabel.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
-#include <QLabel>
+#include <QHelpEvent>
+#include <QPainter>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QStyle>
+#include <QToolTip>
 #include <QVBoxLayout>
 
 HabitCard::HabitCard(AppContext& ctx, HabitData doc, const Habit& habit, QWidget* parent)
@@ -34,6 +37,12 @@ HabitCard::HabitCard(AppContext& ctx, HabitData doc, const Habit& habit, QWidget
     , m_habit(habit)
 {
     setObjectName(QStringLiteral("habitCard"));
+}
+
+void HabitCard::build()
+{
+    if (isBuilt())
+        return;
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(16, 12, 12, 12);
     column->setSpacing(8);
@@ -42,30 +51,29 @@ HabitCard::HabitCard(AppContext& ctx, HabitData doc, const Habit& habit, QWidget
     top->setSpacing(10);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
-    m_name = habitui::boldLabel({}, this);
-    m_stack = habitui::smallLabel({}, this);
-    texts->addWidget(m_name);
-    texts->addWidget(m_stack);
+    m_name = new TextItem(this, {}, habitui::boldStyle());
+    m_stack = new TextItem(this, {}, hudTheme().text.bodySmall);
+    m_stack->setColor(habitui::smallColor());
+    texts->addItem(m_name);
+    texts->addItem(m_stack);
     top->addLayout(texts, 1);
 
-    m_flame = new QWidget(this);
-    m_flame->setObjectName(QStringLiteral("flame"));
-    auto* flameRow = new QHBoxLayout(m_flame);
-    flameRow->setContentsMargins(0, 0, 0, 0);
+    auto* flameRow = new QHBoxLayout;
     flameRow->setSpacing(2);
-    auto* fire = new QLabel(m_flame);
-    fire->setPixmap(iconPixmap(QStringLiteral("local_fire_department"), argb(hud::Gold), 20, devicePixelRatioF()));
-    fire->setFixedSize(20, 20);
-    flameRow->addWidget(fire);
+    m_fire = new IconItem(
+        this, iconPixmap(QStringLiteral("local_fire_department"), argb(hud::Gold), 20, devicePixelRatioF()),
+        QSize(20, 20));
+    flameRow->addItem(m_fire);
     HudTextStyle flameStyle = hudTheme().text.titleMedium;
     flameStyle.weight = 800;
-    m_flameCount = new TextLabel({}, flameStyle, m_flame);
+    m_flameCount = new TextItem(this, {}, flameStyle);
     m_flameCount->setColor(argb(hud::Gold));
     m_flameCount->setMaxLines(1);
-    flameRow->addWidget(m_flameCount);
-    top->addWidget(m_flame, 0, Qt::AlignTop);
+    flameRow->addItem(m_flameCount);
+    top->addLayout(flameRow);
+    top->setAlignment(flameRow, Qt::AlignTop);
 
-    if (!habit.isBreak()) {
+    if (!m_habit.isBreak()) {
         m_check = new QCheckBox(this);
         m_check->setCursor(Qt::PointingHandCursor);
         top->addWidget(m_check, 0, Qt::AlignTop);
@@ -76,17 +84,17 @@ HabitCard::HabitCard(AppContext& ctx, HabitData doc, const Habit& habit, QWidget
     }
     column->addLayout(top);
 
-    if (habit.isBreak()) {
-        auto* chips = new QWidget(this);
-        auto* flow = new FlowLayout(chips, 8, 8);
+    if (m_habit.isBreak()) {
+        auto* flow = new FlowLayout(nullptr, 8, 8);
         const QColor iconColor = QColor::fromRgba(hudTheme().palette.onSurface);
         auto chip = [&](const QString& iconName, bool checkable) {
-            QPushButton* c = makeChip({}, checkable, chips);
+            QPushButton* c = makeChip({}, checkable, this);
             c->setIcon(icon(iconName, iconColor, 18));
             c->setIconSize(QSize(18, 18));
             flow->addWidget(c);
             return c;
         };
+        column->addLayout(flow);
         m_held = chip(QStringLiteral("shield"), true);
         m_slipped = chip(QStringLiteral("undo"), true);
         m_urge = chip(QStringLiteral("waves"), false);
@@ -106,28 +114,29 @@ HabitCard::HabitCard(AppContext& ctx, HabitData doc, const Habit& habit, QWidget
             if (m_ctx.pages)
                 m_ctx.pages->push(new UrgeSurfer(m_ctx, m_data, m_habit));
         });
-        column->addWidget(chips);
     }
 
-    m_alert = habitui::smallLabel({}, this);
+    m_alert = new TextItem(this, {}, hudTheme().text.bodySmall);
     m_alert->setColor(argb(hud::Warning));
-    column->addWidget(m_alert);
-    m_note = habitui::smallLabel({}, this);
+    column->addItem(m_alert);
+    m_note = new TextItem(this, {}, hudTheme().text.bodySmall);
     m_note->setColor(argb(hud::Warning));
-    column->addWidget(m_note);
-    redraw(habit);
+    column->addItem(m_note);
+    redraw(m_habit);
 }
 
 void HabitCard::redraw(const Habit& habit)
 {
     m_habit = habit;
+    if (!isBuilt())
+        return;
     m_day = m_ctx.clock->now().date();
     const HabitCardView v = habitCardView(m_habit, m_ctx.habits->logOf(m_habit.id()), m_day);
     m_name->setText(t(m_habit.name()));
     m_stack->setText(stackLine(m_habit));
-    m_flame->setVisible(v.streak > 0);
+    m_fire->setVisible(v.streak > 0);
+    m_flameCount->setVisible(v.streak > 0);
     m_flameCount->setText(QString::number(v.streak));
-    m_flame->setToolTip(flameText());
     // Every card has the same controls: their names say which habit they act on.
     const auto named = [&](const char* pattern) { return tf(pattern, {{QStringLiteral("name"), t(m_habit.name())}}); };
     if (m_check) {
@@ -153,7 +162,75 @@ void HabitCard::redraw(const Habit& habit)
 
 QString HabitCard::flameText() const
 {
-    return QStringLiteral("\U0001F525 ") + m_flameCount->text();
+    return m_flameCount ? QStringLiteral("\U0001F525 ") + m_flameCount->text() : QString();
+}
+
+bool HabitCard::flameShown() const
+{
+    return m_flameCount && m_flameCount->isVisible();
+}
+
+QString HabitCard::alertText() const
+{
+    return m_alert && m_alert->isVisible() ? m_alert->text() : QString();
+}
+
+QString HabitCard::noteText() const
+{
+    return m_note && m_note->isVisible() ? m_note->text() : QString();
+}
+
+QString HabitCard::a11yText() const
+{
+    if (!isBuilt())
+        return t(m_habit.name());
+    QStringList parts{m_name->text(), m_stack->text()};
+    if (flameShown())
+        parts << flameText();
+    for (const QString& line : {alertText(), noteText()})
+        if (!line.isEmpty())
+            parts << line;
+    return parts.join(QStringLiteral(", "));
+}
+
+QRect HabitCard::flameRect() const
+{
+    return flameShown() ? m_fire->geometry().united(m_flameCount->geometry()) : QRect();
+}
+
+bool HabitCard::event(QEvent* event)
+{
+    // The flame says what it counts when the pointer rests on it.
+    if (event->type() == QEvent::ToolTip) {
+        const auto* help = static_cast<QHelpEvent*>(event);
+        if (const QRect flame = flameRect(); flame.contains(help->pos()))
+            QToolTip::showText(help->globalPos(), flameText(), this, flame);
+        else
+            QToolTip::hideText();
+        return true;
+    }
+    return HudPanel::event(event);
+}
+
+void HabitCard::paintEvent(QPaintEvent* event)
+{
+    HudPanel::paintEvent(event);
+    if (!isBuilt())
+        return;
+    QPainter p(this);
+    for (TextItem* text : {m_name, m_stack, m_flameCount, m_alert, m_note})
+        text->paint(p);
+    m_fire->paint(p);
+}
+
+void HabitCard::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::FontChange && isBuilt()) {
+        for (TextItem* text : {m_name, m_stack, m_flameCount, m_alert, m_note})
+            text->fontChanged();
+        layout()->invalidate();
+    }
+    HudPanel::changeEvent(event);
 }
 
 void HabitCard::markDay(const std::optional<QString>& status, bool celebrate, bool slipHelp)
@@ -235,7 +312,7 @@ void TodayTab::refresh()
         m_stack->setCurrentIndex(0);
         if (!m_shape.isEmpty()) {
             m_shape.clear();
-            m_holders.clear();
+            m_cards.clear();
             m_count = nullptr;
             m_bar = nullptr;
             habitui::setPageChildren(m_page, {});
@@ -259,7 +336,7 @@ void TodayTab::refresh()
     const TodayCount count = todayCount(active, m_ctx.habits->logs(), today);
     m_count->setText(todayCountText(count));
     m_bar->setValue(count.total > 0 ? double(count.done) / count.total : 0.0);
-    for (HabitCard* card : cards())
+    for (HabitCard* card : std::as_const(m_cards))
         if (const auto h = m_ctx.habits->habit(card->habit().id()))
             card->redraw(*h);
 }
@@ -267,8 +344,8 @@ void TodayTab::refresh()
 QList<HabitCard*> TodayTab::cards() const
 {
     QList<HabitCard*> out;
-    for (const QWidget* holder : m_holders)
-        if (auto* card = holder->findChild<HabitCard*>(QString(), Qt::FindDirectChildrenOnly))
+    for (HabitCard* card : m_cards)
+        if (card->isBuilt())
             out << card;
     return out;
 }
@@ -293,8 +370,7 @@ void TodayTab::rebuild()
     m_bar = new ProgressRow(0, argb(hud::Accent));
     children << m_bar;
 
-    m_holders.clear();
-    QList<std::pair<QWidget*, Habit>> later;
+    m_cards.clear();
     for (const TimeSection& section : todaySections(m_data.times(), m_ctx.habits->active())) {
         HudTextStyle s = hudTheme().text.labelLarge;
         s.weight = 800;
@@ -303,28 +379,16 @@ void TodayTab::rebuild()
         header->setColor(argb(hud::Accent));
         children << header;
         for (const Habit& h : section.habits) {
-            auto* holder = new QWidget;
-            auto* column = new QVBoxLayout(holder);
-            column->setContentsMargins(0, 0, 0, 0);
-            m_holders << holder;
-            children << holder;
-            later.append({holder, h});
+            auto* card = new HabitCard(m_ctx, m_data, h);
+            m_cards << card;
+            children << card;
         }
     }
     children << habitui::disclaimer(t(m_data.disclaimer()));
     habitui::setPageChildren(m_page, children);
-    // Each card is made as it comes near the view, the others a few at a time in the turns after this one, shown
-    // or not; until then a place of about its height is kept.
-    for (const auto& [holder, habit] : std::as_const(later)) {
-        const QString id = habit.id();
-        QWidget* place = holder;
-        m_page->defer(
-            holder,
-            [this, place, id] {
-                if (const auto h = m_ctx.habits->habit(id))
-                    place->layout()->addWidget(new HabitCard(m_ctx, m_data, *h, place));
-            },
-            habit.isBreak() ? 150 : 100);
-    }
+    // Each card takes its rows as it comes near the view, the others a few at a time in the turns after this one,
+    // shown or not; until then it stands at about its height.
+    for (HabitCard* card : std::as_const(m_cards))
+        m_page->defer(card, [card] { card->build(); }, card->habit().isBreak() ? 150 : 100);
     m_page->fillInSteps();
 }
