@@ -79,6 +79,14 @@ bool DecoratedBox::bodyIsOpaque() const
     return d.fill.isValid() && d.fill.alphaF() >= 0.9f;
 }
 
+void DecoratedBox::hideEvent(QHideEvent* event)
+{
+    // A tab left for another keeps nothing of a long card's body: it is drawn again, the shown part, on return.
+    m_body = QPixmap();
+    m_bodySize = QSize();
+    QWidget::hideEvent(event);
+}
+
 void DecoratedBox::paintEvent(QPaintEvent* event)
 {
     if (width() <= 0 || height() <= 0)

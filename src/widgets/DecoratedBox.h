@@ -20,6 +20,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     bool bodyIsOpaque() const;
@@ -28,7 +29,7 @@ private:
     GlowSpill* m_spill;
     // An antialiased gradient is costly to fill on every frame: a box up to a window's size takes its body from
     // a cache shared by the boxes of the same size and look; a box much taller than a window (a long list in a
-    // card) keeps its own, only the part around what is shown.
+    // card) keeps its own, only the part around what is shown, and only while it is shown.
     QPixmap m_body;
     QRect m_bodyRect; // the part of the box m_body holds
     QSize m_bodySize; // the box's size when m_body was drawn

@@ -259,4 +259,16 @@ TEST(HudDecorations, ATallBoxScrolledThroughLooksAsItsWholeBody)
         box->render(&shown, QPoint(), QRegion(part), QWidget::RenderFlags());
         EXPECT_EQ(shown, whole.copy(part)) << "scrolled to " << part.top();
     }
+
+    // Hidden (its tab left for another), it lets its part go and draws it again when shown.
+    area.hide();
+    settle();
+    area.show();
+    area.verticalScrollBar()->setValue(1300);
+    settle();
+    const QRect part(0, area.verticalScrollBar()->value(), boxSize.width(), shownHeight);
+    QImage shown(part.size(), QImage::Format_ARGB32_Premultiplied);
+    shown.fill(Qt::transparent);
+    box->render(&shown, QPoint(), QRegion(part), QWidget::RenderFlags());
+    EXPECT_EQ(shown, whole.copy(part)) << "shown again";
 }
