@@ -15,6 +15,7 @@
 #include "widgets/TextLabel.h"
 
 #include <QAccessible>
+#include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -76,6 +77,34 @@ TEST(HabitTodayTab, TickingAndUntickingABuildHabitRestoresCountAndStreak)
     EXPECT_EQ(ui.screen->today()->countText(), QStringLiteral("0 of 1 done"));
     EXPECT_EQ(card->flameText(), QStringLiteral("\U0001F525 2"));
     EXPECT_TRUE(ui.store->logOf(QStringLiteral("h1")).value(today(ui)).isEmpty());
+}
+
+// Every card's day box answers a layout with the size a plain box of its state has, also after the style sheet
+// changes under it (the boxes share one answer).
+TEST(HabitTodayTab, TheDayBoxIsSizedAsAPlainBoxAcrossStyleSheets)
+{
+    HabitUi ui;
+    put(ui, habitOf("h1", "Walk every day", "build", "Evening", today(ui).addDays(-10)));
+    put(ui, habitOf("h2", "Read a page", "build", "Evening", today(ui).addDays(-10)));
+    await(ui.store->mark(QStringLiteral("h2"), today(ui), QStringLiteral("done")));
+    HabitUi::settle();
+    const QString sheets[] = {
+        QStringLiteral("QCheckBox::indicator { width: 16px; height: 16px; }"),
+        QStringLiteral("QCheckBox::indicator { width: 30px; height: 34px; } QCheckBox { padding: 6px; }"),
+        QString(),
+    };
+    for (const QString& sheet : sheets) {
+        qApp->setStyleSheet(sheet);
+        HabitUi::settle();
+        for (const char* id : {"h1", "h2"}) {
+            HabitCard* card = cardFor(ui, QString::fromLatin1(id));
+            ASSERT_TRUE(card && card->checkbox());
+            QCheckBox plain(card);
+            plain.setChecked(card->checkbox()->isChecked());
+            EXPECT_EQ(card->checkbox()->sizeHint(), plain.sizeHint()) << id << " under " << qPrintable(sheet);
+            EXPECT_EQ(card->checkbox()->minimumSizeHint(), plain.minimumSizeHint()) << id;
+        }
+    }
 }
 
 // The card paints its texts itself: a reader hears them as the card's name, in reading order, and reaches the

@@ -22,6 +22,7 @@
 
 #include <QCheckBox>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QHelpEvent>
 #include <QPainter>
 #include <QPushButton>
@@ -29,6 +30,46 @@
 #include <QStyle>
 #include <QToolTip>
 #include <QVBoxLayout>
+
+namespace {
+
+// The day's box on a card. A layout asks every card's box for its size, and a box under the style sheet works it
+// out from the sheet's rules, reading the tick's image, once per box: the boxes are all alike, so one answers
+// for all until the sheet or the font changes.
+class DayCheckBox final : public QCheckBox
+{
+public:
+    using QCheckBox::QCheckBox;
+
+    QSize sizeHint() const override
+    {
+        QHash<QString, QSize>& kept = hints();
+        const QString key = font().key() + QLatin1Char(isChecked() ? '1' : '0') + text();
+        if (const auto it = kept.constFind(key); it != kept.cend())
+            return *it;
+        const QSize hint = QCheckBox::sizeHint();
+        kept.insert(key, hint);
+        return hint;
+    }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void changeEvent(QEvent* event) override
+    {
+        if (event->type() == QEvent::StyleChange || event->type() == QEvent::FontChange)
+            hints().clear();
+        QCheckBox::changeEvent(event);
+    }
+
+private:
+    static QHash<QString, QSize>& hints()
+    {
+        static QHash<QString, QSize> kept;
+        return kept;
+    }
+};
+
+} // namespace
 
 HabitCard::HabitCard(AppContext& ctx, HabitData doc, const Habit& habit, QWidget* parent)
     : HudPanel(0.3, std::nullopt, parent)
@@ -74,7 +115,7 @@ void HabitCard::build()
     top->setAlignment(flameRow, Qt::AlignTop);
 
     if (!m_habit.isBreak()) {
-        m_check = new QCheckBox(this);
+        m_check = new DayCheckBox(this);
         m_check->setCursor(Qt::PointingHandCursor);
         top->addWidget(m_check, 0, Qt::AlignTop);
         connect(m_check, &QCheckBox::clicked, this, [this](bool on) {
