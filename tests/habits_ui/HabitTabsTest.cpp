@@ -397,6 +397,36 @@ TEST(HabitProgressTab, ShowsTheChallengeDayKeptDaysRateAndStrip)
     EXPECT_EQ(strip.last()->toolTip(), QStringLiteral("5/3"));
 }
 
+// The tabs behind Today are made at their first visit, from the tab bar as from code, and then stay as they were
+// left across visits and a narrow window.
+TEST(HabitsShell, TabsMadeAtTheirFirstVisitKeepTheirStateAcrossVisitsAndWidths)
+{
+    HabitUi ui;
+    EXPECT_EQ(ui.screen->currentTab(), HabitsScreen::Today);
+    ui.screen->tabBar()->setCurrentIndex(HabitsScreen::Learn);
+    HabitUi::settle();
+    LearnTab* learn = ui.screen->learn();
+    ASSERT_TRUE(learn);
+    EXPECT_TRUE(learn->isVisible());
+    learn->entryField()->setText(QStringLiteral("Check the phone"));
+    MyHabitsTab* mine = ui.screen->myHabits();
+    mine->setAreaFilter(QStringLiteral("Sleep"));
+
+    for (const int width : {1000, 360, 1000}) {
+        ui.host->resize(width, 800);
+        for (const HabitsScreen::Tab tab : {HabitsScreen::Today, HabitsScreen::MyHabits, HabitsScreen::Learn}) {
+            ui.screen->setCurrentTab(tab);
+            HabitUi::settle();
+            EXPECT_EQ(ui.screen->currentTab(), tab);
+        }
+    }
+    EXPECT_EQ(ui.screen->learn(), learn);
+    EXPECT_EQ(ui.screen->myHabits(), mine);
+    EXPECT_EQ(learn->entryField()->text(), QStringLiteral("Check the phone"));
+    EXPECT_EQ(mine->areaFilter(), std::optional<QString>(QStringLiteral("Sleep")));
+    EXPECT_TRUE(learn->isVisible());
+}
+
 TEST(HabitLearnTab, TheScorecardAddsTrimmedEntriesMarksAndDeletesInPlace)
 {
     HabitUi ui;
