@@ -1,5 +1,3 @@
-#include "support/HeavyProfile.h"
-
 #include "context/AppContext.h"
 #include "engine/ayurveda/Ayurveda.h"
 #include "platform/Clock.h"
@@ -8,6 +6,7 @@
 #include "screens/ayurveda/AyurvedaScreen.h"
 #include "screens/ayurveda/ReferenceTabs.h"
 #include "store/AyurStore.h"
+#include "support/HeavyProfile.h"
 #include "widgets/PageHost.h"
 
 #include <QCoreApplication>

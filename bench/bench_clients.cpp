@@ -1,9 +1,8 @@
-#include "support/HeavyProfile.h"
-
 #include "context/AppContext.h"
 #include "platform/Clock.h"
 #include "screens/clients/ClientsScreen.h"
 #include "store/ClientStore.h"
+#include "support/HeavyProfile.h"
 #include "utils/DayKey.h"
 #include "widgets/PageHost.h"
 
@@ -174,7 +173,6 @@ BENCHMARK(BM_FilterClientList)
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);
-
 
 // The client book of the shared heavy profile at a scale (500 clients at 1x).
 struct ProfileFixture

@@ -1,5 +1,3 @@
-#include "support/HeavyProfile.h"
-
 #include "context/AppContext.h"
 #include "engine/habits/HabitData.h"
 #include "engine/habits/HabitRules.h"
@@ -9,6 +7,7 @@
 #include "screens/habits/HabitsScreen.h"
 #include "screens/habits/TodayTab.h"
 #include "store/HabitStore.h"
+#include "support/HeavyProfile.h"
 #include "utils/DayKey.h"
 #include "widgets/PageHost.h"
 
@@ -155,8 +154,8 @@ struct ScreenFixture
         store = std::make_unique<HabitStore>(*prefs, clock);
         QCoro::waitFor(store->init());
         // Kept for the process, as after the tab's first visit.
-        QCoro::waitFor([](ContentFiles& c) -> QCoro::Task<bool> { co_return (co_await HabitData::load(c)).ok(); }(
-            *content));
+        QCoro::waitFor(
+            [](ContentFiles& c) -> QCoro::Task<bool> { co_return (co_await HabitData::load(c)).ok(); }(*content));
         ctx.prefs = prefs.get();
         ctx.content = content.get();
         ctx.clock = &clock;

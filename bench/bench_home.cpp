@@ -8,8 +8,6 @@
 //   bench_home [--runs=N] [--profile-1x=FILE --profile-10x=FILE] [--keep=DIR]
 //
 // Without profile files it writes the shared heavy profiles at scale 1 and 10 (support/HeavyProfile.h).
-#include "support/HeavyProfile.h"
-
 #include "app/HealthApp.h"
 #include "app/HomeShell.h"
 #include "app/HomeTabs.h"
@@ -19,6 +17,7 @@
 #include "store/ClientStore.h"
 #include "store/HabitStore.h"
 #include "store/PracticeStore.h"
+#include "support/HeavyProfile.h"
 #include "widgets/FontWarmup.h"
 #include "widgets/PageHost.h"
 #include "widgets/Theme.h"
@@ -63,10 +62,10 @@ public:
 
     struct Window
     {
-        qint64 cpuNs = 0;         // the UI thread's CPU time in events
-        qint64 longestCpuNs = 0;  // the longest single event, in CPU time
-        qint64 longestWallNs = 0; // and in wall time
-        qint64 lastBusyWall = 0;  // when the last event of more than a quarter millisecond ended
+        qint64 cpuNs = 0;                               // the UI thread's CPU time in events
+        qint64 longestCpuNs = 0;                        // the longest single event, in CPU time
+        qint64 longestWallNs = 0;                       // and in wall time
+        qint64 lastBusyWall = 0;                        // when the last event of more than a quarter millisecond ended
         std::vector<std::pair<qint64, QByteArray>> top; // the longest few (receiver's class/event type)
 
         QByteArray topText() const
@@ -195,8 +194,7 @@ int runApplication(int argc, char** argv, const QString& prefsPath, const QStrin
     const TimedApplication::Window startUp = app.window();
     std::printf("startup_longest_cpu_ms=%.2f\nstartup_longest_wall_ms=%.2f\nstartup_longest: %s\n"
                 "startup_cpu_ms=%.1f\n",
-                ms(startUp.longestCpuNs), ms(startUp.longestWallNs), startUp.topText().constData(),
-                ms(startUp.cpuNs));
+                ms(startUp.longestCpuNs), ms(startUp.longestWallNs), startUp.topText().constData(), ms(startUp.cpuNs));
 
     // Every tab once, in order; the first was on screen from the start.
     HomeShell& shell = *health.window()->shell();

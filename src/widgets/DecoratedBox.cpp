@@ -28,7 +28,9 @@ QCache<QString, QPixmap>& bodyCache()
 
 QString bodyKey(const QSize& size, qreal dpr, const BoxDecoration& d)
 {
-    const auto colour = [](const QColor& c) { return c.isValid() ? QString::number(c.rgba(), 16) : QStringLiteral("-"); };
+    const auto colour = [](const QColor& c) {
+        return c.isValid() ? QString::number(c.rgba(), 16) : QStringLiteral("-");
+    };
     return QStringLiteral("%1x%2@%3|%4|%5|%6|%7,%8,%9,%10|%11|%12|%13")
         .arg(size.width())
         .arg(size.height())

@@ -125,7 +125,8 @@ TEST(HabitCardReader, HearsTheCardsTextsAroundItsControls)
     ASSERT_TRUE(card);
     EXPECT_EQ(card->role(), QAccessible::Grouping);
     EXPECT_EQ(card->text(QAccessible::Name),
-              QStringLiteral("Walk every day, After I wake up, I will take a short walk., \U0001F525 1, \u24D8 Keep it small"));
+              QStringLiteral(
+                  "Walk every day, After I wake up, I will take a short walk., \U0001F525 1, \u24D8 Keep it small"));
     const auto children = [](QAccessibleInterface* parent) {
         QStringList names;
         for (int i = 0; i < parent->childCount(); ++i)
@@ -137,11 +138,13 @@ TEST(HabitCardReader, HearsTheCardsTextsAroundItsControls)
     QAccessibleInterface* quit = QAccessible::queryAccessibleInterface(cardFor(ui, QStringLiteral("h2")));
     ASSERT_TRUE(quit);
     // Nothing held for days: the warning follows the sentence.
-    EXPECT_EQ(quit->text(QAccessible::Name),
-              QStringLiteral("Quit smoking, When I wake up: Take a short walk., \u26A0 Never miss twice: one missed day "
-                             "is fine, two in a row starts a new habit. Do the 2-minute version today."));
-    EXPECT_EQ(children(quit), (QStringList{QStringLiteral("Held today: Quit smoking"), QStringLiteral("Slipped: Quit smoking"),
-                                           QStringLiteral("Urge? Surf it: Quit smoking")}));
+    EXPECT_EQ(
+        quit->text(QAccessible::Name),
+        QStringLiteral("Quit smoking, When I wake up: Take a short walk., \u26A0 Never miss twice: one missed day "
+                       "is fine, two in a row starts a new habit. Do the 2-minute version today."));
+    EXPECT_EQ(children(quit),
+              (QStringList{QStringLiteral("Held today: Quit smoking"), QStringLiteral("Slipped: Quit smoking"),
+                           QStringLiteral("Urge? Surf it: Quit smoking")}));
 }
 
 TEST(HabitTodayTab, HeldThenSlippedReplacesTheStatusAndOpensTheSlipHelp)

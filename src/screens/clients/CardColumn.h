@@ -67,7 +67,7 @@ private:
     int m_spacing;
     Make m_make;
     Shape m_shape;
-    mutable QList<QWidget*> m_cards;          // null until made
+    mutable QList<QWidget*> m_cards;           // null until made
     mutable QHash<int, qsizetype> m_exemplars; // a made card of each shape
     QList<bool> m_listed;
     QList<qsizetype> m_live; // the cards shown now

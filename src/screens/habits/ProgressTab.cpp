@@ -134,7 +134,8 @@ void ProgressTab::refresh()
     for (qsizetype i = 0; i < holders.size(); ++i) {
         QWidget* holder = holders[i];
         const Habit habit = active[i];
-        m_page->defer(holder, [this, holder, habit] { holder->layout()->addWidget(habitCard(habit)); }, 150);
+        m_page->defer(
+            holder, [this, holder, habit] { holder->layout()->addWidget(habitCard(habit)); }, 150);
     }
 }
 

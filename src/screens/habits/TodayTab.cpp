@@ -101,9 +101,9 @@ void HabitCard::build()
 
     auto* flameRow = new QHBoxLayout;
     flameRow->setSpacing(2);
-    m_fire = new IconItem(
-        this, iconPixmap(QStringLiteral("local_fire_department"), argb(hud::Gold), 20, devicePixelRatioF()),
-        QSize(20, 20));
+    m_fire = new IconItem(this,
+                          iconPixmap(QStringLiteral("local_fire_department"), argb(hud::Gold), 20, devicePixelRatioF()),
+                          QSize(20, 20));
     flameRow->addItem(m_fire);
     HudTextStyle flameStyle = hudTheme().text.titleMedium;
     flameStyle.weight = 800;
@@ -430,6 +430,7 @@ void TodayTab::rebuild()
     // Each card takes its rows as it comes near the view, the others a few at a time in the turns after this one,
     // shown or not; until then it stands at about its height.
     for (HabitCard* card : std::as_const(m_cards))
-        m_page->defer(card, [card] { card->build(); }, card->habit().isBreak() ? 150 : 100);
+        m_page->defer(
+            card, [card] { card->build(); }, card->habit().isBreak() ? 150 : 100);
     m_page->fillInSteps();
 }
