@@ -2,6 +2,8 @@
 
 #include <QLayout>
 #include <QPainter>
+#include <QStyle>
+#include <QStyleOption>
 #include <QWidget>
 #include <algorithm>
 
@@ -146,6 +148,14 @@ void IconItem::setGeometry(const QRect& rect)
 
 void IconItem::paint(QPainter& painter) const
 {
-    if (m_visible && !m_pixmap.isNull())
+    if (!m_visible || m_pixmap.isNull())
+        return;
+    if (m_host->isEnabled()) {
         painter.drawPixmap(m_rect.topLeft(), m_pixmap);
+        return;
+    }
+    // Greyed as a label greys its picture while its window is blocked or it is disabled.
+    QStyleOption option;
+    option.initFrom(m_host);
+    painter.drawPixmap(m_rect.topLeft(), m_host->style()->generatedIconPixmap(QIcon::Disabled, m_pixmap, &option));
 }

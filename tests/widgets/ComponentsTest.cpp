@@ -402,12 +402,17 @@ TEST(Components, APaintedTextSitsAndDrawsAsALabelWould)
         settle();
     }
     EXPECT_EQ(icon->geometry(), dotLabel->geometry());
-    QImage paintedShot = painted.grab().toImage();
-    {
-        QPainter p(&paintedShot);
-        icon->paint(p);
+    // Enabled, and greyed as the label's picture is while disabled (a sheet over the page blocks it).
+    for (const bool enabled : {true, false}) {
+        labelled.setEnabled(enabled);
+        painted.setEnabled(enabled);
+        QImage paintedShot = painted.grab().toImage();
+        {
+            QPainter p(&paintedShot);
+            icon->paint(p);
+        }
+        EXPECT_EQ(paintedShot, labelled.grab().toImage()) << "enabled " << enabled;
     }
-    EXPECT_EQ(paintedShot, labelled.grab().toImage());
 }
 
 TEST(Components, GalleryFitsItsWindowInEnglishAndHindi)
