@@ -6,6 +6,7 @@
 #include "screens/ayurveda/AyurvedaScreen.h"
 #include "screens/ayurveda/ReferenceTabs.h"
 #include "store/AyurStore.h"
+#include "support/HeavyProfile.h"
 #include "widgets/PageHost.h"
 
 #include <QCoreApplication>
@@ -16,8 +17,9 @@
 #include <benchmark/benchmark.h>
 #include <memory>
 
-// Targets (medians): building the Ayurveda tab over a loaded document, up to its first frame, under 40 ms;
-// one keystroke in the condition search, with the list filtered and laid out again, under 5 ms.
+// Over the heavy profile (support/HeavyProfile.h). Targets (medians): building the Ayurveda tab over a loaded
+// document, up to its first frame, under 20 ms; one keystroke in the condition search, with the list filtered and
+// laid out again, under 5 ms.
 
 namespace {
 
@@ -40,6 +42,10 @@ struct Tab
     Tab()
     {
         prefs = std::make_unique<Preferences>(dir.path() + QStringLiteral("/p.sqlite"));
+        // The heavy profile: a year of routine ticks and 200 examinations.
+        heavy::Profile profile;
+        profile.today = clock.now().date();
+        prefs->commit(heavy::batch(profile));
         content = std::make_unique<ContentFiles>(*prefs, dir.path() + QStringLiteral("/content"),
                                                  QStringLiteral("http://127.0.0.1:9"));
         store = std::make_unique<AyurStore>(*prefs);

@@ -2,6 +2,7 @@
 #include "platform/Clock.h"
 #include "screens/clients/ClientsScreen.h"
 #include "store/ClientStore.h"
+#include "support/HeavyProfile.h"
 #include "utils/DayKey.h"
 #include "widgets/PageHost.h"
 
@@ -15,7 +16,8 @@
 
 // A busy practitioner: 500 clients with 20 sessions each and a full plan. Targets (medians): a save of the
 // whole book after one change under 10 ms; one keystroke in the list's search under 5 ms (with the repaint
-// of what it changed, argument 1).
+// of what it changed, argument 1); the list page built and drawn at 5,000 clients in at most ten times its
+// time at 500.
 
 namespace {
 
@@ -76,12 +78,12 @@ struct Fixture
     FixedClock clock;
     std::unique_ptr<ClientStore> store;
 
-    Fixture()
+    explicit Fixture(int count = clientCount)
     {
         prefs = std::make_unique<Preferences>(dir.path() + QStringLiteral("/preferences.sqlite"));
         // Written as the stored text and read back through init, as a restart would.
         Json book = Json::array();
-        for (int i = 0; i < clientCount; ++i)
+        for (int i = 0; i < count; ++i)
             book.push_back(heavyClient(i).toJson());
         prefs->commit(PrefBatch().setString(ClientStore::clientsKey, json::dump(book)));
         store = std::make_unique<ClientStore>(*prefs, clock);
@@ -93,6 +95,13 @@ Fixture& fixture()
 {
     static Fixture f;
     return f;
+}
+
+double threadCpuMs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
 }
 
 // Argument 0: one save straight after another, so each also meets the background fold of the log left by the
@@ -164,5 +173,60 @@ BENCHMARK(BM_FilterClientList)
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);
+
+// The client book of the shared heavy profile at a scale (500 clients at 1x).
+struct ProfileFixture
+{
+    QTemporaryDir dir;
+    std::unique_ptr<Preferences> prefs;
+    FixedClock clock;
+    std::unique_ptr<ClientStore> store;
+
+    explicit ProfileFixture(int scale)
+    {
+        prefs = std::make_unique<Preferences>(dir.path() + QStringLiteral("/preferences.sqlite"));
+        heavy::Profile profile;
+        profile.scale = scale;
+        profile.today = today;
+        prefs->commit(heavy::batch(profile));
+        store = std::make_unique<ClientStore>(*prefs, clock);
+        QCoro::waitFor(store->init());
+    }
+};
+
+// The list page pushed and drawn, its cards and due chips included, over the heavy profile's 500 clients and
+// then its 10x's 5,000 in each iteration; the counters are the UI thread's CPU time of each and their ratio.
+void BM_BuildClientList(benchmark::State& state)
+{
+    static ProfileFixture small(1);
+    static ProfileFixture large(10);
+    const auto build = [](ProfileFixture& f) {
+        AppContext ctx;
+        ctx.clients = f.store.get();
+        ctx.clock = &f.clock;
+        PageHost host;
+        host.resize(1280, 800);
+        host.setHome(new QWidget);
+        host.show();
+        QApplication::processEvents();
+        const double start = threadCpuMs();
+        auto* screen = new ClientsScreen(ctx);
+        host.push(screen);
+        QApplication::processEvents();
+        host.grab();
+        const double used = threadCpuMs() - start;
+        benchmark::DoNotOptimize(screen->shownCards().size());
+        return used;
+    };
+    double at500 = 0, at5000 = 0;
+    for (auto _ : state) {
+        at500 += build(small);
+        at5000 += build(large);
+    }
+    state.counters["cpu_500_ms"] = benchmark::Counter(at500, benchmark::Counter::kAvgIterations);
+    state.counters["cpu_5000_ms"] = benchmark::Counter(at5000, benchmark::Counter::kAvgIterations);
+    state.counters["ratio"] = at500 > 0 ? at5000 / at500 : 0;
+}
+BENCHMARK(BM_BuildClientList)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 } // namespace

@@ -1,18 +1,32 @@
+#include "context/AppContext.h"
 #include "engine/habits/HabitData.h"
 #include "engine/habits/HabitRules.h"
 #include "engine/habits/HabitViews.h"
 #include "platform/Clock.h"
+#include "platform/VexoContent.h"
+#include "screens/habits/HabitsScreen.h"
+#include "screens/habits/TodayTab.h"
 #include "store/HabitStore.h"
+#include "support/HeavyProfile.h"
 #include "utils/DayKey.h"
+#include "widgets/PageHost.h"
 
+#include <QCoreApplication>
 #include <QCoro/QCoroTask>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <malloc.h>
+#include <map>
 #include <memory>
 
 // A heavy user: 20 habits, each marked every day for three years. Targets: a save (one mark, all three
 // keys in one transaction) under 10 ms, every card's rules under 2 ms (medians).
+//
+// The Habits tab over the heavy profile (50 habits marked for two years) and over ten times it: built until
+// its first frame (target under 50 ms at 1x, and at most ten times that at 10x), and until every card of the
+// Today tab is there; the heap a Today card takes once drawn (target under 50 KiB).
 
 namespace {
 
@@ -114,4 +128,159 @@ void BM_LoadHabitStore(benchmark::State& state)
     }
 }
 BENCHMARK(BM_LoadHabitStore)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+// ---------------------------------------------------------------------------------------------------------
+// The Habits tab.
+
+struct ScreenFixture
+{
+    QTemporaryDir dir;
+    std::unique_ptr<Preferences> prefs;
+    FixedClock clock;
+    std::unique_ptr<ContentFiles> content;
+    std::unique_ptr<HabitStore> store;
+    AppContext ctx;
+
+    explicit ScreenFixture(int scale)
+    {
+        prefs = std::make_unique<Preferences>(dir.path() + QStringLiteral("/preferences.sqlite"));
+        content = std::make_unique<ContentFiles>(*prefs, dir.path() + QStringLiteral("/content"),
+                                                 QStringLiteral("http://127.0.0.1:9"));
+        // The shared heavy profile at this scale: its habits and their two years of marks.
+        heavy::Profile profile;
+        profile.scale = scale;
+        profile.today = today;
+        prefs->commit(heavy::batch(profile));
+        store = std::make_unique<HabitStore>(*prefs, clock);
+        QCoro::waitFor(store->init());
+        // Kept for the process, as after the tab's first visit.
+        QCoro::waitFor(
+            [](ContentFiles& c) -> QCoro::Task<bool> { co_return (co_await HabitData::load(c)).ok(); }(*content));
+        ctx.prefs = prefs.get();
+        ctx.content = content.get();
+        ctx.clock = &clock;
+        ctx.habits = store.get();
+    }
+};
+
+ScreenFixture& screenFixture(int scale)
+{
+    static std::map<int, std::unique_ptr<ScreenFixture>> made;
+    auto& f = made[scale];
+    if (!f)
+        f = std::make_unique<ScreenFixture>(scale);
+    return *f;
+}
+
+void settleScreen()
+{
+    for (int i = 0; i < 3; ++i) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+    }
+}
+
+struct Built
+{
+    double firstFrameMs = 0; // built and drawn
+    double wholeMs = 0;      // until the Today tab holds a card for every active habit
+};
+
+Built buildHabitsScreen(ScreenFixture& f)
+{
+    PageHost host;
+    f.ctx.pages = &host;
+    host.resize(1280, 800);
+    host.show();
+    settleScreen();
+    QElapsedTimer timer;
+    timer.start();
+    auto* screen = new HabitsScreen(f.ctx);
+    host.setHome(screen);
+    while (!screen->isLoaded() && timer.elapsed() < 10'000)
+        QCoreApplication::processEvents();
+    host.grab();
+    Built out;
+    out.firstFrameMs = double(timer.nsecsElapsed()) / 1e6;
+    const qsizetype all = f.store->active().size();
+    while (screen->today()->cards().size() < all && timer.elapsed() < 30'000)
+        QCoreApplication::processEvents();
+    out.wholeMs = double(timer.nsecsElapsed()) / 1e6;
+    f.ctx.pages = nullptr;
+    return out;
+}
+
+// Each iteration builds the tab at 1x, then at 10x.
+void BM_BuildHabitsScreen(benchmark::State& state)
+{
+    ScreenFixture& small = screenFixture(1);
+    ScreenFixture& large = screenFixture(10);
+    double frame1 = 0, frame10 = 0, whole1 = 0, whole10 = 0;
+    for (auto _ : state) {
+        const Built a = buildHabitsScreen(small);
+        state.PauseTiming();
+        settleScreen();
+        state.ResumeTiming();
+        const Built b = buildHabitsScreen(large);
+        state.PauseTiming();
+        settleScreen();
+        state.ResumeTiming();
+        frame1 += a.firstFrameMs, frame10 += b.firstFrameMs, whole1 += a.wholeMs, whole10 += b.wholeMs;
+    }
+    const auto avg = [](double v) { return benchmark::Counter(v, benchmark::Counter::kAvgIterations); };
+    state.counters["frame_1x_ms"] = avg(frame1);
+    state.counters["frame_10x_ms"] = avg(frame10);
+    state.counters["frame_ratio"] = frame1 > 0 ? frame10 / frame1 : 0;
+    state.counters["whole_1x_ms"] = avg(whole1);
+    state.counters["whole_10x_ms"] = avg(whole10);
+    state.counters["whole_ratio"] = whole1 > 0 ? whole10 / whole1 : 0;
+}
+BENCHMARK(BM_BuildHabitsScreen)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+size_t heapInUse()
+{
+    const struct mallinfo2 m = mallinfo2();
+    return m.uordblks + m.hblkhd;
+}
+
+// The heap the Today tab takes for the 1x profile's cards, built and drawn, less the tab without habits, per card.
+void BM_HabitCardMemory(benchmark::State& state)
+{
+    ScreenFixture& none = screenFixture(0);
+    ScreenFixture& some = screenFixture(1);
+    const auto tabHeap = [](ScreenFixture& f) {
+        malloc_trim(0);
+        const size_t before = heapInUse();
+        PageHost host;
+        f.ctx.pages = &host;
+        host.resize(1280, 800);
+        auto* screen = new HabitsScreen(f.ctx);
+        host.setHome(screen);
+        host.show();
+        QElapsedTimer timer;
+        timer.start();
+        const qsizetype all = f.store->active().size();
+        while ((!screen->isLoaded() || screen->today()->cards().size() < all) && timer.elapsed() < 30'000)
+            QCoreApplication::processEvents();
+        // Every card drawn once, as scrolling through the tab does.
+        for (HabitCard* card : screen->today()->cards())
+            card->grab();
+        host.grab();
+        settleScreen();
+        const size_t after = heapInUse();
+        f.ctx.pages = nullptr;
+        return double(after) - double(before);
+    };
+    double perCard = 0;
+    for (auto _ : state) {
+        const double empty = tabHeap(none);
+        settleScreen();
+        const double full = tabHeap(some);
+        settleScreen();
+        perCard += (full - empty) / double(some.store->active().size()) / 1024.0;
+    }
+    state.counters["card_kib"] = benchmark::Counter(perCard, benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_HabitCardMemory)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5)->ReportAggregatesOnly(true);
+
 } // namespace

@@ -25,7 +25,8 @@ class QWidget;
 //   painted list `a11yItems` (QStringList, one text per item) with `a11yCurrent` (int, the item the keys are
 //   on), for a painted table `a11yRows` (QVariantList of QStringList, the first row the column headings), and
 //   may name its role with Q_CLASSINFO("a11yRole", "text" | "progress" | "timer" | "button" | "list" |
-//   "table" | "chart"). A painted list tells a reader which item the keys moved to with currentChanged().
+//   "table" | "chart" | "group"); a group's controls stay its children. A painted list tells a reader which item the
+//   keys moved to with currentChanged().
 namespace a11y {
 
 // Installs all of the above on the running application; calling it again does nothing.

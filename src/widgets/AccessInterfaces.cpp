@@ -34,7 +34,7 @@ QAccessible::Role roleNamed(const QString& name, QAccessible::Role fallback)
         {"timer", QAccessible::Animation},     {"button", QAccessible::Button},
         {"list", QAccessible::List},           {"table", QAccessible::Table},
         {"chart", QAccessible::Chart},         {"dialog", QAccessible::Dialog},
-        {"status", QAccessible::Notification},
+        {"status", QAccessible::Notification}, {"group", QAccessible::Grouping},
     };
     for (const auto& [n, role] : names)
         if (name == QLatin1String(n))

@@ -20,14 +20,16 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     bool bodyIsOpaque() const;
 
     BoxDecoration m_decoration;
     GlowSpill* m_spill;
-    // The body at the current size: an antialiased gradient is costly to fill on every frame. A box much taller
-    // than a window (a long list in a card) keeps only the part around what is shown.
+    // An antialiased gradient is costly to fill on every frame: a box up to a window's size takes its body from
+    // a cache shared by the boxes of the same size and look; a box much taller than a window (a long list in a
+    // card) keeps its own, only the part around what is shown, and only while it is shown.
     QPixmap m_body;
     QRect m_bodyRect; // the part of the box m_body holds
     QSize m_bodySize; // the box's size when m_body was drawn

@@ -9,13 +9,87 @@
 namespace {
 
 constexpr const char* surfaceProperty = "hudGlowSurface";
+constexpr const char* hostedProperty = "hudHostedGlows";
 
 bool isSurface(const QWidget* w)
 {
     return w->property(surfaceProperty).toBool();
 }
 
+int& liveHostFilters()
+{
+    static int count = 0;
+    return count;
+}
+
 } // namespace
+
+namespace glowspill {
+
+// The glows one host paints, in the order they came to it. A host that is no glow surface paints them before
+// its own body through the one event filter this object puts on it.
+class HostedGlows final : public QObject
+{
+public:
+    static HostedGlows* of(QWidget* host)
+    {
+        if (HostedGlows* known = find(host))
+            return known;
+        return new HostedGlows(host);
+    }
+    // Only this class sets the property, and it lives as long as its host.
+    static HostedGlows* find(const QWidget* host)
+    {
+        return static_cast<HostedGlows*>(host->property(hostedProperty).value<QObject*>());
+    }
+
+    ~HostedGlows() override
+    {
+        if (m_filtering)
+            --liveHostFilters();
+    }
+
+    void add(GlowSpill* spill) { m_spills.append(spill); }
+    void remove(GlowSpill* spill) { m_spills.removeOne(spill); }
+    bool isEmpty() const { return m_spills.isEmpty(); }
+
+    void paintAll(QPainter& p) const
+    {
+        for (const GlowSpill* s : m_spills)
+            if (s->m_widget->isVisible())
+                s->paintOn(p, m_host);
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == m_host && event->type() == QEvent::Paint && !m_spills.isEmpty()) {
+            QPainter p(m_host);
+            paintAll(p);
+        }
+        return false;
+    }
+
+private:
+    explicit HostedGlows(QWidget* host)
+        : QObject(host)
+        , m_host(host)
+        , m_filtering(!isSurface(host))
+    {
+        host->setProperty(hostedProperty, QVariant::fromValue(static_cast<QObject*>(this)));
+        if (m_filtering) {
+            host->installEventFilter(this);
+            ++liveHostFilters();
+        }
+    }
+
+    QWidget* m_host;
+    bool m_filtering;
+    QList<GlowSpill*> m_spills;
+};
+
+} // namespace glowspill
+
+using glowspill::HostedGlows;
 
 GlowSpill::GlowSpill(QWidget* widget, PaintFn paint, std::function<QMargins()> extent)
     : QObject(widget)
@@ -27,9 +101,20 @@ GlowSpill::GlowSpill(QWidget* widget, PaintFn paint, std::function<QMargins()> e
     rehost();
 }
 
+GlowSpill::~GlowSpill()
+{
+    if (m_hosted)
+        m_hosted->remove(this);
+}
+
 void GlowSpill::markSurface(QWidget* surface)
 {
     surface->setProperty(surfaceProperty, true);
+}
+
+int GlowSpill::hostFilterCount()
+{
+    return liveHostFilters();
 }
 
 void GlowSpill::rehost()
@@ -48,13 +133,16 @@ void GlowSpill::rehost()
         if (!plain)
             break;
     }
-    if (found == m_host)
+    if (found == m_host && (m_hosted || !found))
         return;
-    if (m_host)
-        m_host->removeEventFilter(this);
+    if (m_hosted)
+        m_hosted->remove(this);
+    m_hosted = nullptr;
     m_host = found;
-    if (m_host && !isSurface(m_host))
-        m_host->installEventFilter(this);
+    if (m_host) {
+        m_hosted = HostedGlows::of(m_host);
+        m_hosted->add(this);
+    }
 }
 
 QRect GlowSpill::glowRectIn(QWidget* host, const QRect& geometryInParent) const
@@ -85,48 +173,42 @@ void GlowSpill::paintOn(QPainter& p, QWidget* host) const
 
 void GlowSpill::paintHosted(QWidget* surface, QPainter& p)
 {
-    const auto spills = surface->findChildren<GlowSpill*>();
-    for (const GlowSpill* s : spills) {
-        if (s->m_host == surface && s->m_widget->isVisible())
-            s->paintOn(p, surface);
-    }
+    if (const HostedGlows* hosted = HostedGlows::find(surface))
+        hosted->paintAll(p);
 }
 
 bool GlowSpill::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_widget) {
-        switch (event->type()) {
-        case QEvent::ParentChange:
-        case QEvent::Show:
-            rehost();
+    if (watched != m_widget)
+        return false;
+    switch (event->type()) {
+    case QEvent::ParentChange:
+    case QEvent::Show:
+        rehost();
+        refresh();
+        break;
+    case QEvent::Hide:
+        if (m_host)
+            m_host->update(glowRectIn(m_host, m_widget->geometry()));
+        break;
+    case QEvent::Move: {
+        if (m_host && m_widget->isVisible()) {
+            const auto* e = static_cast<QMoveEvent*>(event);
+            m_host->update(glowRectIn(m_host, QRect(e->oldPos(), m_widget->size())));
             refresh();
-            break;
-        case QEvent::Hide:
-            if (m_host)
-                m_host->update(glowRectIn(m_host, m_widget->geometry()));
-            break;
-        case QEvent::Move: {
-            if (m_host && m_widget->isVisible()) {
-                const auto* e = static_cast<QMoveEvent*>(event);
-                m_host->update(glowRectIn(m_host, QRect(e->oldPos(), m_widget->size())));
-                refresh();
-            }
-            break;
         }
-        case QEvent::Resize: {
-            if (m_host && m_widget->isVisible()) {
-                const auto* e = static_cast<QResizeEvent*>(event);
-                m_host->update(glowRectIn(m_host, QRect(m_widget->pos(), e->oldSize())));
-                refresh();
-            }
-            break;
+        break;
+    }
+    case QEvent::Resize: {
+        if (m_host && m_widget->isVisible()) {
+            const auto* e = static_cast<QResizeEvent*>(event);
+            m_host->update(glowRectIn(m_host, QRect(m_widget->pos(), e->oldSize())));
+            refresh();
         }
-        default:
-            break;
-        }
-    } else if (watched == m_host && event->type() == QEvent::Paint && m_widget->isVisible()) {
-        QPainter p(m_host);
-        paintOn(p, m_host);
+        break;
+    }
+    default:
+        break;
     }
     return false;
 }

@@ -1,6 +1,9 @@
 #include "widgets/PageList.h"
 
+#include "widgets/StepQueue.h"
+
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QScrollBar>
 #include <QTimer>
@@ -238,6 +241,11 @@ void PageList::fillNear()
     }
 }
 
+void PageList::fillInSteps()
+{
+    fillRestSoon();
+}
+
 void PageList::fillRestSoon()
 {
     if (m_deferred.isEmpty() || m_restQueued)
@@ -245,8 +253,20 @@ void PageList::fillRestSoon()
     m_restQueued = true;
     QTimer::singleShot(0, this, [this] {
         m_restQueued = false;
-        fillAllNow();
+        fillSome();
     });
+}
+
+void PageList::fillSome()
+{
+    // In page order, a few milliseconds a turn, so a page of hundreds of parts never holds the window.
+    QElapsedTimer spent;
+    spent.start();
+    for (QWidget* w : items()) {
+        if (fillNow(w) && spent.elapsed() >= StepQueue::budgetMs)
+            break;
+    }
+    fillRestSoon();
 }
 
 void PageList::resizeEvent(QResizeEvent* event)

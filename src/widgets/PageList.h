@@ -9,8 +9,9 @@
 // The body list of a page: always scrollable, each child at the top centre and at most 900 wide, with 16 of
 // space on the left, top and right, 96 at the bottom (room for a floating button) and a gap between children.
 //
-// A child can be filled later (defer()): a long page then opens with what shows, and the rest follows on the
-// next turn of the event loop, so the first frame does not wait for parts nobody sees yet.
+// A child can be filled later (defer()): a long page then opens with what shows, and the rest follows from the
+// next turn of the event loop on, a few at a time, so the first frame does not wait for parts nobody sees yet
+// and no turn holds the window for long.
 class PageList final : public QScrollArea
 {
     Q_OBJECT
@@ -26,13 +27,16 @@ public:
     QList<QWidget*> items() const;
 
     // Leaves `child` (one of the list's children, empty until then) to be filled by `fill`: at once when it is
-    // scrolled near the visible part, else on the turn of the event loop after the list was first drawn, or
-    // when fillNow() asks for it. Until then it stands `estimate` high. A second call replaces the first.
+    // scrolled near the visible part, else in page order from the turn of the event loop after the list was
+    // first drawn on, or when fillNow() asks for it. Until then it stands `estimate` high. A second call
+    // replaces the first.
     void defer(QWidget* child, std::function<void()> fill, int estimate = 240);
     bool isDeferred(const QWidget* child) const { return m_deferred.contains(child); }
     // Fills a deferred child now; false when it was not deferred.
     bool fillNow(QWidget* child);
     void fillAllNow();
+    // Fills every deferred child a few at a time from the next turn on, whether or not the list is shown.
+    void fillInSteps();
 
     struct Deferred
     {
@@ -49,6 +53,7 @@ protected:
 private:
     void fillNear();
     void fillRestSoon();
+    void fillSome();
 
     QLayout* m_column;
     QHash<const QWidget*, Deferred> m_deferred;

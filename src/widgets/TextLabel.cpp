@@ -150,14 +150,139 @@ using textlayout::Measured;
 using textlayout::measure;
 using textlayout::wrapped;
 
+void TextBlock::setText(const QString& text)
+{
+    m_text = text;
+    forget();
+}
+
+void TextBlock::setFont(const QFont& font)
+{
+    m_font = font;
+    forget();
+}
+
+void TextBlock::setMaxLines(int lines)
+{
+    m_maxLines = std::max(0, lines);
+    forget();
+}
+
+void TextBlock::setWholeWords(bool whole)
+{
+    m_wholeWords = whole;
+    forget();
+}
+
+void TextBlock::forget()
+{
+    m_lineHeight = -1;
+    m_naturalWidth = -1;
+    m_cachedWidth = -1;
+    m_paintedWidth = -1;
+}
+
+void TextBlock::measure() const
+{
+    const Measured m = textlayout::measure(m_text, shownFont());
+    m_lineHeight = m.lineHeight;
+    m_naturalWidth = m.natural;
+}
+
+int TextBlock::naturalWidth() const
+{
+    if (m_naturalWidth < 0)
+        measure();
+    return m_naturalWidth;
+}
+
+int TextBlock::lineHeight() const
+{
+    if (m_lineHeight < 0)
+        measure();
+    return m_lineHeight;
+}
+
+QStringList TextBlock::linesFor(int width) const
+{
+    // From the natural width on, each paragraph takes one line whatever the width, unless the line limit cuts the
+    // text (the cut line is elided to the width): a layout pass asks at many widths, and those are one answer.
+    const qsizetype paras = m_text.count(QLatin1Char('\n')) + 1;
+    if (paras == 1 || m_maxLines == 0 || (m_maxLines > 1 && paras <= m_maxLines))
+        width = std::min(width, naturalWidth());
+    if (width == m_cachedWidth)
+        return m_cachedLines;
+    QStringList lines;
+    const int w = std::max(1, width);
+    // One paragraph at its natural width or wider is its one line: laying it out again to find that out shaped
+    // every label of a page twice. (A line or paragraph separator inside it would still break it.)
+    if (paras == 1 && w >= naturalWidth() && naturalWidth() > 0 && !m_text.contains(QChar::LineSeparator) &&
+        !m_text.contains(QChar::ParagraphSeparator)) {
+        if (!m_text.isEmpty())
+            lines << (m_maxLines == 1 ? m_text : m_text.trimmed());
+        m_cachedWidth = width;
+        m_cachedLines = lines;
+        return lines;
+    }
+    lines = wrapped(m_text, shownFont(), w, m_maxLines, m_wholeWords);
+    m_cachedWidth = width;
+    m_cachedLines = lines;
+    return lines;
+}
+
+void TextBlock::paint(QPainter& p, const QRect& box, const QColor& color, Qt::Alignment alignment)
+{
+    if (m_text.isEmpty() || box.width() <= 0 || box.height() <= 0)
+        return;
+    const QFont f = shownFont();
+    if (m_paintedWidth != box.width()) {
+        m_painted.clear();
+        for (const QString& line : linesFor(box.width())) {
+            QStaticText st(line);
+            st.setTextFormat(Qt::PlainText);
+            st.prepare(QTransform(), f);
+            m_painted << st;
+        }
+        m_paintedWidth = box.width();
+    }
+    p.save();
+    p.translate(box.topLeft());
+    p.setFont(f);
+    p.setPen(color);
+    const int step = lineHeight();
+    const int total = static_cast<int>(m_painted.size()) * step;
+    int y = 0;
+    if (alignment & Qt::AlignVCenter)
+        y = (box.height() - total) / 2;
+    else if (alignment & Qt::AlignBottom)
+        y = box.height() - total;
+    const Qt::Alignment h = alignment & Qt::AlignHorizontal_Mask;
+    for (const QStaticText& line : std::as_const(m_painted)) {
+        if (y >= box.height())
+            break;
+        const qreal w = line.size().width();
+        qreal x = 0;
+        if (h & Qt::AlignHCenter)
+            x = (box.width() - w) / 2;
+        else if (h & Qt::AlignRight)
+            x = box.width() - w;
+        // Centred in its line box, whose height allows for the tallest face the text uses.
+        p.drawStaticText(QPointF(std::max<qreal>(0, x), y + (step - line.size().height()) / 2), line);
+        y += step;
+    }
+    p.restore();
+}
+
+// ---------------------------------------------------------------------------------------------------------
+
 TextLabel::TextLabel(const QString& text, QWidget* parent)
     : TextLabel(text, hudTheme().text.bodyMedium, parent)
 {}
 
 TextLabel::TextLabel(const QString& text, const HudTextStyle& style, QWidget* parent)
     : QWidget(parent)
-    , m_text(text)
 {
+    m_block.setText(text);
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
@@ -166,7 +291,7 @@ TextLabel::TextLabel(const QString& text, const HudTextStyle& style, QWidget* pa
 
 void TextLabel::setText(const QString& text)
 {
-    if (text == m_text)
+    if (text == m_block.text())
         return;
     // A clock or counter changes its text every second without changing its size: the layout of the whole page
     // is asked again only when the label's own hints moved, as that pass measures every label on the page.
@@ -174,12 +299,8 @@ void TextLabel::setText(const QString& text)
     const QSize hint = laidOut ? sizeHint() : QSize();
     const QSize least = laidOut ? minimumSizeHint() : QSize();
     const int height = laidOut ? heightForWidth(width()) : -1;
-    m_text = text;
-    m_lineHeight = -1;
-    m_cachedWidth = -1;
-    m_paintedWidth = -1;
+    m_block.setText(text);
     m_hint = QSize();
-    m_naturalWidth = -1;
     if (laidOut && sizeHint() == hint && minimumSizeHint() == least && heightForWidth(width()) == height)
         update();
     else
@@ -207,38 +328,20 @@ void TextLabel::setAlignment(Qt::Alignment alignment)
 
 void TextLabel::setMaxLines(int lines)
 {
-    m_maxLines = std::max(0, lines);
+    m_block.setMaxLines(lines);
     invalidate();
 }
 
 void TextLabel::setWholeWords(bool whole)
 {
-    m_wholeWords = whole;
+    m_block.setWholeWords(whole);
     invalidate();
-}
-
-QFont TextLabel::shownFont() const
-{
-    return fontForText(font(), m_text);
-}
-
-int TextLabel::lineHeight() const
-{
-    if (m_lineHeight < 0) {
-        const Measured m = measure(m_text, shownFont());
-        m_lineHeight = m.lineHeight;
-        m_naturalWidth = m.natural;
-    }
-    return m_lineHeight;
 }
 
 void TextLabel::invalidate()
 {
     m_hint = QSize();
-    m_naturalWidth = -1;
-    m_lineHeight = -1;
-    m_cachedWidth = -1;
-    m_paintedWidth = -1;
+    m_block.setFont(font());
     updateGeometry();
     update();
 }
@@ -252,31 +355,7 @@ void TextLabel::changeEvent(QEvent* event)
 
 QStringList TextLabel::linesFor(int width) const
 {
-    // From the natural width on, each paragraph takes one line whatever the width, unless the line limit cuts the
-    // text (the cut line is elided to the width): a layout pass asks at many widths, and those are one answer.
-    const qsizetype paras = m_text.count(QLatin1Char('\n')) + 1;
-    if (paras == 1 || m_maxLines == 0 || (m_maxLines > 1 && paras <= m_maxLines)) {
-        hintWidth();
-        width = std::min(width, m_naturalWidth);
-    }
-    if (width == m_cachedWidth)
-        return m_cachedLines;
-    QStringList lines;
-    const int w = std::max(1, width);
-    // One paragraph at its natural width or wider is its one line: laying it out again to find that out shaped
-    // every label of a page twice. (A line or paragraph separator inside it would still break it.)
-    if (paras == 1 && w >= m_naturalWidth && m_naturalWidth > 0 && !m_text.contains(QChar::LineSeparator) &&
-        !m_text.contains(QChar::ParagraphSeparator)) {
-        if (!m_text.isEmpty())
-            lines << (m_maxLines == 1 ? m_text : m_text.trimmed());
-        m_cachedWidth = width;
-        m_cachedLines = lines;
-        return lines;
-    }
-    lines = wrapped(m_text, shownFont(), w, m_maxLines, m_wholeWords);
-    m_cachedWidth = width;
-    m_cachedLines = lines;
-    return lines;
+    return m_block.linesFor(width);
 }
 
 int TextLabel::heightForWidth(int width) const
@@ -289,19 +368,13 @@ int TextLabel::heightForWidth(int width) const
     if (QLayoutItem* item = parentWidget() ? itemOf(parentWidget()->layout(), this) : nullptr;
         item && (item->alignment() & Qt::AlignHorizontal_Mask))
         width = std::min(width, hintWidth());
-    const int n = static_cast<int>(linesFor(std::max(0, width)).size());
-    return n * lineHeight() + m.top() + m.bottom();
+    return m_block.heightFor(std::max(0, width)) + m.top() + m.bottom();
 }
 
 int TextLabel::hintWidth() const
 {
-    if (m_naturalWidth < 0) {
-        const Measured m = measure(m_text, shownFont());
-        m_naturalWidth = m.natural;
-        m_lineHeight = m.lineHeight;
-    }
     const QMargins m = contentsMargins();
-    return std::min({m_naturalWidth, preferredMaxWidth, maximumWidth() - m.left() - m.right()});
+    return std::min({m_block.naturalWidth(), preferredMaxWidth, maximumWidth() - m.left() - m.right()});
 }
 
 QSize TextLabel::sizeHint() const
@@ -319,54 +392,17 @@ QSize TextLabel::sizeHint() const
 
 QSize TextLabel::minimumSizeHint() const
 {
-    const QFontMetrics fm(shownFont());
+    const QFontMetrics fm(m_block.shownFont());
     const QMargins m = contentsMargins();
     const int w = std::min(sizeHint().width(), fm.averageCharWidth() * 4 + m.left() + m.right());
-    return QSize(w, (m_text.isEmpty() ? 0 : lineHeight()) + m.top() + m.bottom());
+    return QSize(w, (text().isEmpty() ? 0 : m_block.lineHeight()) + m.top() + m.bottom());
 }
 
 void TextLabel::paintEvent(QPaintEvent*)
 {
-    // The text is drawn inside the contents margins (room a caller keeps above or beside a heading).
-    const QRect box = contentsRect();
-    if (m_text.isEmpty() || box.width() <= 0 || box.height() <= 0)
+    if (text().isEmpty())
         return;
-    const QFont f = shownFont();
-    if (m_paintedWidth != box.width()) {
-        m_painted.clear();
-        for (const QString& line : linesFor(box.width())) {
-            QStaticText st(line);
-            st.setTextFormat(Qt::PlainText);
-            st.prepare(QTransform(), f);
-            m_painted << st;
-        }
-        m_paintedWidth = box.width();
-    }
     QPainter p(this);
-    p.translate(box.topLeft());
-    p.setFont(f);
-    p.setPen(isEnabled() ? m_color : withAlpha(m_color, 0.38));
-    const QFontMetrics fm(f);
-    const QList<QStaticText>& lines = m_painted;
-    const int step = lineHeight();
-    const int total = static_cast<int>(lines.size()) * step;
-    int y = 0;
-    if (m_alignment & Qt::AlignVCenter)
-        y = (box.height() - total) / 2;
-    else if (m_alignment & Qt::AlignBottom)
-        y = box.height() - total;
-    const Qt::Alignment h = m_alignment & Qt::AlignHorizontal_Mask;
-    for (const QStaticText& line : lines) {
-        if (y >= box.height())
-            break;
-        const qreal w = line.size().width();
-        qreal x = 0;
-        if (h & Qt::AlignHCenter)
-            x = (box.width() - w) / 2;
-        else if (h & Qt::AlignRight)
-            x = box.width() - w;
-        // Centred in its line box, whose height allows for the tallest face the text uses.
-        p.drawStaticText(QPointF(std::max<qreal>(0, x), y + (step - line.size().height()) / 2), line);
-        y += step;
-    }
+    // The text is drawn inside the contents margins (room a caller keeps above or beside a heading).
+    m_block.paint(p, contentsRect(), isEnabled() ? m_color : withAlpha(m_color, 0.38), m_alignment);
 }

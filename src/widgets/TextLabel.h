@@ -2,10 +2,13 @@
 
 #include "widgets/Theme.h"
 
+#include <QFont>
 #include <QList>
 #include <QStaticText>
 #include <QStringList>
 #include <QWidget>
+
+class QPainter;
 
 // How the kit measures and wraps a plain text (TextLabel, and the rows that paint their texts as it would): the
 // answers are kept for the process by text and font, as pages repeat texts and are built again.
@@ -24,6 +27,49 @@ QStringList wrapped(const QString& text, const QFont& font, int width, int maxLi
 
 } // namespace textlayout
 
+// A plain text's lines and sizes in a font and under a line limit, as a TextLabel shows it, kept until one of them
+// changes: the part of a label that is no widget, shared with the texts a widget paints in its own layout.
+class TextBlock
+{
+public:
+    void setText(const QString& text);
+    const QString& text() const { return m_text; }
+    // The font the widget has; the text is drawn in fontForText of it.
+    void setFont(const QFont& font);
+    QFont shownFont() const { return fontForText(m_font, m_text); }
+    // 0: as many lines as the text needs. 1: one line, elided.
+    void setMaxLines(int lines);
+    int maxLines() const { return m_maxLines; }
+    // Breaks lines between words only (see TextLabel::setWholeWords).
+    void setWholeWords(bool whole);
+
+    // The widest paragraph's advance, plus one.
+    int naturalWidth() const;
+    int lineHeight() const;
+    // The lines shown at a width, after wrapping and the line limit.
+    QStringList linesFor(int width) const;
+    // The height of the lines at a width.
+    int heightFor(int width) const { return static_cast<int>(linesFor(width).size()) * lineHeight(); }
+    // Draws the lines of the box's width inside the box, each centred in its line.
+    void paint(QPainter& painter, const QRect& box, const QColor& color, Qt::Alignment alignment);
+
+private:
+    void forget();
+    void measure() const;
+
+    QString m_text;
+    QFont m_font;
+    int m_maxLines = 0;
+    bool m_wholeWords = false;
+    mutable int m_lineHeight = -1;
+    mutable int m_naturalWidth = -1;
+    mutable int m_cachedWidth = -1;
+    mutable QStringList m_cachedLines;
+    // Shaped lines for painting at the width last painted.
+    QList<QStaticText> m_painted;
+    int m_paintedWidth = -1;
+};
+
 // Plain text (never rich text) in a text style. It wraps at word boundaries, and anywhere inside a word that
 // is longer than the line, so no text can push its container wider than it is; with a line limit the last
 // shown line ends in an ellipsis.
@@ -39,7 +85,7 @@ public:
     TextLabel(const QString& text, const HudTextStyle& style, QWidget* parent = nullptr);
 
     void setText(const QString& text);
-    const QString& text() const { return m_text; }
+    const QString& text() const { return m_block.text(); }
     // The style's font and colour; a valid colour replaces the style's.
     void setTextStyle(const HudTextStyle& style, const QColor& color = QColor());
     void setColor(const QColor& color);
@@ -65,23 +111,12 @@ protected:
 
 private:
     void invalidate();
-    QFont shownFont() const;
     int hintWidth() const; // the width of the size hint
-    int lineHeight() const;
 
-    QString m_text;
+    TextBlock m_block;
     QColor m_color;
     Qt::Alignment m_alignment = Qt::AlignLeft | Qt::AlignTop;
-    int m_maxLines = 0;
-    bool m_wholeWords = false;
-    mutable int m_lineHeight = -1;
     mutable QSize m_hint;            // sizeHint(), until the text, font, line limit or maximum width changes
     mutable int m_hintMaxWidth = -1; // the maximum width m_hint was worked out for
     mutable QMargins m_hintMargins;  // and the contents margins
-    mutable int m_naturalWidth = -1; // the widest paragraph's advance, plus one
-    mutable int m_cachedWidth = -1;
-    mutable QStringList m_cachedLines;
-    // Shaped lines for painting at the width last painted.
-    QList<QStaticText> m_painted;
-    int m_paintedWidth = -1;
 };

@@ -97,7 +97,8 @@ TEST(StartUp, FirstFrameComesBeforeTheStoresLoadAndTheHabitsFollow)
     auto* screen = qobject_cast<HabitsScreen*>(shell.tabBody(HomeShell::kTabCount - 1));
     ASSERT_NE(screen, nullptr);
     ASSERT_TRUE(QTest::qWaitFor([screen] { return screen->isLoaded(); }, 10'000));
-    ASSERT_EQ(screen->today()->cards().size(), habitCount);
+    // The cards come a few at a time once the tab is laid out.
+    ASSERT_TRUE(QTest::qWaitFor([screen] { return screen->today()->cards().size() == habitCount; }, 10'000));
     EXPECT_EQ(screen->today()->cards().first()->habit().name(), QStringLiteral("Habit 1"));
     EXPECT_TRUE(screen->today()->cards().first()->flameText().endsWith(QStringLiteral(" 1096")))
         << screen->today()->cards().first()->flameText().toStdString();
@@ -128,6 +129,6 @@ TEST(StartUp, TabsThatChangeAStoreWaitForIt)
     app.show();
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return habitsScreen->isLoaded() && yogaScreen->state() != YogaScreen::State::Loading; }, 10'000));
-    EXPECT_EQ(habitsScreen->today()->cards().size(), 3);
+    EXPECT_TRUE(QTest::qWaitFor([habitsScreen] { return habitsScreen->today()->cards().size() == 3; }, 10'000));
     EXPECT_EQ(yogaScreen->state(), YogaScreen::State::Ready);
 }

@@ -156,46 +156,67 @@ TEST_F(ClientList, AnUnreadableBookIsToldOnceAndTheReadableClientsAreListed)
     EXPECT_EQ(message(), QString());
 }
 
-TEST_F(ClientList, ALongBookShowsEveryCardInViewWhereverItIsScrolledOrSearched)
+namespace {
+
+// A book as stored: clients "1" to "n" named "Client 1" to "Client n", two of every three with a line under the
+// title.
+QString longBook(int n)
 {
-    // Written as stored, so the screen builds its cards once.
     Json book = Json::array();
-    for (int i = 1; i <= 60; ++i) {
+    for (int i = 1; i <= n; ++i) {
         Client c;
         c.id = QString::number(i);
         c.name = u"Client %1"_s.arg(i);
-        c.goal = i % 3 ? u"Better sleep"_s : QString(); // cards with and without a line under the title
+        c.goal = i % 3 ? u"Better sleep"_s : QString();
         book.push_back(c.toJson());
     }
-    stop();
-    ASSERT_TRUE(prefs->commit(PrefBatch().setString(ClientStore::clientsKey, json::dump(book))));
-    prefs.reopen();
-    start();
+    return json::dump(book);
+}
+
+qsizetype madeCards(const CardColumn* column)
+{
+    qsizetype made = 0;
+    for (qsizetype i = 0; i < column->count(); ++i)
+        made += column->card(i) ? 1 : 0;
+    return made;
+}
+
+} // namespace
+
+TEST_F(ClientList, ALongBookShowsEveryCardInViewWhereverItIsScrolledOrSearched)
+{
+    restartWithBook(longBook(60));
     auto* column = list->findChild<CardColumn*>();
     auto* scroll = list->findChild<QScrollArea*>();
     ASSERT_TRUE(column && scroll);
-    ASSERT_EQ(column->cards().size(), 60);
+    ASSERT_EQ(column->count(), 60);
+    EXPECT_LT(madeCards(column), 30) << "the cards far below the view wait until they are scrolled near";
 
-    // The listed cards follow one another without a gap or an overlap, each as tall as it needs; those that
-    // reach into the view are shown, at their place in the column.
+    // The listed cards follow one another without a gap or an overlap, each made card as tall as it needs;
+    // those that reach into the view are made and shown, at their place in the column.
     const auto expectCardsInView = [&](const char* step) {
         const QRect view(column->mapFrom(scroll->viewport(), QPoint(0, 0)), scroll->viewport()->size());
         int y = 0;
         int inView = 0;
-        for (qsizetype i = 0; i < column->cards().size(); ++i) {
-            QWidget* card = column->cards()[i];
+        for (qsizetype i = 0; i < column->count(); ++i) {
+            QWidget* card = column->card(i);
             if (!column->isListed(i)) {
-                EXPECT_FALSE(card->isVisible()) << step << " card " << i;
+                EXPECT_TRUE(!card || !card->isVisible()) << step << " card " << i;
                 continue;
             }
-            const int h = card->heightForWidth(column->width());
-            if (QRect(0, y, column->width(), h).intersects(view)) {
-                ++inView;
-                EXPECT_TRUE(card->isVisible()) << step << " card " << i;
-                EXPECT_EQ(card->geometry(), QRect(0, y, column->width(), h)) << step << " card " << i;
-                EXPECT_GE(h, card->minimumSizeHint().height()) << step << " card " << i;
+            const QRect place = column->cardRect(i);
+            EXPECT_EQ(place.top(), y) << step << " card " << i;
+            if (card) {
+                EXPECT_EQ(place.height(), card->heightForWidth(column->width())) << step << " card " << i;
+                EXPECT_GE(place.height(), card->minimumSizeHint().height()) << step << " card " << i;
             }
-            y += h + 8;
+            if (place.intersects(view)) {
+                ++inView;
+                ASSERT_TRUE(card) << step << " card " << i;
+                EXPECT_TRUE(card->isVisible()) << step << " card " << i;
+                EXPECT_EQ(card->geometry(), place) << step << " card " << i;
+            }
+            y += place.height() + 8;
         }
         EXPECT_GT(inView, 0) << step;
         EXPECT_EQ(column->height(), std::max(0, y - 8)) << step;
@@ -204,7 +225,8 @@ TEST_F(ClientList, ALongBookShowsEveryCardInViewWhereverItIsScrolledOrSearched)
     scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
     settle();
     expectCardsInView("scrolled to the end");
-    EXPECT_TRUE(column->cards().last()->isVisible());
+    ASSERT_TRUE(column->card(59));
+    EXPECT_TRUE(column->card(59)->isVisible());
 
     list->searchField()->setText(u"client 1"_s);
     settle();
@@ -216,4 +238,77 @@ TEST_F(ClientList, ALongBookShowsEveryCardInViewWhereverItIsScrolledOrSearched)
     scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum() / 2);
     settle();
     expectCardsInView("searched again and scrolled half-way");
+}
+
+TEST_F(ClientList, ACardMadeLateOpensItsClientByTapSearchAndKeyboard)
+{
+    restartWithBook(longBook(80));
+    auto* column = list->findChild<CardColumn*>();
+    auto* scroll = list->findChild<QScrollArea*>();
+    ASSERT_TRUE(column && scroll);
+    ASSERT_FALSE(column->card(70)) << "not made before it is needed";
+
+    // Scrolled to the end, the last card is made and opens its client.
+    scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+    settle();
+    ASSERT_TRUE(column->card(79) && column->card(79)->isVisible());
+    QTest::mouseClick(column->card(79), Qt::LeftButton);
+    settle();
+    ASSERT_TRUE(top<ClientScreen>());
+    EXPECT_EQ(top<ClientScreen>()->clientId(), u"80"_s);
+    top<ClientScreen>()->goBack();
+    settle();
+
+    // A search finds a client whose card was never made, and its card opens it.
+    scroll->verticalScrollBar()->setValue(0);
+    settle();
+    ASSERT_FALSE(column->card(44));
+    list->searchField()->setText(u"client 45"_s);
+    settle();
+    EXPECT_EQ(list->shownCards(), QStringList{u"45"_s});
+    ASSERT_TRUE(column->card(44) && column->card(44)->isVisible());
+    QTest::keyClick(column->card(44), Qt::Key_Return);
+    settle();
+    ASSERT_TRUE(top<ClientScreen>());
+    EXPECT_EQ(top<ClientScreen>()->clientId(), u"45"_s);
+    top<ClientScreen>()->goBack();
+    settle();
+    list->searchField()->clear();
+    settle();
+}
+
+TEST_F(ClientList, TabReachesEveryCardInOrderAndTheViewFollows)
+{
+    restartWithBook(longBook(50));
+    auto* column = list->findChild<CardColumn*>();
+    auto* scroll = list->findChild<QScrollArea*>();
+    ASSERT_TRUE(column && scroll);
+    ASSERT_TRUE(column->card(0));
+    host->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(host.get()));
+    column->card(0)->setFocus(Qt::TabFocusReason);
+    ASSERT_EQ(QApplication::focusWidget(), column->card(0));
+    const QRect view(QPoint(0, 0), scroll->viewport()->size());
+    const auto inView = [&](QWidget* w) {
+        return view.contains(QRect(w->mapTo(scroll->viewport(), QPoint(0, 0)), w->size()));
+    };
+
+    // Forward to the last card, each made as the keyboard reaches it and scrolled into view; then back.
+    for (qsizetype i = 1; i < 50; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        settle();
+        ASSERT_EQ(QApplication::focusWidget(), column->card(i)) << "card " << i;
+        EXPECT_TRUE(inView(column->card(i))) << "card " << i;
+    }
+    for (qsizetype i = 48; i >= 0; --i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+        settle();
+        ASSERT_EQ(QApplication::focusWidget(), column->card(i)) << "card " << i;
+        EXPECT_TRUE(inView(column->card(i))) << "card " << i;
+    }
+
+    // The card with the focus stays while the view is scrolled away from it, so the focus does not jump.
+    scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+    settle();
+    EXPECT_EQ(QApplication::focusWidget(), column->card(0));
 }

@@ -88,6 +88,15 @@ protected:
         start();
     }
 
+    // A new run over the same preferences file holding this book as stored.
+    void restartWithBook(const QString& stored)
+    {
+        stop();
+        ASSERT_TRUE(prefs->commit(PrefBatch().setString(ClientStore::clientsKey, stored)));
+        prefs.reopen();
+        start();
+    }
+
     static void settle()
     {
         for (int i = 0; i < 4; ++i) {

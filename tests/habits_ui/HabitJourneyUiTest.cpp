@@ -36,11 +36,18 @@ QString idOf(HabitUi& ui, const QString& name)
     return {};
 }
 
+// A line of the habit's card on the Progress tab, as a look at that tab shows it.
 QString progressLine(HabitUi& ui, const QString& id, const char* line)
 {
+    const HabitsScreen::Tab was = ui.screen->currentTab();
+    ui.screen->setCurrentTab(HabitsScreen::Progress);
+    HabitUi::settle();
     auto* card = ui.screen->progress()->findChild<QWidget*>(QStringLiteral("progress:") + id);
     auto* label = card ? card->findChild<TextLabel*>(QLatin1String(line)) : nullptr;
-    return label ? label->text() : QStringLiteral("<none>");
+    const QString text = label ? label->text() : QStringLiteral("<none>");
+    ui.screen->setCurrentTab(was);
+    HabitUi::settle();
+    return text;
 }
 
 } // namespace
@@ -75,13 +82,13 @@ TEST(HabitScreens, AddTickEditRestartSurfAndFindItAllAfterARestart)
     EXPECT_EQ(ui.screen->today()->countText(), QStringLiteral("0 of 1 done"));
     HabitCard* card = cardOf(ui, walkName);
     ASSERT_TRUE(card);
-    EXPECT_FALSE(card->flame()->isVisibleTo(card));
+    EXPECT_FALSE(card->flameShown());
     ui.cues.take();
     card->checkbox()->click();
     HabitUi::settle();
     EXPECT_EQ(ui.screen->today()->countText(), QStringLiteral("1 of 1 done"));
     card = cardOf(ui, walkName);
-    EXPECT_TRUE(card->flame()->isVisibleTo(card));
+    EXPECT_TRUE(card->flameShown());
     EXPECT_EQ(card->flameText(), QStringLiteral("\U0001F525 1"));
     EXPECT_EQ(ui.store->logOf(walk).value(ui.clock.now().date()), QStringLiteral("done"));
     EXPECT_EQ(ui.cues.take(), QStringList{QStringLiteral("medium")});
@@ -164,5 +171,7 @@ TEST(HabitScreens, AddTickEditRestartSurfAndFindItAllAfterARestart)
     EXPECT_EQ(ui.store->habit(walk)->start(), dayKey(ui.clock.now().date()));
     EXPECT_TRUE(cardOf(ui, QStringLiteral("Quit smoking"))->heldChip()->isChecked());
     EXPECT_EQ(progressLine(ui, walk, "dayLine"), QStringLiteral("Day 1 of 66 · kept on 1 days"));
+    ui.screen->setCurrentTab(HabitsScreen::MyHabits);
+    HabitUi::settle();
     EXPECT_TRUE(ui.find<QLabel>(QStringLiteral("added:") + walkName));
 }

@@ -11,11 +11,14 @@
 #include "screens/habits/TodayTab.h"
 #include "screens/habits/UrgeSurfer.h"
 #include "utils/DayKey.h"
+#include "widgets/Access.h"
 #include "widgets/Chip.h"
 #include "widgets/LoadStates.h"
 #include "widgets/TextLabel.h"
 #include "widgets/Theme.h"
 
+#include <QAccessible>
+#include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -66,8 +69,8 @@ TEST(HabitTodayTab, TickingAndUntickingABuildHabitRestoresCountAndStreak)
     HabitCard* card = cardFor(ui, QStringLiteral("h1"));
     ASSERT_TRUE(card);
     EXPECT_EQ(card->flameText(), QStringLiteral("\U0001F525 2"));
-    EXPECT_FALSE(card->alertLine()->isVisibleTo(card));
-    EXPECT_FALSE(card->noteLine()->isVisibleTo(card));
+    EXPECT_TRUE(card->alertText().isEmpty());
+    EXPECT_TRUE(card->noteText().isEmpty());
 
     card->checkbox()->click();
     EXPECT_EQ(ui.screen->today()->countText(), QStringLiteral("1 of 1 done"));
@@ -78,6 +81,74 @@ TEST(HabitTodayTab, TickingAndUntickingABuildHabitRestoresCountAndStreak)
     EXPECT_EQ(ui.screen->today()->countText(), QStringLiteral("0 of 1 done"));
     EXPECT_EQ(card->flameText(), QStringLiteral("\U0001F525 2"));
     EXPECT_TRUE(ui.store->logOf(QStringLiteral("h1")).value(today(ui)).isEmpty());
+}
+
+// Every card's day box answers a layout with the size a plain box of its state has, also after the style sheet
+// changes under it (the boxes share one answer).
+TEST(HabitTodayTab, TheDayBoxIsSizedAsAPlainBoxAcrossStyleSheets)
+{
+    HabitUi ui;
+    put(ui, habitOf("h1", "Walk every day", "build", "Evening", today(ui).addDays(-10)));
+    put(ui, habitOf("h2", "Read a page", "build", "Evening", today(ui).addDays(-10)));
+    await(ui.store->mark(QStringLiteral("h2"), today(ui), QStringLiteral("done")));
+    HabitUi::settle();
+    const QString sheets[] = {
+        QStringLiteral("QCheckBox::indicator { width: 16px; height: 16px; }"),
+        QStringLiteral("QCheckBox::indicator { width: 30px; height: 34px; } QCheckBox { padding: 6px; }"),
+        QString(),
+    };
+    for (const QString& sheet : sheets) {
+        qApp->setStyleSheet(sheet);
+        HabitUi::settle();
+        for (const char* id : {"h1", "h2"}) {
+            HabitCard* card = cardFor(ui, QString::fromLatin1(id));
+            ASSERT_TRUE(card && card->checkbox());
+            QCheckBox plain(card);
+            plain.setChecked(card->checkbox()->isChecked());
+            EXPECT_EQ(card->checkbox()->sizeHint(), plain.sizeHint()) << id << " under " << qPrintable(sheet);
+            EXPECT_EQ(card->checkbox()->minimumSizeHint(), plain.minimumSizeHint()) << id;
+        }
+    }
+}
+
+// The card paints its texts itself: a reader hears them as the card's name, in reading order, and reaches the
+// day's controls inside it.
+TEST(HabitCardReader, HearsTheCardsTextsAroundItsControls)
+{
+    a11y::install();
+    HabitUi ui;
+    put(ui, habitOf("h1", "Walk every day", "build", "Evening", today(ui).addDays(-10), "Take a short walk",
+                    "Keep it small"));
+    await(ui.store->mark(QStringLiteral("h1"), today(ui).addDays(-1), QStringLiteral("done")));
+    put(ui, habitOf("h2", "Quit smoking", "break", "Evening", today(ui).addDays(-10)));
+    HabitUi::settle();
+
+    HabitCard* walk = cardFor(ui, QStringLiteral("h1"));
+    ASSERT_TRUE(walk);
+    QAccessibleInterface* card = QAccessible::queryAccessibleInterface(walk);
+    ASSERT_TRUE(card);
+    EXPECT_EQ(card->role(), QAccessible::Grouping);
+    EXPECT_EQ(card->text(QAccessible::Name),
+              QStringLiteral(
+                  "Walk every day, After I wake up, I will take a short walk., \U0001F525 1, \u24D8 Keep it small"));
+    const auto children = [](QAccessibleInterface* parent) {
+        QStringList names;
+        for (int i = 0; i < parent->childCount(); ++i)
+            names << parent->child(i)->text(QAccessible::Name);
+        return names;
+    };
+    EXPECT_EQ(children(card), QStringList{QStringLiteral("Mark Walk every day done")});
+
+    QAccessibleInterface* quit = QAccessible::queryAccessibleInterface(cardFor(ui, QStringLiteral("h2")));
+    ASSERT_TRUE(quit);
+    // Nothing held for days: the warning follows the sentence.
+    EXPECT_EQ(
+        quit->text(QAccessible::Name),
+        QStringLiteral("Quit smoking, When I wake up: Take a short walk., \u26A0 Never miss twice: one missed day "
+                       "is fine, two in a row starts a new habit. Do the 2-minute version today."));
+    EXPECT_EQ(children(quit),
+              (QStringList{QStringLiteral("Held today: Quit smoking"), QStringLiteral("Slipped: Quit smoking"),
+                           QStringLiteral("Urge? Surf it: Quit smoking")}));
 }
 
 TEST(HabitTodayTab, HeldThenSlippedReplacesTheStatusAndOpensTheSlipHelp)
@@ -106,7 +177,7 @@ TEST(HabitTodayTab, HeldThenSlippedReplacesTheStatusAndOpensTheSlipHelp)
     await(ui.store->mark(QStringLiteral("h1"), today(ui), std::nullopt));
     await(ui.store->mark(QStringLiteral("h1"), today(ui).addDays(-1), QStringLiteral("slip")));
     HabitUi::settle();
-    EXPECT_TRUE(cardFor(ui, QStringLiteral("h1"))->alertLine()->isVisibleTo(card));
+    EXPECT_TRUE(cardFor(ui, QStringLiteral("h1"))->alertText().startsWith(QStringLiteral("\u26A0 ")));
 }
 
 TEST(HabitTodayTab, ACardDrawnBeforeMidnightMarksItsOwnDayAndMidnightDrawsTheNextDay)
@@ -341,6 +412,7 @@ TEST(HabitProgressTab, ShowsTheChallengeDayKeptDaysRateAndStrip)
                              d == 2   ? QStringLiteral("slip")
                              : d == 3 ? QStringLiteral("done")
                                       : QStringLiteral("held")));
+    ui.screen->setCurrentTab(HabitsScreen::Progress);
     HabitUi::settle();
     auto* card = ui.screen->progress()->findChild<QWidget*>(QStringLiteral("progress:h1"));
     ASSERT_TRUE(card);
@@ -407,6 +479,36 @@ TEST(HabitProgressTab, TheStripIsOneStopWhoseDaysSayTheirDateAndState)
     const QString hindi = strip ? strip->a11yItems().value(12) : QString();
     AppLang::instance().set(QStringLiteral("en"));
     EXPECT_EQ(hindi, QString::fromUtf8("4 मार्च, निभाया"));
+}
+
+// The tabs behind Today are made at their first visit, from the tab bar as from code, and then stay as they were
+// left across visits and a narrow window.
+TEST(HabitsShell, TabsMadeAtTheirFirstVisitKeepTheirStateAcrossVisitsAndWidths)
+{
+    HabitUi ui;
+    EXPECT_EQ(ui.screen->currentTab(), HabitsScreen::Today);
+    ui.screen->tabBar()->setCurrentIndex(HabitsScreen::Learn);
+    HabitUi::settle();
+    LearnTab* learn = ui.screen->learn();
+    ASSERT_TRUE(learn);
+    EXPECT_TRUE(learn->isVisible());
+    learn->entryField()->setText(QStringLiteral("Check the phone"));
+    MyHabitsTab* mine = ui.screen->myHabits();
+    mine->setAreaFilter(QStringLiteral("Sleep"));
+
+    for (const int width : {1000, 360, 1000}) {
+        ui.host->resize(width, 800);
+        for (const HabitsScreen::Tab tab : {HabitsScreen::Today, HabitsScreen::MyHabits, HabitsScreen::Learn}) {
+            ui.screen->setCurrentTab(tab);
+            HabitUi::settle();
+            EXPECT_EQ(ui.screen->currentTab(), tab);
+        }
+    }
+    EXPECT_EQ(ui.screen->learn(), learn);
+    EXPECT_EQ(ui.screen->myHabits(), mine);
+    EXPECT_EQ(learn->entryField()->text(), QStringLiteral("Check the phone"));
+    EXPECT_EQ(mine->areaFilter(), std::optional<QString>(QStringLiteral("Sleep")));
+    EXPECT_TRUE(learn->isVisible());
 }
 
 TEST(HabitLearnTab, TheScorecardAddsTrimmedEntriesMarksAndDeletesInPlace)

@@ -5,6 +5,7 @@
 #include "widgets/Gallery.h"
 #include "widgets/HudBackground.h"
 #include "widgets/PageList.h"
+#include "widgets/PaintedItems.h"
 #include "widgets/ProgressRow.h"
 #include "widgets/ResponsiveGrid.h"
 #include "widgets/SectionCard.h"
@@ -14,7 +15,9 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QVBoxLayout>
@@ -338,6 +341,117 @@ TEST(Components, TitlesAndLabelsInUpperCaseAndTextsNeverOverflow)
     for (const QString& line : many)
         EXPECT_LE(QFontMetrics(bigger).horizontalAdvance(line), 200) << line.toStdString();
     EXPECT_EQ(TextLabel(words).linesFor(200), few);
+}
+
+// A text a widget paints in its own layout takes the room a TextLabel would take there and looks the same: two
+// rows of a text above a fixed control, one with a label, one with a painted item, side by side.
+TEST(Components, APaintedTextSitsAndDrawsAsALabelWould)
+{
+    class PaintedHost final : public QWidget
+    {
+    public:
+        TextItem* item;
+        explicit PaintedHost(const QString& text, const HudTextStyle& style)
+            : item(new TextItem(this, text, style))
+        {}
+
+    protected:
+        void paintEvent(QPaintEvent*) override
+        {
+            QPainter p(this);
+            item->paint(p);
+        }
+    };
+    const auto row = [](QWidget* host, QLayoutItem* text, QWidget* label) {
+        auto* column = new QVBoxLayout(host);
+        column->setContentsMargins(16, 12, 12, 12);
+        column->setSpacing(8);
+        if (text)
+            column->addItem(text);
+        else
+            column->addWidget(label);
+        auto* below = new QWidget(host);
+        below->setFixedSize(40, 20);
+        column->addWidget(below);
+    };
+    const HudTextStyle style = hudTheme().text.titleSmall;
+    const struct
+    {
+        const char* text;
+        int maxLines;
+        int width;
+    } cases[] = {
+        {"Walk", 0, 360},
+        {"Drink a glass of water as soon as I wake up, before my tea and the news", 0, 200},
+        {"one\ntwo paragraphs here", 0, 600},
+        {"Drink a glass of water as soon as I wake up, before my tea and the news", 1, 200},
+        {"\u0ba4\u0bbf\u0ba9\u0bae\u0bc1\u0bae\u0bcd \u0ba8\u0b9f\u0bc8", 0, 90}, // Tamil: a daily walk
+        {"", 0, 300},
+    };
+    for (const auto& c : cases) {
+        const QString text = QString::fromUtf8(c.text);
+        QWidget labelled;
+        auto* label = new TextLabel(text, style, &labelled);
+        label->setMaxLines(c.maxLines);
+        row(&labelled, nullptr, label);
+        PaintedHost painted(text, style);
+        painted.item->setMaxLines(c.maxLines);
+        row(&painted, painted.item, nullptr);
+
+        EXPECT_EQ(painted.sizeHint(), labelled.sizeHint()) << c.text;
+        EXPECT_EQ(painted.minimumSizeHint(), labelled.minimumSizeHint()) << c.text;
+        EXPECT_EQ(painted.heightForWidth(c.width), labelled.heightForWidth(c.width)) << c.text;
+        for (QWidget* w : {static_cast<QWidget*>(&labelled), static_cast<QWidget*>(&painted)}) {
+            w->resize(c.width, w->heightForWidth(c.width));
+            w->setAttribute(Qt::WA_DontShowOnScreen);
+            w->show();
+            settle();
+        }
+        EXPECT_EQ(painted.item->geometry(), label->geometry()) << c.text;
+        EXPECT_EQ(painted.grab().toImage(), labelled.grab().toImage()) << c.text;
+
+        // Hidden, it takes no room, as a hidden label takes none.
+        label->hide();
+        painted.item->setVisible(false);
+        settle();
+        EXPECT_EQ(painted.sizeHint(), labelled.sizeHint()) << c.text;
+    }
+
+    // An icon beside a taller text stands in the middle of its place, as a label of its fixed size does.
+    QPixmap dot(20, 20);
+    dot.fill(Qt::yellow);
+    HudTextStyle big = hudTheme().text.titleMedium;
+    big.weight = 800;
+    QWidget labelled;
+    auto* labelRow = new QHBoxLayout(&labelled);
+    auto* dotLabel = new QLabel(&labelled);
+    dotLabel->setPixmap(dot);
+    dotLabel->setFixedSize(20, 20);
+    labelRow->addWidget(dotLabel);
+    labelRow->addWidget(new TextLabel(QStringLiteral("12"), big, &labelled));
+    PaintedHost painted(QStringLiteral("12"), big);
+    auto* paintedRow = new QHBoxLayout(&painted);
+    auto* icon = new IconItem(&painted, dot, QSize(20, 20));
+    paintedRow->addItem(icon);
+    paintedRow->addItem(painted.item);
+    for (QWidget* w : {static_cast<QWidget*>(&labelled), static_cast<QWidget*>(&painted)}) {
+        w->resize(w->sizeHint());
+        w->setAttribute(Qt::WA_DontShowOnScreen);
+        w->show();
+        settle();
+    }
+    EXPECT_EQ(icon->geometry(), dotLabel->geometry());
+    // Enabled, and greyed as the label's picture is while disabled (a sheet over the page blocks it).
+    for (const bool enabled : {true, false}) {
+        labelled.setEnabled(enabled);
+        painted.setEnabled(enabled);
+        QImage paintedShot = painted.grab().toImage();
+        {
+            QPainter p(&paintedShot);
+            icon->paint(p);
+        }
+        EXPECT_EQ(paintedShot, labelled.grab().toImage()) << "enabled " << enabled;
+    }
 }
 
 TEST(Components, GalleryFitsItsWindowInEnglishAndHindi)

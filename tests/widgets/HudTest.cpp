@@ -129,6 +129,59 @@ TEST(HudDecorations, GlowSpillsOutsideThePanelAndIsNotBlurredAgain)
     EXPECT_GE(afterFirst, before);
 }
 
+TEST(HudDecorations, CardsOnOnePlainHostShareOneEventFilterAndEachGlowsThere)
+{
+    const int before = GlowSpill::hostFilterCount();
+    {
+        QWidget root;
+        root.setAutoFillBackground(true);
+        QPalette pal = root.palette();
+        pal.setColor(QPalette::Window, Qt::black);
+        root.setPalette(pal);
+        root.resize(700, 450);
+        // A plain column of many cards, as a long list lays them out: the glows are painted by the window.
+        auto* column = new QWidget(&root);
+        column->setGeometry(0, 0, 700, 450);
+        QList<HudPanel*> cards;
+        for (int i = 0; i < 100; ++i) {
+            auto* card = new HudPanel(1.0, QColor(255, 0, 0), column);
+            card->setGeometry(40 + (i % 10) * 60, 40 + (i / 10) * 36, 40, 24);
+            cards << card;
+        }
+        root.show();
+        settle();
+        EXPECT_EQ(GlowSpill::hostFilterCount(), before + 1) << "one filter for the host, not one per card";
+        for (HudPanel* card : std::as_const(cards))
+            ASSERT_EQ(card->findChild<GlowSpill*>()->host(), &root);
+        const QImage img = root.grab().toImage();
+        EXPECT_GT(redAt(img, 36, 52), 8) << "the first card's glow, left of it";
+        const int lastGlow = redAt(img, 40 + 9 * 60 + 44, 40 + 9 * 36 + 12);
+        EXPECT_GT(lastGlow, 8) << "the last card's glow, right of it";
+
+        // A card moved onto another window glows there, from that window's own one filter.
+        QWidget other;
+        other.setAutoFillBackground(true);
+        other.setPalette(pal);
+        other.resize(200, 200);
+        HudPanel* moved = cards.takeLast();
+        moved->setParent(&other);
+        moved->setGeometry(80, 80, 40, 40);
+        moved->show();
+        other.show();
+        settle();
+        EXPECT_EQ(moved->findChild<GlowSpill*>()->host(), &other);
+        EXPECT_EQ(GlowSpill::hostFilterCount(), before + 2);
+        EXPECT_GT(redAt(other.grab().toImage(), 76, 100), 8);
+        EXPECT_LT(redAt(root.grab().toImage(), 40 + 9 * 60 + 44, 40 + 9 * 36 + 12), lastGlow / 4)
+            << "and is gone from the first, but for its neighbour's";
+
+        qDeleteAll(cards);
+        settle();
+        EXPECT_EQ(redAt(root.grab().toImage(), 36, 52), 0) << "a deleted card leaves no glow behind";
+    }
+    EXPECT_EQ(GlowSpill::hostFilterCount(), before) << "a host's filter goes with it";
+}
+
 TEST(HudDecorations, NestedGlowIsPaintedByTheSurfaceNotClippedByPlainContainers)
 {
     HudPanel outer(0, QColor(Qt::black));
@@ -206,4 +259,16 @@ TEST(HudDecorations, ATallBoxScrolledThroughLooksAsItsWholeBody)
         box->render(&shown, QPoint(), QRegion(part), QWidget::RenderFlags());
         EXPECT_EQ(shown, whole.copy(part)) << "scrolled to " << part.top();
     }
+
+    // Hidden (its tab left for another), it lets its part go and draws it again when shown.
+    area.hide();
+    settle();
+    area.show();
+    area.verticalScrollBar()->setValue(1300);
+    settle();
+    const QRect part(0, area.verticalScrollBar()->value(), boxSize.width(), shownHeight);
+    QImage shown(part.size(), QImage::Format_ARGB32_Premultiplied);
+    shown.fill(Qt::transparent);
+    box->render(&shown, QPoint(), QRegion(part), QWidget::RenderFlags());
+    EXPECT_EQ(shown, whole.copy(part)) << "shown again";
 }

@@ -1,7 +1,9 @@
 #include "screens/clients/CardColumn.h"
 
 #include <QAbstractScrollArea>
+#include <QApplication>
 #include <QEvent>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <algorithm>
 
@@ -20,6 +22,30 @@ void markShown(QWidget* w)
     }
 }
 
+int measure(const QWidget* card, int width)
+{
+    const int h = card->hasHeightForWidth() ? card->heightForWidth(width) : card->sizeHint().height();
+    return std::max(h, card->minimumSizeHint().height());
+}
+
+bool takesTab(const QWidget* w, const QWidget* within)
+{
+    return (w->focusPolicy() & Qt::TabFocus) == Qt::TabFocus && w->isEnabled() && w->isVisibleTo(within) &&
+           !w->focusProxy();
+}
+
+// The card's own stops for Tab, the card first, then its children in their order.
+QList<QWidget*> stopsIn(QWidget* card)
+{
+    QList<QWidget*> stops;
+    if (takesTab(card, card))
+        stops << card;
+    for (QWidget* w : card->findChildren<QWidget*>())
+        if (!w->isWindow() && takesTab(w, card))
+            stops << w;
+    return stops;
+}
+
 } // namespace
 
 CardColumn::CardColumn(int spacing, QWidget* parent)
@@ -31,24 +57,45 @@ CardColumn::CardColumn(int spacing, QWidget* parent)
     setSizePolicy(policy);
 }
 
-void CardColumn::setCards(const QList<QWidget*>& cards)
+void CardColumn::setCards(qsizetype count, Make make, Shape shape)
 {
     for (QWidget* old : std::as_const(m_cards)) {
+        if (!old)
+            continue;
         old->hide();
         old->deleteLater(); // one of them may have sent the signal that asked for the change
     }
-    m_cards = cards;
-    m_listed = QList<bool>(cards.size(), true);
+    m_make = std::move(make);
+    m_shape = std::move(shape);
+    m_cards = QList<QWidget*>(count, nullptr);
+    m_listed = QList<bool>(count, true);
+    m_exemplars.clear();
     m_live.clear();
     m_heights.clear();
-    for (QWidget* card : cards) {
-        card->setParent(this);
-        card->hide();
-        card->ensurePolished();
-        markShown(card);
-    }
+    // One card of each shape is made now, so every card not made yet has a height to stand at.
+    for (qsizetype i = 0; i < count; ++i)
+        if (!m_exemplars.contains(m_shape ? m_shape(i) : 0))
+            this->make(i);
     updateGeometry();
     place();
+}
+
+QWidget* CardColumn::make(qsizetype index) const
+{
+    if (QWidget* made = m_cards[index])
+        return made;
+    QWidget* card = m_make(index);
+    auto* self = const_cast<CardColumn*>(this);
+    card->setParent(self);
+    card->hide();
+    card->ensurePolished();
+    markShown(card);
+    m_cards[index] = card;
+    m_exemplars.insert(m_shape ? m_shape(index) : 0, index);
+    // Its own height replaces the estimate it stood at.
+    for (Heights& at : m_heights)
+        at.of[index] = -1;
+    return card;
 }
 
 void CardColumn::setListed(const QList<bool>& listed)
@@ -61,36 +108,56 @@ void CardColumn::setListed(const QList<bool>& listed)
     place();
 }
 
-const QList<int>& CardColumn::heightsAt(int width) const
+CardColumn::Heights& CardColumn::heightsAt(int width) const
 {
     // A layout pass can ask at more than one width (a scroll area tries with and without its scroll bar).
-    for (const auto& [w, heights] : m_heights)
-        if (w == width)
-            return heights;
-    QList<int> heights;
-    heights.reserve(m_cards.size());
-    for (QWidget* card : m_cards) {
-        const int h = card->hasHeightForWidth() ? card->heightForWidth(width) : card->sizeHint().height();
-        heights << std::max(h, card->minimumSizeHint().height());
-    }
+    for (Heights& at : m_heights)
+        if (at.width == width)
+            return at;
     if (m_heights.size() >= 4)
         m_heights.removeFirst();
-    m_heights.append({width, std::move(heights)});
-    return m_heights.last().second;
+    m_heights.append(Heights{width, QList<int>(m_cards.size(), -1)});
+    return m_heights.last();
+}
+
+int CardColumn::heightOf(qsizetype index, Heights& at) const
+{
+    int& h = at.of[index];
+    if (h < 0) {
+        const QWidget* card = m_cards[index];
+        if (!card) {
+            const qsizetype like = m_exemplars.value(m_shape ? m_shape(index) : 0, -1);
+            card = like >= 0 ? m_cards[like] : make(index);
+        }
+        h = measure(card, at.width);
+    }
+    return h;
 }
 
 int CardColumn::heightForWidth(int width) const
 {
-    const QList<int>& heights = heightsAt(width);
+    Heights& at = heightsAt(width);
     int total = 0;
     int listed = 0;
-    for (qsizetype i = 0; i < heights.size(); ++i) {
+    for (qsizetype i = 0; i < m_cards.size(); ++i) {
         if (m_listed.value(i)) {
-            total += heights[i];
+            total += heightOf(i, at);
             ++listed;
         }
     }
     return listed > 0 ? total + m_spacing * (listed - 1) : 0;
+}
+
+QRect CardColumn::cardRect(qsizetype index) const
+{
+    if (index < 0 || index >= m_cards.size() || !m_listed.value(index))
+        return {};
+    Heights& at = heightsAt(width());
+    int y = 0;
+    for (qsizetype i = 0; i < index; ++i)
+        if (m_listed.value(i))
+            y += heightOf(i, at) + m_spacing;
+    return QRect(0, y, width(), heightOf(index, at));
 }
 
 QSize CardColumn::sizeHint() const
@@ -138,6 +205,14 @@ void CardColumn::watchScrollArea()
     }
 }
 
+qsizetype CardColumn::cardHolding(const QWidget* widget) const
+{
+    for (const QWidget* w = widget; w; w = w->parentWidget())
+        if (w->parentWidget() == this)
+            return m_cards.indexOf(w);
+    return -1;
+}
+
 void CardColumn::place()
 {
     // The part of the column in view, and a view's height above and below it, so a scroll by a wheel step or
@@ -154,14 +229,23 @@ void CardColumn::place()
         const QRect seen(mapFrom(port, QPoint(0, 0)), port->size());
         view = seen.adjusted(0, -seen.height(), 0, seen.height());
     }
-    const QList<int> heights = heightsAt(width());
+    // The card that holds the focus stays shown wherever it is scrolled, so the focus does not jump away.
+    const qsizetype focused = cardHolding(QApplication::focusWidget());
+    Heights& at = heightsAt(width());
     QList<qsizetype> live;
+    bool moved = false;
     int y = 0;
     for (qsizetype i = 0; i < m_cards.size(); ++i) {
         if (!m_listed.value(i))
             continue;
-        const int h = heights[i];
-        if (isVisible() && y + h > view.top() && y < view.bottom()) {
+        int h = heightOf(i, at);
+        if (isVisible() && ((y + h > view.top() && y < view.bottom()) || i == focused)) {
+            if (!m_cards[i]) {
+                make(i);
+                const int own = heightOf(i, at);
+                moved = moved || own != h;
+                h = own;
+            }
             live << i;
             m_cards[i]->setGeometry(0, y, width(), h);
         }
@@ -173,4 +257,55 @@ void CardColumn::place()
     for (qsizetype i : std::as_const(live))
         m_cards[i]->show();
     m_live = std::move(live);
+    // A card taller or shorter than the one it was measured by moves the rest: the column takes its new height.
+    if (moved)
+        updateGeometry();
+}
+
+bool CardColumn::focusNextPrevChild(bool next)
+{
+    QWidget* focus = QApplication::focusWidget();
+    const qsizetype at = cardHolding(focus);
+    if (at < 0)
+        return QWidget::focusNextPrevChild(next);
+    const Qt::FocusReason reason = next ? Qt::TabFocusReason : Qt::BacktabFocusReason;
+    const auto go = [&](QWidget* target) {
+        target->setFocus(reason);
+        if (auto* area = qobject_cast<QScrollArea*>(m_area.data()))
+            area->ensureWidgetVisible(target, 0, m_spacing);
+        return true;
+    };
+
+    // Within the card first.
+    const QList<QWidget*> own = stopsIn(m_cards[at]);
+    const qsizetype k = own.indexOf(focus);
+    if (k >= 0 && (next ? k + 1 < own.size() : k > 0))
+        return go(own[next ? k + 1 : k - 1]);
+
+    // Then the next listed card that has a stop, made and placed when it is not there yet.
+    for (qsizetype j = at + (next ? 1 : -1); j >= 0 && j < m_cards.size(); j += next ? 1 : -1) {
+        if (!m_listed.value(j))
+            continue;
+        QWidget* card = make(j);
+        const QRect r = cardRect(j);
+        card->setGeometry(r);
+        card->show();
+        if (!m_live.contains(j))
+            m_live << j;
+        const QList<QWidget*> stops = stopsIn(card);
+        if (!stops.isEmpty())
+            return go(next ? stops.first() : stops.last());
+    }
+
+    // Off either end of the column: the next stop outside it, in the window's order.
+    for (QWidget* w = focus;;) {
+        w = next ? w->nextInFocusChain() : w->previousInFocusChain();
+        if (!w || w == focus)
+            break;
+        if (w != this && !isAncestorOf(w) && w->isVisible() && takesTab(w, w->window())) {
+            w->setFocus(reason);
+            return true;
+        }
+    }
+    return QWidget::focusNextPrevChild(next);
 }

@@ -1,27 +1,38 @@
 #pragma once
 
+#include <QHash>
 #include <QList>
-#include <QPair>
 #include <QPointer>
 #include <QWidget>
+#include <functional>
 
 class QAbstractScrollArea;
 
-// A column of cards under a scroll area that shows only the cards in and near the scroll area's view. All
-// cards are built once and stay its children; filtering marks which of them are listed, and only the few that
-// come into view are shown and placed. A keystroke in a search over hundreds of cards then shows, hides and
-// lays out a dozen widgets, not hundreds.
+// A column of cards under a scroll area that makes and shows only the cards in and near the scroll area's
+// view. A card is made the first time it comes near the view (or the keyboard reaches it) and then stays one
+// of the column's children; filtering marks which cards are listed, and only the few that come into view are
+// shown and placed. A book of thousands of clients then opens with a screenful of cards, and a keystroke in its
+// search shows, hides and lays out a dozen widgets, not thousands.
 class CardColumn final : public QWidget
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(CardColumn)
 
 public:
+    // Makes the card at an index, without a parent.
+    using Make = std::function<QWidget*(qsizetype index)>;
+    // Which cards are alike in height: a card not made yet stands as tall as a made one of its shape.
+    using Shape = std::function<int(qsizetype index)>;
+
     explicit CardColumn(int spacing, QWidget* parent = nullptr);
 
-    // Takes the cards in order, all listed; earlier cards are deleted.
-    void setCards(const QList<QWidget*>& cards);
-    const QList<QWidget*>& cards() const { return m_cards; }
+    // Takes `count` cards, all listed, made by `make` as they are needed; earlier cards are deleted.
+    void setCards(qsizetype count, Make make, Shape shape);
+    qsizetype count() const { return m_cards.size(); }
+    // The card at the index, or null while it has not been made.
+    QWidget* card(qsizetype index) const { return m_cards.value(index); }
+    // Where the card at the index stands in the column (made or not), at the column's width.
+    QRect cardRect(qsizetype index) const;
     // Which cards are listed, one flag per card in order.
     void setListed(const QList<bool>& listed);
     bool isListed(qsizetype index) const { return m_listed.value(index); }
@@ -35,19 +46,31 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    // Tab and Shift+Tab go from card to card in the column's order, making the next card when it is not there.
+    bool focusNextPrevChild(bool next) override;
 
 private:
-    // The height of each card at the width, measured once per width (the cards do not change once built).
-    const QList<int>& heightsAt(int width) const;
+    struct Heights
+    {
+        int width = 0;
+        QList<int> of; // per card, -1 until measured (made cards) or estimated
+    };
+    QWidget* make(qsizetype index) const;
+    Heights& heightsAt(int width) const;
+    int heightOf(qsizetype index, Heights& at) const;
     void watchScrollArea();
     // Shows and places the listed cards that reach into the view (with a view's height to spare on either
-    // side), and hides the others that were shown.
+    // side), making those not made yet, and hides the others that were shown.
     void place();
+    qsizetype cardHolding(const QWidget* widget) const;
 
     int m_spacing;
-    QList<QWidget*> m_cards;
+    Make m_make;
+    Shape m_shape;
+    mutable QList<QWidget*> m_cards;           // null until made
+    mutable QHash<int, qsizetype> m_exemplars; // a made card of each shape
     QList<bool> m_listed;
     QList<qsizetype> m_live; // the cards shown now
     QPointer<QAbstractScrollArea> m_area;
-    mutable QList<QPair<int, QList<int>>> m_heights; // the last few widths asked for
+    mutable QList<Heights> m_heights; // the last few widths asked for
 };

@@ -63,12 +63,23 @@ QLabel* avatar(const QString& name, QWidget* parent)
     return a;
 }
 
+QString lastSessionDate(const Client& c)
+{
+    return c.sessions.empty() ? QString() : json::text(c.sessions[0], "date");
+}
+
+// Whether the card has a line under its title, without making the line.
+bool hasSubtitle(const Client& c)
+{
+    return !c.goal.isEmpty() || !c.next.isEmpty() || !lastSessionDate(c).isEmpty();
+}
+
 QString subtitleOf(const Client& c)
 {
     QStringList parts;
     if (!c.goal.isEmpty())
         parts << c.goal;
-    const QString last = c.sessions.empty() ? QString() : json::text(c.sessions[0], "date");
+    const QString last = lastSessionDate(c);
     if (!last.isEmpty())
         parts << t("Last session") + QStringLiteral(": ") + last;
     if (!c.next.isEmpty())
@@ -245,15 +256,17 @@ void ClientsScreen::rebuild()
                                       t("No clients yet. Add your first client to plan their practice."), list));
     } else {
         m_cardColumn = new CardColumn(8, list);
-        QList<QWidget*> cards;
-        cards.reserve(clients.size());
-        for (const Client& c : clients) {
-            auto* card = static_cast<yogakit::TapCard*>(clientCard(c, m_cardColumn));
-            const QString id = c.id;
-            connect(card, &yogakit::TapCard::tapped, this, [this, id] { openClient(id); });
-            cards << card;
-        }
-        m_cardColumn->setCards(cards);
+        // A card is made when it first comes near the view; the cards of a book of thousands wait until then.
+        const QList<Client> book = clients;
+        m_cardColumn->setCards(
+            book.size(),
+            [this, book](qsizetype i) {
+                auto* card = static_cast<yogakit::TapCard*>(clientCard(book[i], nullptr));
+                const QString id = book[i].id;
+                connect(card, &yogakit::TapCard::tapped, this, [this, id] { openClient(id); });
+                return card;
+            },
+            [book](qsizetype i) { return hasSubtitle(book[i]) ? 1 : 0; });
         col->addWidget(m_cardColumn);
     }
     m_cardIds.clear();
@@ -274,7 +287,7 @@ void ClientsScreen::setSearch(const QString& text)
 void ClientsScreen::applySearch()
 {
     const QList<Client>& clients = m_store.clients();
-    if (!m_cardColumn || clients.size() != m_cardColumn->cards().size())
+    if (!m_cardColumn || clients.size() != m_cardColumn->count())
         return; // the cards are drawn again before they are shown
     QList<bool> listed(clients.size());
     for (qsizetype i = 0; i < clients.size(); ++i)

@@ -72,18 +72,28 @@ TextLabel* label(const QString& text, const HudTextStyle& style, QWidget* parent
     return new TextLabel(text, style, parent);
 }
 
-TextLabel* boldLabel(const QString& text, QWidget* parent)
+HudTextStyle boldStyle()
 {
     HudTextStyle s = hudTheme().text.titleSmall;
     s.size = 15;
     s.weight = 700;
-    return new TextLabel(text, s, parent);
+    return s;
+}
+
+QColor smallColor()
+{
+    return withAlpha(QColor::fromRgba(hudTheme().palette.onSurface), 0.8);
+}
+
+TextLabel* boldLabel(const QString& text, QWidget* parent)
+{
+    return new TextLabel(text, boldStyle(), parent);
 }
 
 TextLabel* smallLabel(const QString& text, QWidget* parent)
 {
     auto* l = new TextLabel(text, hudTheme().text.bodySmall, parent);
-    l->setColor(withAlpha(QColor::fromRgba(hudTheme().palette.onSurface), 0.8));
+    l->setColor(smallColor());
     return l;
 }
 

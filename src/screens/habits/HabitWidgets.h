@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QCoro/QCoroTask>
 #include <QIcon>
 #include <QList>
@@ -40,6 +41,9 @@ QLabel* kindIcon(bool isBreak, QWidget* parent = nullptr);
 TextLabel* label(const QString& text, const HudTextStyle& style, QWidget* parent = nullptr);
 TextLabel* boldLabel(const QString& text, QWidget* parent = nullptr);
 TextLabel* smallLabel(const QString& text, QWidget* parent = nullptr);
+// Their styles, for the texts a card paints itself.
+HudTextStyle boldStyle();
+QColor smallColor();
 // The document's disclaimer at the foot of a tab, in small italics.
 TextLabel* disclaimer(const QString& text, QWidget* parent = nullptr);
 

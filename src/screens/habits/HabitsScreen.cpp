@@ -99,21 +99,73 @@ void HabitsScreen::showTabs(HabitData doc)
         tabs.append({QString::fromLatin1(info.icon), t(info.title)});
     m_tabs = SubTabBar::addTo(column, tabs, body);
 
+    // Today is what the tab opens on; the others wait for their first visit.
     m_views = new QStackedWidget(body);
     m_today = new TodayTab(m_ctx, doc, m_views);
-    m_myHabits = new MyHabitsTab(m_ctx, doc, m_views);
-    m_progress = new ProgressTab(m_ctx, doc, m_views);
-    m_learn = new LearnTab(m_ctx, doc, m_views);
-    for (QWidget* w : {static_cast<QWidget*>(m_today), static_cast<QWidget*>(m_myHabits),
-                       static_cast<QWidget*>(m_progress), static_cast<QWidget*>(m_learn)})
-        m_views->addWidget(w);
+    m_views->addWidget(m_today);
+    for (int i = MyHabits; i <= Learn; ++i)
+        m_views->addWidget(new QWidget(m_views));
     column->addWidget(m_views, 1);
-    connect(m_tabs, &QTabBar::currentChanged, m_views, &QStackedWidget::setCurrentIndex);
+    connect(m_tabs, &QTabBar::currentChanged, this, [this](int index) {
+        tabView(Tab(index));
+        m_views->setCurrentIndex(index);
+    });
     connect(m_today, &TodayTab::chooseFirstHabit, this, [this] { setCurrentTab(MyHabits); });
 
     m_stack->addWidget(body);
     m_stack->setCurrentWidget(body);
     Q_EMIT loaded();
+}
+
+QWidget* HabitsScreen::tabView(Tab tab)
+{
+    if (!m_views || !m_data)
+        return nullptr;
+    QWidget* built = nullptr;
+    switch (tab) {
+    case Today:
+        return m_today;
+    case MyHabits:
+        if (!m_myHabits)
+            built = m_myHabits = new MyHabitsTab(m_ctx, *m_data, m_views);
+        break;
+    case Progress:
+        if (!m_progress)
+            built = m_progress = new ProgressTab(m_ctx, *m_data, m_views);
+        break;
+    case Learn:
+        if (!m_learn)
+            built = m_learn = new LearnTab(m_ctx, *m_data, m_views);
+        break;
+    }
+    if (built) {
+        QWidget* placeholder = m_views->widget(tab);
+        const bool current = m_views->currentIndex() == tab;
+        m_views->insertWidget(tab, built);
+        m_views->removeWidget(placeholder);
+        placeholder->deleteLater();
+        if (current)
+            m_views->setCurrentIndex(tab);
+    }
+    return m_views->widget(tab);
+}
+
+MyHabitsTab* HabitsScreen::myHabits()
+{
+    tabView(MyHabits);
+    return m_myHabits;
+}
+
+ProgressTab* HabitsScreen::progress()
+{
+    tabView(Progress);
+    return m_progress;
+}
+
+LearnTab* HabitsScreen::learn()
+{
+    tabView(Learn);
+    return m_learn;
 }
 
 void HabitsScreen::setCurrentTab(Tab tab)

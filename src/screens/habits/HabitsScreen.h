@@ -41,9 +41,10 @@ public:
     void setCurrentTab(Tab tab);
     Tab currentTab() const;
     TodayTab* today() const { return m_today; }
-    MyHabitsTab* myHabits() const { return m_myHabits; }
-    ProgressTab* progress() const { return m_progress; }
-    LearnTab* learn() const { return m_learn; }
+    // The other tabs are built at their first visit; asking for one builds it now.
+    MyHabitsTab* myHabits();
+    ProgressTab* progress();
+    LearnTab* learn();
 
 Q_SIGNALS:
     void loaded();
@@ -51,6 +52,7 @@ Q_SIGNALS:
 private:
     void showWhenStoreLoaded();
     void showTabs(HabitData doc);
+    QWidget* tabView(Tab tab);
     void retranslate();
 
     AppContext& m_ctx;

@@ -14,6 +14,7 @@
 #include "widgets/PageHost.h"
 #include "widgets/PageList.h"
 #include "widgets/SectionCard.h"
+#include "widgets/StepQueue.h"
 #include "widgets/TextLabel.h"
 
 #include <QCoro/QCoroTask>
@@ -51,6 +52,7 @@ MyHabitsTab::MyHabitsTab(AppContext& ctx, HabitData doc, QWidget* parent)
     : QWidget(parent)
     , m_ctx(ctx)
     , m_data(std::move(doc))
+    , m_rows(new StepQueue(this))
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -58,17 +60,36 @@ MyHabitsTab::MyHabitsTab(AppContext& ctx, HabitData doc, QWidget* parent)
     layout->addWidget(m_page);
     connect(m_ctx.habits, &HabitStore::changed, this, &MyHabitsTab::refresh);
     connect(&AppLang::instance(), &AppLang::changed, this, &MyHabitsTab::refresh);
-    refresh();
+    rebuild();
 }
 
 void MyHabitsTab::setAreaFilter(const std::optional<QString>& area)
 {
     m_area = area;
-    refresh();
+    rebuild();
+}
+
+void MyHabitsTab::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (m_dirty)
+        rebuild();
 }
 
 void MyHabitsTab::refresh()
 {
+    // Every mark on the Today tab changes the store; a hidden tab draws the last state when it is next shown.
+    if (!isVisible()) {
+        m_dirty = true;
+        return;
+    }
+    rebuild();
+}
+
+void MyHabitsTab::rebuild()
+{
+    m_dirty = false;
+    m_rows->clear();
     habitui::setPageChildren(m_page, {habitsList(), library()});
 }
 
@@ -81,20 +102,28 @@ QWidget* MyHabitsTab::habitsList()
     add->setIconSize(QSize(18, 18));
     connect(add, &QPushButton::clicked, this, [this] { HabitEditor::open(m_ctx, m_data, std::nullopt); });
 
-    QList<QWidget*> rows;
-    for (const Habit& h : m_ctx.habits->active()) {
-        QToolButton* edit = makeIconButton(QStringLiteral("edit"), t("Edit"));
-        edit->setObjectName(QStringLiteral("edit:") + h.id());
-        edit->setAccessibleName(tf("Edit {name}", {{QStringLiteral("name"), t(h.name())}}));
-        connect(edit, &QToolButton::clicked, this, [this, h] { HabitEditor::open(m_ctx, m_data, h); });
-        rows << listRow(h.isBreak(), t(h.name()),
-                        t(h.area()) + QStringLiteral(" · ") + t(h.time()) + QLatin1Char('\n') + stackLine(h), edit);
-    }
-    if (rows.isEmpty())
-        rows << habitui::smallLabel(t("Pick one from the library below — one small habit is the best start."));
-    auto* card = new SectionCard(t("Your habits"), columnOf(rows, 4), add, QStringLiteral("track_changes"));
+    // The rows a turn's budget allows come at once, the rest in the turns after it.
+    QWidget* rows = columnOf({}, 4);
+    const QList<Habit> active = m_ctx.habits->active();
+    for (const Habit& h : active)
+        m_rows->add([this, rows, h] { rows->layout()->addWidget(habitRow(h)); });
+    m_rows->runSome();
+    if (active.isEmpty())
+        rows->layout()->addWidget(
+            habitui::smallLabel(t("Pick one from the library below — one small habit is the best start.")));
+    auto* card = new SectionCard(t("Your habits"), rows, add, QStringLiteral("track_changes"));
     card->setObjectName(QStringLiteral("yourHabits"));
     return card;
+}
+
+QWidget* MyHabitsTab::habitRow(const Habit& h)
+{
+    QToolButton* edit = makeIconButton(QStringLiteral("edit"), t("Edit"));
+    edit->setObjectName(QStringLiteral("edit:") + h.id());
+    edit->setAccessibleName(tf("Edit {name}", {{QStringLiteral("name"), t(h.name())}}));
+    connect(edit, &QToolButton::clicked, this, [this, h] { HabitEditor::open(m_ctx, m_data, h); });
+    return listRow(h.isBreak(), t(h.name()),
+                   t(h.area()) + QStringLiteral(" · ") + t(h.time()) + QLatin1Char('\n') + stackLine(h), edit);
 }
 
 QWidget* MyHabitsTab::library()

@@ -251,20 +251,45 @@ ProgressTab::ProgressTab(AppContext& ctx, HabitData doc, QWidget* parent)
     refresh();
 }
 
+void ProgressTab::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (m_dirty)
+        refresh();
+}
+
 void ProgressTab::refresh()
 {
+    // Every mark changes the store; a hidden tab draws the last state when it is next shown.
+    if (!isVisible()) {
+        m_dirty = true;
+        return;
+    }
+    m_dirty = false;
     const QList<Habit> active = m_ctx.habits->active();
     m_empty->setText(t("Add a habit to see your progress."));
     m_stack->setCurrentIndex(active.isEmpty() ? 0 : 1);
     QList<QWidget*> children;
+    QList<QWidget*> holders;
     if (!active.isEmpty()) {
         children << habitui::smallLabel(
             tf("Habits take about two months to become automatic. Aim for {n} days, one day at a time.",
                {{QStringLiteral("n"), QString::number(m_data.challengeDays())}}));
-        for (const Habit& h : active)
-            children << habitCard(h);
+        for (qsizetype i = 0; i < active.size(); ++i) {
+            auto* holder = new QWidget;
+            auto* column = new QVBoxLayout(holder);
+            column->setContentsMargins(0, 0, 0, 0);
+            children << holder;
+            holders << holder;
+        }
     }
     habitui::setPageChildren(m_page, children);
+    for (qsizetype i = 0; i < holders.size(); ++i) {
+        QWidget* holder = holders[i];
+        const Habit habit = active[i];
+        m_page->defer(
+            holder, [this, holder, habit] { holder->layout()->addWidget(habitCard(habit)); }, 150);
+    }
 }
 
 QWidget* ProgressTab::habitCard(const Habit& habit)

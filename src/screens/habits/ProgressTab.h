@@ -73,7 +73,8 @@ private:
     int m_current;
 };
 
-// Where each active habit stands in its challenge, its last seven days' rate and its last fourteen days.
+// Where each active habit stands in its challenge, its last seven days' rate and its last fourteen days. A
+// habit's card is made as it comes near the view, the rest in the turns after the tab was drawn.
 class ProgressTab final : public QWidget
 {
     Q_OBJECT
@@ -81,7 +82,11 @@ class ProgressTab final : public QWidget
 
 public:
     ProgressTab(AppContext& ctx, HabitData doc, QWidget* parent = nullptr);
+    // Draws the tab again from the store; while the tab is hidden, once it is next shown.
     void refresh();
+
+protected:
+    void showEvent(QShowEvent* event) override;
 
 private:
     QWidget* habitCard(const Habit& habit);
@@ -91,4 +96,5 @@ private:
     QStackedWidget* m_stack;
     EmptyState* m_empty;
     PageList* m_page;
+    bool m_dirty = true;
 };

@@ -16,16 +16,60 @@
 #include "widgets/Icons.h"
 #include "widgets/PageHost.h"
 #include "widgets/PageList.h"
+#include "widgets/PaintedItems.h"
 #include "widgets/ProgressRow.h"
 #include "widgets/TextLabel.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
-#include <QLabel>
+#include <QHash>
+#include <QHelpEvent>
+#include <QPainter>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QStyle>
+#include <QToolTip>
 #include <QVBoxLayout>
+
+namespace {
+
+// The day's box on a card. A layout asks every card's box for its size, and a box under the style sheet works it
+// out from the sheet's rules, reading the tick's image, once per box: the boxes are all alike, so one answers
+// for all until the sheet or the font changes.
+class DayCheckBox final : public QCheckBox
+{
+public:
+    using QCheckBox::QCheckBox;
+
+    QSize sizeHint() const override
+    {
+        QHash<QString, QSize>& kept = hints();
+        const QString key = font().key() + QLatin1Char(isChecked() ? '1' : '0') + text();
+        if (const auto it = kept.constFind(key); it != kept.cend())
+            return *it;
+        const QSize hint = QCheckBox::sizeHint();
+        kept.insert(key, hint);
+        return hint;
+    }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void changeEvent(QEvent* event) override
+    {
+        if (event->type() == QEvent::StyleChange || event->type() == QEvent::FontChange)
+            hints().clear();
+        QCheckBox::changeEvent(event);
+    }
+
+private:
+    static QHash<QString, QSize>& hints()
+    {
+        static QHash<QString, QSize> kept;
+        return kept;
+    }
+};
+
+} // namespace
 
 HabitCard::HabitCard(AppContext& ctx, HabitData doc, const Habit& habit, QWidget* parent)
     : HudPanel(0.3, std::nullopt, parent)
@@ -34,6 +78,12 @@ HabitCard::HabitCard(AppContext& ctx, HabitData doc, const Habit& habit, QWidget
     , m_habit(habit)
 {
     setObjectName(QStringLiteral("habitCard"));
+}
+
+void HabitCard::build()
+{
+    if (isBuilt())
+        return;
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(16, 12, 12, 12);
     column->setSpacing(8);
@@ -42,31 +92,30 @@ HabitCard::HabitCard(AppContext& ctx, HabitData doc, const Habit& habit, QWidget
     top->setSpacing(10);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
-    m_name = habitui::boldLabel({}, this);
-    m_stack = habitui::smallLabel({}, this);
-    texts->addWidget(m_name);
-    texts->addWidget(m_stack);
+    m_name = new TextItem(this, {}, habitui::boldStyle());
+    m_stack = new TextItem(this, {}, hudTheme().text.bodySmall);
+    m_stack->setColor(habitui::smallColor());
+    texts->addItem(m_name);
+    texts->addItem(m_stack);
     top->addLayout(texts, 1);
 
-    m_flame = new QWidget(this);
-    m_flame->setObjectName(QStringLiteral("flame"));
-    auto* flameRow = new QHBoxLayout(m_flame);
-    flameRow->setContentsMargins(0, 0, 0, 0);
+    auto* flameRow = new QHBoxLayout;
     flameRow->setSpacing(2);
-    auto* fire = new QLabel(m_flame);
-    fire->setPixmap(iconPixmap(QStringLiteral("local_fire_department"), argb(hud::Gold), 20, devicePixelRatioF()));
-    fire->setFixedSize(20, 20);
-    flameRow->addWidget(fire);
+    m_fire = new IconItem(this,
+                          iconPixmap(QStringLiteral("local_fire_department"), argb(hud::Gold), 20, devicePixelRatioF()),
+                          QSize(20, 20));
+    flameRow->addItem(m_fire);
     HudTextStyle flameStyle = hudTheme().text.titleMedium;
     flameStyle.weight = 800;
-    m_flameCount = new TextLabel({}, flameStyle, m_flame);
+    m_flameCount = new TextItem(this, {}, flameStyle);
     m_flameCount->setColor(argb(hud::Gold));
     m_flameCount->setMaxLines(1);
-    flameRow->addWidget(m_flameCount);
-    top->addWidget(m_flame, 0, Qt::AlignTop);
+    flameRow->addItem(m_flameCount);
+    top->addLayout(flameRow);
+    top->setAlignment(flameRow, Qt::AlignTop);
 
-    if (!habit.isBreak()) {
-        m_check = new QCheckBox(this);
+    if (!m_habit.isBreak()) {
+        m_check = new DayCheckBox(this);
         m_check->setCursor(Qt::PointingHandCursor);
         top->addWidget(m_check, 0, Qt::AlignTop);
         connect(m_check, &QCheckBox::clicked, this, [this](bool on) {
@@ -76,17 +125,17 @@ HabitCard::HabitCard(AppContext& ctx, HabitData doc, const Habit& habit, QWidget
     }
     column->addLayout(top);
 
-    if (habit.isBreak()) {
-        auto* chips = new QWidget(this);
-        auto* flow = new FlowLayout(chips, 8, 8);
+    if (m_habit.isBreak()) {
+        auto* flow = new FlowLayout(nullptr, 8, 8);
         const QColor iconColor = QColor::fromRgba(hudTheme().palette.onSurface);
         auto chip = [&](const QString& iconName, bool checkable) {
-            QPushButton* c = makeChip({}, checkable, chips);
+            QPushButton* c = makeChip({}, checkable, this);
             c->setIcon(icon(iconName, iconColor, 18));
             c->setIconSize(QSize(18, 18));
             flow->addWidget(c);
             return c;
         };
+        column->addLayout(flow);
         m_held = chip(QStringLiteral("shield"), true);
         m_slipped = chip(QStringLiteral("undo"), true);
         m_urge = chip(QStringLiteral("waves"), false);
@@ -106,28 +155,29 @@ HabitCard::HabitCard(AppContext& ctx, HabitData doc, const Habit& habit, QWidget
             if (m_ctx.pages)
                 m_ctx.pages->push(new UrgeSurfer(m_ctx, m_data, m_habit));
         });
-        column->addWidget(chips);
     }
 
-    m_alert = habitui::smallLabel({}, this);
+    m_alert = new TextItem(this, {}, hudTheme().text.bodySmall);
     m_alert->setColor(argb(hud::Warning));
-    column->addWidget(m_alert);
-    m_note = habitui::smallLabel({}, this);
+    column->addItem(m_alert);
+    m_note = new TextItem(this, {}, hudTheme().text.bodySmall);
     m_note->setColor(argb(hud::Warning));
-    column->addWidget(m_note);
-    redraw(habit);
+    column->addItem(m_note);
+    redraw(m_habit);
 }
 
 void HabitCard::redraw(const Habit& habit)
 {
     m_habit = habit;
+    if (!isBuilt())
+        return;
     m_day = m_ctx.clock->now().date();
     const HabitCardView v = habitCardView(m_habit, m_ctx.habits->logOf(m_habit.id()), m_day);
     m_name->setText(t(m_habit.name()));
     m_stack->setText(stackLine(m_habit));
-    m_flame->setVisible(v.streak > 0);
+    m_fire->setVisible(v.streak > 0);
+    m_flameCount->setVisible(v.streak > 0);
     m_flameCount->setText(QString::number(v.streak));
-    m_flame->setToolTip(flameText());
     // Every card has the same controls: their names say which habit they act on.
     const auto named = [&](const char* pattern) { return tf(pattern, {{QStringLiteral("name"), t(m_habit.name())}}); };
     if (m_check) {
@@ -153,7 +203,75 @@ void HabitCard::redraw(const Habit& habit)
 
 QString HabitCard::flameText() const
 {
-    return QStringLiteral("\U0001F525 ") + m_flameCount->text();
+    return m_flameCount ? QStringLiteral("\U0001F525 ") + m_flameCount->text() : QString();
+}
+
+bool HabitCard::flameShown() const
+{
+    return m_flameCount && m_flameCount->isVisible();
+}
+
+QString HabitCard::alertText() const
+{
+    return m_alert && m_alert->isVisible() ? m_alert->text() : QString();
+}
+
+QString HabitCard::noteText() const
+{
+    return m_note && m_note->isVisible() ? m_note->text() : QString();
+}
+
+QString HabitCard::a11yText() const
+{
+    if (!isBuilt())
+        return t(m_habit.name());
+    QStringList parts{m_name->text(), m_stack->text()};
+    if (flameShown())
+        parts << flameText();
+    for (const QString& line : {alertText(), noteText()})
+        if (!line.isEmpty())
+            parts << line;
+    return parts.join(QStringLiteral(", "));
+}
+
+QRect HabitCard::flameRect() const
+{
+    return flameShown() ? m_fire->geometry().united(m_flameCount->geometry()) : QRect();
+}
+
+bool HabitCard::event(QEvent* event)
+{
+    // The flame says what it counts when the pointer rests on it.
+    if (event->type() == QEvent::ToolTip) {
+        const auto* help = static_cast<QHelpEvent*>(event);
+        if (const QRect flame = flameRect(); flame.contains(help->pos()))
+            QToolTip::showText(help->globalPos(), flameText(), this, flame);
+        else
+            QToolTip::hideText();
+        return true;
+    }
+    return HudPanel::event(event);
+}
+
+void HabitCard::paintEvent(QPaintEvent* event)
+{
+    HudPanel::paintEvent(event);
+    if (!isBuilt())
+        return;
+    QPainter p(this);
+    for (TextItem* text : {m_name, m_stack, m_flameCount, m_alert, m_note})
+        text->paint(p);
+    m_fire->paint(p);
+}
+
+void HabitCard::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::FontChange && isBuilt()) {
+        for (TextItem* text : {m_name, m_stack, m_flameCount, m_alert, m_note})
+            text->fontChanged();
+        layout()->invalidate();
+    }
+    HudPanel::changeEvent(event);
 }
 
 void HabitCard::markDay(const std::optional<QString>& status, bool celebrate, bool slipHelp)
@@ -266,6 +384,15 @@ void TodayTab::refresh()
             card->redraw(*h);
 }
 
+QList<HabitCard*> TodayTab::cards() const
+{
+    QList<HabitCard*> out;
+    for (HabitCard* card : m_cards)
+        if (card->isBuilt())
+            out << card;
+    return out;
+}
+
 void TodayTab::rebuild()
 {
     QList<QWidget*> children;
@@ -302,4 +429,10 @@ void TodayTab::rebuild()
     }
     children << habitui::disclaimer(t(m_data.disclaimer()));
     habitui::setPageChildren(m_page, children);
+    // Each card takes its rows as it comes near the view, the others a few at a time in the turns after this one,
+    // shown or not; until then it stands at about its height.
+    for (HabitCard* card : std::as_const(m_cards))
+        m_page->defer(
+            card, [card] { card->build(); }, card->habit().isBreak() ? 150 : 100);
+    m_page->fillInSteps();
 }
