@@ -265,7 +265,8 @@ def task_sign_in(t):
 
 def task_sign_in_code(t):
     m = sign_in(t, 'ravi', 'ravi-demo-2', '123456')
-    t.landed(m, named('Refresh'), 'after the second step')
+    # One person, no chips: the first control is the first link of the row the refresh button ends.
+    t.landed(m, named('Lab reports'), 'after the second step')
     t.heard(m, 'Signed in as ravi', 'after the second step')
     sign_out(t)
 
