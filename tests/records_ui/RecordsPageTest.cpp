@@ -210,8 +210,10 @@ TEST_F(RecordsScreenTest, ThePageOpensWithWhatShowsAndDrawsTheRestRightAfter)
     ASSERT_NE(screen->section(Section::Share), nullptr);
     EXPECT_EQ(built(Section::Share), 1);
 
-    // Right after the first frame every section is there, once, each in its place down the page.
+    // From the first frame on the rest follows, a few sections a turn, until every section is there, once, each
+    // in its place down the page.
     settle();
+    drawWhole();
     for (int n : screen->builds())
         EXPECT_EQ(n, 1);
     int y = -1;

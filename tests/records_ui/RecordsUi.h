@@ -19,10 +19,12 @@
 #include "widgets/FormDialog.h"
 #include "widgets/GlowLabel.h"
 #include "widgets/PageHost.h"
+#include "widgets/PageList.h"
 #include "widgets/TextLabel.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -184,6 +186,23 @@ public:
         host.setHome(screen);
         host.show();
         settle();
+        drawWhole();
+    }
+
+    // Lets the page fill what it left for after the first frame (a few sections a turn) before a test looks.
+    void drawWhole() const
+    {
+        const auto pending = [this] {
+            for (const PageList* list : screen->findChildren<PageList*>())
+                for (QWidget* w : list->items())
+                    if (list->isDeferred(w))
+                        return true;
+            return false;
+        };
+        QElapsedTimer waited;
+        waited.start();
+        while (pending() && waited.elapsed() < 5000)
+            settle(1);
     }
 
     template <typename T = recordsui::RecordsSection> T* section(RecordsScreen::Section place) const
