@@ -25,6 +25,9 @@
 
 namespace {
 
+// Every thread takes its memory from the main arena, so that mallinfo2() counts what the pool's threads decode.
+[[maybe_unused]] const int g_oneArena = mallopt(M_ARENA_MAX, 1);
+
 // The profile of a scale, written once per run of the program.
 const QString& profileFile(int scale)
 {
@@ -83,40 +86,42 @@ std::unique_ptr<Preferences> opened(int scale)
 
 SystemClock g_clock;
 
-void BM_LoadPractice(benchmark::State& state)
+// A store's load over a connection opened for it: `load` makes the store and times its load.
+template <typename Load> void measureLoad(benchmark::State& state, Load load)
 {
     double ui = 0;
     for (auto _ : state) {
         auto prefs = opened(int(state.range(0)));
-        PracticeStore store(g_clock);
-        timed(state, [&] { return store.init(prefs.get()); }, ui);
-        benchmark::DoNotOptimize(store.sadhana().size());
+        load(*prefs, ui);
     }
     report(state, ui);
+}
+
+void BM_LoadPractice(benchmark::State& state)
+{
+    measureLoad(state, [&](Preferences& prefs, double& ui) {
+        PracticeStore store(g_clock);
+        timed(state, [&] { return store.init(&prefs); }, ui);
+        benchmark::DoNotOptimize(store.sadhana().size());
+    });
 }
 
 void BM_LoadHabits(benchmark::State& state)
 {
-    double ui = 0;
-    for (auto _ : state) {
-        auto prefs = opened(int(state.range(0)));
-        HabitStore store(*prefs, g_clock);
+    measureLoad(state, [&](Preferences& prefs, double& ui) {
+        HabitStore store(prefs, g_clock);
         timed(state, [&] { return store.init(); }, ui);
         benchmark::DoNotOptimize(store.habits().size());
-    }
-    report(state, ui);
+    });
 }
 
 void BM_LoadAyurveda(benchmark::State& state)
 {
-    double ui = 0;
-    for (auto _ : state) {
-        auto prefs = opened(int(state.range(0)));
-        AyurStore store(*prefs);
+    measureLoad(state, [&](Preferences& prefs, double& ui) {
+        AyurStore store(prefs);
         timed(state, [&] { return store.init(); }, ui);
         benchmark::DoNotOptimize(store.ticks().size());
-    }
-    report(state, ui);
+    });
 }
 
 // The heap taken since it was made, per byte of the book's stored text. A load and a first edit run before,
