@@ -77,7 +77,7 @@ VexoHelp::VexoHelp(Preferences& prefs, QString siteBase, QObject* parent)
 VexoHelp::~VexoHelp()
 {
     // Its reads and writes in flight are answered while it is still here to take the answers.
-    m_prefs.finish();
+    Preferences::finishIfOpen(&m_prefs);
 }
 
 void VexoHelp::setTimeouts(int topicsMs, int postMs)

@@ -26,7 +26,7 @@ VexoRegistry::VexoRegistry(Preferences& prefs, ContentFiles* content, QString si
 VexoRegistry::~VexoRegistry()
 {
     // Its reads and writes in flight are answered while it is still here to take the answers.
-    m_prefs.finish();
+    Preferences::finishIfOpen(&m_prefs);
 }
 
 void VexoRegistry::setVexoApps(QList<VexoApp> list)

@@ -79,7 +79,7 @@ VexoUpdater::VexoUpdater(Preferences& prefs, VexoRegistry& registry, ProcessLaun
 VexoUpdater::~VexoUpdater()
 {
     // Its reads and writes in flight are answered while it is still here to take the answers.
-    m_prefs.finish();
+    Preferences::finishIfOpen(&m_prefs);
 }
 
 void VexoUpdater::setTimeouts(int headMs, int chunkMs)

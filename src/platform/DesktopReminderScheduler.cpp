@@ -36,7 +36,7 @@ DesktopReminderScheduler::DesktopReminderScheduler(Preferences& prefs, const Clo
 DesktopReminderScheduler::~DesktopReminderScheduler()
 {
     // Its reads and writes in flight are answered while it is still here to take the answers.
-    m_prefs.finish();
+    Preferences::finishIfOpen(&m_prefs);
 }
 
 void DesktopReminderScheduler::load()

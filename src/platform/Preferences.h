@@ -131,6 +131,8 @@ public:
     // Waits for every write and read asked for, and for what their answers start in turn, and delivers the
     // answers now. After it nothing awaits this store.
     void finish();
+    // finish() on `prefs` unless that store has already closed: for those that await it and may outlive it.
+    static void finishIfOpen(const Preferences* prefs);
 
     using Values = std::vector<std::optional<PrefValue>>;
     // Reads the keys on the writer thread, after every write asked for before, then hands their values to

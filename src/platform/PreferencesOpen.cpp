@@ -18,9 +18,28 @@
 #include <QUrl>
 #include <QUuid>
 #include <algorithm>
+#include <mutex>
+#include <set>
 #include <sqlite3.h>
 
 using namespace prefs_sql;
+
+namespace {
+
+// The stores open in this process, so that one that has closed is known as such.
+std::set<const Preferences*>& openStores()
+{
+    static std::set<const Preferences*> stores;
+    return stores;
+}
+
+std::mutex& openStoresLock()
+{
+    static std::mutex lock;
+    return lock;
+}
+
+} // namespace
 
 Preferences::Preferences(const QString& path, QObject* parent)
     : Preferences(path, Options{}, parent)
@@ -34,6 +53,10 @@ Preferences::Preferences(const QString& path, const Options& options, QObject* p
     , m_arrivals(std::make_shared<Arrivals>())
 {
     m_arrivals->owner = this;
+    {
+        std::lock_guard lock(openStoresLock());
+        openStores().insert(this);
+    }
     installLogWriteBuffer();
     if (path.isEmpty() || !QDir().mkpath(QFileInfo(path).absolutePath())) {
         openInMemory({}, false);
@@ -187,6 +210,10 @@ Preferences::~Preferences()
 {
     finish();
     {
+        std::lock_guard lock(openStoresLock());
+        openStores().erase(this);
+    }
+    {
         std::lock_guard lock(m_arrivals->lock);
         m_arrivals->owner = nullptr;
     }
@@ -194,6 +221,16 @@ Preferences::~Preferences()
     if (m_verdict.valid())
         m_verdict.wait();
     closeDb();
+}
+
+void Preferences::finishIfOpen(const Preferences* prefs)
+{
+    {
+        std::lock_guard lock(openStoresLock());
+        if (!openStores().contains(prefs))
+            return;
+    }
+    const_cast<Preferences*>(prefs)->finish();
 }
 
 void Preferences::startWriter(bool afterVerdict)

@@ -113,7 +113,7 @@ AyurStore::AyurStore(Preferences& prefs, QObject* parent)
 
 AyurStore::~AyurStore()
 {
-    m_prefs.finish();
+    Preferences::finishIfOpen(&m_prefs);
 }
 
 namespace {

@@ -13,7 +13,7 @@ ClientStore::ClientStore(Preferences& prefs, const Clock& clock, QObject* parent
 
 ClientStore::~ClientStore()
 {
-    m_prefs.finish();
+    Preferences::finishIfOpen(&m_prefs);
 }
 
 namespace {

@@ -70,7 +70,7 @@ HabitStore::HabitStore(Preferences& prefs, const Clock& clock, QObject* parent)
 
 HabitStore::~HabitStore()
 {
-    m_prefs.finish();
+    Preferences::finishIfOpen(&m_prefs);
 }
 
 QCoro::Task<> HabitStore::init()

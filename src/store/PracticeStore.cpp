@@ -106,8 +106,7 @@ PracticeStore::PracticeStore(const Clock& clock, QObject* parent)
 
 PracticeStore::~PracticeStore()
 {
-    if (m_loadedFrom)
-        m_loadedFrom->finish();
+    Preferences::finishIfOpen(m_loadedFrom);
 }
 
 QCoro::Task<> PracticeStore::init(Preferences* prefs)

@@ -71,7 +71,7 @@ Session::Session(Preferences& prefs, CredentialStore& credentials, QString baseU
 Session::~Session()
 {
     // Its reads and writes in flight are answered while it is still here to take the answers.
-    m_prefs.finish();
+    Preferences::finishIfOpen(&m_prefs);
 }
 
 QCoro::Task<> Session::init()
