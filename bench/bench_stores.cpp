@@ -256,9 +256,13 @@ void BM_SaveClientFirstEdit(benchmark::State& state)
     state.counters["heap_per_byte"] = benchmark::Counter(heapPerByte, benchmark::Counter::kAvgIterations);
 }
 
+// Scales 1 and 10; with HEALTH_BENCH_SCALE_100 set, also 100 (its profile takes some hundred megabytes).
 void scales(benchmark::internal::Benchmark* b)
 {
-    b->ArgName("scale")->Arg(1)->Arg(10)->UseManualTime()->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+    b->ArgName("scale")->Arg(1)->Arg(10);
+    if (qEnvironmentVariableIsSet("HEALTH_BENCH_SCALE_100"))
+        b->Arg(100);
+    b->UseManualTime()->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 }
 
 } // namespace
