@@ -36,15 +36,15 @@ StoredBook readBook(Preferences::Values& raw)
     if (rawBook) {
         const auto* text = std::get_if<QString>(&*rawBook);
         const QByteArray utf8 = text ? text->toUtf8() : QByteArray();
-        auto parsed = text ? json::parse(utf8) : Result<Json>::failure(QStringLiteral("not a text"));
-        if (parsed && parsed->is_array()) {
-            // The members as written, so that those of other versions are saved again exactly as they came.
-            const QList<json::RawMembers> members = json::rawArrayMembers(utf8);
-            Json& book = parsed.value();
-            for (qsizetype i = 0; i < qsizetype(book.size()); ++i) {
-                Json& e = book[size_t(i)];
-                auto client = e.is_object() ? Client::fromJson(e, i < members.size() ? &members[i] : nullptr)
-                                            : Result<Client>::failure({});
+        // One client at a time: the whole book is checked first, then each client read from its own text, so
+        // the tree of only one client is held at once.
+        if (const auto elements = text ? json::arrayElements(utf8) : std::nullopt) {
+            for (const auto& [at, size] : *elements) {
+                const QByteArray element = utf8.mid(at, size);
+                const Json e = json::parse(element).value(); // the book was read as JSON, so is each element
+                // The members as written, so that those of other versions are saved again exactly as they came.
+                const json::RawMembers members = json::rawObjectMembers(element);
+                auto client = e.is_object() ? Client::fromJson(e, &members) : Result<Client>::failure({});
                 if (client) {
                     out.partly = out.partly || !Client::readsWhole(e);
                     out.clients << std::move(client).value();
@@ -53,11 +53,12 @@ StoredBook readBook(Preferences::Values& raw)
                 } else {
                     ++out.unreadable;
                 }
-                e = Json(); // the tree is let go as it is read, so the book is never held twice over
             }
         } else {
             out.unreadable = 1; // nothing of it could be read; how many clients it held is unknown
         }
+        if (out.unreadable == 0 && !out.partly)
+            raw[0].reset(); // nothing to keep aside: its text is let go now
     }
     out.raw = std::move(raw);
     return out;

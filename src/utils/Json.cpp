@@ -512,4 +512,44 @@ QList<RawMembers> rawArrayMembers(const QByteArray& text)
     }
 }
 
+RawMembers rawObjectMembers(const QByteArray& text)
+{
+    RawScanner scan{text};
+    RawMembers out;
+    scan.blanks();
+    if (scan.peek() != '{' || !scan.object(out))
+        return {};
+    return out;
+}
+
+std::optional<QList<Span>> arrayElements(const QByteArray& utf8)
+{
+    if (!Json::accept(utf8.cbegin(), utf8.cend()))
+        return std::nullopt;
+    RawScanner scan{utf8};
+    scan.blanks();
+    if (scan.peek() != '[')
+        return std::nullopt;
+    ++scan.i;
+    scan.blanks();
+    QList<Span> out;
+    if (scan.peek() == ']')
+        return out;
+    for (;;) {
+        scan.blanks();
+        const qsizetype at = scan.i;
+        if (!scan.value())
+            return std::nullopt;
+        out.append({at, scan.i - at});
+        scan.blanks();
+        if (scan.peek() == ',') {
+            ++scan.i;
+            continue;
+        }
+        if (scan.peek() != ']')
+            return std::nullopt;
+        return out;
+    }
+}
+
 } // namespace json

@@ -65,6 +65,13 @@ using RawMembers = QList<QPair<QByteArray, QByteArray>>;
 // The raw members of each element of a JSON array text; an element that is no object has none. For a text that
 // parse() reads as an array; any other text gives an empty list.
 QList<RawMembers> rawArrayMembers(const QByteArray& text);
+// The raw members of one object's text; for a text that parse() reads as an object, any other gives none.
+RawMembers rawObjectMembers(const QByteArray& text);
+// Where each element of an array's text begins and how long it is, in order; nullopt for a text that parse() of
+// the same text as a QString does not read as an array. Checks the text without building it, so a large array
+// can be read one element at a time.
+using Span = std::pair<qsizetype, qsizetype>;
+std::optional<QList<Span>> arrayElements(const QByteArray& utf8);
 
 // Large ordered objects. nlohmann's ordered object finds a key by walking the members before it, so filling an
 // object of n members one by one (operator[], emplace) costs n² key comparisons: a value with a member per day,

@@ -139,3 +139,25 @@ TEST(Json, LargeObjectsAreBuiltAndChangedInPlace)
     EXPECT_EQ(read->size(), 36500u);
     EXPECT_EQ(json::dumpBytes(*read), century);
 }
+
+TEST(Json, AnArrayIsCutIntoTheTextsOfItsElementsOnlyWhenItIsReadAsOne)
+{
+    const QByteArray book = R"( [ {"id":"1","s":"a,]}\"{"} , [1,[2]],"x",3 ,{"id":"2","id":"3"},{}] )";
+    const auto elements = json::arrayElements(book);
+    ASSERT_TRUE(elements);
+    QList<QByteArray> texts;
+    for (const auto& [at, size] : *elements)
+        texts << book.mid(at, size);
+    EXPECT_EQ(texts, (QList<QByteArray>{R"({"id":"1","s":"a,]}\"{"})", "[1,[2]]", R"("x")", "3",
+                                        R"({"id":"2","id":"3"})", "{}"}));
+    const Json whole = json::parse(book).value();
+    for (qsizetype i = 0; i < texts.size(); ++i)
+        EXPECT_EQ(json::parse(texts[i]).value(), whole[size_t(i)]) << texts[i].constData();
+    EXPECT_EQ(json::rawObjectMembers(texts[4]),
+              (json::RawMembers{{R"("id")", R"("2")"}, {R"("id")", R"("3")"}})) << "as written, twice";
+    EXPECT_TRUE(json::rawObjectMembers("[1]").isEmpty());
+
+    EXPECT_EQ(json::arrayElements("[]"), QList<json::Span>{});
+    for (const char* bad : {R"({"a":[1]})", "[1,]", "[1", R"([{"a":1}]x)", "\"[1]\"", ""})
+        EXPECT_FALSE(json::arrayElements(QByteArray(bad))) << bad;
+}
