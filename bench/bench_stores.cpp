@@ -141,15 +141,22 @@ public:
             QCoro::waitFor(store.update(std::move(c)));
         }
         malloc_trim(0);
-        m_before = mallinfo2().uordblks;
+        m_before = inUse();
     }
     double perByte() const
     {
         malloc_trim(0);
-        return double(mallinfo2().uordblks - m_before) / m_bytes;
+        return (double(inUse()) - double(m_before)) / m_bytes;
     }
 
 private:
+    // The heap's chunks in use and the large blocks mapped apart from it, which the heap's figure leaves out.
+    static size_t inUse()
+    {
+        const struct mallinfo2 info = mallinfo2();
+        return info.uordblks + info.hblkhd;
+    }
+
     double m_bytes = 1.0;
     size_t m_before = 0;
 };
