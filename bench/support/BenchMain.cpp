@@ -1,5 +1,6 @@
 // The main of every benchmark program but the start-up one: an offscreen application in the HUD theme
 // (widget benchmarks paint what the application paints), then the registered benchmarks.
+#include "support/ScaleRatios.h"
 #include "widgets/Theme.h"
 
 #include <QApplication>
@@ -16,7 +17,8 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     applyHudTheme(app, buildHudTheme(Brightness::Dark));
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    ScaleRatios report; // the console's report, then the ratios of the benchmarks run at scales 1 and 10
+    benchmark::RunSpecifiedBenchmarks(&report);
     benchmark::Shutdown();
     return 0;
 }

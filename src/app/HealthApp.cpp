@@ -147,7 +147,10 @@ HealthApp::HealthApp(Options options, QObject* parent)
 
 HealthApp::~HealthApp()
 {
+    // Every save asked for is written, and every load and save answered, while all that awaits them still lives.
+    m_owned->prefs->finish();
     delete m_window;
+    m_owned->prefs->finish();
 }
 
 QCoro::Task<> HealthApp::loadTranslations()
@@ -170,8 +173,8 @@ void HealthApp::show()
     if (!m_started) {
         m_started = true;
         hookUpVexo(*m_owned->records);
-        // The preferences answer at once, so a store started now would parse all its data before anything is
-        // drawn; they start once the first frame is on screen, and the screens wait for them.
+        // The stores read and decode their values on worker threads, but take them in on this one; they start
+        // once the first frame is on screen, and the screens wait for them.
         connect(w, &MainWindow::firstFrame, this, &HealthApp::startUp, Qt::SingleShotConnection);
     }
     w->show();

@@ -74,7 +74,11 @@ VexoHelp::VexoHelp(Preferences& prefs, QString siteBase, QObject* parent)
 }
 
 // A request still under way ends with the manager, a child, as one without an answer.
-VexoHelp::~VexoHelp() = default;
+VexoHelp::~VexoHelp()
+{
+    // Its reads and writes in flight are answered while it is still here to take the answers.
+    Preferences::finishIfOpen(&m_prefs);
+}
 
 void VexoHelp::setTimeouts(int topicsMs, int postMs)
 {

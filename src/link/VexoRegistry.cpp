@@ -23,7 +23,11 @@ VexoRegistry::VexoRegistry(Preferences& prefs, ContentFiles* content, QString si
 }
 
 // A fetch still under way ends with the manager, a child, as one without an answer; it changes nothing then.
-VexoRegistry::~VexoRegistry() = default;
+VexoRegistry::~VexoRegistry()
+{
+    // Its reads and writes in flight are answered while it is still here to take the answers.
+    Preferences::finishIfOpen(&m_prefs);
+}
 
 void VexoRegistry::setVexoApps(QList<VexoApp> list)
 {
@@ -133,10 +137,12 @@ QCoro::Task<> VexoRegistry::loadCached()
     if (const auto cached = co_await m_prefs.getString(QString::fromLatin1(cacheKey)))
         apply(*cached);
     m_cacheApplied = true;
-    Q_EMIT cacheApplied();
+    // The run's own fetch starts before those waiting for the cache go on, so a fetch one of them forces is a
+    // second one, as when the cache was there before they asked.
     refreshVexoRegistry();
     if (m_content)
         refreshVexoContent(*m_content);
+    Q_EMIT cacheApplied();
 }
 
 QCoro::Task<> VexoRegistry::ensureVexoRegistry()

@@ -76,7 +76,11 @@ VexoUpdater::VexoUpdater(Preferences& prefs, VexoRegistry& registry, ProcessLaun
     , m_folder(vexoDefaultUpdateFolder())
 {}
 
-VexoUpdater::~VexoUpdater() = default;
+VexoUpdater::~VexoUpdater()
+{
+    // Its reads and writes in flight are answered while it is still here to take the answers.
+    Preferences::finishIfOpen(&m_prefs);
+}
 
 void VexoUpdater::setTimeouts(int headMs, int chunkMs)
 {

@@ -33,7 +33,11 @@ DesktopReminderScheduler::DesktopReminderScheduler(Preferences& prefs, const Clo
     checkDue();
 }
 
-DesktopReminderScheduler::~DesktopReminderScheduler() = default;
+DesktopReminderScheduler::~DesktopReminderScheduler()
+{
+    // Its reads and writes in flight are answered while it is still here to take the answers.
+    Preferences::finishIfOpen(&m_prefs);
+}
 
 void DesktopReminderScheduler::load()
 {

@@ -1,4 +1,5 @@
 #include "platform/PreferencesFold.h"
+#include "platform/PreferencesWriter.h"
 
 #include <algorithm>
 #include <sqlite3.h>
@@ -37,30 +38,42 @@ void Preferences::Checkpointer::run()
     }
 }
 
-void Preferences::startCheckpointer()
+std::unique_ptr<Preferences::Checkpointer> Preferences::checkpointerFor(sqlite3* committer, const Options& options)
 {
-    auto* main = static_cast<sqlite3*>(m_handle);
-    if (!main)
-        return; // SQLite folds the log itself after the commit that fills it
+    if (!committer)
+        return nullptr; // SQLite folds the log itself after the commit that fills it
     sqlite3* second = nullptr;
-    const char* file = sqlite3_db_filename(main, "main");
+    const char* file = sqlite3_db_filename(committer, "main");
     if (!file || sqlite3_open_v2(file, &second, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK ||
         sqlite3_exec(second, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr) != SQLITE_OK) {
         sqlite3_close(second);
-        return;
+        return nullptr;
     }
-    m_checkpointer = std::make_unique<Checkpointer>(second, std::max(1, m_options.checkpointPages),
-                                                    std::max(1, m_options.maxLogPages));
+    auto fold = std::make_unique<Checkpointer>(second, std::max(1, options.checkpointPages),
+                                               std::max(1, options.maxLogPages));
     // Takes the place of SQLite's own fold after commits.
     const auto onCommit = [](void* checkpointer, sqlite3*, const char*, int logPages) {
         static_cast<Checkpointer*>(checkpointer)->committed(logPages);
         return SQLITE_OK;
     };
-    sqlite3_wal_hook(main, onCommit, m_checkpointer.get());
+    sqlite3_wal_hook(committer, onCommit, fold.get());
+    return fold;
+}
+
+void Preferences::startCheckpointer()
+{
+    m_checkpointer = checkpointerFor(static_cast<sqlite3*>(m_handle), m_options);
 }
 
 void Preferences::waitForCheckpoint()
 {
-    if (m_checkpointer)
-        m_checkpointer->drain();
+    if (!m_writer) {
+        if (m_checkpointer)
+            m_checkpointer->drain();
+        return;
+    }
+    auto job = std::make_shared<Job>();
+    job->kind = Job::Kind::Fold;
+    post(job);
+    waitFor(job);
 }

@@ -3,6 +3,7 @@
 #include "platform/LogWriteBuffer.h"
 #include "platform/PreferencesFold.h"
 #include "platform/PreferencesSql.h"
+#include "platform/PreferencesWriter.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -17,9 +18,28 @@
 #include <QUrl>
 #include <QUuid>
 #include <algorithm>
+#include <mutex>
+#include <set>
 #include <sqlite3.h>
 
 using namespace prefs_sql;
+
+namespace {
+
+// The stores open in this process, so that one that has closed is known as such.
+std::set<const Preferences*>& openStores()
+{
+    static std::set<const Preferences*> stores;
+    return stores;
+}
+
+std::mutex& openStoresLock()
+{
+    static std::mutex lock;
+    return lock;
+}
+
+} // namespace
 
 Preferences::Preferences(const QString& path, QObject* parent)
     : Preferences(path, Options{}, parent)
@@ -30,7 +50,13 @@ Preferences::Preferences(const QString& path, const Options& options, QObject* p
     , m_path(path)
     , m_connection(QStringLiteral("prefs-") + QUuid::createUuid().toString(QUuid::WithoutBraces))
     , m_options(options)
+    , m_arrivals(std::make_shared<Arrivals>())
 {
+    m_arrivals->owner = this;
+    {
+        std::lock_guard lock(openStoresLock());
+        openStores().insert(this);
+    }
     installLogWriteBuffer();
     if (path.isEmpty() || !QDir().mkpath(QFileInfo(path).absolutePath())) {
         openInMemory({}, false);
@@ -47,8 +73,8 @@ Preferences::Preferences(const QString& path, const Options& options, QObject* p
         failure = openAt(path, false);
         if (!failure) {
             m_persistent = true;
-            startCheckpointer();
-            m_verdict = std::async(std::launch::async, [this] { return checkAndProbe(); });
+            m_verdict = std::async(std::launch::async, [this] { return checkAndProbe(); }).share();
+            startWriter(true);
             return;
         }
         closeDb();
@@ -72,7 +98,12 @@ void Preferences::fallBack(Failure failure, bool existed)
             if (!again) {
                 m_persistent = true;
                 m_problem = Problem::None;
-                startCheckpointer();
+                // Found at open: the writer takes the fresh file. Found by the check once the run had started:
+                // the writer has already given up the file, and this thread writes the fresh one itself.
+                if (m_writer)
+                    startCheckpointer();
+                else
+                    startWriter(false);
                 return;
             }
             failure = *again;
@@ -140,6 +171,7 @@ void Preferences::settle()
     if (!m_verdict.valid())
         return;
     const std::optional<Failure> failure = m_verdict.get();
+    m_verdict = {};
     if (!failure)
         return;
     // Found once the run had started: the same outcome as at open, told to whoever already shows the state.
@@ -176,9 +208,38 @@ QString Preferences::movedAsidePath() const
 
 Preferences::~Preferences()
 {
+    finish();
+    {
+        std::lock_guard lock(openStoresLock());
+        openStores().erase(this);
+    }
+    {
+        std::lock_guard lock(m_arrivals->lock);
+        m_arrivals->owner = nullptr;
+    }
+    m_writer.reset();
     if (m_verdict.valid())
         m_verdict.wait();
     closeDb();
+}
+
+void Preferences::finishIfOpen(const Preferences* prefs)
+{
+    {
+        std::lock_guard lock(openStoresLock());
+        if (!openStores().contains(prefs))
+            return;
+    }
+    const_cast<Preferences*>(prefs)->finish();
+}
+
+void Preferences::startWriter(bool afterVerdict)
+{
+    m_writer = std::make_unique<Writer>(m_path, m_options,
+                                        afterVerdict ? m_verdict : std::shared_future<std::optional<Failure>>(),
+                                        [arrivals = m_arrivals](std::shared_ptr<Job> job) {
+                                            arrivals->arrive(std::move(job));
+                                        });
 }
 
 QString Preferences::defaultPath()
@@ -323,18 +384,23 @@ void Preferences::openInMemory(const QString& copyFrom, bool asItStands)
 
 void Preferences::closeDb()
 {
-    if (m_checkpointer) {
-        sqlite3_wal_hook(static_cast<sqlite3*>(m_handle), nullptr, nullptr);
-        m_checkpointer.reset();
-    }
+    closeConnection(m_connection, static_cast<sqlite3*>(m_handle), m_checkpointer);
     m_handle = nullptr;
+}
+
+void Preferences::closeConnection(const QString& name, sqlite3* handle, std::unique_ptr<Checkpointer>& checkpointer)
+{
+    if (checkpointer) {
+        sqlite3_wal_hook(handle, nullptr, nullptr);
+        checkpointer.reset();
+    }
     {
-        QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+        QSqlDatabase db = QSqlDatabase::database(name, false);
         if (db.isValid())
             db.close();
     }
-    if (QSqlDatabase::contains(m_connection))
-        QSqlDatabase::removeDatabase(m_connection);
+    if (QSqlDatabase::contains(name))
+        QSqlDatabase::removeDatabase(name);
 }
 
 QString Preferences::moveAside(const QString& file)

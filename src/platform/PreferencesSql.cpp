@@ -40,6 +40,27 @@ std::optional<QStringList> decodeList(const QByteArray& bytes)
     return out;
 }
 
+std::optional<PrefValue> readValue(const QSqlDatabase& db, const QString& key)
+{
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("SELECT kind, value FROM prefs WHERE key = ?"));
+    q.addBindValue(key);
+    if (!q.exec() || !q.next())
+        return std::nullopt;
+    switch (q.value(0).toInt()) {
+    case KindText:
+        return PrefValue(q.value(1).toString());
+    case KindInt:
+        return PrefValue(q.value(1).toLongLong());
+    case KindList:
+        if (auto list = decodeList(q.value(1).toByteArray()))
+            return PrefValue(*list);
+        return std::nullopt;
+    default:
+        return std::nullopt;
+    }
+}
+
 int primaryCode(const QSqlError& error)
 {
     bool ok = false;
@@ -72,6 +93,9 @@ void bindOp(QSqlQuery& put, const PrefBatch::Op& op)
     } else if (const auto* u = std::get_if<QByteArray>(&*op.value)) {
         put.bindValue(1, int(KindText));
         put.bindValue(2, QString::fromUtf8(*u));
+    } else if (const auto* m = std::get_if<PrefBatch::Maker>(&*op.value)) {
+        put.bindValue(1, int(KindText));
+        put.bindValue(2, QString::fromUtf8((*m)()));
     } else if (const auto* i = std::get_if<qint64>(&*op.value)) {
         put.bindValue(1, int(KindInt));
         put.bindValue(2, *i);
@@ -119,6 +143,9 @@ int applyDirect(sqlite3* db, const PrefBatch& batch)
                 bindText(converted);
             } else if (const auto* u = std::get_if<QByteArray>(&*op.value)) {
                 bindText(*u);
+            } else if (const auto* m = std::get_if<PrefBatch::Maker>(&*op.value)) {
+                converted = (*m)();
+                bindText(converted);
             } else if (const auto* i = std::get_if<qint64>(&*op.value)) {
                 sqlite3_bind_int(q, 2, KindInt);
                 sqlite3_bind_int64(q, 3, *i);

@@ -34,6 +34,8 @@ enum SqliteCode : int {
 constexpr int kSchemaVersion = 1;
 
 QByteArray encodeList(const QStringList& list);
+// The stored value of a key over a connection, or nullopt when there is none (or it cannot be read).
+std::optional<PrefValue> readValue(const QSqlDatabase& db, const QString& key);
 std::optional<QStringList> decodeList(const QByteArray& bytes);
 int primaryCode(const QSqlError& error);
 Preferences::Problem problemOf(int code);

@@ -209,7 +209,7 @@ bool ContentFiles::saveVersions(const QHash<QString, qint64>& versions)
     std::sort(names.begin(), names.end());
     Json doc = Json::object();
     for (const QString& name : names)
-        doc[name.toStdString()] = versions.value(name);
+        json::appendMember(doc, name.toStdString(), versions.value(name)); // a hash's keys are unique
     return m_prefs.commit(PrefBatch().setString(kVersionsKey, json::dump(doc)));
 }
 

@@ -52,7 +52,7 @@ Json textObject(const QMap<QString, QString>& map)
 {
     Json out = Json::object();
     for (auto it = map.cbegin(); it != map.cend(); ++it)
-        out[it.key().toStdString()] = json::fromString(*it);
+        json::appendMember(out, it.key().toStdString(), json::fromString(*it)); // a map's keys are unique
     return out;
 }
 
@@ -111,87 +111,113 @@ AyurStore::AyurStore(Preferences& prefs, QObject* parent)
     , m_prefs(prefs)
 {}
 
-QCoro::Task<> AyurStore::init()
+AyurStore::~AyurStore()
 {
-    const auto storedSigns = co_await m_prefs.get(vikritiKey);
-    const auto storedHistory = co_await m_prefs.get(historyKey);
-    const auto storedDina = co_await m_prefs.get(dinaKey);
-    const auto storedReminders = co_await m_prefs.get(remindersKey);
-    const auto storedExams = co_await m_prefs.get(examsKey);
-    m_backups.clear();
+    Preferences::finishIfOpen(&m_prefs);
+}
 
-    // Each key on its own: one unreadable value empties only its own part.
+namespace {
+
+// The five keys as read and decoded on a worker: each part, and whether it was read whole.
+struct StoredAyur
+{
     QMap<QString, qint64> signs;
     bool signsWhole = false;
-    if (auto doc = stored::decode(storedSigns, "{}"); doc && doc->is_object()) {
-        signsWhole = true;
-        for (auto it = doc->begin(); it != doc->end(); ++it) {
-            if (auto v = wholeNumber<qint64>(it.value(), signsWhole))
-                signs.insert(QString::fromStdString(it.key()), *v);
-            else
-                signsWhole = false;
-        }
-    }
-
     std::vector<Json> history;
     bool historyWhole = false;
-    if (auto doc = stored::decode(storedHistory, "[]"); doc && doc->is_array()) {
-        historyWhole = true;
-        for (Json& e : *doc) {
-            if (e.is_object())
-                history.push_back(std::move(e));
+    QMap<QString, QSet<int>> ticks;
+    bool dinaWhole = false;
+    bool on = false;
+    QMap<QString, QString> times;
+    bool remindersWhole = false;
+    QList<ExamRecord> exams;
+    bool examsWhole = false;
+    Preferences::Values raw; // as stored
+};
+
+QStringList storedKeys()
+{
+    return {AyurStore::vikritiKey, AyurStore::historyKey, AyurStore::dinaKey, AyurStore::remindersKey,
+            AyurStore::examsKey};
+}
+
+StoredAyur readAyur(Preferences::Values& raw)
+{
+    StoredAyur out;
+    // Each key on its own: one unreadable value empties only its own part.
+    if (auto doc = stored::decode(raw[0], "{}"); doc && doc->is_object()) {
+        out.signsWhole = true;
+        for (auto it = doc->begin(); it != doc->end(); ++it) {
+            if (auto v = wholeNumber<qint64>(it.value(), out.signsWhole))
+                out.signs.insert(QString::fromStdString(it.key()), *v);
             else
-                historyWhole = false;
+                out.signsWhole = false;
         }
     }
 
-    QMap<QString, QSet<int>> ticks;
-    bool dinaWhole = false;
-    if (auto doc = stored::decode(storedDina, "{}"); doc && doc->is_object()) {
-        dinaWhole = true;
+    if (auto doc = stored::decode(raw[1], "[]"); doc && doc->is_array()) {
+        out.historyWhole = true;
+        for (Json& e : *doc) {
+            if (e.is_object())
+                out.history.push_back(std::move(e));
+            else
+                out.historyWhole = false;
+        }
+    }
+
+    if (auto doc = stored::decode(raw[2], "{}"); doc && doc->is_object()) {
+        out.dinaWhole = true;
         for (auto it = doc->begin(); it != doc->end(); ++it) {
             if (!it.value().is_array()) {
-                dinaWhole = false;
+                out.dinaWhole = false;
                 continue;
             }
             QSet<int> steps;
             for (const Json& s : it.value()) {
-                if (auto v = wholeNumber<int>(s, dinaWhole))
+                if (auto v = wholeNumber<int>(s, out.dinaWhole))
                     steps.insert(*v);
                 else
-                    dinaWhole = false;
+                    out.dinaWhole = false;
             }
             if (!steps.isEmpty())
-                ticks.insert(QString::fromStdString(it.key()), steps);
+                out.ticks.insert(QString::fromStdString(it.key()), steps);
         }
     }
 
-    bool on = false;
-    QMap<QString, QString> times;
-    bool remindersWhole = false;
-    if (auto doc = stored::decode(storedReminders, "{}"); doc && doc->is_object()) {
-        remindersWhole = true;
+    if (auto doc = stored::decode(raw[3], "{}"); doc && doc->is_object()) {
+        out.remindersWhole = true;
         // Only the JSON value true switches the reminders on.
-        on = json::isTrue(*doc, "on");
+        out.on = json::isTrue(*doc, "on");
         if (const Json* v = json::member(*doc, "on"); v && !v->is_boolean())
-            remindersWhole = false;
-        times = textMap(json::member(*doc, "times"), remindersWhole);
+            out.remindersWhole = false;
+        out.times = textMap(json::member(*doc, "times"), out.remindersWhole);
     }
 
-    QList<ExamRecord> exams;
-    bool examsWhole = false;
-    if (auto doc = stored::decode(storedExams, "[]"); doc && doc->is_array()) {
-        examsWhole = true;
+    if (auto doc = stored::decode(raw[4], "[]"); doc && doc->is_array()) {
+        out.examsWhole = true;
         for (const Json& e : *doc) {
             if (!e.is_object()) {
-                examsWhole = false;
+                out.examsWhole = false;
                 continue;
             }
             bool whole = true;
-            exams << ExamRecord::fromJson(e, &whole);
-            examsWhole &= whole;
+            out.exams << ExamRecord::fromJson(e, &whole);
+            out.examsWhole &= whole;
         }
     }
+    out.raw = std::move(raw);
+    return out;
+}
+
+} // namespace
+
+QCoro::Task<> AyurStore::init()
+{
+    // Named apart: g++ 12 cannot keep a braced list in a coroutine's frame across its wait.
+    QStringList keys = storedKeys();
+    StoredAyur stored =
+        co_await m_prefs.load<StoredAyur>(std::move(keys), [](Preferences::Values& raw) { return readAyur(raw); });
+    m_backups.clear();
 
     struct Part
     {
@@ -199,21 +225,21 @@ QCoro::Task<> AyurStore::init()
         const std::optional<PrefValue>& stored;
         bool whole;
     };
-    const Part parts[] = {{vikritiKey, storedSigns, signsWhole},
-                          {historyKey, storedHistory, historyWhole},
-                          {dinaKey, storedDina, dinaWhole},
-                          {remindersKey, storedReminders, remindersWhole},
-                          {examsKey, storedExams, examsWhole}};
+    const Part parts[] = {{vikritiKey, stored.raw[0], stored.signsWhole},
+                          {historyKey, stored.raw[1], stored.historyWhole},
+                          {dinaKey, stored.raw[2], stored.dinaWhole},
+                          {remindersKey, stored.raw[3], stored.remindersWhole},
+                          {examsKey, stored.raw[4], stored.examsWhole}};
     for (const Part& part : parts)
         if (part.stored && !part.whole)
             keepAside(part.key, *part.stored);
 
-    m_signs = std::move(signs);
-    m_history = std::move(history);
-    m_ticks = std::move(ticks);
-    m_remindersOn = on;
-    m_times = std::move(times);
-    m_exams = std::move(exams);
+    m_signs = std::move(stored.signs);
+    m_history = std::move(stored.history);
+    m_ticks = std::move(stored.ticks);
+    m_remindersOn = stored.on;
+    m_times = std::move(stored.times);
+    m_exams = std::move(stored.exams);
     m_loaded = true;
     Q_EMIT changed();
 }
@@ -315,50 +341,80 @@ QCoro::Task<bool> AyurStore::removeExam(QString id)
     co_return co_await saveAndNotify();
 }
 
-QString AyurStore::signsText() const
+namespace {
+
+QByteArray signsBytes(const QMap<QString, qint64>& signs)
 {
     Json out = Json::object();
-    for (auto it = m_signs.cbegin(); it != m_signs.cend(); ++it)
-        out[it.key().toStdString()] = *it;
-    return json::dump(out);
+    for (auto it = signs.cbegin(); it != signs.cend(); ++it)
+        json::appendMember(out, it.key().toStdString(), *it);
+    return json::dumpBytes(out);
 }
 
-QString AyurStore::historyText() const
+QByteArray historyBytes(const std::vector<Json>& history)
 {
     Json out = Json::array();
-    for (const Json& e : m_history)
+    for (const Json& e : history)
         out.push_back(e);
-    return json::dump(out);
+    return json::dumpBytes(out);
 }
 
-QString AyurStore::ticksText() const
+QByteArray ticksBytes(const QMap<QString, QSet<int>>& ticks)
 {
     Json out = Json::object();
-    for (auto it = m_ticks.cbegin(); it != m_ticks.cend(); ++it) {
+    out.get_ref<Json::object_t&>().reserve(size_t(ticks.size()));
+    for (auto it = ticks.cbegin(); it != ticks.cend(); ++it) {
         QList<int> steps = it->values();
         std::sort(steps.begin(), steps.end());
         Json list = Json::array();
         for (int s : steps)
             list.push_back(s);
-        out[it.key().toStdString()] = std::move(list);
+        json::appendMember(out, it.key().toStdString(), std::move(list));
     }
-    return json::dump(out);
+    return json::dumpBytes(out);
+}
+
+QByteArray remindersBytes(bool on, const QMap<QString, QString>& times)
+{
+    Json out = Json::object();
+    out["on"] = on;
+    out["times"] = textObject(times);
+    return json::dumpBytes(out);
+}
+
+QByteArray examsBytes(const QList<ExamRecord>& exams)
+{
+    Json out = Json::array();
+    for (const ExamRecord& r : exams)
+        out.push_back(r.toJson());
+    return json::dumpBytes(out);
+}
+
+} // namespace
+
+QString AyurStore::signsText() const
+{
+    return QString::fromUtf8(signsBytes(m_signs));
+}
+
+QString AyurStore::historyText() const
+{
+    return QString::fromUtf8(historyBytes(m_history));
+}
+
+QString AyurStore::ticksText() const
+{
+    return QString::fromUtf8(ticksBytes(m_ticks));
 }
 
 QString AyurStore::remindersText() const
 {
-    Json out = Json::object();
-    out["on"] = m_remindersOn;
-    out["times"] = textObject(m_times);
-    return json::dump(out);
+    return QString::fromUtf8(remindersBytes(m_remindersOn, m_times));
 }
 
 QString AyurStore::examsText() const
 {
-    Json out = Json::array();
-    for (const ExamRecord& r : m_exams)
-        out.push_back(r.toJson());
-    return json::dump(out);
+    return QString::fromUtf8(examsBytes(m_exams));
 }
 
 QString AyurStore::backupKeyFor(const QString& key, const PrefValue& value) const
@@ -376,16 +432,20 @@ QCoro::Task<bool> AyurStore::saveAndNotify()
     PrefBatch batch;
     // The backups travel in the same transaction as the values that overwrite what they keep.
     stored::addAsides(batch, m_backups);
-    batch.setString(vikritiKey, signsText());
-    batch.setString(historyKey, historyText());
-    batch.setString(dinaKey, ticksText());
-    batch.setString(remindersKey, remindersText());
-    batch.setString(examsKey, examsText());
+    // Written by the writer from copies of the fields (the Qt containers share their data until one changes),
+    // so years of ticks and examinations are encoded there, not here.
+    batch.setUtf8String(vikritiKey, [signs = m_signs] { return signsBytes(signs); });
+    batch.setUtf8String(historyKey, [history = m_history] { return historyBytes(history); });
+    batch.setUtf8String(dinaKey, [ticks = m_ticks] { return ticksBytes(ticks); });
+    batch.setUtf8String(remindersKey, [on = m_remindersOn, times = m_times] { return remindersBytes(on, times); });
+    batch.setUtf8String(examsKey, [exams = m_exams] { return examsBytes(exams); });
     const size_t backups = m_backups.size();
-    const bool saved = co_await m_prefs.write(std::move(batch));
-    if (saved)
-        m_backups.erase(m_backups.begin(), m_backups.begin() + std::ptrdiff_t(backups));
+    // Asked for before the change is shown, so that a change made on the notice is written after this one.
+    const QCoro::Task<bool> written = m_prefs.write(std::move(batch));
     Q_EMIT changed();
+    const bool saved = co_await written;
+    if (saved)
+        stored::dropWritten(m_backups, backups);
     co_return saved;
 }
 

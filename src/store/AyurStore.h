@@ -65,6 +65,8 @@ public:
     static constexpr int streakSteps = 6; // ticked steps that make a day of the streak
 
     explicit AyurStore(Preferences& prefs, QObject* parent = nullptr);
+    // Waits for its saves in flight, so none of them is answered after it has gone.
+    ~AyurStore() override;
 
     // Reads the five keys, each on its own: an unreadable key leaves its part empty, an unreadable element
     // is skipped, and what could not be kept as stored is copied to a backup key (see backupKeyFor) by the

@@ -11,42 +11,78 @@ ClientStore::ClientStore(Preferences& prefs, const Clock& clock, QObject* parent
     , m_clock(clock)
 {}
 
+ClientStore::~ClientStore()
+{
+    Preferences::finishIfOpen(&m_prefs);
+}
+
+namespace {
+
+// The book as read and decoded on a worker: the clients that could be read, each with its text as a save writes
+// it, and what could not be read.
+struct StoredBook
+{
+    QList<Client> clients;
+    QList<QByteArray> encoded;
+    int unreadable = 0;
+    bool partly = false; // a client read with something dropped or flattened
+    Preferences::Values raw;
+};
+
+StoredBook readBook(Preferences::Values& raw)
+{
+    StoredBook out;
+    const std::optional<PrefValue>& rawBook = raw[0];
+    if (rawBook) {
+        const auto* text = std::get_if<QString>(&*rawBook);
+        const QByteArray utf8 = text ? text->toUtf8() : QByteArray();
+        // One client at a time: the whole book is checked first, then each client read from its own text, so
+        // the tree of only one client is held at once.
+        if (const auto elements = text ? json::arrayElements(utf8) : std::nullopt) {
+            for (const auto& [at, size] : *elements) {
+                const QByteArray element = utf8.mid(at, size);
+                const Json e = json::parse(element).value(); // the book was read as JSON, so is each element
+                // The members as written, so that those of other versions are saved again exactly as they came.
+                const json::RawMembers members = json::rawObjectMembers(element);
+                auto client = e.is_object() ? Client::fromJson(e, &members) : Result<Client>::failure({});
+                if (client) {
+                    out.partly = out.partly || !Client::readsWhole(e, &members);
+                    out.clients << std::move(client).value();
+                    // Encoded here, so the first save after a start does not encode the whole book.
+                    out.encoded << out.clients.last().toJsonBytes();
+                } else {
+                    ++out.unreadable;
+                }
+            }
+        } else {
+            out.unreadable = 1; // nothing of it could be read; how many clients it held is unknown
+        }
+        if (out.unreadable == 0 && !out.partly)
+            raw[0].reset(); // nothing to keep aside: its text is let go now
+    }
+    out.raw = std::move(raw);
+    return out;
+}
+
+} // namespace
+
 QCoro::Task<> ClientStore::init()
 {
     if (m_initStarted)
         co_return;
     m_initStarted = true;
-    const auto rawBook = co_await m_prefs.get(clientsKey);
-    const auto rawName = co_await m_prefs.get(nameKey);
+    // Named apart: g++ 12 cannot keep a braced list in a coroutine's frame across its wait.
+    QStringList keys = {clientsKey, nameKey};
+    StoredBook stored =
+        co_await m_prefs.load<StoredBook>(std::move(keys), [](Preferences::Values& raw) { return readBook(raw); });
+    const auto& rawBook = stored.raw[0];
+    const auto& rawName = stored.raw[1];
 
-    QList<Client> clients;
-    int unreadable = 0;
-    if (rawBook) {
-        const auto* text = std::get_if<QString>(&*rawBook);
-        auto parsed = text ? json::parse(*text) : Result<Json>::failure(QStringLiteral("not a text"));
-        bool partly = false;
-        if (parsed && parsed->is_array()) {
-            // The members as written, so that those of other versions are saved again exactly as they came.
-            const QList<json::RawMembers> raw = json::rawArrayMembers(text->toUtf8());
-            for (qsizetype i = 0; i < qsizetype(parsed->size()); ++i) {
-                const Json& e = (*parsed)[size_t(i)];
-                const json::RawMembers* members = i < raw.size() ? &raw[i] : nullptr;
-                auto client = e.is_object() ? Client::fromJson(e, members) : Result<Client>::failure({});
-                if (client)
-                    clients << std::move(client).value();
-                else
-                    ++unreadable;
-                partly = partly || (client && !Client::readsWhole(e, members));
-            }
-        } else {
-            unreadable = 1; // nothing of it could be read; how many clients it held is unknown
-        }
-        // A client read with something dropped (a text in a plan list, an object for a name) is shown as read;
-        // the book as it was stored is kept aside, as for a client that could not be read at all.
-        if (unreadable > 0 || partly)
-            keepAside(clientsKey, *rawBook);
-        m_noticePending = unreadable > 0 || partly;
-    }
+    // A client read with something dropped (a text in a plan list, an object for a name) is shown as read;
+    // the book as it was stored is kept aside, as for a client that could not be read at all.
+    if (rawBook && (stored.unreadable > 0 || stored.partly))
+        keepAside(clientsKey, *rawBook);
+    m_noticePending = rawBook && (stored.unreadable > 0 || stored.partly);
     QString coach;
     if (rawName) {
         if (const auto* text = std::get_if<QString>(&*rawName))
@@ -55,10 +91,10 @@ QCoro::Task<> ClientStore::init()
             keepAside(nameKey, *rawName);
     }
 
-    m_clients = std::move(clients);
-    m_encoded = QList<QByteArray>(m_clients.size());
+    m_clients = std::move(stored.clients);
+    m_encoded = std::move(stored.encoded);
     m_coach = std::move(coach);
-    m_unreadable = unreadable;
+    m_unreadable = stored.unreadable;
     m_loaded = true;
     Q_EMIT changed();
 }
@@ -137,17 +173,19 @@ QCoro::Task<bool> ClientStore::remove(QString id)
 QCoro::Task<bool> ClientStore::setCoach(QString name)
 {
     m_coach = name.trimmed();
-    bool saved = false;
-    if (m_loaded) {
-        PrefBatch batch;
-        addAsides(batch);
-        batch.setString(nameKey, m_coach);
-        const size_t asides = m_asides.size();
-        saved = co_await m_prefs.write(std::move(batch));
-        if (saved)
-            m_asides.erase(m_asides.begin(), m_asides.begin() + std::ptrdiff_t(asides));
+    if (!m_loaded) {
+        Q_EMIT changed();
+        co_return false;
     }
+    PrefBatch batch;
+    addAsides(batch);
+    batch.setString(nameKey, m_coach);
+    const size_t asides = m_asides.size();
+    const QCoro::Task<bool> written = m_prefs.write(std::move(batch)); // asked for first, as in saveBook()
     Q_EMIT changed();
+    const bool saved = co_await written;
+    if (saved)
+        stored::dropWritten(m_asides, asides);
     co_return saved;
 }
 
@@ -165,28 +203,33 @@ bool ClientStore::takeUnreadableNotice()
 
 QString ClientStore::clientsText() const
 {
-    return QString::fromUtf8(bookUtf8());
+    encodeChanged();
+    return QString::fromUtf8(joinBook(m_encoded));
 }
 
-const QByteArray& ClientStore::bookUtf8() const
+void ClientStore::encodeChanged() const
+{
+    for (qsizetype i = 0; i < m_clients.size(); ++i)
+        if (m_encoded[i].isNull())
+            m_encoded[i] = m_clients[i].toJsonBytes();
+}
+
+QByteArray ClientStore::joinBook(const QList<QByteArray>& encoded)
 {
     // The compact text of an array is its elements' compact texts between brackets, joined by commas.
     qsizetype size = 2;
-    for (qsizetype i = 0; i < m_clients.size(); ++i) {
-        if (m_encoded[i].isNull())
-            m_encoded[i] = m_clients[i].toJsonBytes();
-        size += m_encoded[i].size() + 1;
-    }
-    m_book.resize(0); // keeps the buffer unless a reader still shares it
-    m_book.reserve(size);
-    m_book += '[';
-    for (qsizetype i = 0; i < m_encoded.size(); ++i) {
+    for (const QByteArray& e : encoded)
+        size += e.size() + 1;
+    QByteArray book;
+    book.reserve(size);
+    book += '[';
+    for (qsizetype i = 0; i < encoded.size(); ++i) {
         if (i > 0)
-            m_book += ',';
-        m_book += m_encoded[i];
+            book += ',';
+        book += encoded[i];
     }
-    m_book += ']';
-    return m_book;
+    book += ']';
+    return book;
 }
 
 QCoro::Task<bool> ClientStore::saveBook()
@@ -199,12 +242,17 @@ QCoro::Task<bool> ClientStore::saveBook()
     PrefBatch batch;
     // The copies travel in the same transaction as the value that overwrites what they keep.
     addAsides(batch);
-    batch.setUtf8String(clientsKey, bookUtf8());
+    // Only the clients changed since the last save are encoded here; the writer joins the texts, from a copy
+    // of the list that shares them.
+    encodeChanged();
+    batch.setUtf8String(clientsKey, [encoded = m_encoded] { return joinBook(encoded); });
     const size_t asides = m_asides.size();
-    const bool saved = co_await m_prefs.write(std::move(batch));
-    if (saved)
-        m_asides.erase(m_asides.begin(), m_asides.begin() + std::ptrdiff_t(asides));
+    // Asked for before the change is shown, so that a change made on the notice is written after this one.
+    const QCoro::Task<bool> written = m_prefs.write(std::move(batch));
     Q_EMIT changed();
+    const bool saved = co_await written;
+    if (saved)
+        stored::dropWritten(m_asides, asides);
     co_return saved;
 }
 

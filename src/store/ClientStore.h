@@ -33,6 +33,8 @@ public:
     static inline const QString nameKey = QStringLiteral("coach.name");
 
     ClientStore(Preferences& prefs, const Clock& clock, QObject* parent = nullptr);
+    // Waits for its saves in flight, so none of them is answered after it has gone.
+    ~ClientStore() override;
 
     // Reads the book and the name, then notifies; once.
     QCoro::Task<> init();
@@ -82,7 +84,8 @@ Q_SIGNALS:
 
 private:
     QCoro::Task<bool> saveBook();
-    const QByteArray& bookUtf8() const;
+    void encodeChanged() const;
+    static QByteArray joinBook(const QList<QByteArray>& encoded);
     void keepAside(const QString& key, const PrefValue& value);
     void addAsides(PrefBatch& batch) const;
 
@@ -95,11 +98,8 @@ private:
     int m_unreadable = 0;
     bool m_noticePending = false;
     stored::Asides m_asides; // written with the next save
-    // The JSON text of each client as UTF-8, in book order, as the last save wrote it; a null text is encoded
+    // The JSON text of each client as UTF-8, in book order, as the next save writes it; a null text is encoded
     // anew at the next save. A save after one change then encodes one client, not the whole book, and hands
     // the store the bytes it keeps, with no conversion on the way.
     mutable QList<QByteArray> m_encoded;
-    // The book's text as the last save wrote it; its buffer is kept from save to save, so a save neither asks
-    // for megabytes of fresh memory nor touches them for the first time.
-    mutable QByteArray m_book;
 };

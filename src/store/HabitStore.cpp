@@ -10,7 +10,53 @@ Json textMembers(const Json& obj)
 {
     Json out = Json::object();
     for (auto it = obj.begin(); it != obj.end(); ++it)
-        out[it.key()] = json::fromString(json::textForm(it.value()));
+        json::appendMember(out, it.key(), json::fromString(json::textForm(it.value()))); // a parsed object's keys
+    return out;
+}
+
+// The three keys as read and decoded on a worker.
+struct StoredHabits
+{
+    QList<Habit> habits;
+    bool habitsWhole = false;
+    HabitLogs log;
+    bool logRead = false;
+    int badLogEntries = 0;
+    Scorecard scorecard;
+    bool scorecardWhole = false;
+    Preferences::Values raw; // as stored
+};
+
+StoredHabits readHabits(Preferences::Values& raw)
+{
+    StoredHabits out;
+    if (auto doc = stored::decode(raw[0], "[]"); doc && doc->is_array()) {
+        out.habitsWhole = true;
+        for (const Json& e : *doc) {
+            if (e.is_object())
+                out.habits << Habit::fromJson(e);
+            else
+                out.habitsWhole = false;
+        }
+    }
+    if (!raw[1]) {
+        out.logRead = true;
+    } else if (const auto* text = std::get_if<QString>(&*raw[1])) {
+        if (auto read = HabitLogs::parse(*text, &out.badLogEntries)) {
+            out.logRead = true;
+            out.log = std::move(*read);
+        }
+    }
+    if (auto doc = stored::decode(raw[2], "[]"); doc && doc->is_array()) {
+        out.scorecardWhole = true;
+        for (const Json& e : *doc) {
+            if (e.is_object())
+                out.scorecard.push_back(textMembers(e));
+            else
+                out.scorecardWhole = false;
+        }
+    }
+    out.raw = std::move(raw);
     return out;
 }
 
@@ -22,40 +68,30 @@ HabitStore::HabitStore(Preferences& prefs, const Clock& clock, QObject* parent)
     , m_clock(clock)
 {}
 
+HabitStore::~HabitStore()
+{
+    Preferences::finishIfOpen(&m_prefs);
+}
+
 QCoro::Task<> HabitStore::init()
 {
-    const auto storedHabits = co_await m_prefs.get(habitsKey);
-    const auto storedLog = co_await m_prefs.get(logKey);
-    const auto storedScorecard = co_await m_prefs.get(scorecardKey);
+    // Named apart: g++ 12 cannot keep a braced list in a coroutine's frame across its wait.
+    QStringList keys = {habitsKey, logKey, scorecardKey};
+    StoredHabits stored =
+        co_await m_prefs.load<StoredHabits>(std::move(keys), [](Preferences::Values& raw) { return readHabits(raw); });
     m_backups.clear();
+    const auto& storedHabits = stored.raw[0];
+    const auto& storedLog = stored.raw[1];
+    const auto& storedScorecard = stored.raw[2];
 
-    QList<Habit> habits;
-    bool habitsWhole = false;
-    if (auto doc = stored::decode(storedHabits, "[]"); doc && doc->is_array()) {
-        habitsWhole = true;
-        for (const Json& e : *doc) {
-            if (e.is_object())
-                habits << Habit::fromJson(e);
-            else
-                habitsWhole = false;
-        }
-    }
+    QList<Habit> habits = std::move(stored.habits);
+    bool habitsWhole = stored.habitsWhole;
     // Ids must be unique: the first habit keeps an id (and its marks), a missing or repeated one is replaced.
     QSet<QString> taken;
     for (const Habit& h : habits)
         if (!h.id().isEmpty())
             taken.insert(h.id());
-    HabitLogs log;
-    int badLogEntries = 0;
-    bool logRead = false;
-    if (!storedLog) {
-        logRead = true;
-    } else if (const auto* text = std::get_if<QString>(&*storedLog)) {
-        if (auto read = HabitLogs::parse(*text, &badLogEntries)) {
-            logRead = true;
-            log = std::move(*read);
-        }
-    }
+    HabitLogs log = std::move(stored.log);
     for (const QString& id : log.ids())
         taken.insert(id);
     QSet<QString> seen;
@@ -68,28 +104,16 @@ QCoro::Task<> HabitStore::init()
         seen.insert(h.id());
     }
 
-    Scorecard scorecard;
-    bool scorecardWhole = false;
-    if (auto doc = stored::decode(storedScorecard, "[]"); doc && doc->is_array()) {
-        scorecardWhole = true;
-        for (const Json& e : *doc) {
-            if (e.is_object())
-                scorecard.push_back(textMembers(e));
-            else
-                scorecardWhole = false;
-        }
-    }
-
     if (storedHabits && !habitsWhole)
         keepAside(habitsKey, *storedHabits);
-    if (storedLog && (!logRead || badLogEntries > 0))
+    if (storedLog && (!stored.logRead || stored.badLogEntries > 0))
         keepAside(logKey, *storedLog);
-    if (storedScorecard && !scorecardWhole)
+    if (storedScorecard && !stored.scorecardWhole)
         keepAside(scorecardKey, *storedScorecard);
 
     m_habits = std::move(habits);
     m_log = std::move(log);
-    m_scorecard = std::move(scorecard);
+    m_scorecard = std::move(stored.scorecard);
     m_loaded = true;
     Q_EMIT changed();
 }
@@ -203,22 +227,24 @@ void HabitStore::keepAside(const QString& key, const PrefValue& value)
 
 QCoro::Task<bool> HabitStore::saveAndNotify()
 {
-    if (m_loaded) {
-        PrefBatch batch;
-        // The backups travel in the same transaction as the values that overwrite what they keep.
-        stored::addAsides(batch, m_backups);
-        batch.setString(habitsKey, habitsText());
-        batch.setString(logKey, logText());
-        batch.setString(scorecardKey, scorecardText());
-        const qsizetype backups = static_cast<qsizetype>(m_backups.size());
-        const bool saved = co_await m_prefs.write(std::move(batch));
-        // Kept until a save lands: the backups must reach the file before or with what overwrites their keys.
-        if (saved)
-            m_backups.erase(m_backups.begin(), m_backups.begin() + backups);
+    if (!m_loaded) {
+        // Not saved: what init() reads replaces it.
         Q_EMIT changed();
-        co_return saved;
+        co_return false;
     }
-    // Not saved: what init() reads replaces it.
+    PrefBatch batch;
+    // The backups travel in the same transaction as the values that overwrite what they keep.
+    stored::addAsides(batch, m_backups);
+    batch.setString(habitsKey, habitsText());
+    batch.setString(logKey, logText());
+    batch.setString(scorecardKey, scorecardText());
+    const size_t backups = m_backups.size();
+    // Asked for before the change is shown, so that a change made on the notice is written after this one.
+    const QCoro::Task<bool> written = m_prefs.write(std::move(batch));
     Q_EMIT changed();
-    co_return false;
+    const bool saved = co_await written;
+    // Kept until a save lands: the backups must reach the file before or with what overwrites their keys.
+    if (saved)
+        stored::dropWritten(m_backups, backups);
+    co_return saved;
 }

@@ -35,6 +35,8 @@ public:
     static inline const QString scorecardKey = QStringLiteral("hb.scorecard");
 
     HabitStore(Preferences& prefs, const Clock& clock, QObject* parent = nullptr);
+    // Waits for its saves in flight, so none of them is answered after it has gone.
+    ~HabitStore() override;
 
     // Reads the three keys, each on its own: an unreadable key gives its empty part, a bad element is
     // skipped, and a habit without an id or with one already taken gets a fresh id. Whatever could not be

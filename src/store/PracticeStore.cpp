@@ -58,27 +58,38 @@ std::pair<Json, bool> readLog(const std::optional<PrefValue>& raw)
     return {log, whole};
 }
 
-std::pair<Json, bool> readSadhana(const std::optional<PrefValue>& raw)
+// The stored sadhana days: the days whose record is an object, and whether that was all of them.
+std::pair<json::IndexedObject, bool> readSadhana(const std::optional<PrefValue>& raw)
 {
-    Json days = Json::object();
     if (!raw)
-        return {days, true};
+        return {json::IndexedObject(), true};
     const auto* text = std::get_if<QString>(&*raw);
     if (!text)
-        return {days, false};
+        return {json::IndexedObject(), false};
     auto parsed = json::parse(*text);
     if (!parsed || !parsed->is_object())
-        return {days, false};
+        return {json::IndexedObject(), false};
     Json stored = std::move(parsed).value();
+    Json days = Json::object();
     bool whole = true;
     for (auto& [day, record] : stored.items()) {
         if (record.is_object())
-            days[day] = std::move(record);
+            json::appendMember(days, day, std::move(record)); // the parse left each day once
         else
             whole = false;
     }
-    return {days, whole};
+    return {json::IndexedObject(std::move(days)), whole};
 }
+
+// The two large values as read and decoded on a worker, with what was stored for the keys kept aside.
+struct StoredPractice
+{
+    Json log;
+    bool logWhole = true;
+    json::IndexedObject sadhana;
+    bool sadhanaWhole = true;
+    Preferences::Values raw; // the four keys as stored
+};
 
 void appendOnce(QStringList& list, const QString& s)
 {
@@ -93,16 +104,31 @@ PracticeStore::PracticeStore(const Clock& clock, QObject* parent)
     , m_clock(clock)
 {}
 
+PracticeStore::~PracticeStore()
+{
+    Preferences::finishIfOpen(m_loadedFrom);
+}
+
 QCoro::Task<> PracticeStore::init(Preferences* prefs)
 {
     if (m_initStarted || !prefs)
         co_return;
     m_initStarted = true;
+    m_loadedFrom = prefs;
 
-    const auto rawLog = co_await prefs->get(logKey);
-    const auto rawSadhana = co_await prefs->get(sadhanaKey);
-    const auto rawGates = co_await prefs->get(gatesKey);
-    const auto rawJapa = co_await prefs->get(japaKey);
+    // Named apart: g++ 12 cannot keep a braced list in a coroutine's frame across its wait.
+    QStringList keys = {logKey, sadhanaKey, gatesKey, japaKey};
+    StoredPractice stored = co_await prefs->load<StoredPractice>(std::move(keys), [](Preferences::Values& raw) {
+            StoredPractice out;
+            std::tie(out.log, out.logWhole) = readLog(raw[0]);
+            std::tie(out.sadhana, out.sadhanaWhole) = readSadhana(raw[1]);
+            out.raw = std::move(raw);
+            return out;
+        });
+    const auto& rawLog = stored.raw[0];
+    const auto& rawSadhana = stored.raw[1];
+    const auto& rawGates = stored.raw[2];
+    const auto& rawJapa = stored.raw[3];
 
     PrefBatch asides;
     const auto keepAside = [&](const QString& key, const PrefValue& value) {
@@ -117,11 +143,11 @@ QCoro::Task<> PracticeStore::init(Preferences* prefs)
             asides.setStringList(name, std::get<QStringList>(value));
     };
 
-    auto [log, logWhole] = readLog(rawLog);
-    if (!logWhole)
+    Json log = std::move(stored.log);
+    if (!stored.logWhole)
         keepAside(logKey, *rawLog);
-    auto [sadhana, sadhanaWhole] = readSadhana(rawSadhana);
-    if (!sadhanaWhole)
+    json::IndexedObject sadhana = std::move(stored.sadhana);
+    if (!stored.sadhanaWhole)
         keepAside(sadhanaKey, *rawSadhana);
     QStringList gates;
     if (rawGates) {
@@ -155,11 +181,12 @@ QCoro::Task<> PracticeStore::init(Preferences* prefs)
     if (log.size() > size_t(maxLog))
         log.erase(log.begin(), log.begin() + std::ptrdiff_t(log.size() - size_t(maxLog)));
     for (auto& [day, record] : m_earlySadhana.items())
-        sadhana[day] = std::move(record);
+        sadhana.set(day, std::move(record));
     for (const QString& g : std::as_const(m_earlyGates))
         appendOnce(gates, g);
     m_log = std::move(log);
     m_sadhana = std::move(sadhana);
+    stored.raw.clear();
     m_gateOk = std::move(gates);
     m_japaTotal = saturatingAdd(japa, m_earlyJapa);
     m_earlySessions = Json::array();
@@ -168,9 +195,13 @@ QCoro::Task<> PracticeStore::init(Preferences* prefs)
     m_earlyJapa = 0;
     m_loaded = true;
     m_prefs = prefs;
-    if (early)
-        co_await save();
+    if (!early) {
+        Q_EMIT changed();
+        co_return;
+    }
+    const QCoro::Task<bool> saving = save(); // asked for first: a change made on the notice is written after it
     Q_EMIT changed();
+    co_await saving;
 }
 
 QCoro::Task<bool> PracticeStore::addSession(QString kind, QString key, qint64 secs)
@@ -187,9 +218,9 @@ QCoro::Task<bool> PracticeStore::addSession(QString kind, QString key, qint64 se
     m_log.push_back(std::move(entry));
     if (m_log.size() > size_t(maxLog))
         m_log.erase(m_log.begin(), m_log.begin() + std::ptrdiff_t(m_log.size() - size_t(maxLog)));
-    const bool saved = co_await save();
+    const QCoro::Task<bool> saving = save(); // asked for first: a change made on the notice is written after it
     Q_EMIT changed();
-    co_return saved;
+    co_return co_await saving;
 }
 
 QCoro::Task<bool> PracticeStore::addJapa(qint64 count)
@@ -197,9 +228,9 @@ QCoro::Task<bool> PracticeStore::addJapa(qint64 count)
     m_japaTotal = saturatingAdd(m_japaTotal, count);
     if (!m_loaded)
         m_earlyJapa = saturatingAdd(m_earlyJapa, count);
-    const bool saved = co_await save();
+    const QCoro::Task<bool> saving = save(); // asked for first: a change made on the notice is written after it
     Q_EMIT changed();
-    co_return saved;
+    co_return co_await saving;
 }
 
 QCoro::Task<bool> PracticeStore::setSadhana(Json record)
@@ -209,10 +240,10 @@ QCoro::Task<bool> PracticeStore::setSadhana(Json record)
     const std::string day = todayKey().toStdString();
     if (!m_loaded)
         m_earlySadhana[day] = record;
-    m_sadhana[day] = std::move(record);
-    const bool saved = co_await save();
+    m_sadhana.set(day, std::move(record));
+    const QCoro::Task<bool> saving = save(); // asked for first: a change made on the notice is written after it
     Q_EMIT changed();
-    co_return saved;
+    co_return co_await saving;
 }
 
 QCoro::Task<bool> PracticeStore::confirmGate(QString kind)
@@ -220,9 +251,9 @@ QCoro::Task<bool> PracticeStore::confirmGate(QString kind)
     appendOnce(m_gateOk, kind);
     if (!m_loaded)
         appendOnce(m_earlyGates, kind);
-    const bool saved = co_await save();
+    const QCoro::Task<bool> saving = save(); // asked for first: a change made on the notice is written after it
     Q_EMIT changed();
-    co_return saved;
+    co_return co_await saving;
 }
 
 PracticeRecorder PracticeStore::recorder()
@@ -258,7 +289,7 @@ QMap<QString, qint64> PracticeStore::weekMinutes(const QDateTime& now) const
 QSet<QString> PracticeStore::sadhanaDays() const
 {
     QSet<QString> out;
-    for (const auto& [day, record] : m_sadhana.items())
+    for (const auto& [day, record] : m_sadhana.json().items())
         if (!json::array(record, "done").empty() || json::isTrue(record, "focus_done"))
             out.insert(QString::fromStdString(day));
     return out;
@@ -274,9 +305,8 @@ QSet<QString> PracticeStore::practiceDays() const
 
 Json PracticeStore::today() const
 {
-    const auto it = m_sadhana.find(todayKey().toStdString());
-    if (it != m_sadhana.end() && it->is_object())
-        return *it;
+    if (const Json* record = m_sadhana.find(todayKey().toStdString()); record && record->is_object())
+        return *record;
     return Json{{"done", Json::array()}};
 }
 
@@ -289,7 +319,7 @@ PrefBatch PracticeStore::batch() const
 {
     PrefBatch b = m_asides;
     b.setString(logKey, json::dump(m_log))
-        .setString(sadhanaKey, json::dump(m_sadhana))
+        .setString(sadhanaKey, json::dump(m_sadhana.json()))
         .setStringList(gatesKey, m_gateOk)
         .setInt(japaKey, m_japaTotal);
     return b;

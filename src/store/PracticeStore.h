@@ -31,6 +31,8 @@ public:
     static constexpr qint64 minSessionSecs = 30;
 
     explicit PracticeStore(const Clock& clock, QObject* parent = nullptr);
+    // Waits for its load and saves in flight, so none of them is answered after it has gone.
+    ~PracticeStore() override;
 
     // Reads the four keys, then notifies; once.
     QCoro::Task<> init(Preferences* prefs);
@@ -57,7 +59,7 @@ public:
     QString todayKey() const;
 
     const Json& log() const { return m_log; }
-    const Json& sadhana() const { return m_sadhana; }
+    const Json& sadhana() const { return m_sadhana.json(); }
     const QStringList& gateOk() const { return m_gateOk; }
     qint64 japaTotal() const { return m_japaTotal; }
     const Clock& clock() const { return m_clock; }
@@ -70,13 +72,14 @@ private:
     PrefBatch batch() const;
 
     const Clock& m_clock;
-    Preferences* m_prefs = nullptr; // null until loaded
+    Preferences* m_prefs = nullptr;     // null until loaded
+    Preferences* m_loadedFrom = nullptr; // set when loading starts
     PrefBatch m_asides;             // copies of unreadable stored values not yet written
     bool m_initStarted = false;
     bool m_loaded = false;
 
     Json m_log = Json::array();
-    Json m_sadhana = Json::object();
+    json::IndexedObject m_sadhana; // a record per day for years: set and found through its index
     QStringList m_gateOk;
     qint64 m_japaTotal = 0;
 

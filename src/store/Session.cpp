@@ -68,7 +68,11 @@ Session::Session(Preferences& prefs, CredentialStore& credentials, QString baseU
     , m_api(new Api(std::move(baseUrl), this))
 {}
 
-Session::~Session() = default;
+Session::~Session()
+{
+    // Its reads and writes in flight are answered while it is still here to take the answers.
+    Preferences::finishIfOpen(&m_prefs);
+}
 
 QCoro::Task<> Session::init()
 {
@@ -222,6 +226,8 @@ QCoro::Task<> Session::clear()
     m_api->setToken(std::nullopt);
     m_username.reset();
     co_await m_credentials.remove(sessionTokenCredential());
-    co_await m_prefs.write(PrefBatch().remove(legacyTokenKey()).remove(userKey()));
+    // Shown signed out while the file forgets the user.
+    const QCoro::Task<bool> forgotten = m_prefs.write(PrefBatch().remove(legacyTokenKey()).remove(userKey()));
     Q_EMIT changed();
+    co_await forgotten;
 }

@@ -1,5 +1,7 @@
 #include "store/StoredValues.h"
 
+#include <algorithm>
+
 namespace stored {
 
 std::optional<Json> decode(const std::optional<PrefValue>& value, const char* absent)
@@ -44,6 +46,11 @@ void addAsides(PrefBatch& batch, const Asides& asides)
         else
             batch.setStringList(key, std::get<QStringList>(value));
     }
+}
+
+void dropWritten(Asides& asides, size_t written)
+{
+    asides.erase(asides.begin(), asides.begin() + std::ptrdiff_t(std::min(written, asides.size())));
 }
 
 } // namespace stored

@@ -26,5 +26,8 @@ void keepAside(Asides& asides, const Preferences& prefs, const QString& key, con
                const PrefValue& value);
 // Adds the queued copies to a save.
 void addAsides(PrefBatch& batch, const Asides& asides);
+// Drops the first `written` copies once a save that held them has landed. Saves overlap: a later one may hold
+// copies an earlier one has already written, so fewer may be left.
+void dropWritten(Asides& asides, size_t written);
 
 } // namespace stored

@@ -2,6 +2,9 @@
 
 #include <QStringDecoder>
 #include <cmath>
+#include <functional>
+#include <memory>
+#include <vector>
 
 namespace json {
 
@@ -17,6 +20,156 @@ const Json& emptyObject()
 {
     static const Json v = Json::object();
     return v;
+}
+
+using Members = Json::object_t::Container; // the ordered object's vector of members
+
+Members& membersOf(Json& object)
+{
+    return static_cast<Members&>(object.get_ref<Json::object_t&>());
+}
+
+size_t hashOf(std::string_view key)
+{
+    return std::hash<std::string_view>{}(key);
+}
+
+// Below this many members a walk is cheaper than an index.
+constexpr size_t kIndexFrom = 16;
+
+// The places of an object's members by the hash of their keys, for the object being filled.
+using Places = std::unordered_multimap<size_t, size_t>;
+
+Json* findIn(Members& members, const Places* places, std::string_view key)
+{
+    if (!places) {
+        for (auto& member : members)
+            if (member.first == key)
+                return &member.second;
+        return nullptr;
+    }
+    const auto [from, to] = places->equal_range(hashOf(key));
+    for (auto it = from; it != to; ++it)
+        if (members[it->second].first == key)
+            return &members[it->second].second;
+    return nullptr;
+}
+
+void indexAll(const Members& members, Places& places)
+{
+    places.clear();
+    places.reserve(members.size());
+    for (size_t i = 0; i < members.size(); ++i)
+        places.emplace(hashOf(members[i].first), i);
+}
+
+// Builds the document from the parser's events as nlohmann's own builder does, but appends an object's members
+// instead of looking each one up by a walk over those before it; a key met again in the same object still takes
+// the earlier member's place.
+class LinearBuilder
+{
+public:
+    using number_integer_t = Json::number_integer_t;
+    using number_unsigned_t = Json::number_unsigned_t;
+    using number_float_t = Json::number_float_t;
+    using string_t = Json::string_t;
+    using binary_t = Json::binary_t;
+
+    explicit LinearBuilder(Json& root)
+        : m_root(root)
+    {}
+
+    bool null() { return put(nullptr); }
+    bool boolean(bool v) { return put(v); }
+    bool number_integer(number_integer_t v) { return put(v); }
+    bool number_unsigned(number_unsigned_t v) { return put(v); }
+    bool number_float(number_float_t v, const string_t&) { return put(v); }
+    // Copied, not moved: the parser's buffer would bring its spare capacity along and be grown again.
+    bool string(string_t& v) { return put(Json(v)); }
+    bool binary(binary_t& v) { return put(Json::binary(std::move(v))); }
+
+    bool start_object(std::size_t)
+    {
+        m_open.push_back({place(Json::object()), nullptr});
+        return true;
+    }
+    bool end_object()
+    {
+        m_open.pop_back();
+        return true;
+    }
+    bool start_array(std::size_t)
+    {
+        m_open.push_back({place(Json::array()), nullptr});
+        return true;
+    }
+    bool end_array()
+    {
+        m_open.pop_back();
+        return true;
+    }
+    bool key(string_t& k)
+    {
+        Open& open = m_open.back();
+        Members& members = membersOf(*open.value);
+        if (Json* held = findIn(members, open.places.get(), k)) {
+            *held = nullptr;
+            m_member = held;
+            return true;
+        }
+        const size_t hash = open.places ? hashOf(k) : 0;
+        members.emplace_back(k, nullptr);
+        m_member = &members.back().second;
+        if (open.places) {
+            open.places->emplace(hash, members.size() - 1);
+        } else if (members.size() >= kIndexFrom) {
+            open.places = std::make_unique<Places>();
+            indexAll(members, *open.places);
+        }
+        return true;
+    }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) { return false; }
+
+private:
+    struct Open
+    {
+        Json* value;
+        std::unique_ptr<Places> places; // made once the object has grown
+    };
+
+    bool put(Json v)
+    {
+        place(std::move(v));
+        return true;
+    }
+    // Where the next value goes: the root, the end of the open array, or the member whose key came last.
+    Json* place(Json v)
+    {
+        if (m_open.empty()) {
+            m_root = std::move(v);
+            return &m_root;
+        }
+        Json& open = *m_open.back().value;
+        if (open.is_array()) {
+            open.get_ref<Json::array_t&>().push_back(std::move(v));
+            return &open.back();
+        }
+        *m_member = std::move(v);
+        return m_member;
+    }
+
+    Json& m_root;
+    std::vector<Open> m_open;
+    Json* m_member = nullptr;
+};
+
+template <typename Iterator> std::optional<Json> parseLinear(Iterator first, Iterator last)
+{
+    Json value;
+    LinearBuilder builder(value);
+    if (!Json::sax_parse(first, last, &builder))
+        return std::nullopt;
+    return value;
 }
 
 } // namespace
@@ -35,19 +188,19 @@ Result<Json> parse(const QByteArray& bytes)
 {
     if (!decodeUtf8Strict(bytes))
         return Result<Json>::failure(QStringLiteral("malformed UTF-8"));
-    Json value = Json::parse(bytes.cbegin(), bytes.cend(), nullptr, /*allow_exceptions=*/false);
-    if (value.is_discarded())
+    auto value = parseLinear(bytes.cbegin(), bytes.cend());
+    if (!value)
         return Result<Json>::failure(QStringLiteral("not JSON"));
-    return value;
+    return std::move(*value);
 }
 
 Result<Json> parse(const QString& text)
 {
     const QByteArray bytes = text.toUtf8();
-    Json value = Json::parse(bytes.cbegin(), bytes.cend(), nullptr, false);
-    if (value.is_discarded())
+    auto value = parseLinear(bytes.cbegin(), bytes.cend());
+    if (!value)
         return Result<Json>::failure(QStringLiteral("not JSON"));
-    return value;
+    return std::move(*value);
 }
 
 QByteArray dumpBytes(const Json& value)
@@ -188,6 +341,50 @@ QStringList stringList(const Json& obj, const char* key)
     return out;
 }
 
+void appendMember(Json& object, std::string key, Json value)
+{
+    if (object.is_null())
+        object = Json::object();
+    membersOf(object).emplace_back(std::move(key), std::move(value));
+}
+
+IndexedObject::IndexedObject(Json object)
+{
+    if (!object.is_object())
+        return;
+    m_object = std::move(object);
+    indexAll(membersOf(m_object), m_places);
+}
+
+Json IndexedObject::take()
+{
+    m_places.clear();
+    return std::exchange(m_object, Json::object());
+}
+
+void IndexedObject::reserve(size_t members)
+{
+    membersOf(m_object).reserve(members);
+    m_places.reserve(members);
+}
+
+const Json* IndexedObject::find(std::string_view key) const
+{
+    return findIn(membersOf(const_cast<Json&>(m_object)), &m_places, key);
+}
+
+Json& IndexedObject::set(std::string key, Json value)
+{
+    Members& members = membersOf(m_object);
+    if (Json* held = findIn(members, &m_places, key)) {
+        *held = std::move(value);
+        return *held;
+    }
+    m_places.emplace(hashOf(key), members.size());
+    members.emplace_back(std::move(key), std::move(value));
+    return members.back().second;
+}
+
 namespace {
 
 // Walks a text that is known to be JSON, only far enough to find where each value begins and ends.
@@ -312,6 +509,46 @@ QList<RawMembers> rawArrayMembers(const QByteArray& text)
             continue;
         }
         return scan.peek() == ']' ? out : QList<RawMembers>{};
+    }
+}
+
+RawMembers rawObjectMembers(const QByteArray& text)
+{
+    RawScanner scan{text};
+    RawMembers out;
+    scan.blanks();
+    if (scan.peek() != '{' || !scan.object(out))
+        return {};
+    return out;
+}
+
+std::optional<QList<Span>> arrayElements(const QByteArray& utf8)
+{
+    if (!Json::accept(utf8.cbegin(), utf8.cend()))
+        return std::nullopt;
+    RawScanner scan{utf8};
+    scan.blanks();
+    if (scan.peek() != '[')
+        return std::nullopt;
+    ++scan.i;
+    scan.blanks();
+    QList<Span> out;
+    if (scan.peek() == ']')
+        return out;
+    for (;;) {
+        scan.blanks();
+        const qsizetype at = scan.i;
+        if (!scan.value())
+            return std::nullopt;
+        out.append({at, scan.i - at});
+        scan.blanks();
+        if (scan.peek() == ',') {
+            ++scan.i;
+            continue;
+        }
+        if (scan.peek() != ']')
+            return std::nullopt;
+        return out;
     }
 }
 

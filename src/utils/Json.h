@@ -10,6 +10,9 @@
 #include <cstdint>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
 
 // Every document, server answer and stored JSON value: member order and 2.0 versus 2 are kept.
 using Json = nlohmann::ordered_json;
@@ -19,7 +22,9 @@ namespace json {
 // Decodes a whole body as UTF-8; any malformed sequence (overlong, surrogate, truncated) fails.
 std::optional<QString> decodeUtf8Strict(const QByteArray& bytes);
 
-// Strict UTF-8, then JSON. The error text says which of the two failed.
+// Strict UTF-8, then JSON. The error text says which of the two failed. Linear in the text however many members
+// an object has (see IndexedObject); a key given twice in one object keeps its first place and takes its last
+// value, as nlohmann's own parser does.
 Result<Json> parse(const QByteArray& bytes);
 Result<Json> parse(const QString& text);
 
@@ -60,5 +65,46 @@ using RawMembers = QList<QPair<QByteArray, QByteArray>>;
 // The raw members of each element of a JSON array text; an element that is no object has none. For a text that
 // parse() reads as an array; any other text gives an empty list.
 QList<RawMembers> rawArrayMembers(const QByteArray& text);
+// The raw members of one object's text; for a text that parse() reads as an object, any other gives none.
+RawMembers rawObjectMembers(const QByteArray& text);
+// Where each element of an array's text begins and how long it is, in order; nullopt for a text that parse() of
+// the same text as a QString does not read as an array. Checks the text without building it, so a large array
+// can be read one element at a time.
+using Span = std::pair<qsizetype, qsizetype>;
+std::optional<QList<Span>> arrayElements(const QByteArray& utf8);
+
+// Large ordered objects. nlohmann's ordered object finds a key by walking the members before it, so filling an
+// object of n members one by one (operator[], emplace) costs n² key comparisons: a value with a member per day,
+// client or session is read and built through these instead.
+
+// Appends a member whose key the caller knows is not in `object` yet (the keys of a map, or of another object);
+// a null `object` becomes an object first.
+void appendMember(Json& object, std::string key, Json value);
+
+// An object kept with an index of its keys: finding a member, or setting one, costs the same however many
+// members there are. A key set again keeps its place and takes the new value (as operator[] does), a new key goes
+// last, so the object's text is what the same steps on a plain object would give.
+class IndexedObject final
+{
+public:
+    IndexedObject() = default;
+    // Indexes the members of `object`; anything but an object gives an empty one.
+    explicit IndexedObject(Json object);
+
+    const Json& json() const { return m_object; }
+    // The object, leaving this one empty.
+    Json take();
+    size_t size() const { return m_object.size(); }
+    bool empty() const { return m_object.empty(); }
+    void reserve(size_t members);
+
+    const Json* find(std::string_view key) const;
+    // The member's value, set to `value`.
+    Json& set(std::string key, Json value);
+
+private:
+    Json m_object = Json::object();
+    std::unordered_multimap<size_t, size_t> m_places; // the hash of a key -> the place of its member
+};
 
 } // namespace json

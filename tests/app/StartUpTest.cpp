@@ -7,6 +7,8 @@
 #include "screens/habits/HabitsScreen.h"
 #include "screens/habits/TodayTab.h"
 #include "screens/yoga/YogaScreen.h"
+#include "store/AyurStore.h"
+#include "store/ClientStore.h"
 #include "store/HabitStore.h"
 #include "store/PracticeStore.h"
 #include "support/FakeCredentialStore.h"
@@ -48,6 +50,17 @@ void seedHeavyProfile(const QString& path, int habitCount)
                                  .setString(QStringLiteral("yb.log"), json::dump(sessions))));
 }
 
+// A run on the file at `path`, with no site to reach.
+HealthApp::Options optionsFor(const QTemporaryDir& dir, const QString& path)
+{
+    HealthApp::Options o;
+    o.prefsPath = path;
+    o.contentFolder = dir.path() + QStringLiteral("/vexo_content");
+    o.siteUrl = QStringLiteral("http://127.0.0.1:9");
+    o.credentials = std::make_unique<FakeCredentialStore>();
+    return o;
+}
+
 } // namespace
 
 TEST(StartUp, FirstFrameComesBeforeTheStoresLoadAndTheHabitsFollow)
@@ -57,11 +70,7 @@ TEST(StartUp, FirstFrameComesBeforeTheStoresLoadAndTheHabitsFollow)
     const QString path = dir.path() + QStringLiteral("/preferences.sqlite");
     seedHeavyProfile(path, habitCount);
 
-    HealthApp::Options o;
-    o.prefsPath = path;
-    o.contentFolder = dir.path() + QStringLiteral("/vexo_content");
-    o.siteUrl = QStringLiteral("http://127.0.0.1:9");
-    o.credentials = std::make_unique<FakeCredentialStore>();
+    HealthApp::Options o = optionsFor(dir, path);
     HealthApp app(std::move(o));
     QCoro::waitFor(app.loadTranslations());
     HabitStore& habits = *app.context().habits;
@@ -111,11 +120,7 @@ TEST(StartUp, TabsThatChangeAStoreWaitForIt)
     QTemporaryDir dir;
     const QString path = dir.path() + QStringLiteral("/preferences.sqlite");
     seedHeavyProfile(path, 3);
-    HealthApp::Options o;
-    o.prefsPath = path;
-    o.contentFolder = dir.path() + QStringLiteral("/vexo_content");
-    o.siteUrl = QStringLiteral("http://127.0.0.1:9");
-    o.credentials = std::make_unique<FakeCredentialStore>();
+    HealthApp::Options o = optionsFor(dir, path);
     HealthApp app(std::move(o));
     HomeShell& shell = *app.window()->shell();
     auto* habitsScreen = qobject_cast<HabitsScreen*>(shell.tabBody(HomeShell::kTabCount - 1));
@@ -131,4 +136,38 @@ TEST(StartUp, TabsThatChangeAStoreWaitForIt)
         [&] { return habitsScreen->isLoaded() && yogaScreen->state() != YogaScreen::State::Loading; }, 10'000));
     EXPECT_TRUE(QTest::qWaitFor([habitsScreen] { return habitsScreen->today()->cards().size() == 3; }, 10'000));
     EXPECT_EQ(yogaScreen->state(), YogaScreen::State::Ready);
+}
+
+TEST(StartUp, SavesStillInFlightWhenTheApplicationClosesAreOnDiskAfterIt)
+{
+    QTemporaryDir dir;
+    const QString path = dir.path() + QStringLiteral("/preferences.sqlite");
+    seedHeavyProfile(path, 3);
+    const QString firstHabit = QStringLiteral("h%1").arg(1'700'000'000'000'000LL);
+    const QDate today = QDate::currentDate();
+    {
+        HealthApp::Options o = optionsFor(dir, path);
+        HealthApp app(std::move(o));
+        QCoro::waitFor(app.loadTranslations());
+        app.show();
+        AppContext& ctx = app.context();
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                return ctx.habits->isLoaded() && ctx.practice->isLoaded() && ctx.ayur->isLoaded() &&
+                       ctx.clients->isLoaded();
+            },
+            20'000));
+        // Asked for and not awaited, as the screens ask; the window closes before any of them is answered.
+        ctx.habits->mark(firstHabit, today, QStringLiteral("held"));
+        ctx.practice->addJapa(108);
+        ctx.ayur->tick(today, 3, true);
+        ctx.clients->add(QStringLiteral("Last of the day"));
+        app.window()->close();
+    }
+    Preferences prefs(path);
+    EXPECT_TRUE(prefs.string(HabitStore::logKey).value_or(QString()).contains(QStringLiteral("\"") + dayKey(today) +
+                                                                               QStringLiteral("\":\"held\"")));
+    EXPECT_EQ(prefs.integer(QStringLiteral("yb.japa")), 108);
+    EXPECT_EQ(prefs.string(AyurStore::dinaKey), QStringLiteral("{\"") + dayKey(today) + QStringLiteral("\":[3]}"));
+    EXPECT_TRUE(prefs.string(ClientStore::clientsKey).value_or(QString()).contains(QStringLiteral("Last of the day")));
 }

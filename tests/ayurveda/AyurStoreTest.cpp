@@ -3,6 +3,7 @@
 #include "AyurFixture.h"
 #include "i18n/I18n.h"
 #include "support/TempPrefs.h"
+#include "utils/DayKey.h"
 
 #include <QCoro/QCoroTask>
 #include <QSignalSpy>
@@ -286,6 +287,63 @@ TEST_F(AyurStoreTest, ChangesBeforeLoadingAreRefusedAndCostNothing)
     QCoro::waitFor(store.init());
     EXPECT_EQ(store.exams().size(), 1);
     EXPECT_TRUE(QCoro::waitFor(store.tick(today, 1, true)));
+}
+
+TEST_F(AyurStoreTest, WhileItLoadsChangesAreRefusedAndItShowsNothingYet)
+{
+    put(AyurStore::examsKey, QStringLiteral(R"([{"id":"e1","person":"","date":"2026-03-05","notes":"","findings":{},"remarks":{}}])"));
+    put(AyurStore::dinaKey, QStringLiteral(R"({"2026-03-04":[1,2]})"));
+    AyurStore store(*prefs);
+    QSignalSpy changed(&store, &AyurStore::changed);
+    auto loading = store.init(); // read and decoded on a worker
+    EXPECT_FALSE(store.isLoaded());
+    EXPECT_TRUE(store.exams().isEmpty());
+    EXPECT_TRUE(store.ticksOn(today.addDays(-1)).isEmpty());
+    EXPECT_EQ(store.dinaStreak(today), 0);
+    EXPECT_FALSE(QCoro::waitFor(store.tick(today, 1, true)));
+    EXPECT_FALSE(QCoro::waitFor(store.upsertExam(exam(QStringLiteral("e2")))));
+    EXPECT_EQ(changed.count(), 0);
+
+    QCoro::waitFor(loading);
+    EXPECT_TRUE(store.isLoaded());
+    EXPECT_EQ(changed.count(), 1);
+    EXPECT_EQ(store.ticksOn(today.addDays(-1)), (QSet<int>{1, 2}));
+    EXPECT_TRUE(store.ticksOn(today).isEmpty());
+    ASSERT_EQ(store.exams().size(), 1);
+    EXPECT_EQ(stored(AyurStore::dinaKey), QStringLiteral(R"({"2026-03-04":[1,2]})")) << "nothing written";
+}
+
+TEST_F(AyurStoreTest, TenYearsOfTicksAreSavedAndReadBackByteForByte)
+{
+    // The text a save writes: the days in order, each day's steps in ascending order.
+    const QDate first = today.addDays(-3650);
+    QString text = QStringLiteral("{");
+    for (int d = 0; d < 3650; ++d) {
+        QStringList steps;
+        for (int s = 0; s < 16; ++s)
+            if ((s * 5 + d) % 7 < 4)
+                steps << QString::number(s);
+        text += (d ? QStringLiteral(",\"") : QStringLiteral("\"")) + dayKey(first.addDays(d)) + QStringLiteral("\":[") +
+                steps.join(QLatin1Char(',')) + QLatin1Char(']');
+    }
+    text += QLatin1Char('}');
+    put(AyurStore::dinaKey, text);
+    QString withToday = text;
+    withToday.chop(1);
+    withToday += QStringLiteral(",\"") + dayKey(today) + QStringLiteral("\":[6]}");
+    {
+        auto store = open();
+        EXPECT_EQ(store->ticks().size(), 3650);
+        EXPECT_EQ(store->ticksText(), text);
+        ASSERT_TRUE(QCoro::waitFor(store->setSign(QStringLiteral("vata-dry"), 1))); // every key is written
+        EXPECT_EQ(stored(AyurStore::dinaKey), text);
+        ASSERT_TRUE(QCoro::waitFor(store->tick(today, 6, true)));
+        EXPECT_EQ(stored(AyurStore::dinaKey), withToday);
+    }
+    prefs.reopen();
+    auto again = open();
+    EXPECT_EQ(again->ticksText(), withToday);
+    EXPECT_EQ(again->ticksOn(first), (QSet<int>{0, 2, 3, 6, 7, 9, 10, 13, 14}));
 }
 
 TEST_F(AyurStoreTest, RoutineRemindersFollowTheSlotsAndTheChosenTimes)

@@ -299,6 +299,34 @@ TEST_F(ClientStoreTest, NothingIsWrittenBeforeTheStoredBookHasBeenRead)
     EXPECT_EQ(names(store), QStringList{u"Asha"_s});
 }
 
+TEST_F(ClientStoreTest, WhileItLoadsItSaysSoWritesNothingAndWhatWasStoredReplacesAnyChange)
+{
+    put(clientsKey, uR"([{"id":"1","name":"Asha"},{"id":"2","name":"Ravi","cautions":"Diabetes"}])"_s);
+    ClientStore store(*prefs, clock);
+    QSignalSpy changed(&store, &ClientStore::changed);
+    auto loading = store.init(); // read and decoded on a worker
+    EXPECT_FALSE(store.isLoaded()) << "the list shows its progress indicator";
+    EXPECT_TRUE(store.clients().isEmpty());
+    EXPECT_FALSE(store.takeUnreadableNotice());
+    const ClientStore::Added early = await(store.add(u"Early"_s));
+    EXPECT_FALSE(early.saved);
+    EXPECT_EQ(names(store), QStringList{u"Early"_s});
+    EXPECT_EQ(changed.count(), 1);
+
+    await(std::move(loading));
+    EXPECT_TRUE(store.isLoaded());
+    EXPECT_EQ(changed.count(), 2);
+    EXPECT_EQ(names(store), QStringList{u"Asha"_s});
+    // The unreadable client is told once and kept aside with the first save, read on the worker as before.
+    EXPECT_EQ(store.unreadableCount(), 1);
+    EXPECT_TRUE(store.takeUnreadableNotice());
+    EXPECT_FALSE(store.takeUnreadableNotice());
+    EXPECT_FALSE(prefs->contains(u"coach.clients.broken"_s));
+    EXPECT_TRUE(await(store.setCoach(u"Meera"_s)));
+    EXPECT_EQ(stored(u"coach.clients.broken"_s),
+              uR"([{"id":"1","name":"Asha"},{"id":"2","name":"Ravi","cautions":"Diabetes"}])"_s);
+}
+
 TEST(ClientIds, AreTheMicrosecondsNowFollowedByANumberBelow999)
 {
     const qint64 before = QDateTime::currentMSecsSinceEpoch() * 1000;

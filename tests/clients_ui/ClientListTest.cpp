@@ -30,8 +30,8 @@ TEST_F(ClientList, AnEmptyBookInvitesTheFirstClientAndANewClientOpensAtOnce)
     ASSERT_EQ(store->clients().size(), 1);
     const Client asha = store->clients()[0];
     EXPECT_EQ(asha.name, u"Asha Rao"_s);
+    ASSERT_TRUE(waitUntil([this] { return top<ClientScreen>() != nullptr; })) << "opened once the book is saved";
     auto* page = top<ClientScreen>();
-    ASSERT_TRUE(page);
     EXPECT_EQ(page->clientId(), asha.id);
     ASSERT_TRUE(waitUntil([page] { return page->isReady(); }));
     EXPECT_EQ(page->title(), u"Asha Rao"_s);

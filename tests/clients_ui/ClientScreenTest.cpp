@@ -82,7 +82,7 @@ TEST_F(ClientPage, DeletingAsksFirstAndThenTheClientIsGoneFromTheBook)
     page->deleteClient();
     click(dialog<ConfirmDialog>()->yesButton());
     EXPECT_FALSE(store->byId(asha.id));
-    EXPECT_EQ(host->top(), list);
+    EXPECT_TRUE(waitUntil([&] { return host->top() == list; })) << "closed once the book is saved";
     EXPECT_EQ(list->shownCards(), QStringList{ravi.id});
 }
 

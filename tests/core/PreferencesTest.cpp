@@ -382,3 +382,50 @@ TEST(Preferences, DamageFoundWhileTheRunStartsIsMovedAsideBeforeAnyWrite)
     EXPECT_EQ(next.keys(), QStringList{u"k"_s});
     EXPECT_TRUE(next.movedAsidePath().isEmpty());
 }
+
+TEST(Preferences, WritesRunInTheOrderAskedAndEveryReadAfterOneSeesIt)
+{
+    TempPrefs prefs;
+    // Asked for and not awaited: the writer runs them one after the other.
+    auto first = prefs->write(PrefBatch().setString(u"a"_s, u"1"_s).setInt(u"n"_s, 1));
+    auto second = prefs->write(PrefBatch().setString(u"a"_s, u"2"_s).remove(u"n"_s).setStringList(u"l"_s, {u"x"_s}));
+    auto made = prefs->write(PrefBatch().setUtf8String(u"m"_s, PrefBatch::Maker([] { return QByteArray("made é"); })));
+    // The plain reads answer at once with what the writes in flight hold.
+    EXPECT_EQ(prefs->string(u"a"_s), u"2"_s);
+    EXPECT_FALSE(prefs->contains(u"n"_s));
+    EXPECT_EQ(prefs->stringList(u"l"_s), QStringList{u"x"_s});
+    EXPECT_EQ(prefs->string(u"m"_s), u"made é"_s) << "a text made by the writer is waited for";
+    EXPECT_EQ(prefs->keys(), (QStringList{u"a"_s, u"l"_s, u"m"_s}));
+    // The asynchronous reads run after them on the writer.
+    EXPECT_EQ(QCoro::waitFor(prefs->getString(u"a"_s)), u"2"_s);
+    EXPECT_EQ(QCoro::waitFor(prefs->getInt(u"n"_s)), std::nullopt);
+    EXPECT_TRUE(QCoro::waitFor(first));
+    EXPECT_TRUE(QCoro::waitFor(second));
+    EXPECT_TRUE(QCoro::waitFor(made));
+
+    auto last = prefs->setString(u"a"_s, u"3"_s);
+    Preferences& reopened = prefs.reopen(); // closing waits for it
+    EXPECT_EQ(reopened.string(u"a"_s), u"3"_s);
+    EXPECT_EQ(reopened.string(u"m"_s), u"made é"_s);
+    EXPECT_EQ(reopened.keys(), (QStringList{u"a"_s, u"l"_s, u"m"_s}));
+}
+
+TEST(Preferences, AWriteThatFailsOnTheWriterIsAnsweredAndToldAsACommitIs)
+{
+    TempPrefs prefs;
+    ASSERT_TRUE(QCoro::waitFor(prefs->setString(u"a"_s, u"1"_s)));
+    QSignalSpy spy(&prefs.get(), &Preferences::saveStateChanged);
+    {
+        fakedisk::Scope disk(fakedisk::Mode::Full);
+        auto failing = prefs->write(PrefBatch().setString(u"a"_s, u"2"_s));
+        EXPECT_EQ(prefs->string(u"a"_s), u"2"_s) << "in flight";
+        EXPECT_FALSE(QCoro::waitFor(failing));
+        EXPECT_EQ(prefs->problem(), Preferences::Problem::DiskFull);
+    }
+    ASSERT_EQ(spy.count(), 1);
+    EXPECT_FALSE(spy.at(0).at(0).toBool());
+    EXPECT_EQ(prefs->string(u"a"_s), u"1"_s) << "a failed write changes nothing";
+    EXPECT_TRUE(QCoro::waitFor(prefs->setString(u"a"_s, u"3"_s)));
+    EXPECT_TRUE(prefs->canSave());
+    EXPECT_EQ(spy.count(), 2);
+}

@@ -296,6 +296,30 @@ TEST_F(HabitStoreTest, AChangeBeforeInitStaysInMemoryAndInitReplacesIt)
     EXPECT_FALSE(store.habit(QStringLiteral("h1")).has_value());
 }
 
+TEST_F(HabitStoreTest, WhileItLoadsAChangeIsShownButNotWrittenAndWhatWasStoredReplacesIt)
+{
+    put(habitsKey, storedHabits);
+    put(logKey, storedLog);
+    const QString walk = QStringLiteral("h1700000000000001");
+    HabitStore store(*prefs, clock);
+    QSignalSpy changed(&store, &HabitStore::changed);
+    auto loading = store.init(); // read and decoded on a worker
+    EXPECT_FALSE(store.isLoaded());
+    EXPECT_TRUE(store.habits().isEmpty());
+    EXPECT_TRUE(store.logOf(walk).isEmpty());
+    EXPECT_FALSE(QCoro::waitFor(store.mark(walk, QDate(2024, 3, 5), QStringLiteral("done")))) << "not saved";
+    EXPECT_EQ(changed.count(), 1);
+    EXPECT_EQ(store.logOf(walk).value(QStringLiteral("2024-03-05")), QStringLiteral("done"));
+
+    QCoro::waitFor(loading);
+    EXPECT_TRUE(store.isLoaded());
+    EXPECT_EQ(changed.count(), 2);
+    EXPECT_EQ(store.habits().size(), 2);
+    EXPECT_TRUE(store.logOf(walk).value(QStringLiteral("2024-03-05")).isEmpty());
+    EXPECT_EQ(store.logText(), storedLog);
+    EXPECT_EQ(stored(logKey), storedLog);
+}
+
 TEST(DayLog, ItsTextIsTheCompactJsonOfItsEntries)
 {
     HabitLogs logs;

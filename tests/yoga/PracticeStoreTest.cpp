@@ -229,3 +229,62 @@ TEST_F(PracticeStoreTest, TodayAndGates)
     EXPECT_EQ(store->today(), (Json{{"done", Json::array()}}));
     EXPECT_EQ(store->sadhana()["2024-03-05"]["note"], "kept");
 }
+
+TEST_F(PracticeStoreTest, WhileItLoadsItShowsItsOwnChangesAndMergesThemIntoWhatWasStored)
+{
+    prefs->commit(PrefBatch()
+                      .setString(kLog, json::dump(Json::array({entry("2024-03-04", "yoga", 300)})))
+                      .setString(kSadhana, QStringLiteral(R"({"2024-03-04":{"done":["Asana"]}})")));
+    PracticeStore store(clock);
+    auto loading = store.init(&prefs.get()); // read and decoded on a worker
+    EXPECT_FALSE(store.isLoaded());
+    EXPECT_TRUE(store.log().empty());
+    EXPECT_TRUE(store.sadhanaDays().isEmpty());
+    EXPECT_EQ(store.today(), (Json{{"done", Json::array()}}));
+    EXPECT_FALSE(QCoro::waitFor(store.addSession(QStringLiteral("breath"), QStringLiteral("box"), 60))) << "not yet";
+    EXPECT_EQ(store.log().size(), 1u);
+    EXPECT_EQ(store.weekMinutes(clock.now()).value(QStringLiteral("breath")), 1);
+
+    QCoro::waitFor(loading);
+    EXPECT_TRUE(store.isLoaded());
+    ASSERT_EQ(store.log().size(), 2u);
+    EXPECT_EQ(json::str(store.log()[1], "kind"), QStringLiteral("breath"));
+    EXPECT_EQ(store.sadhanaDays(), QSet<QString>{QStringLiteral("2024-03-04")});
+    EXPECT_EQ(storedJson(*prefs, kLog).size(), 2u) << "merged and saved";
+}
+
+TEST_F(PracticeStoreTest, TenYearsOfSadhanaDaysAreSavedAndReadBackByteForByte)
+{
+    // Stored as they were kept, in their own order (here two days swapped), with a member of another version.
+    const QDate today = clock.now().date();
+    QStringList days;
+    for (int d = 3650; d >= 1; --d) {
+        QString record = QStringLiteral(R"({"done":["Asana","Study"])");
+        if (d % 4)
+            record += QStringLiteral(R"(,"focus":"satya","focus_done":)") +
+                      (d % 3 ? QStringLiteral("true") : QStringLiteral("false"));
+        if (d % 97 == 0)
+            record += QStringLiteral(R"(,"note":"kept"})");
+        else
+            record += QLatin1Char('}');
+        days << QLatin1Char('"') + dayKey(today.addDays(-d)) + QStringLiteral("\":") + record;
+    }
+    days.swapItemsAt(10, 11);
+    const QString text = QLatin1Char('{') + days.join(QLatin1Char(',')) + QLatin1Char('}');
+    prefs->commit(PrefBatch().setString(kSadhana, text));
+    const QString withToday = text.chopped(1) + QStringLiteral(R"(,"2024-03-05":{"done":["Meditation"]}})");
+    {
+        auto store = loaded();
+        EXPECT_EQ(store->sadhana().size(), 3650u);
+        EXPECT_EQ(json::dump(store->sadhana()), text);
+        ASSERT_TRUE(QCoro::waitFor(store->addJapa(1))); // every key is written
+        EXPECT_EQ(prefs->string(kSadhana), text);
+        ASSERT_TRUE(QCoro::waitFor(store->setSadhana(Json{{"done", {"Meditation"}}})));
+        EXPECT_EQ(prefs->string(kSadhana), withToday);
+    }
+    auto again = std::make_unique<PracticeStore>(clock);
+    QCoro::waitFor(again->init(&prefs.reopen()));
+    EXPECT_EQ(json::dump(again->sadhana()), withToday);
+    EXPECT_EQ(again->today(), (Json{{"done", {"Meditation"}}}));
+    EXPECT_EQ(again->sadhanaDays().size(), 3651);
+}

@@ -10,14 +10,6 @@ std::string utf8(const QString& s)
     return std::string(b.constData(), static_cast<size_t>(b.size()));
 }
 
-// Appends a member whose name the caller knows to be new. ordered_json's own insert searches the members
-// one by one, which is quadratic over a log of years of days.
-void appendMember(Json& obj, std::string key, Json value)
-{
-    auto& members = obj.get_ref<Json::object_t&>();
-    static_cast<Json::object_t::Container&>(members).emplace_back(std::move(key), std::move(value));
-}
-
 // The day of a key exactly as dayKey writes it (plain year, two-digit month and day); anything else names
 // no day. Read by hand: a log of years of days is indexed at every start.
 std::optional<qint64> canonicalDay(const QString& key)
@@ -53,9 +45,9 @@ QString fromUtf8(const std::string& s)
     return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
 }
 
-// Reads a stored log text straight into day logs. Building the document first would cost more than all the
-// rest of a start: every member added to an ordered object is compared with all before it. A day value that
-// is itself a list or an object (never written by this store) hands the text back to the document reader.
+// Reads a stored log text straight into day logs, without holding years of marks a second time as a document
+// first. A day value that is itself a list or an object (never written by this store) hands the text back to the
+// document reader.
 class LogReader final : public nlohmann::json_sax<Json>
 {
 public:
@@ -286,7 +278,7 @@ Json DayLog::toJson() const
     Json out = Json::object();
     out.get_ref<Json::object_t&>().reserve(static_cast<size_t>(m_entries.size()));
     for (const auto& [key, status] : m_entries)
-        appendMember(out, utf8(key), Json(utf8(status)));
+        json::appendMember(out, utf8(key), Json(utf8(status)));
     return out;
 }
 
@@ -394,7 +386,7 @@ Json HabitLogs::toJson() const
 {
     Json out = Json::object();
     for (const auto& [id, log] : m_logs)
-        appendMember(out, utf8(id), log.toJson());
+        json::appendMember(out, utf8(id), log.toJson());
     return out;
 }
 
