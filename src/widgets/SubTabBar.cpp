@@ -88,7 +88,10 @@ QSize SubTabBar::baseHint(int index) const
     // sheet's rules see them (first, middle, last or only; chosen, or next to the chosen one), so a new choice
     // measures again only the tabs around the old and the new one.
     const int place = count() == 1 ? 0 : index == 0 ? 1 : index == count() - 1 ? 2 : 3;
-    const int chosen = index == currentIndex() ? 0 : index == currentIndex() - 1 ? 1 : index == currentIndex() + 1 ? 2 : 3;
+    const int chosen = index == currentIndex()       ? 0
+                       : index == currentIndex() - 1 ? 1
+                       : index == currentIndex() + 1 ? 2
+                                                     : 3;
     const QString key = tabText(index) + QChar(0x1F) + font().key() +
                         QStringLiteral("|%1|%2|%3|%4|%5")
                             .arg(place)
