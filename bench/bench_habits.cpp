@@ -166,6 +166,12 @@ struct ScreenFixture
 ScreenFixture& screenFixture(int scale)
 {
     static std::map<int, std::unique_ptr<ScreenFixture>> made;
+    // The fixtures' stores and database go while the application still is, not among the process's statics.
+    static const bool cleared = [] {
+        qAddPostRoutine([] { made.clear(); });
+        return true;
+    }();
+    Q_UNUSED(cleared);
     auto& f = made[scale];
     if (!f)
         f = std::make_unique<ScreenFixture>(scale);

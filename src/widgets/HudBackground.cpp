@@ -50,6 +50,10 @@ QPixmap sharedBackdrop(const QSize& px, qreal dpr, const QRgb* key)
 void keepBackdrop(const QPixmap& pixmap, const QRgb* key)
 {
     QList<Backdrop>& kept = backdrops();
+    // A new size means the window or a page changed: a picture of another size that no backdrop shows any more
+    // (the window's size at start-up, a page's that closed) is only memory now, a few megabytes each. One of this
+    // size in the other theme stays for a switch back.
+    kept.removeIf([&pixmap](const Backdrop& b) { return b.pixmap.size() != pixmap.size() && b.pixmap.isDetached(); });
     Backdrop b{pixmap, {}};
     std::copy(key, key + 4, b.key);
     kept.prepend(b);
@@ -135,6 +139,14 @@ void HudBackground::paintBackdrop(QPainter& p, const QSize& size, const HudTheme
     for (int y : g.gridY)
         p.fillRect(QRectF(0, y, w, 1), line);
     p.restore();
+}
+
+void HudBackground::hideEvent(QHideEvent* event)
+{
+    // A hidden tab or page would hold on to the picture of the size it last had; shown again, it takes the shared
+    // one of its size, or renders it when the window has changed size meanwhile.
+    m_cache = QPixmap();
+    QWidget::hideEvent(event);
 }
 
 void HudBackground::paintEvent(QPaintEvent* event)

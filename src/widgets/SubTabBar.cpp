@@ -84,13 +84,18 @@ QRect SubTabBar::shownPart(int index) const
 
 QSize SubTabBar::baseHint(int index) const
 {
-    // Everything the hint is made of: the label, the icon, the font and the tab's place and state, which the
-    // style sheet's rules may look at.
+    // Everything the hint is made of: the label, the icon, the font and the tab's place and state as the style
+    // sheet's rules see them (first, middle, last or only; chosen, or next to the chosen one), so a new choice
+    // measures again only the tabs around the old and the new one.
+    const int place = count() == 1 ? 0 : index == 0 ? 1 : index == count() - 1 ? 2 : 3;
+    const int chosen = index == currentIndex()       ? 0
+                       : index == currentIndex() - 1 ? 1
+                       : index == currentIndex() + 1 ? 2
+                                                     : 3;
     const QString key = tabText(index) + QChar(0x1F) + font().key() +
-                        QStringLiteral("|%1|%2|%3|%4|%5|%6")
-                            .arg(index)
-                            .arg(count())
-                            .arg(currentIndex())
+                        QStringLiteral("|%1|%2|%3|%4|%5")
+                            .arg(place)
+                            .arg(chosen)
                             .arg(tabIcon(index).isNull())
                             .arg(iconSize().width())
                             .arg(iconSize().height());
@@ -121,10 +126,18 @@ void SubTabBar::refresh()
     // Set again unchanged, the name would be told to a reader again at each refit.
     if (currentIndex() >= 0 && currentIndex() < m_titles.size() && accessibleName() != m_titles[currentIndex()])
         setAccessibleName(m_titles[currentIndex()]);
+    // Each text or icon set lays the whole bar out again while it is shown: only what changed is set (a language
+    // change, or the two tabs a choice moves between).
+    m_iconColours.resize(count());
     for (int i = 0; i < count(); ++i) {
         const QString& title = m_titles.value(i);
-        setTabText(i, shown(title));
-        setTabIcon(i, icon(m_icons.value(i), iconColour(i), kIconSize));
-        setAccessibleTabName(i, title);
+        if (const QString text = shown(title); tabText(i) != text)
+            setTabText(i, text);
+        if (const QColor colour = iconColour(i); colour != m_iconColours[i]) {
+            setTabIcon(i, icon(m_icons.value(i), colour, kIconSize));
+            m_iconColours[i] = colour;
+        }
+        if (accessibleTabName(i) != title)
+            setAccessibleTabName(i, title);
     }
 }

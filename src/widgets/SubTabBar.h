@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QHash>
 #include <QList>
 #include <QString>
@@ -50,5 +51,6 @@ private:
 
     QStringList m_icons;
     QStringList m_titles;
+    QList<QColor> m_iconColours; // the colour each tab's icon was last drawn in
     mutable QHash<QString, QSize> m_hints;
 };

@@ -51,7 +51,12 @@ Measured measureNow(const QString& text, const QFont& font)
             line.setLineWidth(1e6);
         layout.endLayout();
         const int shaped = line.isValid() ? int(std::ceil(line.naturalTextWidth())) : 0;
-        natural = std::max({natural, fm.horizontalAdvance(para), shaped});
+        // The metrics' advance (rounded) is never wider than the shaped line (rounded up) that holds the whole
+        // paragraph; only trailing spaces, which the line leaves out, or a break inside it make it so, and only
+        // then is the paragraph shaped a second time for it.
+        const bool whole = line.isValid() && line.textLength() == para.size() && !para.isEmpty() &&
+                           !para.back().isSpace() && !para.contains(QLatin1Char('\t'));
+        natural = std::max({natural, whole ? shaped : fm.horizontalAdvance(para), shaped});
         if (line.isValid()) {
             ascent = std::max(ascent, line.ascent());
             descent = std::max(descent, line.descent());

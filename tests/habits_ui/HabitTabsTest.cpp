@@ -440,6 +440,7 @@ TEST(HabitProgressTab, TheStripIsOneStopWhoseDaysSayTheirDateAndState)
     put(ui, habitOf("h1", "Quit smoking", "break", "Any time", today(ui).addDays(-7)));
     await(ui.store->mark(QStringLiteral("h1"), today(ui).addDays(-1), QStringLiteral("held")));
     await(ui.store->mark(QStringLiteral("h1"), today(ui).addDays(-2), QStringLiteral("slip")));
+    // The tab makes its cards once it is shown.
     ui.screen->setCurrentTab(HabitsScreen::Progress);
     HabitUi::settle();
     auto* strip = ui.screen->progress()->findChild<DayStrip*>(QStringLiteral("strip"));

@@ -103,6 +103,25 @@ TEST(HudDecorations, BackdropIsRenderedOnlyWhenSizeOrThemeChange)
     EXPECT_EQ(other.renderCount(), 0);
 }
 
+TEST(HudDecorations, BackdropOfASizeNoLongerShownIsLetGo)
+{
+    HudBackground bg;
+    bg.resize(341, 207);
+    (void)bg.grab();
+    bg.resize(351, 207); // the window resized: the picture at the old size is held by nobody
+    (void)bg.grab();
+    EXPECT_EQ(bg.renderCount(), 2);
+
+    HudBackground again;
+    again.resize(341, 207);
+    (void)again.grab();
+    EXPECT_EQ(again.renderCount(), 1);
+    HudBackground same;
+    same.resize(351, 207);
+    (void)same.grab();
+    EXPECT_EQ(same.renderCount(), 0);
+}
+
 TEST(HudDecorations, GlowSpillsOutsideThePanelAndIsNotBlurredAgain)
 {
     QWidget root;
