@@ -193,35 +193,6 @@ TEST_F(ScreensAccess, TheSignInFieldsAreNamedAndTheEyeIsAStopOfItsOwn)
     settle();
 }
 
-// Signed in from the records page's card, which then gives way to the records: the focus goes on to them, not
-// to the first button of the app bar, where its ring would stand as if something there were chosen.
-TEST_F(SignedInAccess, SigningInFromTheRecordsCardLeavesTheFocusOnTheRecords)
-{
-    await(app->context().session->logout());
-    settle();
-    shell().setCurrentTab(Records);
-    settle();
-    press(visibleButton(shell().tabBody(Records), t("Sign in")));
-    settle();
-    auto* login = qobject_cast<LoginScreen*>(host()->top());
-    ASSERT_NE(login, nullptr);
-    QTest::keyClicks(login->findChild<QLineEdit*>(u"username"_s), u"asha"_s);
-    auto* password = login->findChild<QLineEdit*>(u"password"_s);
-    QTest::keyClick(login->findChild<QLineEdit*>(u"username"_s), Qt::Key_Tab);
-    QTest::keyClicks(password, u"asha-demo-1"_s);
-    QTest::keyClick(password, Qt::Key_Return);
-    ASSERT_TRUE(waitFor([this] { return host()->depth() == 0 && app->context().session->signedIn(); }));
-    ASSERT_TRUE(waitFor([this] { return visibleButton(shell().tabBody(Records), u"Asha Rao (me)"_s) != nullptr; }));
-    // Both the shell and the closed sign-in page ask for the summary; the second answer may still be on its way.
-    ASSERT_TRUE(waitFor([this] { return !app->context().records->loading(); }));
-    settle();
-    std::string what;
-    EXPECT_TRUE(focusedIn(shell().tabBody(Records), what)) << what;
-    QAbstractButton* clients = named(&shell(), t("My clients"));
-    ASSERT_NE(clients, nullptr);
-    EXPECT_NE(a11y::ringTarget(), clients);
-}
-
 TEST_F(SignedInAccess, SignedInPagesGiveTheirFirstControlTheFocus)
 {
     std::string what;
@@ -569,6 +540,11 @@ TEST_F(SignedInAccess, SigningInByKeysLeavesTheFocusOnTheRecordsAndSaysSoAsSigni
     ASSERT_NE(now, nullptr);
     EXPECT_TRUE(recordsTab->isAncestorOf(now)) << describe(now).toStdString();
     EXPECT_EQ(now, a11y::firstControl(recordsTab)) << describe(now).toStdString();
+    // The card that asked gave way to the records: no ring is left on the app bar, as if something there were
+    // chosen.
+    QAbstractButton* clients = named(&shell(), t("My clients"));
+    ASSERT_NE(clients, nullptr);
+    EXPECT_NE(a11y::ringTarget(), clients);
     EXPECT_EQ(said.count(tf("Signed in as {name}", {{u"name"_s, u"asha"_s}})), 1) << said.texts.join(u" | "_s).toStdString();
 
     QAction* signOut = nullptr;
