@@ -333,10 +333,13 @@ void ClientsScreen::addClient()
     askText(this, t("New client"), t("Name"), QString(), [this](std::optional<QString> answer) {
         if (!answer || answer->trimmed().isEmpty() || isClosing())
             return;
-        QCoro::connect(m_store.add(*answer), this, [this](const ClientStore::Added& added) {
+        // The new client is first in the book as soon as it is asked for; its page opens at once, so the focus
+        // goes from the dialog straight to it while the book is written, and a failed write is told as it ends.
+        QCoro::Task<ClientStore::Added> adding = m_store.add(*answer);
+        openClient(m_store.clients().first().id, true);
+        QCoro::connect(std::move(adding), this, [this](const ClientStore::Added& added) {
             if (!added.saved)
                 toast(m_ctx, this, t("Could not save"));
-            openClient(added.client.id, true);
         });
     });
 }
