@@ -149,6 +149,43 @@ QStringList wrapped(const QString& text, const QFont& font, int w, int maxLines,
     return lines;
 }
 
+QList<QStaticText> shaped(const QStringList& lines, const QFont& font)
+{
+    QList<QStaticText> out;
+    out.reserve(lines.size());
+    for (const QString& line : lines) {
+        QStaticText st(line);
+        st.setTextFormat(Qt::PlainText);
+        st.prepare(QTransform(), font);
+        out << st;
+    }
+    return out;
+}
+
+void drawLines(QPainter& p, const QRect& box, const QList<QStaticText>& lines, int step, Qt::Alignment alignment)
+{
+    const int total = static_cast<int>(lines.size()) * step;
+    int y = 0;
+    if (alignment & Qt::AlignVCenter)
+        y = (box.height() - total) / 2;
+    else if (alignment & Qt::AlignBottom)
+        y = box.height() - total;
+    const Qt::Alignment h = alignment & Qt::AlignHorizontal_Mask;
+    for (const QStaticText& line : lines) {
+        if (y >= box.height())
+            break;
+        const qreal w = line.size().width();
+        qreal x = 0;
+        if (h & Qt::AlignHCenter)
+            x = (box.width() - w) / 2;
+        else if (h & Qt::AlignRight)
+            x = box.width() - w;
+        p.drawStaticText(QPointF(box.x() + std::max<qreal>(0, x), box.y() + y + (step - line.size().height()) / 2),
+                         line);
+        y += step;
+    }
+}
+
 } // namespace textlayout
 
 using textlayout::Measured;
@@ -241,40 +278,13 @@ void TextBlock::paint(QPainter& p, const QRect& box, const QColor& color, Qt::Al
         return;
     const QFont f = shownFont();
     if (m_paintedWidth != box.width()) {
-        m_painted.clear();
-        for (const QString& line : linesFor(box.width())) {
-            QStaticText st(line);
-            st.setTextFormat(Qt::PlainText);
-            st.prepare(QTransform(), f);
-            m_painted << st;
-        }
+        m_painted = textlayout::shaped(linesFor(box.width()), f);
         m_paintedWidth = box.width();
     }
     p.save();
-    p.translate(box.topLeft());
     p.setFont(f);
     p.setPen(color);
-    const int step = lineHeight();
-    const int total = static_cast<int>(m_painted.size()) * step;
-    int y = 0;
-    if (alignment & Qt::AlignVCenter)
-        y = (box.height() - total) / 2;
-    else if (alignment & Qt::AlignBottom)
-        y = box.height() - total;
-    const Qt::Alignment h = alignment & Qt::AlignHorizontal_Mask;
-    for (const QStaticText& line : std::as_const(m_painted)) {
-        if (y >= box.height())
-            break;
-        const qreal w = line.size().width();
-        qreal x = 0;
-        if (h & Qt::AlignHCenter)
-            x = (box.width() - w) / 2;
-        else if (h & Qt::AlignRight)
-            x = box.width() - w;
-        // Centred in its line box, whose height allows for the tallest face the text uses.
-        p.drawStaticText(QPointF(std::max<qreal>(0, x), y + (step - line.size().height()) / 2), line);
-        y += step;
-    }
+    textlayout::drawLines(p, box, m_painted, lineHeight(), alignment);
     p.restore();
 }
 

@@ -12,6 +12,8 @@ class QPainter;
 
 // How the kit measures and wraps a plain text (TextLabel, and the rows that paint their texts as it would): the
 // answers are kept for the process by text and font, as pages repeat texts and are built again.
+class QPainter;
+
 namespace textlayout {
 
 struct Measured
@@ -24,6 +26,12 @@ Measured measure(const QString& text, const QFont& font);
 // than the line (with wholeWords, such a word keeps its line and ends in "…" there); with maxLines, the last
 // allowed line takes the rest, elided (1: the whole text on one line).
 QStringList wrapped(const QString& text, const QFont& font, int width, int maxLines, bool wholeWords = false);
+// The lines shaped for drawing in a font.
+QList<QStaticText> shaped(const QStringList& lines, const QFont& font);
+// Draws shaped lines in a box, one line box of `step` each, placed by `alignment`, each centred in its line box
+// (whose height allows for the tallest face the text uses); the painter's font and pen are the caller's.
+void drawLines(QPainter& painter, const QRect& box, const QList<QStaticText>& lines, int step,
+               Qt::Alignment alignment);
 
 } // namespace textlayout
 

@@ -69,6 +69,15 @@ LabsScreen* labsPage(PageHost& host)
     return page;
 }
 
+// The lab entry, opened from the labs page's floating button.
+LabEntryScreen* labEntry(PageHost& host)
+{
+    LabsScreen* page = labsPage(host);
+    if (auto* fab = qobject_cast<QPushButton*>(page->floatingButton()))
+        fab->click();
+    return qobject_cast<LabEntryScreen*>(host.top());
+}
+
 } // namespace
 
 std::vector<Scene> labsScenes()
@@ -81,10 +90,7 @@ std::vector<Scene> labsScenes()
          }},
         {QStringLiteral("labs-entry-date"), QStringLiteral("the lab entry with the report date's picker open"),
          [](PageHost& host) -> QWidget* {
-             LabsScreen* page = labsPage(host);
-             if (auto* fab = qobject_cast<QPushButton*>(page->floatingButton()))
-                 fab->click();
-             auto* entry = qobject_cast<LabEntryScreen*>(host.top());
+             LabEntryScreen* entry = labEntry(host);
              if (!entry)
                  return nullptr;
              if (auto* date = entry->findChild<QPushButton*>(QStringLiteral("reportDate")))
@@ -93,10 +99,7 @@ std::vector<Scene> labsScenes()
          }},
         {QStringLiteral("labs-entry-pasted"), QStringLiteral("the lab entry with values read from pasted text"),
          [](PageHost& host) -> QWidget* {
-             LabsScreen* page = labsPage(host);
-             if (auto* fab = qobject_cast<QPushButton*>(page->floatingButton()))
-                 fab->click();
-             auto* entry = qobject_cast<LabEntryScreen*>(host.top());
+             LabEntryScreen* entry = labEntry(host);
              if (!entry)
                  return nullptr;
              bool done = false;

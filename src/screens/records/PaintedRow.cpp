@@ -97,13 +97,7 @@ public:
         if (m_text.isEmpty() || m_rect.width() <= 0 || m_rect.height() <= 0)
             return;
         if (m_paintedWidth != m_rect.width()) {
-            m_painted.clear();
-            for (const QString& line : linesFor(m_rect.width())) {
-                QStaticText st(line);
-                st.setTextFormat(Qt::PlainText);
-                st.prepare(QTransform(), m_font);
-                m_painted << st;
-            }
+            m_painted = textlayout::shaped(linesFor(m_rect.width()), m_font);
             m_paintedWidth = m_rect.width();
         }
         // Clipped to its place, as a label is to its widget: a text cut short at a narrow width stays in it.
@@ -111,27 +105,7 @@ public:
         p.setClipRect(m_rect);
         p.setFont(m_font);
         p.setPen(m_color);
-        const int step = lineHeight();
-        const int total = static_cast<int>(m_painted.size()) * step;
-        int y = 0;
-        if (m_textAlignment & Qt::AlignVCenter)
-            y = (m_rect.height() - total) / 2;
-        else if (m_textAlignment & Qt::AlignBottom)
-            y = m_rect.height() - total;
-        const Qt::Alignment h = m_textAlignment & Qt::AlignHorizontal_Mask;
-        for (const QStaticText& line : std::as_const(m_painted)) {
-            if (y >= m_rect.height())
-                break;
-            const qreal w = line.size().width();
-            qreal x = 0;
-            if (h & Qt::AlignHCenter)
-                x = (m_rect.width() - w) / 2;
-            else if (h & Qt::AlignRight)
-                x = m_rect.width() - w;
-            p.drawStaticText(
-                QPointF(m_rect.x() + std::max<qreal>(0, x), m_rect.y() + y + (step - line.size().height()) / 2), line);
-            y += step;
-        }
+        textlayout::drawLines(p, m_rect, m_painted, lineHeight(), m_textAlignment);
         p.restore();
     }
 
