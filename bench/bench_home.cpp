@@ -211,8 +211,10 @@ int runApplication(int argc, char** argv, const QString& prefsPath, const QStrin
                     ms(visit.cpuNs + switched), tab, ms(std::max(visit.longestCpuNs, switched)), tab, ms(switched),
                     visit.topText().constData());
     }
-    std::printf("rss_mb=%.1f\npeak_rss_mb=%.1f\n", double(residentKb("VmRSS:")) / 1024.0,
-                double(residentKb("VmHWM:")) / 1024.0);
+    std::printf("rss_mb=%.1f\npeak_rss_mb=%.1f\nrss_anon_mb=%.1f\nrss_file_mb=%.1f\n",
+                double(residentKb("VmRSS:")) / 1024.0, double(residentKb("VmHWM:")) / 1024.0,
+                double(residentKb("RssAnon:")) / 1024.0,
+                double(residentKb("RssFile:") + residentKb("RssShmem:")) / 1024.0);
 
     // The client book, from the app bar.
     app.startWindow();

@@ -554,7 +554,9 @@ TEST_F(SignedInAccess, SigningInByKeysLeavesTheFocusOnTheRecordsAndSaysSoAsSigni
                 signOut = a;
     ASSERT_NE(signOut, nullptr);
     signOut->trigger();
-    ASSERT_TRUE(waitFor([&] { return !ctx.session->signedIn(); }));
+    // Said once the stored sign-in is forgotten too, which comes after the session has ended.
+    ASSERT_TRUE(waitFor([&] { return !ctx.session->signedIn() && said.count(t("Signed out")) > 0; }))
+        << said.texts.join(u" | "_s).toStdString();
     settle();
     EXPECT_EQ(said.count(t("Signed out")), 1) << said.texts.join(u" | "_s).toStdString();
 }

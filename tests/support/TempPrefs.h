@@ -14,7 +14,7 @@ public:
 
     Preferences& operator*() { return *m_prefs; }
     Preferences* operator->() { return m_prefs.get(); }
-    Preferences& get() { return *m_prefs; }
+    Preferences& get() const { return *m_prefs; }
     QString file() const { return m_dir.path() + QStringLiteral("/preferences.sqlite"); }
     QString dir() const { return m_dir.path(); }
 

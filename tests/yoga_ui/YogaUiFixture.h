@@ -92,14 +92,17 @@ protected:
         return out;
     }
 
-    // What the preferences file holds now, read through a second connection.
+    // What the preferences file holds once every write asked for so far has landed, read through a second
+    // connection.
     std::optional<QString> storedText(const QString& key) const
     {
+        prefs.get().finish();
         Preferences other(prefs.file());
         return await(other.getString(key));
     }
     QStringList storedList(const QString& key) const
     {
+        prefs.get().finish();
         Preferences other(prefs.file());
         return await(other.getStringList(key)).value_or(QStringList());
     }
