@@ -11,6 +11,7 @@
 #include "link/VexoUpdater.h"
 #include "platform/Clock.h"
 #include "platform/DesktopReminderScheduler.h"
+#include "platform/FreedMemory.h"
 #include "platform/KeychainCredentialStore.h"
 #include "platform/Preferences.h"
 #include "platform/ProcessLauncher.h"
@@ -30,6 +31,7 @@
 
 #include <QCloseEvent>
 #include <QPointer>
+#include <QThreadPool>
 
 struct HealthApp::Owned
 {
@@ -205,4 +207,25 @@ void HealthApp::startUp()
     o.habits->init();
     o.clients->init();
     startAyurveda(o.ayur.get(), o.content.get(), o.reminders.get());
+    returnMemoryOnceLoaded();
+}
+
+void HealthApp::returnMemoryOnceLoaded()
+{
+    // Each store reads and parses its stored text on a worker and keeps what it made of it; the texts and the
+    // parse's scraps are free once the last store has its data, and are handed back then, off this thread.
+    auto& o = *m_owned;
+    const auto check = [this] {
+        const auto& owned = *m_owned;
+        if (m_memoryReturned || !owned.practice->isLoaded() || !owned.habits->isLoaded() ||
+            !owned.clients->isLoaded() || !owned.ayur->isLoaded())
+            return;
+        m_memoryReturned = true;
+        QThreadPool::globalInstance()->start([] { returnFreedMemory(); });
+    };
+    connect(o.practice.get(), &PracticeStore::changed, this, check);
+    connect(o.habits.get(), &HabitStore::changed, this, check);
+    connect(o.clients.get(), &ClientStore::changed, this, check);
+    connect(o.ayur.get(), &AyurStore::changed, this, check);
+    check(); // a store without a file may have loaded already
 }

@@ -54,10 +54,13 @@ protected:
 
 private:
     void startUp();
+    // Once every local store has loaded, hands the memory its loading left free back to the system.
+    void returnMemoryOnceLoaded();
 
     struct Owned;
     std::unique_ptr<Owned> m_owned;
     AppContext m_ctx;
     MainWindow* m_window = nullptr;
     bool m_started = false;
+    bool m_memoryReturned = false;
 };

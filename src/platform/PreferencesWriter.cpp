@@ -67,8 +67,23 @@ void Preferences::Writer::run()
         } else {
             m_arrive(std::move(job));
         }
+        releaseCacheWhenIdle();
     }
     close();
+}
+
+void Preferences::Writer::releaseCacheWhenIdle()
+{
+    {
+        std::lock_guard lock(m_lock);
+        if (!m_jobs.empty())
+            return;
+    }
+    // The page cache is large so that a save of a large value does not read its pages twice, but between bursts
+    // it would only keep pages of values the stores already hold: several megabytes of a large book read once
+    // at start-up. Pages still in use are kept; the next job reads the rest again from the file.
+    if (m_handle)
+        sqlite3_db_release_memory(m_handle);
 }
 
 bool Preferences::Writer::open()

@@ -49,6 +49,8 @@ private:
     bool open();
     void close();
     void work(Job& job);
+    // Gives the page cache back once no job waits.
+    void releaseCacheWhenIdle();
 
     const QString m_path;
     const Options m_options;

@@ -212,6 +212,7 @@ QByteArray Client::toJsonBytes() const
     for (const auto& [key, value] : unknown)
         out += ',' + key + ':' + value;
     out += '}';
+    out.squeeze(); // kept by the book for every client: without the room the appends grew into
     return out;
 }
 
