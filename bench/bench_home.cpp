@@ -79,6 +79,9 @@ public:
 
     void startWindow() { m_window = Window{}, m_window.lastBusyWall = wallNs(); }
     const Window& window() const { return m_window; }
+    // While a call timed on its own runs (a tab switch), the events it sends are its part: they are named among
+    // the longest but not added to the window's time a second time.
+    void setInCall(bool in) { m_inCall = in; }
 
     bool notify(QObject* receiver, QEvent* event) override
     {
@@ -93,10 +96,12 @@ public:
         const qint64 cpu = threadCpuNs() - c0;
         const qint64 w1 = wallNs();
         --m_depth;
-        m_window.cpuNs += cpu;
+        if (!m_inCall)
+            m_window.cpuNs += cpu;
         auto& top = m_window.top;
         if (top.size() < 5 || cpu > top.back().first) {
-            const QByteArray name = QByteArray(what) + '/' + QByteArray::number(int(type));
+            const QByteArray name =
+                QByteArray(m_inCall ? "(in it) " : "") + what + '/' + QByteArray::number(int(type));
             m_window.longestCpuNs = std::max(m_window.longestCpuNs, cpu);
             top.emplace_back(cpu, name);
             std::sort(top.begin(), top.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
@@ -111,6 +116,7 @@ public:
 
 private:
     int m_depth = 0;
+    bool m_inCall = false;
     Window m_window;
 };
 
@@ -202,7 +208,9 @@ int runApplication(int argc, char** argv, const QString& prefsPath, const QStrin
     for (int tab = 1; tab < HomeShell::kTabCount; ++tab) {
         app.startWindow();
         const qint64 c0 = threadCpuNs();
+        app.setInCall(true);
         shell.setCurrentTab(tab);
+        app.setInCall(false);
         const qint64 switched = threadCpuNs() - c0;
         runUntilQuiet(app, 500, 30'000);
         const TimedApplication::Window visit = app.window();
@@ -219,7 +227,9 @@ int runApplication(int argc, char** argv, const QString& prefsPath, const QStrin
     // The client book, from the app bar.
     app.startWindow();
     const qint64 c0 = threadCpuNs();
+    app.setInCall(true);
     openClientBook(ctx, &shell);
+    app.setInCall(false);
     const qint64 opened = threadCpuNs() - c0;
     runUntilQuiet(app, 500, 30'000);
     const TimedApplication::Window book = app.window();

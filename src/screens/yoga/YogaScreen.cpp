@@ -16,6 +16,7 @@
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QVBoxLayout>
+#include <iterator>
 
 namespace {
 
@@ -104,19 +105,81 @@ void YogaScreen::showData(YogaData::Ptr doc)
         tabs.append({QString::fromLatin1(info.icon), t(info.label)});
     m_tabs = SubTabBar::addTo(layout, tabs, m_ready);
 
+    // Only the tab the screen opens on is built now; the others wait for their first visit.
+    m_doc = doc;
     m_bodies = new QStackedWidget(m_ready);
-    m_breathe = new BreatheTab(m_ctx, doc, m_bodies);
-    m_yoga = new YogaTab(m_ctx, doc, m_bodies);
-    m_meditate = new MeditateTab(m_ctx, doc, m_bodies);
-    m_sadhana = new SadhanaTab(m_ctx, doc, m_bodies);
-    for (QWidget* body : {static_cast<QWidget*>(m_breathe), static_cast<QWidget*>(m_yoga),
-                          static_cast<QWidget*>(m_meditate), static_cast<QWidget*>(m_sadhana)})
-        m_bodies->addWidget(body);
+    for (int i = 0; i < int(std::size(kTabs)); ++i)
+        m_bodies->addWidget(new QWidget(m_bodies));
+    tabView(0);
     layout->addWidget(m_bodies, 1);
-    connect(m_tabs, &QTabBar::currentChanged, m_bodies, &QStackedWidget::setCurrentIndex);
+    connect(m_tabs, &QTabBar::currentChanged, this, [this](int index) {
+        tabView(index);
+        m_bodies->setCurrentIndex(index);
+    });
     m_tabs->setCurrentIndex(0);
     retranslate();
     m_stack->setCurrentIndex(2);
+}
+
+QWidget* YogaScreen::tabView(int index)
+{
+    if (!m_bodies || index < 0 || index >= m_bodies->count())
+        return nullptr;
+    QWidget* built = nullptr;
+    switch (index) {
+    case 0:
+        if (!m_breathe)
+            built = m_breathe = new BreatheTab(m_ctx, m_doc, m_bodies);
+        break;
+    case 1:
+        if (!m_yoga)
+            built = m_yoga = new YogaTab(m_ctx, m_doc, m_bodies);
+        break;
+    case 2:
+        if (!m_meditate)
+            built = m_meditate = new MeditateTab(m_ctx, m_doc, m_bodies);
+        break;
+    case 3:
+        if (!m_sadhana)
+            built = m_sadhana = new SadhanaTab(m_ctx, m_doc, m_bodies);
+        break;
+    default:
+        break;
+    }
+    if (built) {
+        QWidget* placeholder = m_bodies->widget(index);
+        const bool current = m_bodies->currentIndex() == index;
+        m_bodies->insertWidget(index, built);
+        m_bodies->removeWidget(placeholder);
+        placeholder->deleteLater();
+        if (current)
+            m_bodies->setCurrentIndex(index);
+    }
+    return m_bodies->widget(index);
+}
+
+BreatheTab* YogaScreen::breathe()
+{
+    tabView(0);
+    return m_breathe;
+}
+
+YogaTab* YogaScreen::yoga()
+{
+    tabView(1);
+    return m_yoga;
+}
+
+MeditateTab* YogaScreen::meditate()
+{
+    tabView(2);
+    return m_meditate;
+}
+
+SadhanaTab* YogaScreen::sadhana()
+{
+    tabView(3);
+    return m_sadhana;
 }
 
 void YogaScreen::retranslate()

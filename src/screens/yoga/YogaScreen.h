@@ -16,7 +16,7 @@ class SadhanaTab;
 class YogaTab;
 
 // The Yoga & Breath tab: loads the yoga document, then, once the practice store has read what was saved,
-// shows the Breathe, Yoga, Meditate and Sadhana tabs. A document that cannot be loaded shows the reason and a
+// shows the Breathe, Yoga, Meditate and Sadhana tabs, each built when it is first shown. A document that cannot be loaded shows the reason and a
 // way to try again.
 class YogaScreen final : public QWidget
 {
@@ -36,10 +36,12 @@ public:
     QPushButton* retryButton() const;
     int currentTab() const;
     void setCurrentTab(int index);
-    BreatheTab* breathe() const { return m_breathe; }
-    YogaTab* yoga() const { return m_yoga; }
-    MeditateTab* meditate() const { return m_meditate; }
-    SadhanaTab* sadhana() const { return m_sadhana; }
+    // The tab shown first is built with the others' bar; each other one at its first visit, or when asked for
+    // here (null before the document and the store are ready).
+    BreatheTab* breathe();
+    YogaTab* yoga();
+    MeditateTab* meditate();
+    SadhanaTab* sadhana();
 
     // Loads the document (again); a load already under way is left to finish.
     void load();
@@ -48,6 +50,7 @@ private:
     void loaded(const YogaData::Loaded& result);
     void showWhenStoreLoaded();
     void showData(YogaData::Ptr doc);
+    QWidget* tabView(int index);
     void retranslate();
 
     AppContext& m_ctx;
@@ -61,6 +64,7 @@ private:
     QWidget* m_ready;
     SubTabBar* m_tabs = nullptr;
     QStackedWidget* m_bodies = nullptr;
+    YogaData::Ptr m_doc;
     BreatheTab* m_breathe = nullptr;
     YogaTab* m_yoga = nullptr;
     MeditateTab* m_meditate = nullptr;
