@@ -79,6 +79,10 @@ TEST(DayLog, OddKeysAndStatusesComeBackByteForByte)
          "\xc3\xa9\xf0\x9f\x98\x80/", QDate(2024, 3, 5), DayStatus::Other},
         {"digits of another script", "{\"\xe0\xa5\xa8\xe0\xa5\xa6\xe0\xa5\xa8\xe0\xa5\xaa-03-05\":\"done\"}",
          "\xe0\xa5\xa8\xe0\xa5\xa6\xe0\xa5\xa8\xe0\xa5\xaa-03-05", "done", QDate(2024, 3, 5), DayStatus::None},
+
+        {"no date", R"({"0-00-00":"done"})", "0-00-00", "done", QDate(), DayStatus::None},
+        {"a date before the first year", R"({"2024-03-05":"done","-5-03-01":"held"})", "-5-03-01", "held",
+         QDate(-5, 3, 1), DayStatus::None},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -91,6 +95,7 @@ TEST(DayLog, OddKeysAndStatusesComeBackByteForByte)
         const DayLog& log = logs->of(QStringLiteral("h1"));
         EXPECT_EQ(log.value(QString::fromUtf8(c.key)), QString::fromUtf8(c.value));
         EXPECT_EQ(log.status(c.day), c.status);
+        EXPECT_EQ(log.value(c.day), log.value(dayKey(c.day))); // a day's key, even one that names no day
     }
 }
 

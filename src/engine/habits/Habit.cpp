@@ -65,6 +65,14 @@ void appendJsonUtf8(QByteArray& out, const QString& s)
     out += escaped.toUtf8();
 }
 
+// The Julian day a mark holds for `day`: only days whose key canonicalDay reads back.
+std::optional<qint32> markDay(const QDate& day)
+{
+    if (!day.isValid() || day.year() < 1 || day.year() > 9999)
+        return std::nullopt;
+    return qint32(day.toJulianDay());
+}
+
 QString fromUtf8(const std::string& s)
 {
     return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
@@ -378,17 +386,18 @@ QString DayLog::value(const QString& key) const
 
 QString DayLog::value(const QDate& day) const
 {
-    if (!day.isValid())
-        return QString();
-    const qsizetype at = findDay(qint32(day.toJulianDay()));
+    // A day whose key is no day key (no year 1 to 9999) can only be under its text.
+    const auto jd = markDay(day);
+    if (!jd)
+        return value(dayKey(day));
+    const qsizetype at = findDay(*jd);
     return at < 0 ? QString() : statusAt(at);
 }
 
 DayStatus DayLog::status(const QDate& day) const
 {
-    if (!day.isValid())
-        return DayStatus::None;
-    const qsizetype at = findDay(qint32(day.toJulianDay()));
+    const auto jd = markDay(day);
+    const qsizetype at = jd ? findDay(*jd) : -1;
     if (at < 0)
         return DayStatus::None;
     const quint32 text = m_marks.at(at).text;
