@@ -60,6 +60,14 @@ StoredHabits readHabits(Preferences::Values& raw)
     return out;
 }
 
+QByteArray habitsBytes(const QList<Habit>& habits)
+{
+    Json list = Json::array();
+    for (const Habit& h : habits)
+        list.push_back(h.toJson());
+    return json::dumpBytes(list);
+}
+
 } // namespace
 
 HabitStore::HabitStore(Preferences& prefs, const Clock& clock, QObject* parent)
@@ -196,15 +204,12 @@ QCoro::Task<bool> HabitStore::setScorecard(Scorecard list)
 
 QString HabitStore::habitsText() const
 {
-    Json list = Json::array();
-    for (const Habit& h : m_habits)
-        list.push_back(h.toJson());
-    return json::dump(list);
+    return QString::fromUtf8(habitsBytes(m_habits));
 }
 
 QString HabitStore::logText() const
 {
-    return m_log.jsonText();
+    return QString::fromUtf8(m_log.jsonUtf8());
 }
 
 QString HabitStore::scorecardText() const
@@ -235,8 +240,10 @@ QCoro::Task<bool> HabitStore::saveAndNotify()
     PrefBatch batch;
     // The backups travel in the same transaction as the values that overwrite what they keep.
     stored::addAsides(batch, m_backups);
-    batch.setString(habitsKey, habitsText());
-    batch.setString(logKey, logText());
+    // Encoded on the writer thread, from copies: a copy shares its data with the member until either changes,
+    // and neither holds anything the other thread writes.
+    batch.setUtf8String(habitsKey, [habits = m_habits] { return habitsBytes(habits); });
+    batch.setUtf8String(logKey, [logs = m_log] { return logs.jsonUtf8(); });
     batch.setString(scorecardKey, scorecardText());
     const size_t backups = m_backups.size();
     // Asked for before the change is shown, so that a change made on the notice is written after this one.

@@ -258,6 +258,28 @@ TEST_F(HabitStoreTest, MarkRemoveAndUpsertKeepTheRestInPlace)
     EXPECT_EQ(store->scorecard().size(), 1u);
 }
 
+TEST_F(HabitStoreTest, ALogMadeByTheWriterIsSeenByAReadWhileItIsWritten)
+{
+    put(habitsKey, storedHabits);
+    put(logKey, storedLog);
+    const QString walk = QStringLiteral("h1700000000000001");
+    auto store = open();
+    auto first = store->mark(walk, QDate(2024, 3, 6), QStringLiteral("done"));
+    const QString afterFirst = store->logText();
+    // Changed again before the first save has landed: a read answers with the last save asked for.
+    auto second = store->mark(walk, QDate(2024, 3, 3), std::nullopt);
+    EXPECT_EQ(stored(logKey), store->logText());
+    EXPECT_TRUE(QCoro::waitFor(first));
+    EXPECT_TRUE(QCoro::waitFor(second));
+    EXPECT_EQ(afterFirst,
+              QStringLiteral(R"({"h1700000000000002":{"2024-03-05":"slip","2024-03-03":"held"},"h1700000000000001":)"
+                             R"({"2024-03-04":"done","2024-03-02":"done","2024-03-03":"maybe","2024-03-06":"done"}})"));
+    prefs.reopen();
+    EXPECT_EQ(stored(logKey),
+              QStringLiteral(R"({"h1700000000000002":{"2024-03-05":"slip","2024-03-03":"held"},"h1700000000000001":)"
+                             R"({"2024-03-04":"done","2024-03-02":"done","2024-03-06":"done"}})"));
+}
+
 TEST_F(HabitStoreTest, ASaveThatFailsIsAnsweredAndTheNextOneThatWorksWritesIt)
 {
     put(habitsKey, QStringLiteral("not json"));

@@ -2,6 +2,9 @@
 
 #include "utils/DayKey.h"
 
+#include <algorithm>
+#include <iterator>
+
 namespace {
 
 std::string utf8(const QString& s)
@@ -38,6 +41,36 @@ std::optional<qint64> canonicalDay(const QString& key)
     if (!date.isValid())
         return std::nullopt;
     return date.toJulianDay();
+}
+
+// The statuses the app writes, by their code in a day log's marks.
+const QString kStatusTexts[] = {QStringLiteral("done"), QStringLiteral("held"), QStringLiteral("slip")};
+const char* const kStatusJson[] = {"\"done\"", "\"held\"", "\"slip\""};
+const DayStatus kStatusOf[] = {DayStatus::Done, DayStatus::Held, DayStatus::Slip};
+
+// The code of a status the app writes, or the number of them for any other text.
+quint32 statusCode(const QString& status)
+{
+    for (quint32 i = 0; i < std::size(kStatusTexts); ++i)
+        if (status == kStatusTexts[i])
+            return i;
+    return quint32(std::size(kStatusTexts));
+}
+
+// Appends `s` as a JSON string in UTF-8, escaped as json::dump escapes it.
+void appendJsonUtf8(QByteArray& out, const QString& s)
+{
+    QString escaped;
+    appendJsonString(escaped, s);
+    out += escaped.toUtf8();
+}
+
+// The Julian day a mark holds for `day`: only days whose key canonicalDay reads back.
+std::optional<qint32> markDay(const QDate& day)
+{
+    if (!day.isValid() || day.year() < 1 || day.year() > 9999)
+        return std::nullopt;
+    return qint32(day.toJulianDay());
 }
 
 QString fromUtf8(const std::string& s)
@@ -85,10 +118,12 @@ public:
     }
     bool end_object() override
     {
-        if (m_skipping > 0)
+        if (m_skipping > 0) {
             --m_skipping;
-        else
-            --m_depth;
+            return true;
+        }
+        if (m_depth-- == 2)
+            m_log->squeeze();
         return true;
     }
     bool key(string_t& k) override
@@ -270,80 +305,239 @@ DayLog DayLog::fromJson(const Json& obj)
         return log;
     for (auto it = obj.begin(); it != obj.end(); ++it)
         log.set(QString::fromStdString(it.key()), json::textForm(it.value()));
+    log.squeeze();
     return log;
 }
 
 Json DayLog::toJson() const
 {
     Json out = Json::object();
-    out.get_ref<Json::object_t&>().reserve(static_cast<size_t>(m_entries.size()));
-    for (const auto& [key, status] : m_entries)
-        json::appendMember(out, utf8(key), Json(utf8(status)));
+    out.get_ref<Json::object_t&>().reserve(static_cast<size_t>(m_marks.size()));
+    for (qsizetype i = 0; i < m_marks.size(); ++i)
+        json::appendMember(out, utf8(keyAt(i)), Json(utf8(statusAt(i))));
     return out;
 }
 
-const QString& DayLog::jsonText() const
+QString DayLog::jsonText() const
 {
-    if (!m_textValid) {
-        m_text.clear();
-        m_text.reserve(m_entries.size() * 22 + 2);
-        m_text += QLatin1Char('{');
-        for (qsizetype i = 0; i < m_entries.size(); ++i) {
-            if (i > 0)
-                m_text += QLatin1Char(',');
-            appendJsonString(m_text, m_entries.at(i).first);
-            m_text += QLatin1Char(':');
-            appendJsonString(m_text, m_entries.at(i).second);
+    QByteArray out;
+    appendJson(out);
+    return QString::fromUtf8(out);
+}
+
+void DayLog::appendJson(QByteArray& out) const
+{
+    out.reserve(out.size() + m_marks.size() * 21 + 2);
+    out += '{';
+    for (qsizetype i = 0; i < m_marks.size(); ++i) {
+        if (i > 0)
+            out += ',';
+        const Mark m = m_marks.at(i);
+        if (m.day == kNoDay) {
+            appendJsonUtf8(out, m_odd.at(m.text - kOdd).key);
+        } else {
+            // The key as dayKey writes it: the year's plain number, month and day in two digits.
+            int y = 0, mo = 0, d = 0;
+            QDate::fromJulianDay(m.day).getDate(&y, &mo, &d);
+            char buf[16];
+            char* p = buf + sizeof buf;
+            *--p = '"';
+            *--p = char('0' + d % 10);
+            *--p = char('0' + d / 10);
+            *--p = '-';
+            *--p = char('0' + mo % 10);
+            *--p = char('0' + mo / 10);
+            *--p = '-';
+            do {
+                *--p = char('0' + y % 10);
+                y /= 10;
+            } while (y > 0);
+            *--p = '"';
+            out.append(p, buf + sizeof buf - p);
         }
-        m_text += QLatin1Char('}');
-        m_textValid = true;
+        out += ':';
+        if (m.text < kOdd)
+            out += kStatusJson[m.text];
+        else
+            appendJsonUtf8(out, m_odd.at(m.text - kOdd).status);
     }
-    return m_text;
+    out += '}';
+}
+
+DayLog::Entry DayLog::entry(qsizetype i) const
+{
+    return {keyAt(i), statusAt(i)};
+}
+
+QList<DayLog::Entry> DayLog::entries() const
+{
+    QList<Entry> out;
+    out.reserve(m_marks.size());
+    for (qsizetype i = 0; i < m_marks.size(); ++i)
+        out.append(entry(i));
+    return out;
 }
 
 QString DayLog::value(const QString& key) const
 {
-    const auto it = m_pos.constFind(key);
-    return it == m_pos.cend() ? QString() : m_entries.at(*it).second;
+    const qsizetype at = find(key);
+    return at < 0 ? QString() : statusAt(at);
 }
 
 QString DayLog::value(const QDate& day) const
 {
-    return value(dayKey(day));
+    // A day whose key is no day key (no year 1 to 9999) can only be under its text.
+    const auto jd = markDay(day);
+    if (!jd)
+        return value(dayKey(day));
+    const qsizetype at = findDay(*jd);
+    return at < 0 ? QString() : statusAt(at);
 }
 
 DayStatus DayLog::status(const QDate& day) const
 {
-    return m_byDay.value(day.toJulianDay(), DayStatus::None);
+    const auto jd = markDay(day);
+    const qsizetype at = jd ? findDay(*jd) : -1;
+    if (at < 0)
+        return DayStatus::None;
+    const quint32 text = m_marks.at(at).text;
+    return text < kOdd ? kStatusOf[text] : dayStatusOf(m_odd.at(text - kOdd).status);
 }
 
 void DayLog::set(const QString& key, const QString& status)
 {
-    m_textValid = false;
-    const auto it = m_pos.constFind(key);
-    if (it != m_pos.cend()) {
-        m_entries[*it].second = status;
-    } else {
-        m_pos.insert(key, m_entries.size());
-        m_entries.append({key, status});
+    static_assert(kOdd == std::size(kStatusTexts));
+    if (const auto day = canonicalDay(key)) {
+        const qint32 jd = qint32(*day);
+        const auto byDay = [this](qint32 at, qint32 d) { return m_marks.at(at).day < d; };
+        // Marks are mostly added day after day: then the new one goes at the end of the days.
+        auto it = m_byDay.isEmpty() || m_marks.at(m_byDay.last()).day < jd
+                      ? m_byDay.end()
+                      : std::lower_bound(m_byDay.begin(), m_byDay.end(), jd, byDay);
+        if (it != m_byDay.end() && m_marks.at(*it).day == jd) {
+            setAt(*it, status);
+            return;
+        }
+        const qint32 at = qint32(m_marks.size());
+        m_byDay.insert(it, at);
+        m_marks.append({jd, kOdd});
+        if (const quint32 code = statusCode(status); code < kOdd) {
+            m_marks.last().text = code;
+        } else {
+            m_marks.last().text = kOdd + quint32(m_odd.size());
+            m_odd.append({QString(), status});
+        }
+        return;
     }
-    if (const auto day = canonicalDay(key))
-        m_byDay.insert(*day, dayStatusOf(status));
+    if (const auto it = m_keyed.constFind(key); it != m_keyed.cend()) {
+        setAt(*it, status);
+        return;
+    }
+    m_keyed.insert(key, qint32(m_marks.size()));
+    m_marks.append({kNoDay, kOdd + quint32(m_odd.size())});
+    m_odd.append({key, status});
 }
 
 void DayLog::remove(const QString& key)
 {
-    const auto it = m_pos.constFind(key);
-    if (it == m_pos.cend())
+    const qsizetype at = find(key);
+    if (at < 0)
         return;
-    m_textValid = false;
-    const qsizetype at = *it;
-    m_entries.removeAt(at);
-    m_pos.remove(key);
-    for (qsizetype i = at; i < m_entries.size(); ++i)
-        m_pos[m_entries.at(i).first] = i;
+    const Mark m = m_marks.at(at);
+    if (m.day == kNoDay)
+        m_keyed.remove(key);
+    else
+        m_byDay.removeOne(qint32(at));
+    if (m.text >= kOdd)
+        dropOdd(m.text);
+    m_marks.removeAt(at);
+    // The marks after it move up one place.
+    for (qint32& place : m_byDay)
+        if (place > at)
+            --place;
+    for (auto it = m_keyed.begin(); it != m_keyed.end(); ++it)
+        if (*it > at)
+            --*it;
+}
+
+void DayLog::squeeze()
+{
+    m_marks.squeeze();
+    m_byDay.squeeze();
+}
+
+bool DayLog::operator==(const DayLog& other) const
+{
+    if (m_marks.size() != other.m_marks.size())
+        return false;
+    for (qsizetype i = 0; i < m_marks.size(); ++i) {
+        const Mark a = m_marks.at(i);
+        const Mark b = other.m_marks.at(i);
+        if (a.text < kOdd && b.text < kOdd) {
+            if (a.day != b.day || a.text != b.text)
+                return false;
+        } else if (entry(i) != other.entry(i)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+qsizetype DayLog::find(const QString& key) const
+{
     if (const auto day = canonicalDay(key))
-        m_byDay.remove(*day);
+        return findDay(qint32(*day));
+    const auto it = m_keyed.constFind(key);
+    return it == m_keyed.cend() ? -1 : *it;
+}
+
+qsizetype DayLog::findDay(qint32 day) const
+{
+    const auto it = std::lower_bound(m_byDay.cbegin(), m_byDay.cend(), day,
+                                     [this](qint32 at, qint32 d) { return m_marks.at(at).day < d; });
+    return it != m_byDay.cend() && m_marks.at(*it).day == day ? *it : -1;
+}
+
+QString DayLog::keyAt(qsizetype i) const
+{
+    const Mark m = m_marks.at(i);
+    return m.day == kNoDay ? m_odd.at(m.text - kOdd).key : dayKey(QDate::fromJulianDay(m.day));
+}
+
+QString DayLog::statusAt(qsizetype i) const
+{
+    const quint32 text = m_marks.at(i).text;
+    return text < kOdd ? kStatusTexts[text] : m_odd.at(text - kOdd).status;
+}
+
+void DayLog::setAt(qsizetype i, const QString& status)
+{
+    Mark& m = m_marks[i];
+    // A key that names no day keeps its status beside it, whatever the status.
+    if (m.day == kNoDay) {
+        m_odd[m.text - kOdd].status = status;
+        return;
+    }
+    const quint32 code = statusCode(status);
+    if (m.text >= kOdd && code >= kOdd) {
+        m_odd[m.text - kOdd].status = status;
+    } else if (m.text >= kOdd) {
+        dropOdd(m.text);
+        m.text = code;
+    } else if (code >= kOdd) {
+        m.text = kOdd + quint32(m_odd.size());
+        m_odd.append({QString(), status});
+    } else {
+        m.text = code;
+    }
+}
+
+void DayLog::dropOdd(quint32 text)
+{
+    m_odd.removeAt(text - kOdd);
+    for (Mark& m : m_marks)
+        if (m.text > text)
+            --m.text;
 }
 
 HabitLogs HabitLogs::fromJson(const Json& obj, int* skipped)
@@ -392,20 +586,25 @@ Json HabitLogs::toJson() const
 
 QString HabitLogs::jsonText() const
 {
-    qsizetype size = 2;
-    for (const auto& [id, log] : m_logs)
-        size += id.size() + log.jsonText().size() + 4;
-    QString out;
-    out.reserve(size);
-    out += QLatin1Char('{');
+    return QString::fromUtf8(jsonUtf8());
+}
+
+QByteArray HabitLogs::jsonUtf8() const
+{
+    qsizetype marks = 0;
+    for (const auto& entry : m_logs)
+        marks += entry.second.size();
+    QByteArray out;
+    out.reserve(marks * 21 + m_logs.size() * 32 + 2);
+    out += '{';
     for (qsizetype i = 0; i < m_logs.size(); ++i) {
         if (i > 0)
-            out += QLatin1Char(',');
-        appendJsonString(out, m_logs.at(i).first);
-        out += QLatin1Char(':');
-        out += m_logs.at(i).second.jsonText();
+            out += ',';
+        appendJsonUtf8(out, m_logs.at(i).first);
+        out += ':';
+        m_logs.at(i).second.appendJson(out);
     }
-    out += QLatin1Char('}');
+    out += '}';
     return out;
 }
 

@@ -2,11 +2,13 @@
 
 #include "utils/Json.h"
 
+#include <QByteArray>
 #include <QDate>
 #include <QDateTime>
 #include <QHash>
 #include <QList>
 #include <QString>
+#include <limits>
 #include <optional>
 #include <utility>
 
@@ -75,7 +77,10 @@ void appendJsonString(QString& out, const QString& s);
 DayStatus dayStatusOf(const QString& status);
 
 // The day statuses of one habit: day key -> status text, kept in stored order so that a rewrite gives the
-// same text back. Looking a calendar day up goes through an index, as the rules walk years of days.
+// same text back. A key written as dayKey writes it, with one of the statuses the app writes, is a mark of
+// twelve bytes (its Julian day and a code, and its place among the days); any other key or status text is kept
+// as it is in a side table. Looking a calendar day up is a binary search over the days, as the rules walk years
+// of them. No cache: a copy handed to another thread shares only what copy-on-write keeps apart.
 class DayLog final
 {
 public:
@@ -84,13 +89,16 @@ public:
     // Member names and values in their text form; anything but an object gives an empty log.
     static DayLog fromJson(const Json& obj);
     Json toJson() const;
-    // The compact JSON text of toJson(), kept until the log changes: a save rewrites years of marks of every
-    // habit, of which one has changed.
-    const QString& jsonText() const;
+    // The compact JSON text of toJson().
+    QString jsonText() const;
+    // The same text as UTF-8, appended to `out`.
+    void appendJson(QByteArray& out) const;
 
-    bool isEmpty() const { return m_entries.isEmpty(); }
-    qsizetype size() const { return m_entries.size(); }
-    const QList<Entry>& entries() const { return m_entries; }
+    bool isEmpty() const { return m_marks.isEmpty(); }
+    qsizetype size() const { return m_marks.size(); }
+    // The key and status text at `i` of the stored order.
+    Entry entry(qsizetype i) const;
+    QList<Entry> entries() const;
     // The status text under a key, empty when unmarked.
     QString value(const QString& key) const;
     QString value(const QDate& day) const;
@@ -99,15 +107,38 @@ public:
     // A new key goes to the end; an existing one keeps its place.
     void set(const QString& key, const QString& status);
     void remove(const QString& key);
+    // Gives back the room kept for growth, once a log has been read.
+    void squeeze();
 
-    bool operator==(const DayLog& other) const { return m_entries == other.m_entries; }
+    bool operator==(const DayLog& other) const;
 
 private:
-    QList<Entry> m_entries;
-    QHash<QString, qsizetype> m_pos;
-    QHash<qint64, DayStatus> m_byDay; // Julian day -> status, for keys written as dayKey writes them
-    mutable QString m_text;
-    mutable bool m_textValid = false;
+    // A day key's Julian day, or kNoDay with the key in the side table; a status code below kOdd, or kOdd plus
+    // the place of its text in the side table.
+    struct Mark
+    {
+        qint32 day;
+        quint32 text;
+    };
+    struct Odd
+    {
+        QString key; // only for a mark of no day
+        QString status;
+    };
+    static constexpr qint32 kNoDay = std::numeric_limits<qint32>::min();
+    static constexpr quint32 kOdd = 3;
+
+    qsizetype find(const QString& key) const;
+    qsizetype findDay(qint32 day) const;
+    QString keyAt(qsizetype i) const;
+    QString statusAt(qsizetype i) const;
+    void setAt(qsizetype i, const QString& status);
+    void dropOdd(quint32 text);
+
+    QList<Mark> m_marks;            // in stored order
+    QList<qint32> m_byDay;          // the places of the marks that have a day, by day
+    QList<Odd> m_odd;               // what does not fit a mark
+    QHash<QString, qint32> m_keyed; // key -> place, for keys that name no day
 };
 
 // The day logs of all habits, by habit id, in stored order.
@@ -119,7 +150,8 @@ public:
     // The same from JSON text, read as a stream: nullopt when the text is not JSON or not an object.
     static std::optional<HabitLogs> parse(const QString& text, int* skipped = nullptr);
     Json toJson() const;
-    QString jsonText() const; // the compact JSON text of toJson()
+    QString jsonText() const;    // the compact JSON text of toJson()
+    QByteArray jsonUtf8() const; // the same as UTF-8, made straight from the marks
 
     // A fixed empty log when the habit has no entry.
     const DayLog& of(const QString& id) const;
