@@ -91,7 +91,8 @@ NutritionScreen::NutritionScreen(AppContext& ctx, QWidget* parent)
         connect(ctx.records, &RecordsStore::changed, this, &NutritionScreen::offerSummary);
     connect(&AppLang::instance(), &AppLang::changed, this, &NutritionScreen::build);
     offerSummary();
-    loadData();
+    // The documents are read and parsed in a turn of their own, not in the one that builds the screen.
+    QTimer::singleShot(0, this, [this] { loadData(); });
 }
 
 void NutritionScreen::loadData()
@@ -164,8 +165,8 @@ void NutritionScreen::build()
     m_conditionPanels = nullptr;
     m_guideSlot = nullptr;
     QList<QWidget*> sections;
-    // Each section after the first is built as it comes near the view, the rest in the turns after this one, a
-    // few at a time, shown or not: building them all at once held the window.
+    // Each section is built as it comes near the view, the rest in the turns after this one, a few at a time,
+    // shown or not: building them all at once held the window.
     struct Later
     {
         QWidget* slot;
@@ -198,23 +199,28 @@ void NutritionScreen::build()
                             {QStringLiteral("moderate"), t("Moderate")},
                             {QStringLiteral("high"), t("High")},
                             {QStringLiteral("very_high"), t("Very high")}};
-    auto* fields =
-        new ResponsiveGrid(260, {pick(t("Sex"), Field::Gender, QStringLiteral("sex"), sexes),
-                                 box(t("Age"), Field::Age, QStringLiteral("age")),
-                                 box(t("Weight (kg)"), Field::Weight, QStringLiteral("weight")),
-                                 box(t("Height (cm)"), Field::Height, QStringLiteral("height")),
-                                 pick(t("Activity"), Field::Activity, QStringLiteral("activity"), activities),
-                                 pick(t("Goal"), Field::Goal, QStringLiteral("goal"), goals),
-                                 pick(t("Life stage"), Field::Stage, QStringLiteral("stage"), stages),
-                                 pick(t("Climate"), Field::Environment, QStringLiteral("climate"), climateOptions),
-                                 pick(t("Work stress"), Field::Stress, QStringLiteral("stress"), stress)});
-    // The activity's choices are long: it takes as much of its row as the longest needs.
-    fields->setWideTiles(ResponsiveGridLayout::WideTiles::SpanColumns);
-    m_filledNote = new TextLabel(t("Filled in from your health records."), hudTheme().text.bodySmall);
-    m_filledNote->setColor(QColor::fromRgba(hudTheme().palette.muted));
-    m_filledNote->setObjectName(QStringLiteral("filledNote"));
-    sections << new SectionCard(t("Your details"), columnOf({m_filledNote, fields}, 10), nullptr,
-                                QStringLiteral("person"));
+    buildLater(
+        320,
+        [this, sexes, stress, activities, goals, stages, climateOptions] {
+            auto* fields = new ResponsiveGrid(
+                260, {pick(t("Sex"), Field::Gender, QStringLiteral("sex"), sexes),
+                      box(t("Age"), Field::Age, QStringLiteral("age")),
+                      box(t("Weight (kg)"), Field::Weight, QStringLiteral("weight")),
+                      box(t("Height (cm)"), Field::Height, QStringLiteral("height")),
+                      pick(t("Activity"), Field::Activity, QStringLiteral("activity"), activities),
+                      pick(t("Goal"), Field::Goal, QStringLiteral("goal"), goals),
+                      pick(t("Life stage"), Field::Stage, QStringLiteral("stage"), stages),
+                      pick(t("Climate"), Field::Environment, QStringLiteral("climate"), climateOptions),
+                      pick(t("Work stress"), Field::Stress, QStringLiteral("stress"), stress)});
+            // The activity's choices are long: it takes as much of its row as the longest needs.
+            fields->setWideTiles(ResponsiveGridLayout::WideTiles::SpanColumns);
+            m_filledNote = new TextLabel(t("Filled in from your health records."), hudTheme().text.bodySmall);
+            m_filledNote->setColor(QColor::fromRgba(hudTheme().palette.muted));
+            m_filledNote->setObjectName(QStringLiteral("filledNote"));
+            return new SectionCard(t("Your details"), columnOf({m_filledNote, fields}, 10), nullptr,
+                                   QStringLiteral("person"));
+        },
+        &NutritionScreen::syncInputs);
 
     // The targets.
     buildLater(120, [this] {
