@@ -66,9 +66,27 @@ Measured measureNow(const QString& text, const QFont& font)
     return {natural + 1, height};
 }
 
-QString keyOf(const QString& text, const QFont& font)
+// What a measure is kept by: the text and the font itself. Two fonts are one key only when they compare equal
+// (the same request: families, sizes, weight, style, spacing and the rest), so they shape alike; building a text key
+// from the font's description on every lookup cost more than the lookup.
+struct TextKey
 {
-    return text + QChar(0x1F) + font.toString() + QChar(0x1F) + font.families().join(QChar(0x1E));
+    QString text;
+    QFont font;
+    int width = 0;
+    int maxLines = 0;
+    bool wholeWords = false;
+
+    bool operator==(const TextKey& o) const
+    {
+        return width == o.width && maxLines == o.maxLines && wholeWords == o.wholeWords && text == o.text &&
+               font == o.font;
+    }
+};
+
+size_t qHash(const TextKey& k, size_t seed = 0) noexcept
+{
+    return qHashMulti(seed, k.text, k.font, k.width, k.maxLines, k.wholeWords);
 }
 
 } // namespace
@@ -78,8 +96,8 @@ QString keyOf(const QString& text, const QFont& font)
 // font for the process.
 Measured measure(const QString& text, const QFont& font)
 {
-    static QHash<QString, Measured> kept;
-    const QString key = keyOf(text, font);
+    static QHash<TextKey, Measured> kept;
+    const TextKey key{text, font};
     if (auto it = kept.constFind(key); it != kept.cend())
         return *it;
     if (kept.size() >= 8192)
@@ -94,8 +112,8 @@ Measured measure(const QString& text, const QFont& font)
 // a list asks with the same texts): the answers are kept for the process.
 QStringList wrapped(const QString& text, const QFont& font, int w, int maxLines, bool wholeWords)
 {
-    static QHash<QString, QStringList> kept;
-    const QString key = keyOf(text, font) + QStringLiteral("\x1f%1\x1f%2\x1f%3").arg(w).arg(maxLines).arg(wholeWords);
+    static QHash<TextKey, QStringList> kept;
+    const TextKey key{text, font, w, maxLines, wholeWords};
     if (auto it = kept.constFind(key); it != kept.cend())
         return *it;
     if (kept.size() >= 8192)

@@ -4,7 +4,9 @@
 #include "widgets/KitManners.h"
 
 #include <QApplication>
+#include <QHash>
 #include <QPalette>
+#include <QRawFont>
 #include <QStyle>
 #include <QStyleFactory>
 #include <QTextLayout>
@@ -204,18 +206,62 @@ QFont fontForText(QFont font, const QString& text)
     return font;
 }
 
-int lineHeightFor(const QFont& font, const QString& text)
+namespace {
+
+// The line of a text the font's own Latin face draws whole: its height is that face's, whatever the letters, so it
+// is found once per font instead of shaping every text (a list of hundreds of rows asks for each of them).
+struct PlainLine
 {
-    const QFontMetrics fm(font);
-    QString sample = text;
-    sample.replace(QLatin1Char('\n'), QLatin1Char(' '));
-    if (sample.isEmpty())
-        return fm.height();
+    QRawFont face;
+    int height = 0;
+};
+
+int shapedLineHeight(const QFont& font, const QString& sample, const QFontMetrics& fm)
+{
     QTextLayout layout(sample, font);
     layout.beginLayout();
     QTextLine line = layout.createLine();
     layout.endLayout();
     return std::max(fm.height(), line.isValid() ? qCeil(line.height()) : 0);
+}
+
+const PlainLine& plainLineOf(const QFont& font, const QFontMetrics& fm)
+{
+    static QHash<QFont, PlainLine> kept;
+    auto it = kept.constFind(font);
+    if (it == kept.cend()) {
+        if (kept.size() >= 256)
+            kept.clear();
+        it = kept.insert(font, PlainLine{QRawFont::fromFont(font), shapedLineHeight(font, QStringLiteral("x"), fm)});
+    }
+    return *it;
+}
+
+// Whether the font's first face for Latin and common characters draws every character of the text: then no
+// fallback face, taller or deeper, takes part in its line.
+bool inPlainFace(const QRawFont& face, const QString& text)
+{
+    if (!face.isValid())
+        return false;
+    for (const QChar c : text) {
+        if (c.isSurrogate() || c.script() > QChar::Script_Latin || !face.supportsCharacter(c))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+int lineHeightFor(const QFont& font, const QString& text)
+{
+    const QFontMetrics fm(font);
+    if (const PlainLine& plain = plainLineOf(font, fm); !text.isEmpty() && inPlainFace(plain.face, text))
+        return plain.height;
+    QString sample = text;
+    sample.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    if (sample.isEmpty())
+        return fm.height();
+    return shapedLineHeight(font, sample, fm);
 }
 
 void setHudRole(QWidget* widget, HudRole role)

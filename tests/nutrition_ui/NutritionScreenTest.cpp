@@ -6,6 +6,7 @@
 #include "store/NutritionInputs.h"
 #include "support/LayoutChecks.h"
 #include "widgets/HudPanel.h"
+#include "widgets/PageList.h"
 #include "widgets/StatCard.h"
 #include "widgets/TextLabel.h"
 #include "widgets/Theme.h"
@@ -27,7 +28,15 @@ protected:
         screen = new NutritionScreen(ctx);
         host->setHome(screen);
         host->show();
+        // The sections below the first are built in the turns after it.
+        EXPECT_TRUE(waitUntil([this] { return whole(); }));
         return *screen;
+    }
+    bool whole() const
+    {
+        const auto* list = screen->findChild<PageList*>();
+        const QList<QWidget*> items = list->items();
+        return std::none_of(items.cbegin(), items.cend(), [list](QWidget* w) { return list->isDeferred(w); });
     }
     template <typename T> T* find(const QString& name) const
     {
@@ -339,6 +348,7 @@ TEST_F(NutritionScreenTest, ALanguageChangeRetranslatesAndKeepsTheInputs)
     choose("activity", u"light"_s);
     useHindi();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); // the widgets of the old language
+    ASSERT_TRUE(waitUntil([this] { return whole(); }));
     EXPECT_EQ(text("weight"), u"58"_s);
     EXPECT_EQ(choice("activity"), u"light"_s);
     EXPECT_EQ(find<QComboBox>(u"activity"_s)->currentText(), t("Light exercise 1–3 days/wk"));

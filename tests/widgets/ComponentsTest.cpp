@@ -22,6 +22,7 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 #include <cmath>
+#include <functional>
 #include <gtest/gtest.h>
 #include <limits>
 
@@ -341,6 +342,27 @@ TEST(Components, TitlesAndLabelsInUpperCaseAndTextsNeverOverflow)
     for (const QString& line : many)
         EXPECT_LE(QFontMetrics(bigger).horizontalAdvance(line), 200) << line.toStdString();
     EXPECT_EQ(TextLabel(words).linesFor(200), few);
+
+    // Measures are kept by text and font: a font that differs in any one way that changes the shaping gets its
+    // own answer, asked after the plain one.
+    const QFont plain = TextLabel().font();
+    const int plainWidth = textlayout::measure(words, plain).natural;
+    ASSERT_EQ(textlayout::measure(words, QFont(plain)).natural, plainWidth);
+    const std::vector<std::pair<const char*, std::function<void(QFont&)>>> variants = {
+        {"bold", [](QFont& f) { f.setWeight(QFont::Black); }},
+        {"letter spacing", [](QFont& f) { f.setLetterSpacing(QFont::AbsoluteSpacing, 4); }},
+        {"word spacing", [](QFont& f) { f.setWordSpacing(30); }},
+    };
+    for (const auto& [name, change] : variants) {
+        QFont f = plain;
+        change(f);
+        EXPECT_GT(textlayout::measure(words, f).natural, plainWidth) << name;
+        // At the plain font's natural width the plain text is one line, the wider one is not.
+        EXPECT_GT(textlayout::wrapped(words, f, plainWidth, 0).size(),
+                  textlayout::wrapped(words, plain, plainWidth, 0).size())
+            << name;
+        EXPECT_EQ(textlayout::measure(words, plain).natural, plainWidth) << name;
+    }
 }
 
 // A text a widget paints in its own layout takes the room a TextLabel would take there and looks the same: two

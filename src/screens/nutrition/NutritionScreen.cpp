@@ -26,6 +26,7 @@
 #include <QSignalBlocker>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <functional>
 
 namespace {
 
@@ -90,7 +91,8 @@ NutritionScreen::NutritionScreen(AppContext& ctx, QWidget* parent)
         connect(ctx.records, &RecordsStore::changed, this, &NutritionScreen::offerSummary);
     connect(&AppLang::instance(), &AppLang::changed, this, &NutritionScreen::build);
     offerSummary();
-    loadData();
+    // The documents are read and parsed in a turn of their own, not in the one that builds the screen.
+    QTimer::singleShot(0, this, [this] { loadData(); });
 }
 
 void NutritionScreen::loadData()
@@ -156,7 +158,31 @@ void NutritionScreen::build()
     m_stats.clear();
     m_macros.clear();
     m_intakeChips.clear();
+    m_filledNote = nullptr;
+    m_theanine = nullptr;
+    m_conditionsCard = nullptr;
+    m_conditionChips = nullptr;
+    m_conditionPanels = nullptr;
+    m_guideSlot = nullptr;
     QList<QWidget*> sections;
+    // Each section is built as it comes near the view, the rest in the turns after this one, a few at a time,
+    // shown or not: building them all at once held the window.
+    struct Later
+    {
+        QWidget* slot;
+        std::function<QWidget*()> make;
+        int estimate;
+        void (NutritionScreen::*refreshPart)();
+    };
+    std::vector<Later> later;
+    auto buildLater = [&](int estimate, std::function<QWidget*()> make,
+                          void (NutritionScreen::*refreshPart)() = &NutritionScreen::showTargets) {
+        auto* slot = new QWidget;
+        auto* slotLayout = new QVBoxLayout(slot);
+        slotLayout->setContentsMargins(0, 0, 0, 0);
+        sections << slot;
+        later.push_back({slot, std::move(make), estimate, refreshPart});
+    };
 
     // Your details. Every shown text is translated here, so a change of language rebuilds with the new texts.
     Options activities, goals, stages, climateOptions;
@@ -173,94 +199,111 @@ void NutritionScreen::build()
                             {QStringLiteral("moderate"), t("Moderate")},
                             {QStringLiteral("high"), t("High")},
                             {QStringLiteral("very_high"), t("Very high")}};
-    auto* fields =
-        new ResponsiveGrid(260, {pick(t("Sex"), Field::Gender, QStringLiteral("sex"), sexes),
-                                 box(t("Age"), Field::Age, QStringLiteral("age")),
-                                 box(t("Weight (kg)"), Field::Weight, QStringLiteral("weight")),
-                                 box(t("Height (cm)"), Field::Height, QStringLiteral("height")),
-                                 pick(t("Activity"), Field::Activity, QStringLiteral("activity"), activities),
-                                 pick(t("Goal"), Field::Goal, QStringLiteral("goal"), goals),
-                                 pick(t("Life stage"), Field::Stage, QStringLiteral("stage"), stages),
-                                 pick(t("Climate"), Field::Environment, QStringLiteral("climate"), climateOptions),
-                                 pick(t("Work stress"), Field::Stress, QStringLiteral("stress"), stress)});
-    // The activity's choices are long: it takes as much of its row as the longest needs.
-    fields->setWideTiles(ResponsiveGridLayout::WideTiles::SpanColumns);
-    m_filledNote = new TextLabel(t("Filled in from your health records."), hudTheme().text.bodySmall);
-    m_filledNote->setColor(QColor::fromRgba(hudTheme().palette.muted));
-    m_filledNote->setObjectName(QStringLiteral("filledNote"));
-    sections << new SectionCard(t("Your details"), columnOf({m_filledNote, fields}, 10), nullptr,
-                                QStringLiteral("person"));
+    buildLater(
+        320,
+        [this, sexes, stress, activities, goals, stages, climateOptions] {
+            auto* fields = new ResponsiveGrid(
+                260, {pick(t("Sex"), Field::Gender, QStringLiteral("sex"), sexes),
+                      box(t("Age"), Field::Age, QStringLiteral("age")),
+                      box(t("Weight (kg)"), Field::Weight, QStringLiteral("weight")),
+                      box(t("Height (cm)"), Field::Height, QStringLiteral("height")),
+                      pick(t("Activity"), Field::Activity, QStringLiteral("activity"), activities),
+                      pick(t("Goal"), Field::Goal, QStringLiteral("goal"), goals),
+                      pick(t("Life stage"), Field::Stage, QStringLiteral("stage"), stages),
+                      pick(t("Climate"), Field::Environment, QStringLiteral("climate"), climateOptions),
+                      pick(t("Work stress"), Field::Stress, QStringLiteral("stress"), stress)});
+            // The activity's choices are long: it takes as much of its row as the longest needs.
+            fields->setWideTiles(ResponsiveGridLayout::WideTiles::SpanColumns);
+            m_filledNote = new TextLabel(t("Filled in from your health records."), hudTheme().text.bodySmall);
+            m_filledNote->setColor(QColor::fromRgba(hudTheme().palette.muted));
+            m_filledNote->setObjectName(QStringLiteral("filledNote"));
+            return new SectionCard(t("Your details"), columnOf({m_filledNote, fields}, 10), nullptr,
+                                   QStringLiteral("person"));
+        },
+        &NutritionScreen::syncInputs);
 
     // The targets.
-    struct Tile
-    {
-        QString name; // for tests and tools
-        QString label;
-        QString sub;
-        QString icon;
-        QRgb color;
-    };
-    const Tile tiles[] = {
-        {QStringLiteral("calories"), t("Daily calories"), t("kcal / day"), QStringLiteral("local_fire_department"),
-         hud::Accent},
-        {QStringLiteral("bmr"), t("BMR"), t("at rest"), QStringLiteral("bedtime"), hud::Pink},
-        {QStringLiteral("tdee"), t("TDEE"), t("with activity"), QStringLiteral("show_chart"), hud::Gold},
-        {QStringLiteral("protein"), t("Protein"), {}, QStringLiteral("fitness_center"), hud::Good},
-        {QStringLiteral("water"), t("Water"), {}, QStringLiteral("water_drop"), 0xFF38BDF8},
-        {QStringLiteral("fibre"), t("Fibre"), {}, QStringLiteral("spa"), hud::Warning},
-    };
-    QList<QWidget*> tileWidgets;
-    for (const Tile& tile : tiles) {
-        auto* card = new StatCard(tile.label, QString(), tile.sub, tile.icon, argb(tile.color));
-        card->setObjectName(tile.name);
-        m_stats.push_back(card);
-        tileWidgets << card;
-    }
-    sections << new ResponsiveGrid(170, tileWidgets);
+    buildLater(120, [this] {
+        struct Tile
+        {
+            QString name; // for tests and tools
+            QString label;
+            QString sub;
+            QString icon;
+            QRgb color;
+        };
+        const Tile tiles[] = {
+            {QStringLiteral("calories"), t("Daily calories"), t("kcal / day"), QStringLiteral("local_fire_department"),
+             hud::Accent},
+            {QStringLiteral("bmr"), t("BMR"), t("at rest"), QStringLiteral("bedtime"), hud::Pink},
+            {QStringLiteral("tdee"), t("TDEE"), t("with activity"), QStringLiteral("show_chart"), hud::Gold},
+            {QStringLiteral("protein"), t("Protein"), {}, QStringLiteral("fitness_center"), hud::Good},
+            {QStringLiteral("water"), t("Water"), {}, QStringLiteral("water_drop"), 0xFF38BDF8},
+            {QStringLiteral("fibre"), t("Fibre"), {}, QStringLiteral("spa"), hud::Warning},
+        };
+        QList<QWidget*> tileWidgets;
+        for (const Tile& tile : tiles) {
+            auto* card = new StatCard(tile.label, QString(), tile.sub, tile.icon, argb(tile.color));
+            card->setObjectName(tile.name);
+            m_stats.push_back(card);
+            tileWidgets << card;
+        }
+        return new ResponsiveGrid(170, tileWidgets);
+    });
 
-    QList<QWidget*> macroWidgets;
-    for (size_t i = 0; i < 3; ++i) {
-        auto* line = new TextLabel(QString(), hudTheme().text.bodyMedium);
-        line->setObjectName(QStringLiteral("macro%1").arg(i));
-        auto* bar = new ProgressRow(0, macroColor(i));
-        m_macros.push_back({line, bar});
-        macroWidgets << columnOf({line, bar}, 6);
-    }
-    sections << new SectionCard(t("Macros"), columnOf(macroWidgets, 12), nullptr, QStringLiteral("bar_chart"));
+    buildLater(200, [this] {
+        QList<QWidget*> macroWidgets;
+        for (size_t i = 0; i < 3; ++i) {
+            auto* line = new TextLabel(QString(), hudTheme().text.bodyMedium);
+            line->setObjectName(QStringLiteral("macro%1").arg(i));
+            auto* bar = new ProgressRow(0, macroColor(i));
+            m_macros.push_back({line, bar});
+            macroWidgets << columnOf({line, bar}, 6);
+        }
+        return new SectionCard(t("Macros"), columnOf(macroWidgets, 12), nullptr, QStringLiteral("bar_chart"));
+    });
 
     // The intakes: one chip per table row, in table order; the values follow the inputs.
     const NutritionResult now = computeNutrition(m_inputs->calculatorInput());
-    const std::pair<QString, const std::vector<Intake>*> groups[] = {
-        {t("Vitamins"), &now.vitamins}, {t("Minerals"), &now.minerals}, {t("Essential fats"), &now.fats}};
-    for (const auto& [title, rows] : groups) {
-        QList<QWidget*> chips;
-        std::vector<QPushButton*> kept;
-        for (size_t i = 0; i < rows->size(); ++i) {
-            QPushButton* chip = makeChip(QString(), false);
-            a11y::setRole(chip, QAccessible::StaticText);
-            chip->setCursor(Qt::ArrowCursor);
-            chips << chip;
-            kept.push_back(chip);
-        }
-        m_intakeChips.push_back(std::move(kept));
-        sections << new SectionCard(title, flowOf(chips), nullptr, QStringLiteral("science"));
+    const std::pair<QString, size_t> groups[] = {
+        {t("Vitamins"), now.vitamins.size()}, {t("Minerals"), now.minerals.size()}, {t("Essential fats"), now.fats.size()}};
+    m_intakeChips.resize(std::size(groups));
+    for (size_t g = 0; g < std::size(groups); ++g) {
+        buildLater(200, [this, g, title = groups[g].first, count = groups[g].second] {
+            QList<QWidget*> chips;
+            std::vector<QPushButton*> kept;
+            for (size_t i = 0; i < count; ++i) {
+                QPushButton* chip = makeChip(QString(), false);
+                a11y::setRole(chip, QAccessible::StaticText);
+                chip->setCursor(Qt::ArrowCursor);
+                chips << chip;
+                kept.push_back(chip);
+            }
+            m_intakeChips[g] = std::move(kept);
+            return new SectionCard(title, flowOf(chips), nullptr, QStringLiteral("science"));
+        });
     }
 
-    m_theanine = new TextLabel(QString(), hudTheme().text.bodyMedium);
-    m_theanine->setObjectName(QStringLiteral("theanine"));
-    sections << new SectionCard(t("Focus & calm (L-theanine)"), m_theanine, nullptr, QStringLiteral("psychology"));
+    buildLater(100, [this] {
+        m_theanine = new TextLabel(QString(), hudTheme().text.bodyMedium);
+        m_theanine->setObjectName(QStringLiteral("theanine"));
+        return new SectionCard(t("Focus & calm (L-theanine)"), m_theanine, nullptr, QStringLiteral("psychology"));
+    });
 
-    m_conditionChips = new QWidget;
-    new FlowLayout(m_conditionChips, 8, 8);
-    m_conditionPanels = new QWidget;
-    auto* panels = new QVBoxLayout(m_conditionPanels);
-    panels->setContentsMargins(0, 0, 0, 0);
-    panels->setSpacing(10);
-    m_conditionsCard =
-        new SectionCard(t("Diet for a health condition"), columnOf({m_conditionChips, m_conditionPanels}, 12), nullptr,
-                        QStringLiteral("medication"));
-    sections << m_conditionsCard;
+    buildLater(150, [this] {
+        m_conditionChips = new QWidget;
+        new FlowLayout(m_conditionChips, 8, 8);
+        m_conditionPanels = new QWidget;
+        auto* panels = new QVBoxLayout(m_conditionPanels);
+        panels->setContentsMargins(0, 0, 0, 0);
+        panels->setSpacing(10);
+        m_conditionsCard = new SectionCard(t("Diet for a health condition"),
+                                           columnOf({m_conditionChips, m_conditionPanels}, 12), nullptr,
+                                           QStringLiteral("medication"));
+        return m_conditionsCard;
+    }, &NutritionScreen::buildConditionChips);
 
+    // The guide, hidden until the data is there, waits in a slot of its own.
     m_guideSlot = new QWidget;
     auto* guide = new QVBoxLayout(m_guideSlot);
     guide->setContentsMargins(0, 0, 0, 0);
@@ -275,8 +318,19 @@ void NutritionScreen::build()
 
     m_list->setChildren(sections);
     syncInputs();
-    showTargets();
-    buildConditions();
+    for (Later& part : later) {
+        m_list->defer(
+            part.slot,
+            [this, slot = part.slot, make = std::move(part.make), refreshPart = part.refreshPart] {
+                slot->layout()->addWidget(make());
+                // What the section shows follows the inputs and the data as they are now.
+                (this->*refreshPart)();
+            },
+            part.estimate);
+    }
+    m_list->defer(m_guideSlot, [this] { buildGuide(); }, 400);
+    m_guideSlot->setVisible(m_data != nullptr);
+    m_list->fillInSteps();
 }
 
 void NutritionScreen::syncInputs()
@@ -316,7 +370,8 @@ void NutritionScreen::syncInputs()
     for (const Box& b : m_boxes)
         if (b.edit->text() != textOf(b.field))
             b.edit->setText(textOf(b.field)); // setText does not count as the user's edit
-    m_filledNote->setVisible(m_inputs->filledFromRecords());
+    if (m_filledNote)
+        m_filledNote->setVisible(m_inputs->filledFromRecords());
 }
 
 void NutritionScreen::showTargets()
@@ -340,11 +395,22 @@ void NutritionScreen::showTargets()
     for (size_t g = 0; g < m_intakeChips.size(); ++g)
         for (size_t i = 0; i < m_intakeChips[g].size() && i < rows[g]->size(); ++i)
             m_intakeChips[g][i]->setText(intakeChipText((*rows[g])[i]));
-    m_theanine->setText(r.theanine.mg + QStringLiteral(" mg · ") + r.theanine.cups + QLatin1Char(' ') +
+    if (m_theanine)
+        m_theanine->setText(r.theanine.mg + QStringLiteral(" mg · ") + r.theanine.cups + QLatin1Char(' ') +
                         t("cups green tea") + QStringLiteral(" — ") + t(r.theanine.note));
 }
 
 void NutritionScreen::buildConditions()
+{
+    buildConditionChips();
+    // Built as it comes near the view when it waits for that.
+    if (m_guideSlot && !m_list->isDeferred(m_guideSlot))
+        buildGuide();
+    if (m_guideSlot)
+        m_guideSlot->setVisible(m_data != nullptr);
+}
+
+void NutritionScreen::buildConditionChips()
 {
     if (!m_conditionChips)
         return;
@@ -382,7 +448,10 @@ void NutritionScreen::buildConditions()
         flow->addWidget(retry);
     }
     showChosenConditions();
+}
 
+void NutritionScreen::buildGuide()
+{
     auto* guideLayout = m_guideSlot->layout();
     while (QLayoutItem* item = guideLayout->takeAt(0)) {
         delete item->widget();

@@ -38,6 +38,8 @@ public:
 private:
     void build();
     void buildConditions();
+    void buildConditionChips();
+    void buildGuide();
     void syncInputs();
     void showTargets();
     void showChosenConditions();
