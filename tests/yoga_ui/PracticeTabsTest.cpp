@@ -242,8 +242,16 @@ TEST_F(Tabs, SadhanaTicksThePracticeAndTheStreak)
     EXPECT_EQ(tab->stats()[0]->value(), u"3"_s);
     EXPECT_EQ(tab->stats()[2]->value(), u"1 min"_s);
     EXPECT_EQ(tab->stats()[1]->value(), u"2 min"_s) << "two breath sessions of 45 s";
-    EXPECT_TRUE(tab->tiles().last()->tile().counted);
-    EXPECT_TRUE(tab->tiles().last()->tile().today);
+    EXPECT_TRUE(tab->tiles().last().counted);
+    EXPECT_TRUE(tab->tiles().last().today);
+    // The grid paints its squares: a reader hears the days as a list, today's last with its minutes.
+    a11y::install();
+    QAccessibleInterface* days = QAccessible::queryAccessibleInterface(tab->findChild<DayGrid*>());
+    ASSERT_TRUE(days);
+    EXPECT_EQ(days->role(), QAccessible::List);
+    ASSERT_EQ(days->childCount(), 28);
+    EXPECT_EQ(days->child(27)->text(QAccessible::Name), u"12 Mar: 1 min"_s);
+    EXPECT_EQ(days->child(0)->text(QAccessible::Name), u"13 Feb: Not practised"_s);
     EXPECT_FALSE(store.today().contains("done") && !store.today()["done"].empty())
         << "automatic ticks are never written";
 }
