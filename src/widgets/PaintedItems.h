@@ -57,8 +57,8 @@ private:
     QRect m_rect;
 };
 
-// An icon of a fixed size, in the middle of the place its layout gives it, the picture in the middle of that
-// (as a fixed-size label would show it).
+// An icon of a fixed size, placed by its alignment in the place its layout gives it (in the middle without one),
+// its picture in the middle of that size: as a fixed-size label with a centred picture shows it.
 class IconItem final : public QLayoutItem
 {
 public:
