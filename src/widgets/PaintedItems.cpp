@@ -141,21 +141,72 @@ void IconItem::setVisible(bool visible)
 
 void IconItem::setGeometry(const QRect& rect)
 {
+    // Placed by its alignment in the layout, as a widget item places a fixed-size label; in the middle without one.
     const QSize size = m_size.boundedTo(rect.size());
-    m_rect = QRect(rect.x() + (rect.width() - size.width()) / 2, rect.y() + (rect.height() - size.height()) / 2,
-                   size.width(), size.height());
+    const Qt::Alignment placed = alignment();
+    const int x = placed & Qt::AlignLeft    ? rect.x()
+                  : placed & Qt::AlignRight ? rect.right() + 1 - size.width()
+                                            : rect.x() + (rect.width() - size.width()) / 2;
+    const int y = placed & Qt::AlignTop      ? rect.y()
+                  : placed & Qt::AlignBottom ? rect.bottom() + 1 - size.height()
+                                             : rect.y() + (rect.height() - size.height()) / 2;
+    m_rect = QRect(x, y, size.width(), size.height());
 }
 
 void IconItem::paint(QPainter& painter) const
 {
     if (!m_visible || m_pixmap.isNull())
         return;
+    const QSize shown = (QSizeF(m_pixmap.size()) / m_pixmap.devicePixelRatio()).toSize();
+    const QPoint at(m_rect.x() + (m_rect.width() - shown.width()) / 2,
+                    m_rect.y() + (m_rect.height() - shown.height()) / 2);
     if (m_host->isEnabled()) {
-        painter.drawPixmap(m_rect.topLeft(), m_pixmap);
+        painter.drawPixmap(at, m_pixmap);
         return;
     }
     // Greyed as a label greys its picture while its window is blocked or it is disabled.
     QStyleOption option;
     option.initFrom(m_host);
-    painter.drawPixmap(m_rect.topLeft(), m_host->style()->generatedIconPixmap(QIcon::Disabled, m_pixmap, &option));
+    painter.drawPixmap(at, m_host->style()->generatedIconPixmap(QIcon::Disabled, m_pixmap, &option));
+}
+
+// ---------------------------------------------------------------------------------------------------------
+
+TextItem* PaintedItems::text(const QString& text, const HudTextStyle& style, const QColor& color)
+{
+    auto* item = new TextItem(m_host, text, style);
+    if (color.isValid())
+        item->setColor(color);
+    m_texts << item;
+    return item;
+}
+
+IconItem* PaintedItems::icon(const QPixmap& pixmap, const QSize& size)
+{
+    auto* item = new IconItem(m_host, pixmap, size);
+    m_icons << item;
+    return item;
+}
+
+void PaintedItems::paint(QPainter& painter) const
+{
+    for (const IconItem* icon : m_icons)
+        icon->paint(painter);
+    for (TextItem* text : m_texts)
+        text->paint(painter);
+}
+
+void PaintedItems::fontChanged() const
+{
+    for (TextItem* text : m_texts)
+        text->fontChanged();
+}
+
+QStringList PaintedItems::texts() const
+{
+    QStringList out;
+    for (const TextItem* text : m_texts)
+        if (text->isVisible() && !text->text().isEmpty())
+            out << text->text();
+    return out;
 }

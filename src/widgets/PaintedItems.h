@@ -3,8 +3,10 @@
 #include "widgets/TextLabel.h"
 
 #include <QLayoutItem>
+#include <QList>
 #include <QPixmap>
 #include <QPointer>
+#include <QStringList>
 
 // Texts and icons that a widget paints itself, placed by the widget's own layout with the sizes a TextLabel or
 // a fixed-size icon label would have there. Every widget costs the style sheet's bookkeeping of its own, so a
@@ -55,7 +57,8 @@ private:
     QRect m_rect;
 };
 
-// An icon of a fixed size, in the middle of the place its layout gives it (as a fixed-size label would be).
+// An icon of a fixed size, placed by its alignment in the place its layout gives it (in the middle without one),
+// its picture in the middle of that size: as a fixed-size label with a centred picture shows it.
 class IconItem final : public QLayoutItem
 {
 public:
@@ -79,4 +82,28 @@ private:
     QSize m_size;
     bool m_visible = true;
     QRect m_rect;
+};
+
+// The painted items of one widget, in reading order: made here for the widget, placed by its layouts (which own
+// them), painted from its paintEvent and told of its font changes from its changeEvent.
+class PaintedItems
+{
+public:
+    explicit PaintedItems(QWidget* host)
+        : m_host(host)
+    {}
+
+    // A valid colour replaces the style's.
+    TextItem* text(const QString& text, const HudTextStyle& style, const QColor& color = QColor());
+    IconItem* icon(const QPixmap& pixmap, const QSize& size);
+    void paint(QPainter& painter) const;
+    void fontChanged() const;
+    // The shown texts that are not empty, in the order they were made.
+    QStringList texts() const;
+    bool isEmpty() const { return m_texts.isEmpty() && m_icons.isEmpty(); }
+
+private:
+    QWidget* m_host;
+    QList<TextItem*> m_texts;
+    QList<IconItem*> m_icons;
 };

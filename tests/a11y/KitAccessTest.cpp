@@ -11,6 +11,7 @@
 #include "widgets/Icons.h"
 #include "widgets/Page.h"
 #include "widgets/PageHost.h"
+#include "widgets/PaintedItems.h"
 #include "widgets/ProgressRow.h"
 #include "widgets/Sparkline.h"
 #include "widgets/TextLabel.h"
@@ -601,6 +602,43 @@ TEST(KitAccess, ACardWithItsOwnStartButtonIsAGroupAroundIt)
     // A card that opens something and has no button of its own stays a button and a stop.
     EXPECT_EQ(QAccessible::queryAccessibleInterface(opens)->role(), QAccessible::Button);
     EXPECT_TRUE(opens->focusPolicy() & Qt::TabFocus);
+}
+
+TEST(KitAccess, ACardThatPaintsItsTextsIsNamedByThemAroundItsButton)
+{
+    useTheme();
+    QWidget window;
+    auto* column = new QVBoxLayout(&window);
+    auto* card = new yogakit::TapCard;
+    auto* line = new QHBoxLayout(card);
+    auto* texts = new QVBoxLayout;
+    texts->addItem(card->painted().text(u"Box breathing"_s, hudTheme().text.titleMedium));
+    TextItem* hidden = card->painted().text(u"Not shown"_s, hudTheme().text.bodySmall);
+    hidden->setVisible(false);
+    texts->addItem(hidden);
+    texts->addItem(card->painted().text(u"4 · 4 · 4 · 4 s"_s, hudTheme().text.bodySmall));
+    line->addLayout(texts, 1);
+    auto* start = makeIconButton(u"play_arrow"_s, u"Start"_s, QColor(), card);
+    start->setAccessibleName(u"Start Box breathing"_s);
+    line->addWidget(start);
+    card->setHoldsButton();
+    auto* opens = new yogakit::TapCard;
+    auto* opensLine = new QVBoxLayout(opens);
+    opensLine->addItem(opens->painted().text(u"Asha"_s, hudTheme().text.titleMedium));
+    opensLine->addItem(opens->painted().text(u"3 visits"_s, hudTheme().text.bodySmall));
+    column->addWidget(card);
+    column->addWidget(opens);
+    ASSERT_TRUE(activate(&window));
+
+    QAccessibleInterface* group = QAccessible::queryAccessibleInterface(card);
+    EXPECT_EQ(group->role(), QAccessible::Grouping);
+    EXPECT_EQ(group->text(QAccessible::Name), u"Box breathing, 4 · 4 · 4 · 4 s"_s) << "the shown texts, in order";
+    ASSERT_EQ(group->childCount(), 1);
+    EXPECT_EQ(group->child(0)->object(), start);
+    // A card that is a button is named by its first text, as a button is named by its label.
+    QAccessibleInterface* button = QAccessible::queryAccessibleInterface(opens);
+    EXPECT_EQ(button->role(), QAccessible::Button);
+    EXPECT_EQ(button->text(QAccessible::Name), u"Asha"_s);
 }
 
 TEST(KitAccess, ASheetIsADialogAndWhatIsBehindItLeavesTheTree)

@@ -1,4 +1,5 @@
 #include "AppFixture.h"
+#include "screens/yoga/YogaKit.h"
 
 using namespace a11ytest;
 using namespace Qt::StringLiterals;
@@ -78,6 +79,9 @@ TEST_F(ScreensAccess, SheetsAndPlayersCanBeWalkedWithTheKeyboard)
 
 TEST_F(ScreensAccess, EveryTextOfNutritionAndBreatheIsInTheAccessibilityTree)
 {
+    const auto isIndic = [](const QString& text) {
+        return std::any_of(text.begin(), text.end(), [](QChar c) { return c.unicode() >= 0x0900; });
+    };
     for (const QString& lang : {u"en"_s, u"hi"_s}) {
         AppLang::instance().set(lang);
         ASSERT_TRUE(waitFor([this] { return shell().tabBody(Nutrition) && yoga() && yoga()->breathe(); }));
@@ -108,8 +112,10 @@ TEST_F(ScreensAccess, EveryTextOfNutritionAndBreatheIsInTheAccessibilityTree)
                 waitFor([&] {
                     body = page.open();
                     for (auto* label : body->findChildren<TextLabel*>())
-                        if (label->isVisibleTo(window()) && std::any_of(label->text().begin(), label->text().end(),
-                                                                        [](QChar c) { return c.unicode() >= 0x0900; }))
+                        if (label->isVisibleTo(window()) && isIndic(label->text()))
+                            return true;
+                    for (auto* card : body->findChildren<yogakit::TapCard*>())
+                        if (card->isVisibleTo(window()) && isIndic(card->painted().texts().join(QString())))
                             return true;
                     return false;
                 });
@@ -120,7 +126,7 @@ TEST_F(ScreensAccess, EveryTextOfNutritionAndBreatheIsInTheAccessibilityTree)
                 if (text.isEmpty() || !w->isVisibleTo(window()))
                     return;
                 ++texts;
-                if (std::any_of(text.begin(), text.end(), [](QChar c) { return c.unicode() >= 0x0900; }))
+                if (isIndic(text))
                     ++indic;
                 ASSERT_TRUE(tree.contains(w)) << "not in the tree: " << text.toStdString();
                 EXPECT_EQ(tree.value(w), text);
@@ -130,6 +136,29 @@ TEST_F(ScreensAccess, EveryTextOfNutritionAndBreatheIsInTheAccessibilityTree)
                 check(label, label->text());
             for (auto* label : body->findChildren<GlowLabel*>())
                 check(label, label->text());
+            // A card that paints its texts is read as a group named by them, in reading order; a painted list
+            // of lines as one text of them.
+            for (auto* card : body->findChildren<yogakit::TapCard*>()) {
+                const QStringList painted = card->painted().texts();
+                if (painted.isEmpty() || !card->isVisibleTo(window()))
+                    continue;
+                texts += int(painted.size());
+                if (isIndic(painted.join(QString())))
+                    ++indic;
+                ASSERT_TRUE(tree.contains(card)) << "not in the tree: " << painted.join(u", "_s).toStdString();
+                EXPECT_EQ(tree.value(card), painted.join(u", "_s));
+                EXPECT_EQ(QAccessible::queryAccessibleInterface(card)->role(), QAccessible::Grouping);
+            }
+            for (QWidget* w : body->findChildren<QWidget*>()) {
+                if (qobject_cast<TextLabel*>(w) || qobject_cast<GlowLabel*>(w) ||
+                    w->metaObject()->indexOfProperty("a11yText") < 0 ||
+                    QAccessible::queryAccessibleInterface(w)->role() != QAccessible::StaticText)
+                    continue;
+                const QString text = w->property("a11yText").toString();
+                check(w, text);
+                if (!text.isEmpty() && w->isVisibleTo(window()))
+                    texts += int(text.count(u'\n'));
+            }
             EXPECT_GE(texts, 30) << "the page is filled";
             if (lang == u"hi"_s) {
                 EXPECT_GT(indic, 0) << "the tree reads the page in Hindi";

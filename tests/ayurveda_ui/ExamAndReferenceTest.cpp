@@ -5,6 +5,8 @@
 #include "screens/ayurveda/ReferencePages.h"
 #include "screens/ayurveda/ReferenceTabs.h"
 #include "screens/ayurveda/RoutineTabs.h"
+#include "widgets/Access.h"
+#include "widgets/PaintedItems.h"
 #include "widgets/TextLabel.h"
 
 #include <QLineEdit>
@@ -36,6 +38,7 @@ TEST(AyurvedaExam, ANewRecordEntersTheListWithItsFirstEditOnly)
 
 TEST(AyurvedaExam, AddEditShareAndDeleteARecordThatSurvivesARestart)
 {
+    a11y::install();
     AyurUi ui(fixtureLoader());
     ui.screen->setCurrentTab(AyurvedaScreen::Exam);
     ExamEditor* editor = ui.screen->ashtavidhaTab()->newExamination();
@@ -77,8 +80,14 @@ TEST(AyurvedaExam, AddEditShareAndDeleteARecordThatSurvivesARestart)
     ui.screen->setCurrentTab(AyurvedaScreen::Exam);
     AshtavidhaTab* tab = ui.screen->ashtavidhaTab();
     ASSERT_EQ(tab->recordRows().size(), 1);
-    EXPECT_EQ(tab->recordRows()[0]->titleLabel()->text(), QStringLiteral("Ravi"));
-    EXPECT_EQ(tab->recordRows()[0]->subtitleLabel()->text(), QStringLiteral("5 Mar 2026 · 1 / 3 · Vata"));
+    EXPECT_EQ(tab->recordRows()[0]->titleText()->text(), QStringLiteral("Ravi"));
+    EXPECT_EQ(tab->recordRows()[0]->subtitleText()->text(), QStringLiteral("5 Mar 2026 · 1 / 3 · Vata"));
+    // The row paints its texts: a reader hears a button named by the title, the subtitle as its description.
+    QAccessibleInterface* row = QAccessible::queryAccessibleInterface(tab->recordRows()[0]);
+    ASSERT_TRUE(row);
+    EXPECT_EQ(row->role(), QAccessible::Button);
+    EXPECT_EQ(row->text(QAccessible::Name), QStringLiteral("Ravi"));
+    EXPECT_EQ(row->text(QAccessible::Description), QStringLiteral("5 Mar 2026 · 1 / 3 · Vata"));
 
     // Reopened and edited, then deleted: "Back" keeps it, "Delete" removes it.
     tab->recordRows()[0]->tapped();

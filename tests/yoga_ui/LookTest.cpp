@@ -43,6 +43,16 @@ QList<TextLabel*> labelsShowing(QWidget* root, const QString& text)
     return out;
 }
 
+// The painted line lists under `root` with a line that shows `text`.
+QList<yogakit::TextRows*> rowsShowing(QWidget* root, const QString& text)
+{
+    QList<yogakit::TextRows*> out;
+    for (yogakit::TextRows* rows : root->findChildren<yogakit::TextRows*>())
+        if (rows->lines().filter(text).size() > 0)
+            out << rows;
+    return out;
+}
+
 bool inside(const QObject* o, const char* name)
 {
     for (; o; o = o->parent())
@@ -65,7 +75,7 @@ TEST_F(Look, AMeditationsCautionIsShownAsACautionNotAsAStep)
     MeditateTab* tab = screen->meditate();
     tab->meditationChips()->chip(candle)->click();
     settle();
-    const QList<TextLabel*> onTab = labelsShowing(tab, kCandleCaution);
+    const QList<yogakit::TextRows*> onTab = rowsShowing(tab, kCandleCaution);
     ASSERT_EQ(onTab.size(), 1);
     EXPECT_TRUE(inside(onTab[0], "caution")) << "an amber warning line, as the breathing patterns' cautions";
 

@@ -5,6 +5,8 @@
 #include "screens/yoga/SadhanaTab.h"
 #include "screens/yoga/YogaKit.h"
 #include "screens/yoga/YogaTab.h"
+#include "widgets/Access.h"
+#include "widgets/ClickArea.h"
 #include "widgets/StatCard.h"
 #include "widgets/TextLabel.h"
 
@@ -89,6 +91,53 @@ TEST_F(Tabs, FamilyChipsNarrowThePoseLibrary)
     tab->familyChips()[0]->click();
     EXPECT_TRUE(tab->listedPoses().contains(u"stray"_s));
     EXPECT_FALSE(tab->family().has_value());
+}
+
+// The rows paint their texts: a reader hears what they show, as it heard the labels.
+TEST_F(Tabs, PoseAndRoutineRowsAreReadAsTheyShow)
+{
+    a11y::install();
+    Json doc = installedYogaJson();
+    Json& pose = doc["poses"][0];
+    pose["sides"] = true;
+    pose["caution"] = "Keep a chair near.";
+    YogaScreen* screen = openScreen(doc);
+    screen->setCurrentTab(1);
+    host.show();
+    settle();
+    YogaTab* tab = screen->yoga();
+
+    auto* head = tab->findChild<ClickArea*>();
+    ASSERT_TRUE(head);
+    QAccessibleInterface* button = QAccessible::queryAccessibleInterface(head);
+    EXPECT_EQ(button->role(), QAccessible::Button);
+    EXPECT_EQ(button->text(QAccessible::Name), json::text(pose, "name"));
+    EXPECT_EQ(button->text(QAccessible::Description),
+              json::text(pose, "sanskrit") + u" · "_s + json::text(pose, "family") + u" · "_s +
+                  QString::number(json::integer(pose, "hold", 0)) + u"s × 2 sides"_s);
+    EXPECT_TRUE(button->state().collapsed);
+
+    auto* details = head->parentWidget()->findChild<yogakit::TextRows*>();
+    ASSERT_TRUE(details);
+    EXPECT_FALSE(details->isVisible());
+    QStringList lines = json::stringList(pose, "steps");
+    lines << u"✓ "_s + json::text(pose, "benefit") << u"⚠ Keep a chair near."_s;
+    EXPECT_EQ(details->lines(), lines);
+    QTest::keyClick(head, Qt::Key_Space);
+    EXPECT_TRUE(details->isVisible());
+    EXPECT_TRUE(button->state().expanded);
+    EXPECT_GT(details->height(), 0);
+    QAccessibleInterface* text = QAccessible::queryAccessibleInterface(details);
+    EXPECT_EQ(text->role(), QAccessible::StaticText);
+    EXPECT_EQ(text->text(QAccessible::Name), lines.join(u'\n'));
+
+    const Json& routine = doc["routines"][0];
+    QAccessibleInterface* row = QAccessible::queryAccessibleInterface(tab->routineRows()[0]);
+    EXPECT_EQ(row->role(), QAccessible::Grouping);
+    EXPECT_EQ(row->text(QAccessible::Name), json::text(routine, "name") + u", "_s + json::text(routine, "about") +
+                                                u", "_s + YogaTab::routineLine(*yogaFrom(doc), routine));
+    ASSERT_EQ(row->childCount(), 1);
+    EXPECT_EQ(row->child(0)->text(QAccessible::Name), u"Start "_s + json::text(routine, "name"));
 }
 
 TEST_F(Tabs, MeditationTimerStartsTheChosenMeditation)
@@ -193,8 +242,16 @@ TEST_F(Tabs, SadhanaTicksThePracticeAndTheStreak)
     EXPECT_EQ(tab->stats()[0]->value(), u"3"_s);
     EXPECT_EQ(tab->stats()[2]->value(), u"1 min"_s);
     EXPECT_EQ(tab->stats()[1]->value(), u"2 min"_s) << "two breath sessions of 45 s";
-    EXPECT_TRUE(tab->tiles().last()->tile().counted);
-    EXPECT_TRUE(tab->tiles().last()->tile().today);
+    EXPECT_TRUE(tab->tiles().last().counted);
+    EXPECT_TRUE(tab->tiles().last().today);
+    // The grid paints its squares: a reader hears the days as a list, today's last with its minutes.
+    a11y::install();
+    QAccessibleInterface* days = QAccessible::queryAccessibleInterface(tab->findChild<DayGrid*>());
+    ASSERT_TRUE(days);
+    EXPECT_EQ(days->role(), QAccessible::List);
+    ASSERT_EQ(days->childCount(), 28);
+    EXPECT_EQ(days->child(27)->text(QAccessible::Name), u"12 Mar: 1 min"_s);
+    EXPECT_EQ(days->child(0)->text(QAccessible::Name), u"13 Feb: Not practised"_s);
     EXPECT_FALSE(store.today().contains("done") && !store.today()["done"].empty())
         << "automatic ticks are never written";
 }

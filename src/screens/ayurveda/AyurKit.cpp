@@ -329,31 +329,44 @@ RowCard::RowCard(const QString& title, const QString& subtitle, const QString& i
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(14, 12, 10, 12);
     row->setSpacing(12);
-    if (!icon.isEmpty()) {
-        auto* mark = new QLabel(this);
-        mark->setPixmap(iconPixmap(icon, QColor(Teal), 24, devicePixelRatioF()));
-        mark->setFixedSize(24, 24);
-        row->addWidget(mark, 0, Qt::AlignVCenter);
-    }
+    if (!icon.isEmpty())
+        row->addItem(m_items.icon(iconPixmap(icon, QColor(Teal), 24, devicePixelRatioF()), QSize(24, 24)));
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
-    m_title = boldText(title, QColor(), this);
-    m_subtitle = smallText(subtitle, QColor::fromRgba(hudTheme().palette.muted), this);
+    HudTextStyle bold = hudTheme().text.bodyMedium;
+    bold.weight = 700;
+    m_title = m_items.text(title, bold);
+    m_subtitle = m_items.text(subtitle, hudTheme().text.bodySmall, QColor::fromRgba(hudTheme().palette.muted));
     m_subtitle->setVisible(!subtitle.isEmpty());
-    texts->addWidget(m_title);
-    texts->addWidget(m_subtitle);
+    setAccessibleDescription(subtitle);
+    texts->addItem(m_title);
+    texts->addItem(m_subtitle);
     row->addLayout(texts, 1);
-    auto* chevron = new QLabel(this);
-    chevron->setPixmap(iconPixmap(QStringLiteral("chevron_right"), QColor::fromRgba(hudTheme().palette.muted), 22,
-                                  devicePixelRatioF()));
-    chevron->setFixedSize(22, 22);
-    row->addWidget(chevron, 0, Qt::AlignVCenter);
+    row->addItem(m_items.icon(iconPixmap(QStringLiteral("chevron_right"), QColor::fromRgba(hudTheme().palette.muted),
+                                         22, devicePixelRatioF()),
+                              QSize(22, 22)));
     a11y::setRole(this, QAccessible::Button);
 }
 
 QString RowCard::a11yText() const
 {
     return m_title->text();
+}
+
+void RowCard::paintEvent(QPaintEvent* event)
+{
+    HudPanel::paintEvent(event);
+    QPainter p(this);
+    m_items.paint(p);
+}
+
+void RowCard::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::FontChange) {
+        m_items.fontChanged();
+        layout()->invalidate();
+    }
+    HudPanel::changeEvent(event);
 }
 
 void RowCard::mouseReleaseEvent(QMouseEvent* event)

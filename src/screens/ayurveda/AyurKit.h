@@ -4,6 +4,7 @@
 #include "widgets/Common.h"
 #include "widgets/HudPanel.h"
 #include "widgets/Page.h"
+#include "widgets/PaintedItems.h"
 #include "widgets/ScrollPage.h"
 #include "widgets/Theme.h"
 
@@ -145,18 +146,19 @@ protected:
     void nextCheckState() override {}
 };
 
-// A card row that opens something: an optional leading icon, a bold title, a subtitle and a chevron.
+// A card row that opens something: an optional leading icon, a bold title, a subtitle and a chevron, all painted
+// by the card.
 class RowCard final : public HudPanel
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(RowCard)
-    // A reader hears the card as a button named by its title.
+    // A reader hears the card as a button named by its title, the subtitle as its description.
     Q_PROPERTY(QString a11yText READ a11yText)
 
 public:
     RowCard(const QString& title, const QString& subtitle, const QString& icon = {}, QWidget* parent = nullptr);
-    TextLabel* titleLabel() const { return m_title; }
-    TextLabel* subtitleLabel() const { return m_subtitle; }
+    TextItem* titleText() const { return m_title; }
+    TextItem* subtitleText() const { return m_subtitle; }
     QString a11yText() const;
 
 Q_SIGNALS:
@@ -165,10 +167,13 @@ Q_SIGNALS:
 protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
-    TextLabel* m_title;
-    TextLabel* m_subtitle;
+    PaintedItems m_items{this};
+    TextItem* m_title;
+    TextItem* m_subtitle;
 };
 
 // A card with a title and a subtitle that opens in place to show its body.

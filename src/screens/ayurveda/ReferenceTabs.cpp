@@ -84,7 +84,7 @@ void MedicinesTab::rebuild()
         const QString slug = json::text(f, "slug");
         auto* card = new RowCard(json::text(f, "name"),
                                  json::text(f, "type") + QStringLiteral(" · ") + json::text(f, "indications"));
-        card->subtitleLabel()->setMaxLines(2);
+        card->subtitleText()->setMaxLines(2);
         connect(card, &RowCard::tapped, this, [app, src, slug] { openFormulation(*app, src, slug); });
         m_cards << card;
         m_page->add(card);

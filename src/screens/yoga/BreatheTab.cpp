@@ -225,17 +225,18 @@ void BreatheTab::rebuild()
             row->setContentsMargins(16, 12, 12, 12);
             auto* texts = new QVBoxLayout;
             texts->setSpacing(3);
-            texts->addWidget(label(t(json::text(breath, "name")), bold(theme.text.titleMedium), QColor(), card));
+            PaintedItems& painted = card->painted();
+            texts->addItem(painted.text(t(json::text(breath, "name")), bold(theme.text.titleMedium)));
             const QString sanskrit = json::text(breath, "sanskrit");
             if (!sanskrit.isEmpty())
-                texts->addWidget(label(sanskrit, theme.text.labelMedium, QColor::fromRgba(theme.palette.muted), card));
-            texts->addWidget(label(t(json::text(breath, "benefit")), theme.text.bodyMedium, QColor(), card));
+                texts->addItem(painted.text(sanskrit, theme.text.labelMedium, QColor::fromRgba(theme.palette.muted)));
+            texts->addItem(painted.text(t(json::text(breath, "benefit")), theme.text.bodyMedium));
             const bool gated = json::member(breath, "gate") != nullptr;
             QString timing = patternTiming(breath);
             if (gated)
                 timing += QStringLiteral("  ·  ⚠ ") + t("Read the cautions first");
-            texts->addWidget(label(timing, theme.text.bodySmall,
-                                   gated ? QColor(Amber) : QColor::fromRgba(theme.palette.muted), card));
+            texts->addItem(painted.text(timing, theme.text.bodySmall,
+                                        gated ? QColor(Amber) : QColor::fromRgba(theme.palette.muted)));
             row->addLayout(texts, 1);
             auto* play = makeIconButton(QStringLiteral("play_arrow"), t("Start"), QColor(Green), card);
             play->setAccessibleName(startName(t(json::text(breath, "name"))));

@@ -16,9 +16,12 @@
 #include "widgets/TextLabel.h"
 
 #include <QCheckBox>
+#include <QHelpEvent>
+#include <QLayoutItem>
 #include <QPainter>
 #include <QPushButton>
 #include <QSignalBlocker>
+#include <QToolTip>
 #include <QVBoxLayout>
 
 using namespace yogakit;
@@ -38,41 +41,103 @@ QString minutesText(qint64 minutes)
 
 } // namespace
 
-DayTile::DayTile(QWidget* parent)
-    : QWidget(parent)
-{
-    setFixedSize(sizeHint());
-}
+namespace {
 
-void DayTile::setTile(const SadhanaDay::Tile& tile)
-{
-    m_tile = tile;
-    setToolTip(tile.tooltip);
-    update();
-}
+constexpr QSize squareSize(38, 38);
 
-QString DayTile::a11yText() const
+// A day's square in the grid's flow: it takes its size, the grid paints it.
+class SquareItem final : public QLayoutItem
 {
-    const QString date = fmtDate(m_tile.date.toString(Qt::ISODate));
-    if (m_tile.minutes > 0)
-        return date + QStringLiteral(": ") + minutesText(m_tile.minutes);
-    return date + QStringLiteral(": ") + (m_tile.counted ? t("Practised") : t("Not practised"));
-}
+public:
+    QSize sizeHint() const override { return squareSize; }
+    QSize minimumSize() const override { return squareSize; }
+    QSize maximumSize() const override { return squareSize; }
+    Qt::Orientations expandingDirections() const override { return {}; }
+    void setGeometry(const QRect& place) override { m_rect = QRect(place.topLeft(), squareSize); }
+    QRect geometry() const override { return m_rect; }
+    bool isEmpty() const override { return false; }
 
-void DayTile::paintEvent(QPaintEvent*)
+private:
+    QRect m_rect;
+};
+
+void paintSquare(QPainter& p, const QRect& box, const SadhanaDay::Tile& tile)
 {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
     const HudTheme& theme = hudTheme();
-    const QRectF r = QRectF(rect()).adjusted(1.5, 1.5, -1.5, -1.5);
-    p.setBrush(m_tile.counted ? withAlpha(QColor(Green), 0.75) : QColor::fromRgba(theme.palette.raised));
-    p.setPen(m_tile.today ? QPen(QColor(Gold), 2) : QPen(Qt::NoPen));
+    const QRectF r = QRectF(box).adjusted(1.5, 1.5, -1.5, -1.5);
+    p.setBrush(tile.counted ? withAlpha(QColor(Green), 0.75) : QColor::fromRgba(theme.palette.raised));
+    p.setPen(tile.today ? QPen(QColor(Gold), 2) : QPen(Qt::NoPen));
     p.drawRoundedRect(r, 7, 7);
     HudTextStyle s = theme.text.labelMedium;
     s.weight = 700;
     p.setFont(s.font());
-    p.setPen(m_tile.counted ? QColor(0xFF04231Au) : QColor::fromRgba(theme.palette.onSurface));
-    p.drawText(r, Qt::AlignCenter, QString::number(m_tile.date.day()));
+    p.setPen(tile.counted ? QColor(0xFF04231Au) : QColor::fromRgba(theme.palette.onSurface));
+    p.drawText(r, Qt::AlignCenter, QString::number(tile.date.day()));
+}
+
+} // namespace
+
+DayGrid::DayGrid(int days, QWidget* parent)
+    : QWidget(parent)
+{
+    auto* flow = new FlowLayout(this, 6, 6);
+    flow->setContentsMargins(0, 0, 0, 0);
+    for (int i = 0; i < days; ++i) {
+        auto* square = new SquareItem;
+        flow->addItem(square);
+        m_squares << square;
+    }
+}
+
+void DayGrid::setTiles(const QList<SadhanaDay::Tile>& tiles)
+{
+    m_tiles = tiles.mid(0, m_squares.size());
+    update();
+}
+
+QString DayGrid::a11yText(const SadhanaDay::Tile& tile)
+{
+    const QString date = fmtDate(tile.date.toString(Qt::ISODate));
+    if (tile.minutes > 0)
+        return date + QStringLiteral(": ") + minutesText(tile.minutes);
+    return date + QStringLiteral(": ") + (tile.counted ? t("Practised") : t("Not practised"));
+}
+
+QStringList DayGrid::a11yItems() const
+{
+    QStringList out;
+    for (const SadhanaDay::Tile& tile : m_tiles)
+        out << a11yText(tile);
+    return out;
+}
+
+QRect DayGrid::a11yItemRect(int n) const
+{
+    return n >= 0 && n < m_squares.size() ? m_squares[n]->geometry() : QRect();
+}
+
+bool DayGrid::event(QEvent* event)
+{
+    if (event->type() == QEvent::ToolTip) {
+        const auto* help = static_cast<QHelpEvent*>(event);
+        for (int i = 0; i < m_tiles.size(); ++i) {
+            const QRect square = m_squares[i]->geometry();
+            if (square.contains(help->pos()) && !m_tiles[i].tooltip.isEmpty()) {
+                QToolTip::showText(help->globalPos(), m_tiles[i].tooltip, this, square);
+                return true;
+            }
+        }
+        QToolTip::hideText();
+    }
+    return QWidget::event(event);
+}
+
+void DayGrid::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    for (int i = 0; i < m_tiles.size(); ++i)
+        paintSquare(p, m_squares[i]->geometry(), m_tiles[i]);
 }
 
 void PracticeTick::setAutomatic(bool automatic)
@@ -185,16 +250,8 @@ void SadhanaTab::rebuild()
     column->addWidget(new SectionCard(t("Today's practice"), practices, nullptr, QStringLiteral("checklist")));
 
     // The last 28 days.
-    auto* grid = new QWidget;
-    auto* tiles = new FlowLayout(grid, 6, 6);
-    tiles->setContentsMargins(0, 0, 0, 0);
-    m_tiles.clear();
-    for (int i = 0; i < 28; ++i) {
-        auto* tile = new DayTile(grid);
-        tiles->addWidget(tile);
-        m_tiles << tile;
-    }
-    column->addWidget(new SectionCard(t("Last 28 days"), grid, nullptr, QStringLiteral("calendar_today")));
+    m_days = new DayGrid(28);
+    column->addWidget(new SectionCard(t("Last 28 days"), m_days, nullptr, QStringLiteral("calendar_today")));
     column->addWidget(smallNote(t(m_data->disclaimer())));
     refresh();
 }
@@ -234,9 +291,12 @@ void SadhanaTab::refresh()
         m_autoLines[i]->setVisible(automatic);
     }
 
-    const auto& tiles = v.tiles();
-    for (int i = 0; i < m_tiles.size() && i < tiles.size(); ++i)
-        m_tiles[i]->setTile(tiles[i]);
+    m_days->setTiles(v.tiles());
+}
+
+const QList<SadhanaDay::Tile>& SadhanaTab::tiles() const
+{
+    return m_days->tiles();
 }
 
 void SadhanaTab::refreshIfStale()

@@ -16,26 +16,35 @@ class StatCard;
 class TextLabel;
 class ScrollPage;
 
-// One square of the 28-day grid.
-class DayTile final : public QWidget
+// The 28-day grid: a square per day, painted by the grid and placed by its flow as square widgets were. A reader
+// hears a list of the days, each its date and its minutes, or whether it counts by its ticks alone; the pointer
+// resting on a square shows that day's tooltip.
+class DayGrid final : public QWidget
 {
     Q_OBJECT
-    Q_DISABLE_COPY_MOVE(DayTile)
-    // A reader hears the day's date and its minutes, or that it counts by its ticks alone.
-    Q_PROPERTY(QString a11yText READ a11yText)
+    Q_DISABLE_COPY_MOVE(DayGrid)
+    Q_CLASSINFO("a11yRole", "list")
+    Q_PROPERTY(QStringList a11yItems READ a11yItems)
+    Q_PROPERTY(int a11yCurrent READ noCurrent)
 
 public:
-    explicit DayTile(QWidget* parent = nullptr);
-    void setTile(const SadhanaDay::Tile& tile);
-    const SadhanaDay::Tile& tile() const { return m_tile; }
-    QString a11yText() const;
-    QSize sizeHint() const override { return QSize(38, 38); }
+    explicit DayGrid(int days, QWidget* parent = nullptr);
+    // As many tiles as the grid has squares; the rest are left out.
+    void setTiles(const QList<SadhanaDay::Tile>& tiles);
+    const QList<SadhanaDay::Tile>& tiles() const { return m_tiles; }
+    static QString a11yText(const SadhanaDay::Tile& tile);
+    QStringList a11yItems() const;
+    Q_INVOKABLE QRect a11yItemRect(int n) const;
+    // The list takes no keys: no day is the current one.
+    int noCurrent() const { return -1; }
 
 protected:
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    SadhanaDay::Tile m_tile;
+    QList<QLayoutItem*> m_squares; // in the flow, which owns them
+    QList<SadhanaDay::Tile> m_tiles;
 };
 
 // The tick box of one daily practice. A practice done in the app today is ticked automatically: it reads as
@@ -72,7 +81,7 @@ public:
     QList<QPushButton*> focusChips() const { return m_focusChips; }
     QCheckBox* keptBox() const { return m_kept; }
     QList<PracticeTick*> practiceBoxes() const { return m_practiceBoxes; }
-    QList<DayTile*> tiles() const { return m_tiles; }
+    const QList<SadhanaDay::Tile>& tiles() const;
     // Draws again from the store; also when the day has moved on since the last drawing.
     void refresh();
 
@@ -95,6 +104,6 @@ private:
     QCheckBox* m_kept = nullptr;
     QList<PracticeTick*> m_practiceBoxes;
     QList<TextLabel*> m_autoLines;
-    QList<DayTile*> m_tiles;
+    DayGrid* m_days = nullptr;
     QTimer m_dayWatch;
 };

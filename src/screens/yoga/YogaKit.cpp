@@ -14,6 +14,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -27,49 +28,141 @@ TextLabel* label(const QString& text, const HudTextStyle& style, const QColor& c
     return l;
 }
 
+namespace {
+
+// The cell a bullet's icon stands in, at the top of its line.
+constexpr QSize bulletCell(16, 18);
+
+// A line after an icon, 8 units apart, in a row of the column; without an icon, the line alone.
+void addRow(PaintedItems& items, QVBoxLayout* column, const QString& text, const HudTextStyle& style,
+            const QColor& color, const QPixmap& icon)
+{
+    TextItem* line = items.text(text, style, color);
+    if (icon.isNull()) {
+        column->addItem(line);
+        return;
+    }
+    auto* row = new QHBoxLayout;
+    row->setSpacing(8);
+    IconItem* mark = items.icon(icon, bulletCell);
+    mark->setAlignment(Qt::AlignTop);
+    row->addItem(mark);
+    row->addItem(line);
+    row->setStretch(1, 1);
+    column->addLayout(row);
+}
+
+// The "Practise safely" box: the health-and-safety icon and a bold title, then the lines after amber chevrons,
+// all painted by the box.
+class SafetyBox final : public DecoratedBox
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(SafetyBox)
+    Q_PROPERTY(QString a11yText READ a11yText)
+
+public:
+    SafetyBox(const QString& title, const QStringList& lines, QWidget* parent)
+        : DecoratedBox(parent)
+    {
+        BoxDecoration d;
+        d.fill = withAlpha(QColor(Amber), 0.10);
+        d.radius = 12;
+        setDecoration(d);
+        auto* column = new QVBoxLayout(this);
+        column->setContentsMargins(14, 12, 14, 12);
+        column->setSpacing(8);
+        auto* head = new QHBoxLayout;
+        head->setSpacing(8);
+        head->addItem(m_items.icon(
+            iconPixmap(QStringLiteral("health_and_safety"), QColor(Amber), 20, devicePixelRatioF()), QSize(20, 20)));
+        HudTextStyle bold = hudTheme().text.titleSmall;
+        bold.weight = 700;
+        head->addItem(m_items.text(title, bold));
+        head->setStretch(1, 1);
+        column->addLayout(head);
+        auto* rows = new QVBoxLayout;
+        rows->setSpacing(6);
+        const QPixmap chevron = iconPixmap(QStringLiteral("chevron_right"), QColor(Amber), 16, devicePixelRatioF());
+        for (const QString& line : lines)
+            addRow(m_items, rows, t(line), hudTheme().text.bodySmall, QColor(), chevron);
+        column->addLayout(rows);
+    }
+
+    QString a11yText() const { return m_items.texts().join(QLatin1Char('\n')); }
+
+protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        DecoratedBox::paintEvent(event);
+        QPainter p(this);
+        m_items.paint(p);
+    }
+    void changeEvent(QEvent* event) override
+    {
+        if (event->type() == QEvent::FontChange) {
+            m_items.fontChanged();
+            layout()->invalidate();
+        }
+        DecoratedBox::changeEvent(event);
+    }
+
+private:
+    PaintedItems m_items{this};
+};
+
+} // namespace
+
+TextRows::TextRows(QWidget* parent)
+    : QWidget(parent)
+    , m_column(new QVBoxLayout(this))
+{
+    m_column->setContentsMargins(0, 0, 0, 0);
+    m_column->setSpacing(6);
+}
+
+void TextRows::setColumn(const QMargins& margins, int spacing)
+{
+    m_column->setContentsMargins(margins);
+    m_column->setSpacing(spacing);
+}
+
+void TextRows::addLine(const QString& text, const HudTextStyle& style, const QColor& color, const QPixmap& icon)
+{
+    addRow(m_items, m_column, text, style, color, icon);
+}
+
+QString TextRows::a11yText() const
+{
+    return lines().join(QLatin1Char('\n'));
+}
+
+void TextRows::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    m_items.paint(p);
+}
+
+void TextRows::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::FontChange) {
+        m_items.fontChanged();
+        m_column->invalidate();
+    }
+    QWidget::changeEvent(event);
+}
+
 QWidget* bullets(const QStringList& lines, const QColor& color, const QString& iconName, QWidget* parent)
 {
-    const HudTheme& theme = hudTheme();
-    auto* box = new QWidget(parent);
-    auto* column = new QVBoxLayout(box);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(6);
-    for (const QString& line : lines) {
-        auto* row = new QHBoxLayout;
-        row->setSpacing(8);
-        auto* mark = new QLabel(box);
-        mark->setPixmap(iconPixmap(iconName, color, 16, box->devicePixelRatioF()));
-        mark->setFixedSize(16, 18);
-        mark->setAlignment(Qt::AlignCenter);
-        row->addWidget(mark, 0, Qt::AlignTop);
-        row->addWidget(label(t(line), theme.text.bodySmall, QColor(), box), 1);
-        column->addLayout(row);
-    }
+    auto* box = new TextRows(parent);
+    const QPixmap mark = iconPixmap(iconName, color, 16, box->devicePixelRatioF());
+    for (const QString& line : lines)
+        box->addLine(t(line), hudTheme().text.bodySmall, QColor(), mark);
     return box;
 }
 
 QWidget* safetyBox(const QString& title, const QStringList& lines, QWidget* parent)
 {
-    const HudTheme& theme = hudTheme();
-    auto* box = new DecoratedBox(parent);
-    BoxDecoration d;
-    d.fill = withAlpha(QColor(Amber), 0.10);
-    d.radius = 12;
-    box->setDecoration(d);
-    auto* column = new QVBoxLayout(box);
-    column->setContentsMargins(14, 12, 14, 12);
-    column->setSpacing(8);
-    auto* head = new QHBoxLayout;
-    head->setSpacing(8);
-    auto* mark = new QLabel(box);
-    mark->setPixmap(iconPixmap(QStringLiteral("health_and_safety"), QColor(Amber), 20, box->devicePixelRatioF()));
-    head->addWidget(mark);
-    HudTextStyle bold = theme.text.titleSmall;
-    bold.weight = 700;
-    head->addWidget(label(title, bold, QColor(), box), 1);
-    column->addLayout(head);
-    column->addWidget(bullets(lines, QColor(Amber), QStringLiteral("chevron_right"), box));
-    return box;
+    return new SafetyBox(title, lines, parent);
 }
 
 QString patternTiming(const Json& breath)
@@ -150,6 +243,8 @@ QString TapCard::accessibleText() const
 {
     if (!accessibleName().isEmpty())
         return accessibleName();
+    if (const QStringList painted = m_painted.texts(); !painted.isEmpty())
+        return m_holdsButton ? painted.join(QStringLiteral(", ")) : painted.first();
     for (const auto* label : findChildren<const TextLabel*>())
         if (!label->text().isEmpty())
             return label->text();
@@ -161,6 +256,7 @@ QString TapCard::accessibleText() const
 
 void TapCard::setHoldsButton()
 {
+    m_holdsButton = true;
     setFocusPolicy(Qt::NoFocus);
     a11y::setRole(this, QAccessible::Grouping);
 }
@@ -181,6 +277,25 @@ void TapCard::mouseReleaseEvent(QMouseEvent* event)
     HudPanel::mouseReleaseEvent(event);
 }
 
+void TapCard::paintEvent(QPaintEvent* event)
+{
+    HudPanel::paintEvent(event);
+    if (m_painted.isEmpty())
+        return;
+    QPainter p(this);
+    m_painted.paint(p);
+}
+
+void TapCard::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::FontChange && !m_painted.isEmpty()) {
+        m_painted.fontChanged();
+        if (layout())
+            layout()->invalidate();
+    }
+    HudPanel::changeEvent(event);
+}
+
 int indexOf(const QList<double>& values, double value)
 {
     for (int i = 0; i < values.size(); ++i)
@@ -190,3 +305,5 @@ int indexOf(const QList<double>& values, double value)
 }
 
 } // namespace yogakit
+
+#include "YogaKit.moc"

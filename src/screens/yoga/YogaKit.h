@@ -2,6 +2,7 @@
 
 #include "utils/Json.h"
 #include "widgets/HudPanel.h"
+#include "widgets/PaintedItems.h"
 #include "widgets/Theme.h"
 
 #include <QColor>
@@ -25,7 +26,34 @@ inline constexpr QRgb Amber = 0xFFFFB23F;
 inline constexpr QRgb Red = 0xFFFF4D6D;
 inline constexpr QRgb Gold = 0xFFFFC857;
 
-// One row per line: a 16-unit icon and the translated line in the small body style, wrapping.
+// Lines that one widget paints in its own column, each after an optional icon in a 16×18 cell at its top, as rows
+// of an icon label and a text label drew them. A screen reader reads it as one text, its lines in order.
+class TextRows final : public QWidget
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(TextRows)
+    Q_PROPERTY(QString a11yText READ a11yText)
+
+public:
+    explicit TextRows(QWidget* parent = nullptr);
+    // The lines stand `spacing` apart inside `margins`.
+    void setColumn(const QMargins& margins, int spacing);
+    // A line in a text style, with a valid colour in place of the style's; with an icon, 8 units after it.
+    void addLine(const QString& text, const HudTextStyle& style, const QColor& color = QColor(),
+                 const QPixmap& icon = QPixmap());
+    QStringList lines() const { return m_items.texts(); }
+    QString a11yText() const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    PaintedItems m_items{this};
+    QVBoxLayout* m_column;
+};
+
+// One row per line: a 16-unit icon and the translated line in the small body style, wrapping (a TextRows).
 QWidget* bullets(const QStringList& lines, const QColor& color = QColor(Green),
                  const QString& icon = QStringLiteral("check_circle_outline"), QWidget* parent = nullptr);
 // An amber box: the health-and-safety icon and a bold title, then the lines with amber chevrons.
@@ -76,7 +104,10 @@ class TapCard : public HudPanel
 
 public:
     explicit TapCard(QWidget* parent = nullptr);
+    // Its accessible name; else, for a card that holds its button, its painted texts; else its first text.
     QString accessibleText() const;
+    // The texts and icons the card paints itself, placed by the card's layouts.
+    PaintedItems& painted() { return m_painted; }
     // For a card that holds its own button for the same action (a play button): that button is the keyboard
     // stop, and the card takes no focus and reads as the group of its texts and that button, not as a second
     // button around it.
@@ -88,6 +119,12 @@ Q_SIGNALS:
 protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    PaintedItems m_painted{this};
+    bool m_holdsButton = false;
 };
 
 // The index of `value` among `values`, or -1.

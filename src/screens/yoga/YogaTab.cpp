@@ -11,12 +11,13 @@
 #include "widgets/FlowLayout.h"
 #include "widgets/Icons.h"
 #include "widgets/PageHost.h"
+#include "widgets/PaintedItems.h"
 #include "widgets/ScrollPage.h"
 #include "widgets/SectionCard.h"
 #include "widgets/TextLabel.h"
 
 #include <QHBoxLayout>
-#include <QLabel>
+#include <QPainter>
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -32,6 +33,77 @@ HudTextStyle bold(HudTextStyle s)
     return s;
 }
 
+// A routine's avatar: the practice icon on a green disc, as a round label showed it.
+QPixmap avatarPixmap(qreal dpr)
+{
+    QPixmap out(QSize(40, 40) * dpr);
+    out.setDevicePixelRatio(dpr);
+    out.fill(Qt::transparent);
+    QPainter p(&out);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(withAlpha(QColor(Green), 0.16));
+    p.drawEllipse(QRectF(0, 0, 40, 40));
+    p.drawPixmap(9, 9, iconPixmap(QStringLiteral("self_improvement"), QColor(Green), 22, dpr));
+    return out;
+}
+
+// The head of a pose row: the name, the Sanskrit name, family and hold beneath it, and the arrow, all painted.
+// A reader hears a button named by the pose, the line beneath as its description.
+class PoseHead final : public ClickArea
+{
+public:
+    PoseHead(const QString& name, const QString& line, QWidget* parent)
+        : ClickArea(parent)
+    {
+        const HudTheme& theme = hudTheme();
+        setAccessibleName(name);
+        setAccessibleDescription(line);
+        auto* headRow = new QHBoxLayout(this);
+        headRow->setContentsMargins(0, 6, 0, 6);
+        auto* texts = new QVBoxLayout;
+        texts->setSpacing(2);
+        texts->addItem(m_items.text(name, bold(theme.text.titleSmall)));
+        texts->addItem(m_items.text(line, theme.text.bodySmall, QColor::fromRgba(theme.palette.muted)));
+        headRow->addLayout(texts, 1);
+        for (const bool open : {false, true}) {
+            IconItem* arrow =
+                m_items.icon(iconPixmap(open ? QStringLiteral("expand_less") : QStringLiteral("expand_more"),
+                                        QColor::fromRgba(theme.palette.muted), 22, devicePixelRatioF()),
+                             QSize(22, 22));
+            (open ? m_less : m_more) = arrow;
+            headRow->addItem(arrow);
+        }
+        setOpen(false);
+    }
+
+    void setOpen(bool open)
+    {
+        m_less->setVisible(open);
+        m_more->setVisible(!open);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        m_items.paint(p);
+    }
+    void changeEvent(QEvent* event) override
+    {
+        if (event->type() == QEvent::FontChange) {
+            m_items.fontChanged();
+            layout()->invalidate();
+        }
+        ClickArea::changeEvent(event);
+    }
+
+private:
+    PaintedItems m_items{this};
+    IconItem* m_more = nullptr;
+    IconItem* m_less = nullptr;
+};
+
 // A pose row that opens in place to show the steps, the benefit and the caution.
 class PoseRow final : public QWidget
 {
@@ -43,13 +115,6 @@ public:
         auto* column = new QVBoxLayout(this);
         column->setContentsMargins(0, 4, 0, 4);
         column->setSpacing(6);
-        m_head = new ClickArea(this);
-        m_head->setAccessibleName(t(json::text(pose, "name")));
-        auto* headRow = new QHBoxLayout(m_head);
-        headRow->setContentsMargins(0, 6, 0, 6);
-        auto* texts = new QVBoxLayout;
-        texts->setSpacing(2);
-        texts->addWidget(label(t(json::text(pose, "name")), bold(theme.text.titleSmall), QColor(), m_head));
         QStringList parts;
         const QString sanskrit = json::text(pose, "sanskrit");
         if (!sanskrit.isEmpty())
@@ -59,25 +124,18 @@ public:
         if (json::isTrue(pose, "sides"))
             hold += QStringLiteral(" × 2 ") + t("sides");
         parts << hold;
-        texts->addWidget(label(parts.join(QStringLiteral(" · ")), theme.text.bodySmall,
-                               QColor::fromRgba(theme.palette.muted), m_head));
-        headRow->addLayout(texts, 1);
-        m_arrow = new QLabel(m_head);
-        headRow->addWidget(m_arrow);
+        m_head = new PoseHead(t(json::text(pose, "name")), parts.join(QStringLiteral(" · ")), this);
         column->addWidget(m_head);
 
-        m_details = new QWidget(this);
-        auto* details = new QVBoxLayout(m_details);
-        details->setContentsMargins(4, 0, 0, 6);
-        details->setSpacing(6);
-        details->addWidget(
-            bullets(json::stringList(pose, "steps"), QColor(Green), QStringLiteral("looks_one"), m_details));
-        details->addWidget(
-            label(QStringLiteral("✓ ") + t(json::text(pose, "benefit")), theme.text.bodySmall, QColor(), m_details));
+        m_details = new TextRows(this);
+        m_details->setColumn(QMargins(4, 0, 0, 6), 6);
+        const QPixmap step = iconPixmap(QStringLiteral("looks_one"), QColor(Green), 16, m_details->devicePixelRatioF());
+        for (const QString& line : json::stringList(pose, "steps"))
+            m_details->addLine(t(line), theme.text.bodySmall, QColor(), step);
+        m_details->addLine(QStringLiteral("✓ ") + t(json::text(pose, "benefit")), theme.text.bodySmall);
         const QString caution = json::text(pose, "caution");
         if (!caution.isEmpty())
-            details->addWidget(
-                label(QStringLiteral("⚠ ") + t(caution), theme.text.bodySmall, QColor(Amber), m_details));
+            m_details->addLine(QStringLiteral("⚠ ") + t(caution), theme.text.bodySmall, QColor(Amber));
         column->addWidget(m_details);
         setOpen(false);
         QObject::connect(m_head, &ClickArea::tapped, this, [this] { setOpen(!m_details->isVisible()); });
@@ -87,14 +145,12 @@ public:
     {
         m_details->setVisible(open);
         a11y::setExpanded(m_head, open);
-        m_arrow->setPixmap(iconPixmap(open ? QStringLiteral("expand_less") : QStringLiteral("expand_more"),
-                                      QColor::fromRgba(hudTheme().palette.muted), 22, devicePixelRatioF()));
+        m_head->setOpen(open);
     }
 
 private:
-    ClickArea* m_head;
-    QLabel* m_arrow;
-    QWidget* m_details;
+    PoseHead* m_head;
+    TextRows* m_details;
 };
 
 } // namespace
@@ -154,19 +210,16 @@ void YogaTab::rebuild()
         auto* line = new QHBoxLayout(row);
         line->setContentsMargins(12, 10, 10, 10);
         line->setSpacing(12);
-        auto* avatar = new QLabel(row);
-        avatar->setFixedSize(40, 40);
-        avatar->setAlignment(Qt::AlignCenter);
-        avatar->setPixmap(iconPixmap(QStringLiteral("self_improvement"), QColor(Green), 22, devicePixelRatioF()));
-        avatar->setStyleSheet(QStringLiteral("QLabel { border-radius: 20px; background: %1; }")
-                                  .arg(withAlpha(QColor(Green), 0.16).name(QColor::HexArgb)));
-        line->addWidget(avatar, 0, Qt::AlignTop);
+        PaintedItems& painted = row->painted();
+        IconItem* avatar = painted.icon(avatarPixmap(devicePixelRatioF()), QSize(40, 40));
+        avatar->setAlignment(Qt::AlignTop);
+        line->addItem(avatar);
         auto* texts = new QVBoxLayout;
         texts->setSpacing(2);
-        texts->addWidget(label(t(json::text(routine, "name")), bold(theme.text.titleMedium), QColor(), row));
-        texts->addWidget(label(t(json::text(routine, "about")), theme.text.bodySmall, QColor(), row));
-        texts->addWidget(
-            label(routineLine(*m_data, routine), theme.text.bodySmall, QColor::fromRgba(theme.palette.muted), row));
+        texts->addItem(painted.text(t(json::text(routine, "name")), bold(theme.text.titleMedium)));
+        texts->addItem(painted.text(t(json::text(routine, "about")), theme.text.bodySmall));
+        texts->addItem(
+            painted.text(routineLine(*m_data, routine), theme.text.bodySmall, QColor::fromRgba(theme.palette.muted)));
         line->addLayout(texts, 1);
         auto* play = makeIconButton(QStringLiteral("play_arrow"), t("Start"), QColor(Green), row);
         play->setAccessibleName(startName(t(json::text(routine, "name"))));
