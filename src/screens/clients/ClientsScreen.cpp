@@ -3,14 +3,15 @@
 #include "context/AppContext.h"
 #include "i18n/I18n.h"
 #include "screens/clients/CardColumn.h"
+#include "screens/clients/ChipFlow.h"
 #include "screens/clients/ClientDialogs.h"
 #include "screens/clients/ClientKit.h"
 #include "screens/clients/ClientScreen.h"
 #include "screens/yoga/YogaKit.h"
 #include "store/ClientStore.h"
+#include "widgets/Chip.h"
 #include "widgets/Common.h"
 #include "widgets/EmptyState.h"
-#include "widgets/FlowLayout.h"
 #include "widgets/IconLineEdit.h"
 #include "widgets/Icons.h"
 #include "widgets/LoadStates.h"
@@ -222,27 +223,36 @@ void ClientsScreen::rebuild()
 
     m_dueIds.clear();
     QWidget* due = renewSlot(m_dueSlot);
-    const QList<Client> dueClients = m_store.due();
-    m_dueBox->setVisible(!dueClients.isEmpty());
-    if (!dueClients.isEmpty()) {
+    QStringList dueTexts;
+    for (const qsizetype i : m_store.dueAt()) {
+        const Client& c = clients.at(i);
+        dueTexts << c.name + QStringLiteral(" · ") + c.next;
+        m_dueIds << c.id;
+    }
+    m_dueBox->setVisible(!m_dueIds.isEmpty());
+    if (!m_dueIds.isEmpty()) {
         auto* col = new QVBoxLayout(due);
         col->setContentsMargins(0, 0, 0, 0);
-        auto* chips = new QWidget;
-        auto* flow = new FlowLayout(chips, 8, 8);
-        flow->setContentsMargins(0, 0, 0, 0);
-        for (const Client& c : dueClients) {
-            const QString text = c.name + QStringLiteral(" · ") + c.next;
-            auto* chip = makeChip(QString(), false, chips);
-            chip->setText(chip->fontMetrics().elidedText(text, Qt::ElideRight, 280));
-            chip->setToolTip(text);
-            const QString id = c.id;
-            connect(chip, &QPushButton::clicked, this, [this, id] { openClient(id); });
-            flow->addWidget(chip);
-            m_dueIds << id;
-        }
-        // A section card, as the sections of the other areas are.
+        // A chip is made when it first comes into or near the view, as a card is; those of hundreds due wait.
+        auto* chips = new ChipFlow(8, 8);
+        // A section card, as the sections of the other areas are. The chips are given once the flow is in it, so
+        // the first, by which the others are measured, takes its look where they all stand.
         col->addWidget(
             new SectionCard(QStringLiteral("📅 ") + t("Due today or overdue"), chips, nullptr, QString(), due));
+        // Shortened by the font a new chip has before the style sheet reaches it, as the label always was.
+        const QFontMetrics metrics = Chip(QString()).fontMetrics();
+        const auto label = [dueTexts, metrics](qsizetype i) {
+            return metrics.elidedText(dueTexts[i], Qt::ElideRight, 280);
+        };
+        chips->setChips(
+            dueTexts.size(),
+            [this, label, dueTexts, ids = m_dueIds](qsizetype i) {
+                auto* chip = static_cast<Chip*>(makeChip(label(i), false)); // makeChip makes a Chip
+                chip->setToolTip(dueTexts[i]);
+                connect(chip, &QPushButton::clicked, this, [this, id = ids[i]] { openClient(id); });
+                return chip;
+            },
+            label);
     }
 
     QWidget* list = renewSlot(m_cardSlot);
@@ -256,7 +266,8 @@ void ClientsScreen::rebuild()
                                       t("No clients yet. Add your first client to plan their practice."), list));
     } else {
         m_cardColumn = new CardColumn(8, list);
-        // A card is made when it first comes near the view; the cards of a book of thousands wait until then.
+        // A card is made when it first comes into or near the view; the cards of a book of thousands wait until
+        // then.
         const QList<Client> book = clients;
         m_cardColumn->setCards(
             book.size(),
