@@ -426,3 +426,32 @@ TEST_F(ClientList, WhileTheDueChipsAreMeasuredATapASearchAndTheCardsBelowThemAre
         << cardsInViewFault(column, scroll);
     EXPECT_EQ(cardsInViewFault(column, scroll), "");
 }
+
+TEST_F(ClientList, ABookChangedUnderAClientsPageIsListedAsItIsNowWhenTheListComesBack)
+{
+    restartWithBook(longBook(60));
+    auto* scroll = list->findChild<QScrollArea*>();
+    ASSERT_TRUE(scroll);
+    scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+    settle();
+    ASSERT_TRUE(openClient(u"60"_s));
+
+    // Under the client's page the book loses most of its clients and the window grows: the list shown again must
+    // make the cards it now needs from the book as it is.
+    for (int i = 1; i <= 50; ++i)
+        ASSERT_TRUE(await(store->remove(QString::number(i))));
+    host->resize(1000, 1600);
+    settle();
+    top<ClientScreen>()->goBack();
+    settle();
+    ASSERT_EQ(host->top(), list);
+    EXPECT_EQ(list->shownCards(),
+              (QStringList{u"51"_s, u"52"_s, u"53"_s, u"54"_s, u"55"_s, u"56"_s, u"57"_s, u"58"_s, u"59"_s, u"60"_s}));
+    auto* column = list->findChild<CardColumn*>();
+    ASSERT_TRUE(column);
+    ASSERT_EQ(column->count(), 10);
+    for (qsizetype i = 0; i < 10; ++i) {
+        ASSERT_TRUE(column->card(i) && column->card(i)->isVisible()) << "card " << i;
+        EXPECT_EQ(column->card(i)->findChild<TextLabel*>()->text(), store->clients().at(i).name) << "card " << i;
+    }
+}

@@ -196,10 +196,21 @@ void ClientsScreen::refresh()
     if (m_store.takeUnreadableNotice())
         toast(m_ctx, this, t("Some client records could not be read. A copy of them is kept on this device."), 8000);
     // A page under another one is drawn again when it is shown.
-    if (isVisible())
+    if (isVisible()) {
         rebuild();
-    else
+    } else {
         m_dirty = true;
+        dropCards();
+    }
+}
+
+void ClientsScreen::dropCards()
+{
+    // The cards are made from the store's book by their place in it, which a change of the book can give to
+    // another client: those of the old book go before anything can make one.
+    if (m_cardColumn)
+        m_cardColumn->setCards(0, {}, {});
+    m_cardColumn = nullptr;
 }
 
 void ClientsScreen::showEvent(QShowEvent* event)
@@ -255,34 +266,31 @@ void ClientsScreen::rebuild()
             label);
     }
 
+    dropCards();
     QWidget* list = renewSlot(m_cardSlot);
     auto* col = new QVBoxLayout(list);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(8);
     m_empty = clients.isEmpty();
-    m_cardColumn = nullptr;
     if (m_empty) {
         col->addWidget(new EmptyState(QStringLiteral("groups"),
                                       t("No clients yet. Add your first client to plan their practice."), list));
     } else {
         m_cardColumn = new CardColumn(8, list);
         // A card is made when it first comes into or near the view; the cards of a book of thousands wait until
-        // then.
-        const QList<Client> book = clients;
+        // then. It is made from the book as the store holds it: a copy held here would make the store's next
+        // change copy every client (the book is shared until then), so the cards go as soon as the book changes.
         m_cardColumn->setCards(
-            book.size(),
-            [this, book](qsizetype i) {
-                auto* card = static_cast<yogakit::TapCard*>(clientCard(book[i], nullptr));
-                const QString id = book[i].id;
-                connect(card, &yogakit::TapCard::tapped, this, [this, id] { openClient(id); });
+            clients.size(),
+            [this](qsizetype i) {
+                const Client& c = m_store.clients().at(i);
+                auto* card = static_cast<yogakit::TapCard*>(clientCard(c, nullptr));
+                connect(card, &yogakit::TapCard::tapped, this, [this, id = c.id] { openClient(id); });
                 return card;
             },
-            [book](qsizetype i) { return hasSubtitle(book[i]) ? 1 : 0; });
+            [this](qsizetype i) { return hasSubtitle(m_store.clients().at(i)) ? 1 : 0; });
         col->addWidget(m_cardColumn);
     }
-    m_cardIds.clear();
-    for (const Client& c : clients)
-        m_cardIds << c.id;
     applySearch();
 }
 
@@ -308,11 +316,13 @@ void ClientsScreen::applySearch()
 
 QStringList ClientsScreen::shownCards() const
 {
+    // The cards show the store's book; while they are dropped (the book changed under another page) there are none.
     QStringList out;
-    const QList<Client>& clients = m_store.clients();
-    for (qsizetype i = 0; i < m_cardIds.size() && i < clients.size(); ++i)
-        if (clientMatches(clients[i], m_query))
-            out << m_cardIds[i];
+    if (!m_cardColumn)
+        return out;
+    for (const Client& c : m_store.clients())
+        if (clientMatches(c, m_query))
+            out << c.id;
     return out;
 }
 
