@@ -13,6 +13,7 @@
 #include <benchmark/benchmark.h>
 #include <ctime>
 #include <memory>
+#include <utility>
 
 // A busy practitioner: 500 clients with 20 sessions each and a full plan. Targets (medians): a save of the
 // whole book after one change under 10 ms; one keystroke in the list's search under 5 ms (with the repaint
@@ -195,7 +196,8 @@ struct ProfileFixture
 };
 
 // The list page pushed and drawn, its cards and due chips included, over the heavy profile's 500 clients and
-// then its 10x's 5,000 in each iteration; the counters are the UI thread's CPU time of each and their ratio.
+// then its 10x's 5,000 in each iteration; the counters are the UI thread's CPU time of each and their ratio, to
+// the first frame (cpu_) and until the page has nothing left to do in the turns after it (all_).
 void BM_BuildClientList(benchmark::State& state)
 {
     static ProfileFixture small(1);
@@ -214,18 +216,31 @@ void BM_BuildClientList(benchmark::State& state)
         host.push(screen);
         QApplication::processEvents();
         host.grab();
-        const double used = threadCpuMs() - start;
+        const double drawn = threadCpuMs() - start;
+        // Then the turns after, until the page has nothing left to do (what it leaves for later is done).
+        for (int quiet = 0; quiet < 3;) {
+            const double before = threadCpuMs();
+            QApplication::processEvents();
+            quiet = threadCpuMs() - before < 0.2 ? quiet + 1 : 0;
+        }
         benchmark::DoNotOptimize(screen->shownCards().size());
-        return used;
+        return std::pair{drawn, threadCpuMs() - start};
     };
-    double at500 = 0, at5000 = 0;
+    double at500 = 0, at5000 = 0, all500 = 0, all5000 = 0;
     for (auto _ : state) {
-        at500 += build(small);
-        at5000 += build(large);
+        const auto [drawn500, done500] = build(small);
+        const auto [drawn5000, done5000] = build(large);
+        at500 += drawn500;
+        at5000 += drawn5000;
+        all500 += done500;
+        all5000 += done5000;
     }
     state.counters["cpu_500_ms"] = benchmark::Counter(at500, benchmark::Counter::kAvgIterations);
     state.counters["cpu_5000_ms"] = benchmark::Counter(at5000, benchmark::Counter::kAvgIterations);
     state.counters["ratio"] = at500 > 0 ? at5000 / at500 : 0;
+    state.counters["all_500_ms"] = benchmark::Counter(all500, benchmark::Counter::kAvgIterations);
+    state.counters["all_5000_ms"] = benchmark::Counter(all5000, benchmark::Counter::kAvgIterations);
+    state.counters["all_ratio"] = all500 > 0 ? all5000 / all500 : 0;
 }
 BENCHMARK(BM_BuildClientList)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 

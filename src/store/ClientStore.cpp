@@ -114,11 +114,21 @@ QString ClientStore::today() const
 
 QList<Client> ClientStore::due() const
 {
-    const QString day = today();
     QList<Client> out;
-    for (const Client& c : m_clients)
-        if (!c.next.isEmpty() && c.next <= day)
-            out << c;
+    for (const qsizetype i : dueAt())
+        out << m_clients.at(i);
+    return out;
+}
+
+QList<qsizetype> ClientStore::dueAt() const
+{
+    const QString day = today();
+    QList<qsizetype> out;
+    for (qsizetype i = 0; i < m_clients.size(); ++i) {
+        const QString& next = m_clients.at(i).next;
+        if (!next.isEmpty() && next <= day)
+            out << i;
+    }
     return out;
 }
 

@@ -46,6 +46,8 @@ public:
     const Client* byId(const QString& id) const;
     // The clients whose next session is today's Indian-Standard-Time day or earlier, compared as texts.
     QList<Client> due() const;
+    // Where those clients stand in clients(), in book order: no client is copied.
+    QList<qsizetype> dueAt() const;
     // Today's day text in Indian Standard Time.
     QString today() const;
     const QString& coach() const { return m_coach; }

@@ -6,6 +6,7 @@
 #include <QStyleOptionButton>
 #include <QStylePainter>
 #include <QToolTip>
+#include <algorithm>
 
 namespace {
 
@@ -80,13 +81,41 @@ int Chip::heightForWidth(int width) const
 
 QSize Chip::minimumSizeHint() const
 {
-    // Wide enough for the icon and a few letters; the label shortens before the chip grows its row. The room
-    // around the label is what the full size hint holds beyond the label itself, whatever size the chip has now.
+    // Wide enough for the icon and a few letters; the label shortens before the chip grows its row.
     const QSize full = QPushButton::sizeHint();
+    return QSize(std::min(full.width(), leastWidth()), full.height());
+}
+
+int Chip::leastWidth() const
+{
+    // The room around the label is what the full size hint holds beyond the label itself, whatever size the chip
+    // has now.
     const QString flat = QString(text()).replace(QLatin1String("&&"), QLatin1String("&"));
-    const int chrome = full.width() - fontMetrics().horizontalAdvance(flat);
-    return QSize(std::min(full.width(), chrome + fontMetrics().horizontalAdvance(QStringLiteral("Mm…"))),
-                 full.height());
+    const int chrome = QPushButton::sizeHint().width() - fontMetrics().horizontalAdvance(flat);
+    return chrome + fontMetrics().horizontalAdvance(QStringLiteral("Mm…"));
+}
+
+QSize Chip::sizeHintFor(const QString& label) const
+{
+    // What QPushButton::sizeHint() measures for its own label (a chip has no menu and is in no button box).
+    ensurePolished();
+    QStyleOptionButton opt;
+    initStyleOption(&opt);
+    opt.text = label;
+    int w = 0;
+    int h = 0;
+    if (!icon().isNull()) {
+        w += opt.iconSize.width() + 4;
+        h = opt.iconSize.height();
+    }
+    const bool empty = label.isEmpty();
+    const QSize text = fontMetrics().size(Qt::TextShowMnemonic, empty ? QStringLiteral("XXXX") : label);
+    if (!empty || w == 0)
+        w += text.width();
+    if (!empty || h == 0)
+        h = std::max(h, text.height());
+    opt.rect.setSize(QSize(w, h));
+    return style()->sizeFromContents(QStyle::CT_PushButton, &opt, QSize(w, h), this);
 }
 
 void Chip::paintEvent(QPaintEvent*)

@@ -17,6 +17,12 @@ public:
     // The label as drawn at the current width (a wrapped label's lines joined by a line break).
     QString shownText() const;
     QSize minimumSizeHint() const override;
+    // The size hint the chip would have with that label, its font, style and icon as they are: a flow can place
+    // chips it has not made yet by one it has.
+    QSize sizeHintFor(const QString& label) const;
+    // The width below which the chip does not shrink whatever its label: the room around the label and "Mm…".
+    // A chip whose label is shorter stays as wide as its size hint.
+    int leastWidth() const;
     void setWraps(bool wraps);
     bool hasHeightForWidth() const override { return m_wraps; }
     int heightForWidth(int width) const override;

@@ -2,9 +2,13 @@
 // long language, drop-downs that show their items, a floating button that covers nothing.
 #include "ClientsUi.h"
 #include "i18n/I18n.h"
+#include "screens/clients/ChipFlow.h"
 #include "screens/clients/PlanTab.h"
 #include "screens/clients/SessionsTab.h"
 #include "support/LayoutChecks.h"
+#include "widgets/Chip.h"
+#include "widgets/Common.h"
+#include "widgets/FlowLayout.h"
 #include "widgets/SubTabBar.h"
 #include "widgets/TextLabel.h"
 #include "widgets/Theme.h"
@@ -148,5 +152,48 @@ TEST_F(ClientLayout, TheFloatingButtonCoversNoClientAtAnySize)
         settle();
         ASSERT_TRUE(list->floatingButton() && list->floatingButton()->isVisible());
         EXPECT_EQ(layout::coveredByFloatingButton(list).join(QLatin1Char('\n')).toStdString(), "") << size.width();
+    }
+}
+
+// A due chip stands at the size it was measured at until it is made; made, it stands where a flow of all the chips
+// made at once puts it, in a wide window and in one narrower than the longest chip.
+TEST_F(ClientLayout, EveryDueChipStandsWhereAFlowOfThemAllPutsIt)
+{
+    restartWithBook(dueBook(240, [](int i) { return i % 3 == 0; }));
+    auto* flow = list->findChild<ChipFlow*>();
+    auto* scroll = list->findChild<QScrollArea*>();
+    ASSERT_TRUE(flow && scroll);
+    for (const int width : {1000, 360}) {
+        host->resize(width, 800);
+        ASSERT_TRUE(waitUntil([flow] {
+            return flow->isMeasured() && flow->height() == flow->heightForWidth(flow->width());
+        })) << width;
+        // Every chip made, as the view passes over the flow.
+        QScrollBar* bar = scroll->verticalScrollBar();
+        for (int y = 0; !flow->chip(flow->count() - 1); y += scroll->viewport()->height()) {
+            ASSERT_LE(y, bar->maximum()) << width;
+            bar->setValue(y);
+            settle();
+        }
+
+        QWidget all(flow->parentWidget());
+        auto* layout = new FlowLayout(&all, 8, 8);
+        QList<QPushButton*> chips;
+        for (qsizetype i = 0; i < flow->count(); ++i) {
+            ASSERT_TRUE(flow->chip(i)) << width << " chip " << i;
+            chips << makeChip(flow->chip(i)->text(), false);
+            layout->addWidget(chips.last());
+        }
+        all.setGeometry(0, 0, flow->width(), layout->heightForWidth(flow->width()));
+        all.show();
+        layout->activate();
+        EXPECT_EQ(flow->height(), all.height()) << width;
+        for (qsizetype i = 0; i < flow->count(); ++i) {
+            ASSERT_EQ(flow->chipRect(i), chips[i]->geometry()) << width << " chip " << i;
+            if (flow->chip(i)->isVisible()) {
+                EXPECT_EQ(flow->chip(i)->geometry(), chips[i]->geometry()) << width << " chip " << i;
+            }
+        }
+        EXPECT_TRUE(flow->chip(2)->text().endsWith(u"…"_s)) << "a long name is cut short in its chip";
     }
 }

@@ -1,8 +1,11 @@
 #include "ClientsUi.h"
 #include "screens/clients/CardColumn.h"
+#include "screens/clients/ChipFlow.h"
 #include "screens/clients/ProfileTab.h"
+#include "widgets/Chip.h"
 #include "widgets/TextLabel.h"
 
+#include <QAccessible>
 #include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -173,6 +176,42 @@ QString longBook(int n)
     return json::dump(book);
 }
 
+// What is wrong with the cards, if anything: the listed cards follow one another without a gap or an overlap,
+// each made card as tall as it needs; those that reach into the view are made and shown, at their place in the
+// column, and there is at least one.
+std::string cardsInViewFault(const CardColumn* column, const QScrollArea* scroll)
+{
+    const QRect view(column->mapFrom(scroll->viewport(), QPoint(0, 0)), scroll->viewport()->size());
+    int y = 0;
+    int inView = 0;
+    for (qsizetype i = 0; i < column->count(); ++i) {
+        const std::string card = "card " + std::to_string(i);
+        const QWidget* made = column->card(i);
+        if (!column->isListed(i)) {
+            if (made && made->isVisible())
+                return card + " is shown, not listed";
+            continue;
+        }
+        const QRect place = column->cardRect(i);
+        if (place.top() != y)
+            return card + " stands at " + std::to_string(place.top()) + ", not " + std::to_string(y);
+        if (made && (place.height() != made->heightForWidth(column->width()) ||
+                     place.height() < made->minimumSizeHint().height()))
+            return card + " stands at another height than its own";
+        if (place.intersects(view)) {
+            ++inView;
+            if (!made || !made->isVisible() || made->geometry() != place)
+                return card + " is in view but not shown at its place";
+        }
+        y += place.height() + 8;
+    }
+    if (inView == 0)
+        return "no card in view";
+    if (column->height() != std::max(0, y - 8))
+        return "the column is not as tall as its cards";
+    return {};
+}
+
 qsizetype madeCards(const CardColumn* column)
 {
     qsizetype made = 0;
@@ -192,35 +231,7 @@ TEST_F(ClientList, ALongBookShowsEveryCardInViewWhereverItIsScrolledOrSearched)
     ASSERT_EQ(column->count(), 60);
     EXPECT_LT(madeCards(column), 30) << "the cards far below the view wait until they are scrolled near";
 
-    // The listed cards follow one another without a gap or an overlap, each made card as tall as it needs;
-    // those that reach into the view are made and shown, at their place in the column.
-    const auto expectCardsInView = [&](const char* step) {
-        const QRect view(column->mapFrom(scroll->viewport(), QPoint(0, 0)), scroll->viewport()->size());
-        int y = 0;
-        int inView = 0;
-        for (qsizetype i = 0; i < column->count(); ++i) {
-            QWidget* card = column->card(i);
-            if (!column->isListed(i)) {
-                EXPECT_TRUE(!card || !card->isVisible()) << step << " card " << i;
-                continue;
-            }
-            const QRect place = column->cardRect(i);
-            EXPECT_EQ(place.top(), y) << step << " card " << i;
-            if (card) {
-                EXPECT_EQ(place.height(), card->heightForWidth(column->width())) << step << " card " << i;
-                EXPECT_GE(place.height(), card->minimumSizeHint().height()) << step << " card " << i;
-            }
-            if (place.intersects(view)) {
-                ++inView;
-                ASSERT_TRUE(card) << step << " card " << i;
-                EXPECT_TRUE(card->isVisible()) << step << " card " << i;
-                EXPECT_EQ(card->geometry(), place) << step << " card " << i;
-            }
-            y += place.height() + 8;
-        }
-        EXPECT_GT(inView, 0) << step;
-        EXPECT_EQ(column->height(), std::max(0, y - 8)) << step;
-    };
+    const auto expectCardsInView = [&](const char* step) { EXPECT_EQ(cardsInViewFault(column, scroll), "") << step; };
     expectCardsInView("at the top");
     scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
     settle();
@@ -311,4 +322,136 @@ TEST_F(ClientList, TabReachesEveryCardInOrderAndTheViewFollows)
     scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
     settle();
     EXPECT_EQ(QApplication::focusWidget(), column->card(0));
+}
+
+TEST_F(ClientList, TabWalksTheDueChipsInOrderOnToTheCardsAndAScreenReaderMeetsThemInThatOrder)
+{
+    restartWithBook(dueBook(300, [](int i) { return i % 2 == 0; }));
+    host->resize(1000, 500);
+    settle();
+    auto* flow = list->findChild<ChipFlow*>();
+    auto* column = list->findChild<CardColumn*>();
+    auto* scroll = list->findChild<QScrollArea*>();
+    ASSERT_TRUE(flow && column && scroll);
+    ASSERT_EQ(flow->count(), 300);
+    EXPECT_EQ(list->dueChips().size(), 300);
+    EXPECT_FALSE(flow->chip(299)) << "the chips far below the view wait until they are scrolled near";
+    ASSERT_TRUE(waitUntil([flow] { return flow->isMeasured(); }));
+
+    // The last chips are made first, scrolled to; those between them and the first as the keyboard reaches them.
+    QScrollBar* bar = scroll->verticalScrollBar();
+    bar->setValue(flow->mapTo(scroll->widget(), flow->chipRect(299).topLeft()).y());
+    settle();
+    ASSERT_TRUE(flow->chip(299));
+    const auto firstUnmade = [flow] {
+        for (qsizetype i = 0; i < flow->count(); ++i)
+            if (!flow->chip(i))
+                return i;
+        return qsizetype(-1);
+    };
+    ASSERT_GT(firstUnmade(), 0) << "some between not made yet";
+    bar->setValue(0);
+    settle();
+
+    host->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(host.get()));
+    list->searchField()->setFocus(Qt::TabFocusReason);
+    const QRect view(QPoint(0, 0), scroll->viewport()->size());
+    const auto inView = [&](QWidget* w) {
+        return view.contains(QRect(w->mapTo(scroll->viewport(), QPoint(0, 0)), w->size()));
+    };
+    for (qsizetype i = 0; i < 300; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        settle();
+        ASSERT_EQ(QApplication::focusWidget(), flow->chip(i)) << "chip " << i;
+        EXPECT_TRUE(inView(flow->chip(i))) << "chip " << i;
+    }
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    settle();
+    EXPECT_EQ(QApplication::focusWidget(), column->card(0)) << "after the last chip, the first card";
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+    settle();
+    EXPECT_EQ(QApplication::focusWidget(), flow->chip(299)) << "and back to the last chip";
+
+    QAccessibleInterface* reader = QAccessible::queryAccessibleInterface(flow);
+    ASSERT_TRUE(reader);
+    ASSERT_EQ(reader->childCount(), 300);
+    for (int i = 0; i < 300; ++i)
+        ASSERT_EQ(reader->child(i)->object(), flow->chip(i)) << "the reader's child " << i;
+
+    bar->setValue(0);
+    settle();
+    flow->chip(0)->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+    settle();
+    EXPECT_EQ(QApplication::focusWidget(), list->searchField()) << "before the first chip, the search";
+}
+
+TEST_F(ClientList, WhileTheDueChipsAreMeasuredATapASearchAndTheCardsBelowThemAreAnswered)
+{
+    // The long names first: the chips measured after those in view are narrower, so the part of the page the
+    // chips take shrinks under a view that stays where it was scrolled to.
+    restartWithBook(dueBook(3000, [](int i) { return i <= 300; }));
+    list->goBack();
+    settle();
+    host->push(list = new ClientsScreen(ctx));
+    auto* flow = list->findChild<ChipFlow*>();
+    auto* column = list->findChild<CardColumn*>();
+    auto* scroll = list->findChild<QScrollArea*>();
+    ASSERT_TRUE(flow && column && scroll);
+    // The page's first turns only: the chips in view are made, the others are measured over the turns after.
+    QElapsedTimer waited;
+    waited.start();
+    const auto laidOut = [&] {
+        return flow->chip(1) && flow->chip(1)->isVisible() && scroll->verticalScrollBar()->maximum() > 0;
+    };
+    while (!laidOut() && waited.elapsed() < 10'000)
+        QCoreApplication::processEvents();
+    ASSERT_TRUE(laidOut());
+    ASSERT_FALSE(flow->isMeasured());
+
+    QTest::mouseClick(flow->chip(1), Qt::LeftButton);
+    ASSERT_TRUE(top<ClientScreen>());
+    EXPECT_EQ(top<ClientScreen>()->clientId(), u"2"_s);
+    top<ClientScreen>()->goBack();
+    ASSERT_EQ(host->top(), list);
+
+    list->searchField()->setText(u"client 2999"_s);
+    EXPECT_EQ(list->shownCards(), QStringList{u"2999"_s});
+    list->searchField()->clear();
+    EXPECT_EQ(list->shownCards().size(), 3000);
+
+    scroll->verticalScrollBar()->setValue(column->mapTo(scroll->widget(), QPoint(0, 0)).y());
+    ASSERT_TRUE(waitUntil([&] { return flow->isMeasured() && cardsInViewFault(column, scroll).empty(); }, 60'000))
+        << cardsInViewFault(column, scroll);
+    EXPECT_EQ(cardsInViewFault(column, scroll), "");
+}
+
+TEST_F(ClientList, ABookChangedUnderAClientsPageIsListedAsItIsNowWhenTheListComesBack)
+{
+    restartWithBook(longBook(60));
+    auto* scroll = list->findChild<QScrollArea*>();
+    ASSERT_TRUE(scroll);
+    scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+    settle();
+    ASSERT_TRUE(openClient(u"60"_s));
+
+    // Under the client's page the book loses most of its clients and the window grows: the list shown again must
+    // make the cards it now needs from the book as it is.
+    for (int i = 1; i <= 50; ++i)
+        ASSERT_TRUE(await(store->remove(QString::number(i))));
+    host->resize(1000, 1600);
+    settle();
+    top<ClientScreen>()->goBack();
+    settle();
+    ASSERT_EQ(host->top(), list);
+    EXPECT_EQ(list->shownCards(),
+              (QStringList{u"51"_s, u"52"_s, u"53"_s, u"54"_s, u"55"_s, u"56"_s, u"57"_s, u"58"_s, u"59"_s, u"60"_s}));
+    auto* column = list->findChild<CardColumn*>();
+    ASSERT_TRUE(column);
+    ASSERT_EQ(column->count(), 10);
+    for (qsizetype i = 0; i < 10; ++i) {
+        ASSERT_TRUE(column->card(i) && column->card(i)->isVisible()) << "card " << i;
+        EXPECT_EQ(column->card(i)->findChild<TextLabel*>()->text(), store->clients().at(i).name) << "card " << i;
+    }
 }

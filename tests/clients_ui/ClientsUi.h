@@ -27,6 +27,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QToolButton>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -95,6 +96,23 @@ protected:
         ASSERT_TRUE(prefs->commit(PrefBatch().setString(ClientStore::clientsKey, stored)));
         prefs.reopen();
         start();
+    }
+
+    // A book as stored of clients "1" to "n" named "Client 1" to "Client n", each due by today in India, some of
+    // them overdue; those that `longName` picks have a name longer than a chip shows, so theirs ends in "…".
+    static QString dueBook(int n, const std::function<bool(int)>& longName = {})
+    {
+        Json book = Json::array();
+        for (int i = 1; i <= n; ++i) {
+            Client c;
+            c.id = QString::number(i);
+            c.name = u"Client %1"_s.arg(i);
+            if (longName && longName(i))
+                c.name += u" Meenakshi Sundaram Venkataraman Iyer of Thiruvananthapuram"_s;
+            c.next = u"2024-05-%1"_s.arg(1 + i % 10, 2, 10, QLatin1Char('0'));
+            book.push_back(c.toJson());
+        }
+        return json::dump(book);
     }
 
     static void settle()

@@ -1,10 +1,11 @@
 #include "screens/clients/CardColumn.h"
 
-#include <QAbstractScrollArea>
+#include "screens/clients/ViewWatch.h"
+#include "widgets/StepQueue.h"
+
 #include <QApplication>
-#include <QEvent>
+#include <QElapsedTimer>
 #include <QScrollArea>
-#include <QScrollBar>
 #include <algorithm>
 
 namespace {
@@ -51,6 +52,7 @@ QList<QWidget*> stopsIn(QWidget* card)
 CardColumn::CardColumn(int spacing, QWidget* parent)
     : QWidget(parent)
     , m_spacing(spacing)
+    , m_view(new ViewWatch(this, [this] { place(); }))
 {
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     policy.setHeightForWidth(true);
@@ -66,16 +68,19 @@ void CardColumn::setCards(qsizetype count, Make make, Shape shape)
         old->deleteLater(); // one of them may have sent the signal that asked for the change
     }
     m_make = std::move(make);
-    m_shape = std::move(shape);
     m_cards = QList<QWidget*>(count, nullptr);
     m_listed = QList<bool>(count, true);
     m_exemplars.clear();
     m_live.clear();
     m_heights.clear();
-    // One card of each shape is made now, so every card not made yet has a height to stand at.
-    for (qsizetype i = 0; i < count; ++i)
-        if (!m_exemplars.contains(m_shape ? m_shape(i) : 0))
+    // Each card's shape is asked once; one card of each shape is made now, so every card not made yet has a
+    // height to stand at.
+    m_shapes = QList<int>(count, 0);
+    for (qsizetype i = 0; i < count; ++i) {
+        m_shapes[i] = shape ? shape(i) : 0;
+        if (!m_exemplars.contains(m_shapes[i]))
             this->make(i);
+    }
     updateGeometry();
     place();
 }
@@ -91,7 +96,7 @@ QWidget* CardColumn::make(qsizetype index) const
     card->ensurePolished();
     markShown(card);
     m_cards[index] = card;
-    m_exemplars.insert(m_shape ? m_shape(index) : 0, index);
+    m_exemplars.insert(m_shapes[index], index);
     // Its own height replaces the estimate it stood at.
     for (Heights& at : m_heights)
         at.of[index] = -1;
@@ -126,7 +131,7 @@ int CardColumn::heightOf(qsizetype index, Heights& at) const
     if (h < 0) {
         const QWidget* card = m_cards[index];
         if (!card) {
-            const qsizetype like = m_exemplars.value(m_shape ? m_shape(index) : 0, -1);
+            const qsizetype like = m_exemplars.value(m_shapes[index], -1);
             card = like >= 0 ? m_cards[like] : make(index);
         }
         h = measure(card, at.width);
@@ -171,38 +176,23 @@ QSize CardColumn::minimumSizeHint() const
     return QSize(0, heightForWidth(width() > 0 ? width() : 400));
 }
 
-bool CardColumn::eventFilter(QObject* watched, QEvent* event)
-{
-    if (m_area && watched == m_area->viewport() && event->type() == QEvent::Resize)
-        place();
-    return QWidget::eventFilter(watched, event);
-}
-
 void CardColumn::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     place();
 }
 
-void CardColumn::showEvent(QShowEvent* event)
+void CardColumn::moveEvent(QMoveEvent* event)
 {
-    QWidget::showEvent(event);
-    watchScrollArea();
+    QWidget::moveEvent(event);
     place();
 }
 
-void CardColumn::watchScrollArea()
+void CardColumn::showEvent(QShowEvent* event)
 {
-    if (m_area)
-        return;
-    for (QWidget* w = parentWidget(); w; w = w->parentWidget()) {
-        if (auto* area = qobject_cast<QAbstractScrollArea*>(w)) {
-            m_area = area;
-            connect(area->verticalScrollBar(), &QScrollBar::valueChanged, this, &CardColumn::place);
-            area->viewport()->installEventFilter(this);
-            return;
-        }
-    }
+    QWidget::showEvent(event);
+    m_view->attach();
+    place();
 }
 
 qsizetype CardColumn::cardHolding(const QWidget* widget) const
@@ -213,41 +203,45 @@ qsizetype CardColumn::cardHolding(const QWidget* widget) const
     return -1;
 }
 
-void CardColumn::place()
+void CardColumn::place(bool nearToo)
 {
-    // The part of the column in view, and a view's height above and below it, so a scroll by a wheel step or
-    // a page finds its cards already there. Without a scroll area the whole column counts as in view.
     if (width() <= 0) {
         for (qsizetype i : std::as_const(m_live))
             m_cards[i]->hide();
         m_live.clear();
         return;
     }
-    QRect view = rect();
-    if (m_area && m_area->viewport()) {
-        const QWidget* port = m_area->viewport();
-        const QRect seen(mapFrom(port, QPoint(0, 0)), port->size());
-        view = seen.adjusted(0, -seen.height(), 0, seen.height());
-    }
+    const QRect seen = m_view->inView();
+    const QRect near = m_view->nearView();
+    const auto meets = [](int y, int h, const QRect& part) { return y + h > part.top() && y < part.bottom(); };
     // The card that holds the focus stays shown wherever it is scrolled, so the focus does not jump away.
     const qsizetype focused = cardHolding(QApplication::focusWidget());
     Heights& at = heightsAt(width());
+    QElapsedTimer spent;
+    spent.start();
     QList<qsizetype> live;
     bool moved = false;
+    bool later = false;
     int y = 0;
     for (qsizetype i = 0; i < m_cards.size(); ++i) {
         if (!m_listed.value(i))
             continue;
         int h = heightOf(i, at);
-        if (isVisible() && ((y + h > view.top() && y < view.bottom()) || i == focused)) {
-            if (!m_cards[i]) {
+        // The cards in view are made now, those near it in the turns after, a few milliseconds a turn.
+        const bool now = meets(y, h, seen) || i == focused;
+        if (isVisible() && (now || meets(y, h, near))) {
+            if (!m_cards[i] && (now || (nearToo && spent.elapsed() < StepQueue::budgetMs))) {
                 make(i);
                 const int own = heightOf(i, at);
                 moved = moved || own != h;
                 h = own;
             }
-            live << i;
-            m_cards[i]->setGeometry(0, y, width(), h);
+            if (m_cards[i]) {
+                live << i;
+                m_cards[i]->setGeometry(0, y, width(), h);
+            } else {
+                later = true;
+            }
         }
         y += h + m_spacing;
     }
@@ -257,6 +251,8 @@ void CardColumn::place()
     for (qsizetype i : std::as_const(live))
         m_cards[i]->show();
     m_live = std::move(live);
+    if (later)
+        m_view->nearSoon([this] { place(true); });
     // A card taller or shorter than the one it was measured by moves the rest: the column takes its new height.
     if (moved)
         updateGeometry();
@@ -271,7 +267,7 @@ bool CardColumn::focusNextPrevChild(bool next)
     const Qt::FocusReason reason = next ? Qt::TabFocusReason : Qt::BacktabFocusReason;
     const auto go = [&](QWidget* target) {
         target->setFocus(reason);
-        if (auto* area = qobject_cast<QScrollArea*>(m_area.data()))
+        if (QScrollArea* area = m_view->scrollArea())
             area->ensureWidgetVisible(target, 0, m_spacing);
         return true;
     };

@@ -2,17 +2,16 @@
 
 #include <QHash>
 #include <QList>
-#include <QPointer>
 #include <QWidget>
 #include <functional>
 
-class QAbstractScrollArea;
+class ViewWatch;
 
 // A column of cards under a scroll area that makes and shows only the cards in and near the scroll area's
-// view. A card is made the first time it comes near the view (or the keyboard reaches it) and then stays one
-// of the column's children; filtering marks which cards are listed, and only the few that come into view are
-// shown and placed. A book of thousands of clients then opens with a screenful of cards, and a keystroke in its
-// search shows, hides and lays out a dozen widgets, not thousands.
+// view. A card is made the first time it comes into view (or the keyboard reaches it), or in a turn soon after
+// it comes near the view, and then stays one of the column's children; filtering marks which cards are listed,
+// and only the few that come into view are shown and placed. A book of thousands of clients then opens with a
+// screenful of cards, and a keystroke in its search shows, hides and lays out a dozen widgets, not thousands.
 class CardColumn final : public QWidget
 {
     Q_OBJECT
@@ -43,8 +42,9 @@ public:
     QSize minimumSizeHint() const override;
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    // Moved, by a part above it that changed its height, it shows what has come into view.
+    void moveEvent(QMoveEvent* event) override;
     void showEvent(QShowEvent* event) override;
     // Tab and Shift+Tab go from card to card in the column's order, making the next card when it is not there.
     bool focusNextPrevChild(bool next) override;
@@ -58,19 +58,19 @@ private:
     QWidget* make(qsizetype index) const;
     Heights& heightsAt(int width) const;
     int heightOf(qsizetype index, Heights& at) const;
-    void watchScrollArea();
-    // Shows and places the listed cards that reach into the view (with a view's height to spare on either
-    // side), making those not made yet, and hides the others that were shown.
-    void place();
+    // Shows and places the listed cards that reach into the view or near it (a view's height on either side),
+    // making those in view that are not made yet, and those near it too with `nearToo`, for a few milliseconds;
+    // hides the others that were shown.
+    void place(bool nearToo = false);
     qsizetype cardHolding(const QWidget* widget) const;
 
     int m_spacing;
     Make m_make;
-    Shape m_shape;
     mutable QList<QWidget*> m_cards;           // null until made
+    QList<int> m_shapes;                       // per card
     mutable QHash<int, qsizetype> m_exemplars; // a made card of each shape
     QList<bool> m_listed;
     QList<qsizetype> m_live; // the cards shown now
-    QPointer<QAbstractScrollArea> m_area;
+    ViewWatch* m_view;
     mutable QList<Heights> m_heights; // the last few widths asked for
 };

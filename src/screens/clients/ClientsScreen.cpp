@@ -3,14 +3,15 @@
 #include "context/AppContext.h"
 #include "i18n/I18n.h"
 #include "screens/clients/CardColumn.h"
+#include "screens/clients/ChipFlow.h"
 #include "screens/clients/ClientDialogs.h"
 #include "screens/clients/ClientKit.h"
 #include "screens/clients/ClientScreen.h"
 #include "screens/yoga/YogaKit.h"
 #include "store/ClientStore.h"
+#include "widgets/Chip.h"
 #include "widgets/Common.h"
 #include "widgets/EmptyState.h"
-#include "widgets/FlowLayout.h"
 #include "widgets/IconLineEdit.h"
 #include "widgets/Icons.h"
 #include "widgets/LoadStates.h"
@@ -195,10 +196,21 @@ void ClientsScreen::refresh()
     if (m_store.takeUnreadableNotice())
         toast(m_ctx, this, t("Some client records could not be read. A copy of them is kept on this device."), 8000);
     // A page under another one is drawn again when it is shown.
-    if (isVisible())
+    if (isVisible()) {
         rebuild();
-    else
+    } else {
         m_dirty = true;
+        dropCards();
+    }
+}
+
+void ClientsScreen::dropCards()
+{
+    // The cards are made from the store's book by their place in it, which a change of the book can give to
+    // another client: those of the old book go before anything can make one.
+    if (m_cardColumn)
+        m_cardColumn->setCards(0, {}, {});
+    m_cardColumn = nullptr;
 }
 
 void ClientsScreen::showEvent(QShowEvent* event)
@@ -222,56 +234,63 @@ void ClientsScreen::rebuild()
 
     m_dueIds.clear();
     QWidget* due = renewSlot(m_dueSlot);
-    const QList<Client> dueClients = m_store.due();
-    m_dueBox->setVisible(!dueClients.isEmpty());
-    if (!dueClients.isEmpty()) {
+    QStringList dueTexts;
+    for (const qsizetype i : m_store.dueAt()) {
+        const Client& c = clients.at(i);
+        dueTexts << c.name + QStringLiteral(" · ") + c.next;
+        m_dueIds << c.id;
+    }
+    m_dueBox->setVisible(!m_dueIds.isEmpty());
+    if (!m_dueIds.isEmpty()) {
         auto* col = new QVBoxLayout(due);
         col->setContentsMargins(0, 0, 0, 0);
-        auto* chips = new QWidget;
-        auto* flow = new FlowLayout(chips, 8, 8);
-        flow->setContentsMargins(0, 0, 0, 0);
-        for (const Client& c : dueClients) {
-            const QString text = c.name + QStringLiteral(" · ") + c.next;
-            auto* chip = makeChip(QString(), false, chips);
-            chip->setText(chip->fontMetrics().elidedText(text, Qt::ElideRight, 280));
-            chip->setToolTip(text);
-            const QString id = c.id;
-            connect(chip, &QPushButton::clicked, this, [this, id] { openClient(id); });
-            flow->addWidget(chip);
-            m_dueIds << id;
-        }
-        // A section card, as the sections of the other areas are.
+        // A chip is made when it first comes into or near the view, as a card is; those of hundreds due wait.
+        auto* chips = new ChipFlow(8, 8);
+        // A section card, as the sections of the other areas are. The chips are given once the flow is in it, so
+        // the first, by which the others are measured, takes its look where they all stand.
         col->addWidget(
             new SectionCard(QStringLiteral("📅 ") + t("Due today or overdue"), chips, nullptr, QString(), due));
+        // Shortened by the font a new chip has before the style sheet reaches it, as the label always was.
+        const QFontMetrics metrics = Chip(QString()).fontMetrics();
+        const auto label = [dueTexts, metrics](qsizetype i) {
+            return metrics.elidedText(dueTexts[i], Qt::ElideRight, 280);
+        };
+        chips->setChips(
+            dueTexts.size(),
+            [this, label, dueTexts, ids = m_dueIds](qsizetype i) {
+                auto* chip = static_cast<Chip*>(makeChip(label(i), false)); // makeChip makes a Chip
+                chip->setToolTip(dueTexts[i]);
+                connect(chip, &QPushButton::clicked, this, [this, id = ids[i]] { openClient(id); });
+                return chip;
+            },
+            label);
     }
 
+    dropCards();
     QWidget* list = renewSlot(m_cardSlot);
     auto* col = new QVBoxLayout(list);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(8);
     m_empty = clients.isEmpty();
-    m_cardColumn = nullptr;
     if (m_empty) {
         col->addWidget(new EmptyState(QStringLiteral("groups"),
                                       t("No clients yet. Add your first client to plan their practice."), list));
     } else {
         m_cardColumn = new CardColumn(8, list);
-        // A card is made when it first comes near the view; the cards of a book of thousands wait until then.
-        const QList<Client> book = clients;
+        // A card is made when it first comes into or near the view; the cards of a book of thousands wait until
+        // then. It is made from the book as the store holds it: a copy held here would make the store's next
+        // change copy every client (the book is shared until then), so the cards go as soon as the book changes.
         m_cardColumn->setCards(
-            book.size(),
-            [this, book](qsizetype i) {
-                auto* card = static_cast<yogakit::TapCard*>(clientCard(book[i], nullptr));
-                const QString id = book[i].id;
-                connect(card, &yogakit::TapCard::tapped, this, [this, id] { openClient(id); });
+            clients.size(),
+            [this](qsizetype i) {
+                const Client& c = m_store.clients().at(i);
+                auto* card = static_cast<yogakit::TapCard*>(clientCard(c, nullptr));
+                connect(card, &yogakit::TapCard::tapped, this, [this, id = c.id] { openClient(id); });
                 return card;
             },
-            [book](qsizetype i) { return hasSubtitle(book[i]) ? 1 : 0; });
+            [this](qsizetype i) { return hasSubtitle(m_store.clients().at(i)) ? 1 : 0; });
         col->addWidget(m_cardColumn);
     }
-    m_cardIds.clear();
-    for (const Client& c : clients)
-        m_cardIds << c.id;
     applySearch();
 }
 
@@ -297,11 +316,13 @@ void ClientsScreen::applySearch()
 
 QStringList ClientsScreen::shownCards() const
 {
+    // The cards show the store's book; while they are dropped (the book changed under another page) there are none.
     QStringList out;
-    const QList<Client>& clients = m_store.clients();
-    for (qsizetype i = 0; i < m_cardIds.size() && i < clients.size(); ++i)
-        if (clientMatches(clients[i], m_query))
-            out << m_cardIds[i];
+    if (!m_cardColumn)
+        return out;
+    for (const Client& c : m_store.clients())
+        if (clientMatches(c, m_query))
+            out << c.id;
     return out;
 }
 

@@ -53,6 +53,7 @@ private:
     void refresh();
     void rebuild();
     void applySearch();
+    void dropCards();
     void retranslate();
 
     AppContext& m_ctx;
@@ -70,7 +71,6 @@ private:
     QPushButton* m_add;
     QString m_query;
     CardColumn* m_cardColumn = nullptr; // null for an empty book
-    QStringList m_cardIds;              // the ids of the cards, in book order
     QStringList m_dueIds;
     bool m_empty = false;
     bool m_dirty = true;
