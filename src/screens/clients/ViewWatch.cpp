@@ -21,6 +21,7 @@ void ViewWatch::attach()
         if (auto* area = qobject_cast<QAbstractScrollArea*>(w)) {
             m_area = area;
             connect(area->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { m_changed(); });
+            m_port = area->viewport();
             area->viewport()->installEventFilter(this);
             break;
         }
@@ -68,7 +69,7 @@ QScrollArea* ViewWatch::scrollArea() const
 
 bool ViewWatch::eventFilter(QObject* watched, QEvent* event)
 {
-    const bool port = m_area && watched == m_area->viewport();
+    const bool port = m_port && watched == m_port.data();
     if ((port && event->type() == QEvent::Resize) || (!port && event->type() == QEvent::Move))
         m_changed();
     return QObject::eventFilter(watched, event);

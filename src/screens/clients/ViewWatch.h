@@ -39,5 +39,8 @@ private:
     QWidget* m_widget;
     std::function<void()> m_changed;
     QPointer<QAbstractScrollArea> m_area;
+    // The area's viewport, held as an object: events reach the filter while the area is being destroyed, when it
+    // may no longer be read as a scroll area.
+    QPointer<QObject> m_port;
     bool m_nearQueued = false;
 };
