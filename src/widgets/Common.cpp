@@ -6,6 +6,7 @@
 #include "widgets/Theme.h"
 
 #include <QPushButton>
+#include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -113,4 +114,17 @@ QString upperKeepingUnits(const QString& text)
         i = end;
     }
     return out;
+}
+
+void putInPlace(QStackedWidget* stack, int index, QWidget* built)
+{
+    if (!built)
+        return;
+    QWidget* placeholder = stack->widget(index);
+    const bool current = stack->currentIndex() == index;
+    stack->insertWidget(index, built);
+    stack->removeWidget(placeholder);
+    placeholder->deleteLater();
+    if (current)
+        stack->setCurrentIndex(index);
 }

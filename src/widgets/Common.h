@@ -6,6 +6,7 @@
 #include <optional>
 
 class QPushButton;
+class QStackedWidget;
 class QToolButton;
 class QWidget;
 
@@ -26,6 +27,10 @@ QPushButton* makeChip(const QString& text, bool checkable = true, QWidget* paren
 // A round icon button with a tooltip.
 QToolButton* makeIconButton(const QString& icon, const QString& tooltip, const QColor& color = QColor(),
                             QWidget* parent = nullptr);
+
+// Puts a body built at its first visit in the place of the placeholder that held its index in the stack (which
+// is deleted later), keeping it current if the placeholder was; nothing when `built` is null.
+void putInPlace(QStackedWidget* stack, int index, QWidget* built);
 
 // Shows or hides a notice that comes and goes with the user's edits; hidden, it keeps its place, so nothing
 // under it moves while the pointer is on it.

@@ -1,5 +1,6 @@
 #include "widgets/PaintedItems.h"
 
+#include <QEvent>
 #include <QLayout>
 #include <QPainter>
 #include <QStyle>
@@ -196,10 +197,14 @@ void PaintedItems::paint(QPainter& painter) const
         text->paint(painter);
 }
 
-void PaintedItems::fontChanged() const
+void PaintedItems::changeEvent(const QEvent* event, QLayout* layout) const
 {
+    if (event->type() != QEvent::FontChange || isEmpty())
+        return;
     for (TextItem* text : m_texts)
         text->fontChanged();
+    if (layout)
+        layout->invalidate();
 }
 
 QStringList PaintedItems::texts() const

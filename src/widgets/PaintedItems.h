@@ -8,6 +8,9 @@
 #include <QPointer>
 #include <QStringList>
 
+class QEvent;
+class QLayout;
+
 // Texts and icons that a widget paints itself, placed by the widget's own layout with the sizes a TextLabel or
 // a fixed-size icon label would have there. Every widget costs the style sheet's bookkeeping of its own, so a
 // card repeated hundreds of times keeps its controls as widgets and paints the rest: the widget calls paint()
@@ -97,7 +100,9 @@ public:
     TextItem* text(const QString& text, const HudTextStyle& style, const QColor& color = QColor());
     IconItem* icon(const QPixmap& pixmap, const QSize& size);
     void paint(QPainter& painter) const;
-    void fontChanged() const;
+    // For the widget's changeEvent: on a font change the texts measure again and `layout` (the one that places
+    // them) works out its sizes anew.
+    void changeEvent(const QEvent* event, QLayout* layout) const;
     // The shown texts that are not empty, in the order they were made.
     QStringList texts() const;
     bool isEmpty() const { return m_texts.isEmpty() && m_icons.isEmpty(); }

@@ -362,10 +362,7 @@ void RowCard::paintEvent(QPaintEvent* event)
 
 void RowCard::changeEvent(QEvent* event)
 {
-    if (event->type() == QEvent::FontChange) {
-        m_items.fontChanged();
-        layout()->invalidate();
-    }
+    m_items.changeEvent(event, layout());
     HudPanel::changeEvent(event);
 }
 

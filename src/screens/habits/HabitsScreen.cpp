@@ -7,6 +7,7 @@
 #include "screens/habits/ProgressTab.h"
 #include "screens/habits/TodayTab.h"
 #include "store/HabitStore.h"
+#include "widgets/Common.h"
 #include "widgets/Icons.h"
 #include "widgets/LoadStates.h"
 #include "widgets/SubTabBar.h"
@@ -138,15 +139,7 @@ QWidget* HabitsScreen::tabView(Tab tab)
             built = m_learn = new LearnTab(m_ctx, *m_data, m_views);
         break;
     }
-    if (built) {
-        QWidget* placeholder = m_views->widget(tab);
-        const bool current = m_views->currentIndex() == tab;
-        m_views->insertWidget(tab, built);
-        m_views->removeWidget(placeholder);
-        placeholder->deleteLater();
-        if (current)
-            m_views->setCurrentIndex(tab);
-    }
+    putInPlace(m_views, tab, built);
     return m_views->widget(tab);
 }
 

@@ -99,10 +99,7 @@ protected:
     }
     void changeEvent(QEvent* event) override
     {
-        if (event->type() == QEvent::FontChange) {
-            m_items.fontChanged();
-            layout()->invalidate();
-        }
+        m_items.changeEvent(event, layout());
         DecoratedBox::changeEvent(event);
     }
 
@@ -144,10 +141,7 @@ void TextRows::paintEvent(QPaintEvent*)
 
 void TextRows::changeEvent(QEvent* event)
 {
-    if (event->type() == QEvent::FontChange) {
-        m_items.fontChanged();
-        m_column->invalidate();
-    }
+    m_items.changeEvent(event, m_column);
     QWidget::changeEvent(event);
 }
 
@@ -288,11 +282,7 @@ void TapCard::paintEvent(QPaintEvent* event)
 
 void TapCard::changeEvent(QEvent* event)
 {
-    if (event->type() == QEvent::FontChange && !m_painted.isEmpty()) {
-        m_painted.fontChanged();
-        if (layout())
-            layout()->invalidate();
-    }
+    m_painted.changeEvent(event, layout());
     HudPanel::changeEvent(event);
 }
 

@@ -8,6 +8,7 @@
 #include "screens/yoga/YogaKit.h"
 #include "screens/yoga/YogaTab.h"
 #include "store/PracticeStore.h"
+#include "widgets/Common.h"
 #include "widgets/Icons.h"
 #include "widgets/LoadStates.h"
 #include "widgets/SubTabBar.h"
@@ -146,15 +147,7 @@ QWidget* YogaScreen::tabView(int index)
     default:
         break;
     }
-    if (built) {
-        QWidget* placeholder = m_bodies->widget(index);
-        const bool current = m_bodies->currentIndex() == index;
-        m_bodies->insertWidget(index, built);
-        m_bodies->removeWidget(placeholder);
-        placeholder->deleteLater();
-        if (current)
-            m_bodies->setCurrentIndex(index);
-    }
+    putInPlace(m_bodies, index, built);
     return m_bodies->widget(index);
 }
 

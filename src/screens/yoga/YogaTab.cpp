@@ -91,10 +91,7 @@ protected:
     }
     void changeEvent(QEvent* event) override
     {
-        if (event->type() == QEvent::FontChange) {
-            m_items.fontChanged();
-            layout()->invalidate();
-        }
+        m_items.changeEvent(event, layout());
         ClickArea::changeEvent(event);
     }
 
