@@ -7,11 +7,11 @@
 
 #include <QCoreApplication>
 #include <QCoro/QCoroTask>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QHostAddress>
 #include <QSignalSpy>
 #include <QTcpServer>
+#include <QTest>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -272,29 +272,31 @@ TEST_F(SessionTest, SignOutIsAtOnceWhenTheSiteNeverAnswers)
 {
     site.route("POST", u"/api/v1/auth/login"_s, FakeResponse::json(signedInAnswer("asha", "tok")));
     site.route("POST", u"/api/v1/auth/logout"_s, FakeResponse::hang());
-    session->setSignOutTimeout(std::chrono::milliseconds(200));
+    // A time-out far longer than any test runs: signing out must end while the site's request is still open.
+    session->setSignOutTimeout(std::chrono::minutes(10));
     ASSERT_TRUE(await(session->login(u"asha"_s, u"pw"_s)).ok);
     spy->clear();
 
-    QElapsedTimer clock;
-    clock.start();
     await(session->logout());
-    EXPECT_LT(clock.elapsed(), 150) << "nothing waited for the site";
     EXPECT_FALSE(session->signedIn());
     EXPECT_FALSE(session->api().token());
     EXPECT_EQ(spy->count(), 1);
+    EXPECT_EQ(session->api().pending(), 1) << "signing out waited for the site";
     // Signing out again, say from a menu left open, does nothing more.
     await(session->logout());
     EXPECT_EQ(spy->count(), 1);
-
-    // The site was asked, and the request given up after its short time-out.
     ASSERT_TRUE(site.waitForRequests(2));
     EXPECT_EQ(site.count("POST", u"/api/v1/auth/logout"_s), 1);
-    QElapsedTimer wait;
-    wait.start();
-    while (session->api().pending() > 0 && wait.elapsed() < 3000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    EXPECT_EQ(session->api().pending(), 0);
+
+    // With the short time-out of a real run, the request is given up on its own.
+    makeSession(site.baseUrl());
+    session->setSignOutTimeout(std::chrono::milliseconds(200));
+    ASSERT_TRUE(await(session->login(u"asha"_s, u"pw"_s)).ok);
+    await(session->logout());
+    EXPECT_FALSE(session->signedIn());
+    ASSERT_TRUE(site.waitForRequests(4));
+    EXPECT_EQ(site.count("POST", u"/api/v1/auth/logout"_s), 2);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return session->api().pending() == 0; }, 10'000));
 }
 
 TEST_F(SessionTest, SignOutAndExpiry)
