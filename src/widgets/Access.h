@@ -103,6 +103,25 @@ void focusFirst(QWidget* area, std::function<QWidget*()> choose);
 // The first control of an area that the Tab key stops at, in reading order; null when it has none.
 QWidget* firstControl(QWidget* area);
 
+// A container that makes what it holds only as it comes near the view (a long list of cards) answers Tab and
+// Shift+Tab inside itself: the keyboard order stops at it as at one place and asks it where the focus goes, so
+// a part not made yet is still reached in its order. tabWithin: the stop after (next) or before `focus`, which
+// is inside the container, made, placed and scrolled into view; null at the container's end, where the order
+// goes on outside it. tabEntry: its first (next) or last stop, made and scrolled into view; null when it holds
+// none.
+class TabContainer
+{
+public:
+    TabContainer() = default;
+    TabContainer(const TabContainer&) = delete;
+    TabContainer& operator=(const TabContainer&) = delete;
+    virtual QWidget* tabWithin(QWidget* focus, bool next) = 0;
+    virtual QWidget* tabEntry(bool next) = 0;
+
+protected:
+    ~TabContainer() = default;
+};
+
 // Scrolls every scroll area around the widget so that it, or the part of it given in its own coordinates, shows.
 void scrollIntoView(QWidget* widget, const QRect& part);
 

@@ -114,6 +114,10 @@ void collect(QWidget* root, Stops& out)
         if (c->isWindow() || c->isHidden() || !c->isVisible() || c->property(inertProperty).toBool())
             continue;
         out.where.insert(c, int(out.list.size()));
+        if (dynamic_cast<a11y::TabContainer*>(c)) {
+            out.list << c; // it answers for what is inside it
+            continue;
+        }
         if (ChoiceGroup* g = groupOf(c)) {
             if (!out.groups.contains(g)) {
                 if (QAbstractButton* stop = groupStop(g)) {
@@ -140,6 +144,22 @@ Stops stopsOf(QWidget* root)
     Stops s;
     collect(root, s);
     return s;
+}
+
+// The control the focus goes to for the stop at `from` going forward or back: the stop itself, or a container's
+// first or last stop; a container that holds none is passed over. Null when no stop has a control.
+QWidget* controlFrom(const Stops& stops, int from, bool forward)
+{
+    const int n = int(stops.list.size());
+    for (int k = 0; k < n; ++k) {
+        QWidget* stop = stops.list[((from + (forward ? k : -k)) % n + n) % n];
+        auto* container = dynamic_cast<a11y::TabContainer*>(stop);
+        if (!container)
+            return stop;
+        if (QWidget* entry = container->tabEntry(forward))
+            return entry;
+    }
+    return nullptr;
 }
 
 } // namespace
@@ -186,6 +206,15 @@ bool tabFrom(QWidget* focus, const QKeyEvent* event)
             break;
         }
     }
+    const Qt::FocusReason reason = forward ? Qt::TabFocusReason : Qt::BacktabFocusReason;
+    if (at >= 0 && !between) {
+        if (auto* container = dynamic_cast<a11y::TabContainer*>(stops.list[at])) {
+            if (QWidget* inside = container->tabWithin(focus, forward)) {
+                userMove(inside, reason);
+                return true;
+            }
+        }
+    }
     int next;
     if (at < 0)
         next = forward ? 0 : n - 1;
@@ -193,9 +222,9 @@ bool tabFrom(QWidget* focus, const QKeyEvent* event)
         next = forward ? at % n : (at - 1 + n) % n;
     else
         next = (at + (forward ? 1 : -1) + n) % n;
-    QWidget* to = stops.list[next];
-    if (to != focus)
-        userMove(to, forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    QWidget* to = controlFrom(stops, next, forward);
+    if (to && to != focus)
+        userMove(to, reason);
     return true;
 }
 
@@ -295,7 +324,7 @@ QWidget* firstControl(QWidget* area)
     if (!area || !area->isVisible())
         return nullptr;
     const Stops s = stopsOf(area);
-    return s.list.isEmpty() ? nullptr : s.list.first();
+    return s.list.isEmpty() ? nullptr : controlFrom(s, 0, true);
 }
 
 } // namespace a11y

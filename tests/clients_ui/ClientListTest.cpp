@@ -324,6 +324,51 @@ TEST_F(ClientList, TabReachesEveryCardInOrderAndTheViewFollows)
     EXPECT_EQ(QApplication::focusWidget(), column->card(0));
 }
 
+// Coming to the column from outside it, the keys land on its first card, or on its last one going back, made
+// when it was not there yet; and from either end they go on outside it.
+TEST_F(ClientList, TabFromOutsideTheColumnEntersItAtEitherEnd)
+{
+    restartWithBook(longBook(60));
+    auto* column = list->findChild<CardColumn*>();
+    ASSERT_TRUE(column);
+    host->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(host.get()));
+    ASSERT_FALSE(column->card(59)) << "the last card waits until it is reached";
+
+    QWidget* field = list->searchField();
+    field->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(field, Qt::Key_Tab);
+    settle();
+    ASSERT_EQ(QApplication::focusWidget(), column->card(0));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+    settle();
+    EXPECT_EQ(QApplication::focusWidget(), field);
+
+    // The stop after the column is the add button; back from it, the last card.
+    column->card(0)->setFocus(Qt::TabFocusReason);
+    for (int i = 0; i < 60 && column->isAncestorOf(QApplication::focusWidget()); ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        settle();
+    }
+    EXPECT_EQ(QApplication::focusWidget(), list->addButton()) << "the keys leave the column after its last card";
+    restartWithBook(longBook(60));
+    column = list->findChild<CardColumn*>();
+    ASSERT_FALSE(column->card(59));
+    list->addButton()->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(list->addButton(), Qt::Key_Backtab);
+    settle();
+    ASSERT_TRUE(column->card(59));
+    EXPECT_EQ(QApplication::focusWidget(), column->card(59));
+    // The card before it, made after it, still comes before it to a screen reader.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+    settle();
+    ASSERT_EQ(QApplication::focusWidget(), column->card(58));
+    QAccessibleInterface* cards = QAccessible::queryAccessibleInterface(column);
+    ASSERT_TRUE(cards && cards->childCount() > 2);
+    EXPECT_EQ(cards->child(cards->childCount() - 2)->object(), column->card(58));
+    EXPECT_EQ(cards->child(cards->childCount() - 1)->object(), column->card(59));
+}
+
 TEST_F(ClientList, TabWalksTheDueChipsInOrderOnToTheCardsAndAScreenReaderMeetsThemInThatOrder)
 {
     restartWithBook(dueBook(300, [](int i) { return i % 2 == 0; }));

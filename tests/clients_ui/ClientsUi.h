@@ -14,6 +14,7 @@
 #include "support/FakePracticeCues.h"
 #include "support/FakeSite.h"
 #include "support/TempPrefs.h"
+#include "widgets/Access.h"
 #include "widgets/PageHost.h"
 
 #include <QAbstractButton>
@@ -34,11 +35,16 @@
 using namespace Qt::StringLiterals;
 
 // The client book in a window of its own over a real preferences file, the installed yoga and habits
-// documents, a clock the test sets, the fake desktop and the fake plan-PDF service.
+// documents, a clock the test sets, the fake desktop and the fake plan-PDF service. The kit's keyboard order is
+// installed, as the application has it.
 class ClientsUi : public ::testing::Test
 {
 protected:
-    void SetUp() override { start(); }
+    void SetUp() override
+    {
+        a11y::install();
+        start();
+    }
     void TearDown() override { stop(); }
 
     void start()

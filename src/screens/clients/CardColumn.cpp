@@ -93,6 +93,20 @@ QWidget* CardColumn::make(qsizetype index) const
     auto* self = const_cast<CardColumn*>(this);
     card->setParent(self);
     card->hide();
+    // Among its siblings and in the focus chain it goes between the cards made before and after it, so a screen
+    // reader meets the cards in the column's order whenever each was made.
+    for (qsizetype j = index + 1; j < m_cards.size(); ++j) {
+        if (m_cards[j]) {
+            card->stackUnder(m_cards[j]);
+            break;
+        }
+    }
+    for (qsizetype j = index - 1; j >= 0; --j) {
+        if (m_cards[j]) {
+            QWidget::setTabOrder(m_cards[j], card);
+            break;
+        }
+    }
     card->ensurePolished();
     markShown(card);
     m_cards[index] = card;
@@ -258,41 +272,64 @@ void CardColumn::place(bool nearToo)
         updateGeometry();
 }
 
-bool CardColumn::focusNextPrevChild(bool next)
+QList<QWidget*> CardColumn::reach(qsizetype index)
 {
-    QWidget* focus = QApplication::focusWidget();
+    QWidget* card = make(index);
+    card->setGeometry(cardRect(index));
+    card->show();
+    if (!m_live.contains(index))
+        m_live << index;
+    return stopsIn(card);
+}
+
+QWidget* CardColumn::scrolledTo(QWidget* stop) const
+{
+    if (QScrollArea* area = m_view->scrollArea())
+        area->ensureWidgetVisible(stop, 0, m_spacing);
+    return stop;
+}
+
+QWidget* CardColumn::tabWithin(QWidget* focus, bool next)
+{
     const qsizetype at = cardHolding(focus);
     if (at < 0)
-        return QWidget::focusNextPrevChild(next);
-    const Qt::FocusReason reason = next ? Qt::TabFocusReason : Qt::BacktabFocusReason;
-    const auto go = [&](QWidget* target) {
-        target->setFocus(reason);
-        if (QScrollArea* area = m_view->scrollArea())
-            area->ensureWidgetVisible(target, 0, m_spacing);
-        return true;
-    };
-
+        return nullptr;
     // Within the card first.
     const QList<QWidget*> own = stopsIn(m_cards[at]);
     const qsizetype k = own.indexOf(focus);
     if (k >= 0 && (next ? k + 1 < own.size() : k > 0))
-        return go(own[next ? k + 1 : k - 1]);
-
+        return scrolledTo(own[next ? k + 1 : k - 1]);
     // Then the next listed card that has a stop, made and placed when it is not there yet.
     for (qsizetype j = at + (next ? 1 : -1); j >= 0 && j < m_cards.size(); j += next ? 1 : -1) {
         if (!m_listed.value(j))
             continue;
-        QWidget* card = make(j);
-        const QRect r = cardRect(j);
-        card->setGeometry(r);
-        card->show();
-        if (!m_live.contains(j))
-            m_live << j;
-        const QList<QWidget*> stops = stopsIn(card);
-        if (!stops.isEmpty())
-            return go(next ? stops.first() : stops.last());
+        if (const QList<QWidget*> stops = reach(j); !stops.isEmpty())
+            return scrolledTo(next ? stops.first() : stops.last());
     }
+    return nullptr;
+}
 
+QWidget* CardColumn::tabEntry(bool next)
+{
+    for (qsizetype j = next ? 0 : m_cards.size() - 1; j >= 0 && j < m_cards.size(); j += next ? 1 : -1) {
+        if (!m_listed.value(j))
+            continue;
+        if (const QList<QWidget*> stops = reach(j); !stops.isEmpty())
+            return scrolledTo(next ? stops.first() : stops.last());
+    }
+    return nullptr;
+}
+
+bool CardColumn::focusNextPrevChild(bool next)
+{
+    QWidget* focus = QApplication::focusWidget();
+    if (cardHolding(focus) < 0)
+        return QWidget::focusNextPrevChild(next);
+    const Qt::FocusReason reason = next ? Qt::TabFocusReason : Qt::BacktabFocusReason;
+    if (QWidget* target = tabWithin(focus, next)) {
+        target->setFocus(reason);
+        return true;
+    }
     // Off either end of the column: the next stop outside it, in the window's order.
     for (QWidget* w = focus;;) {
         w = next ? w->nextInFocusChain() : w->previousInFocusChain();

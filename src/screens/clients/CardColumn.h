@@ -5,6 +5,8 @@
 #include <QWidget>
 #include <functional>
 
+#include "widgets/Access.h"
+
 class ViewWatch;
 
 // A column of cards under a scroll area that makes and shows only the cards in and near the scroll area's
@@ -12,7 +14,7 @@ class ViewWatch;
 // it comes near the view, and then stays one of the column's children; filtering marks which cards are listed,
 // and only the few that come into view are shown and placed. A book of thousands of clients then opens with a
 // screenful of cards, and a keystroke in its search shows, hides and lays out a dozen widgets, not thousands.
-class CardColumn final : public QWidget
+class CardColumn final : public QWidget, public a11y::TabContainer
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(CardColumn)
@@ -36,6 +38,10 @@ public:
     void setListed(const QList<bool>& listed);
     bool isListed(qsizetype index) const { return m_listed.value(index); }
 
+    // Tab and Shift+Tab go from card to card in the column's order, making the next card when it is not there.
+    QWidget* tabWithin(QWidget* focus, bool next) override;
+    QWidget* tabEntry(bool next) override;
+
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
     QSize sizeHint() const override;
@@ -46,7 +52,7 @@ protected:
     // Moved, by a part above it that changed its height, it shows what has come into view.
     void moveEvent(QMoveEvent* event) override;
     void showEvent(QShowEvent* event) override;
-    // Tab and Shift+Tab go from card to card in the column's order, making the next card when it is not there.
+    // The same where Qt's own focus chain moves the focus (without the kit's keyboard order).
     bool focusNextPrevChild(bool next) override;
 
 private:
@@ -56,6 +62,9 @@ private:
         QList<int> of; // per card, -1 until measured (made cards) or estimated
     };
     QWidget* make(qsizetype index) const;
+    // The card at the index made, placed and shown; its stops for Tab, first to last.
+    QList<QWidget*> reach(qsizetype index);
+    QWidget* scrolledTo(QWidget* stop) const;
     Heights& heightsAt(int width) const;
     int heightOf(qsizetype index, Heights& at) const;
     // Shows and places the listed cards that reach into the view or near it (a view's height on either side),

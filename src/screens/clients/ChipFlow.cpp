@@ -317,26 +317,45 @@ void ChipFlow::place(bool nearToo)
         updateGeometry();
 }
 
+Chip* ChipFlow::reach(qsizetype index)
+{
+    Chip* target = make(index);
+    target->setGeometry(chipRect(index));
+    target->show();
+    if (!m_live.contains(index))
+        m_live << index;
+    if (QScrollArea* area = m_view->scrollArea())
+        area->ensureWidgetVisible(target, 0, m_vSpacing);
+    return target;
+}
+
+QWidget* ChipFlow::tabWithin(QWidget* focus, bool next)
+{
+    const qsizetype at = chipHolding(focus);
+    const qsizetype to = at + (next ? 1 : -1);
+    if (at < 0 || to < 0 || to >= m_chips.size())
+        return nullptr;
+    return reach(to);
+}
+
+QWidget* ChipFlow::tabEntry(bool next)
+{
+    if (m_chips.isEmpty())
+        return nullptr;
+    return reach(next ? 0 : m_chips.size() - 1);
+}
+
 bool ChipFlow::focusNextPrevChild(bool next)
 {
     QWidget* focus = QApplication::focusWidget();
-    const qsizetype at = chipHolding(focus);
-    if (at < 0)
+    if (chipHolding(focus) < 0)
         return QWidget::focusNextPrevChild(next);
     const Qt::FocusReason reason = next ? Qt::TabFocusReason : Qt::BacktabFocusReason;
 
     // The next chip, made and placed when it is not there yet.
-    const qsizetype to = at + (next ? 1 : -1);
-    if (to >= 0 && to < m_chips.size()) {
-        Chip* target = make(to);
-        target->setGeometry(chipRect(to));
-        target->show();
-        if (!m_live.contains(to))
-            m_live << to;
+    if (QWidget* target = tabWithin(focus, next)) {
         target->setFocus(reason);
         place();
-        if (QScrollArea* area = m_view->scrollArea())
-            area->ensureWidgetVisible(target, 0, m_vSpacing);
         return true;
     }
 

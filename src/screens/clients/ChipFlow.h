@@ -7,6 +7,8 @@
 #include <functional>
 #include <utility>
 
+#include "widgets/Access.h"
+
 class Chip;
 class ViewWatch;
 
@@ -17,7 +19,7 @@ class ViewWatch;
 // made and measures the rest while the window keeps answering. A chip made late takes its place in the flow's
 // order for Tab and for screen readers, and Tab and the arrow keys go from chip to chip, making the next one when
 // it is not there.
-class ChipFlow final : public QWidget
+class ChipFlow final : public QWidget, public a11y::TabContainer
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(ChipFlow)
@@ -40,6 +42,9 @@ public:
     // Whether every chip has been measured or made, so that each stands where a flow of all of them puts it.
     bool isMeasured() const { return m_measured == m_chips.size(); }
 
+    QWidget* tabWithin(QWidget* focus, bool next) override;
+    QWidget* tabEntry(bool next) override;
+
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
     QSize sizeHint() const override;
@@ -53,6 +58,8 @@ protected:
 
 private:
     Chip* make(qsizetype index);
+    // The chip at the index made, placed, shown and scrolled into view.
+    Chip* reach(qsizetype index);
     void setSize(qsizetype index, QSize size);
     QSize sizeOf(qsizetype index) const;
     // Places every chip in a row of that width; the height of the rows.
