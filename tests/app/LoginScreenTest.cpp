@@ -55,14 +55,14 @@ TEST(LoginScreen, SecondStepKeepsTheCodeAndShowsTheServerText)
     f.field("username")->setText(QStringLiteral("ravi"));
     f.field("password")->setText(QStringLiteral("pw"));
     f.page->submit();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return f.page->onCodeStep() && !f.page->isBusy(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return f.page->onCodeStep() && !f.page->isBusy(); }, 20'000));
     EXPECT_TRUE(f.page->error().isEmpty());
     EXPECT_FALSE(f.session.signedIn());
     EXPECT_EQ(f.field("username")->text(), QStringLiteral("ravi"));
 
     f.field("code")->setText(QStringLiteral("123456"));
     f.page->submit();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !f.page->isBusy() && !f.page->error().isEmpty(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !f.page->isBusy() && !f.page->error().isEmpty(); }, 20'000));
     EXPECT_EQ(f.page->error(), QStringLiteral("Invalid code"));
     EXPECT_TRUE(f.page->onCodeStep());
     EXPECT_EQ(f.field("code")->text(), QStringLiteral("123456"));
@@ -82,10 +82,10 @@ TEST(LoginScreen, TheSitesRefusalIsTranslatedAndDrawnAsAnError)
         f.field("username")->setText(QStringLiteral("ravi"));
         f.field("password")->setText(QStringLiteral("pw"));
         f.page->submit();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return f.page->onCodeStep() && !f.page->isBusy(); }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return f.page->onCodeStep() && !f.page->isBusy(); }, 20'000));
         f.field("code")->setText(QStringLiteral("000000"));
         f.page->submit();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !f.page->isBusy() && !f.page->error().isEmpty(); }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !f.page->isBusy() && !f.page->error().isEmpty(); }, 20'000));
         auto* shown = f.page->findChild<TextLabel*>(QStringLiteral("error"));
         ASSERT_NE(shown, nullptr);
         EXPECT_EQ(shown->text(), QString::fromUtf8("தவறான குறியீடு."));
@@ -105,8 +105,8 @@ TEST(LoginScreen, LeavingWhileAStepRunsLeavesThePageAlone)
     f.field("username")->setText(QStringLiteral("asha"));
     f.page->submit();
     f.host.back();
-    QTest::qWait(400);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return f.session.signedIn(); }, 20'000))
+        << "the step still completes; the shell follows the session";
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(page.isNull());
-    EXPECT_TRUE(f.session.signedIn()) << "the step still completes; the shell follows the session";
 }

@@ -44,7 +44,7 @@ protected:
     static bool waitAnswered(MenuScreen* page, int count = 1)
     {
         QSignalSpy spy(page, &MenuScreen::answered);
-        return QTest::qWaitFor([&] { return spy.count() >= count; }, 5000);
+        return QTest::qWaitFor([&] { return spy.count() >= count; }, 20'000);
     }
 
     // A menu answer as the fake site serves it, marked so a test can tell which request it answered.

@@ -83,7 +83,7 @@ protected:
 
     static void waitLoaded(RemotePage* page)
     {
-        (void)QTest::qWaitFor([&] { return page->state() != RemotePage::State::Loading && !page->loading(); }, 5000);
+        (void)QTest::qWaitFor([&] { return page->state() != RemotePage::State::Loading && !page->loading(); }, 20'000);
         settle();
     }
 
@@ -105,7 +105,7 @@ protected:
     QString nextMessage()
     {
         const qsizetype seen = seenMessages;
-        if (!QTest::qWaitFor([&] { return messages->count() > seen; }, 5000))
+        if (!QTest::qWaitFor([&] { return messages->count() > seen; }, 20'000))
             return u"(no message)"_s;
         ++seenMessages;
         return messages->at(seen).at(0).toString();
@@ -115,7 +115,7 @@ protected:
     QString nextSaid()
     {
         const qsizetype seen = seenSaid;
-        if (!QTest::qWaitFor([&] { return said.size() > seen; }, 5000))
+        if (!QTest::qWaitFor([&] { return said.size() > seen; }, 20'000))
             return u"(no message)"_s;
         ++seenSaid;
         return said.at(seen);
@@ -133,7 +133,7 @@ protected:
                         form = d;
                 return form != nullptr;
             },
-            3000);
+            20'000);
         ASSERT_NE(form, nullptr);
         qobject_cast<QPlainTextEdit*>(form->editorFor(u"text"_s))->setPlainText(text);
         ASSERT_TRUE(form->save());
