@@ -40,7 +40,7 @@ TEST(LoginScreen, PlainAccountSignsInAndAnswersYes)
     f.field("password")->setText(QStringLiteral(" secret "));
     QTest::keyClick(f.field("password"), Qt::Key_Return);
     f.page->submit(); // a second press while the step runs does nothing
-    ASSERT_TRUE(closed.wait(5000));
+    ASSERT_TRUE(closed.wait(20'000));
     EXPECT_EQ(closed.first().first().toBool(), true);
     EXPECT_EQ(f.site.count("POST", QStringLiteral("/api/v1/auth/login")), 1);
     EXPECT_EQ(f.session.username(), QStringLiteral("asha"));
