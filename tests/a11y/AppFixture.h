@@ -123,7 +123,7 @@ protected:
         return body ? body->findChild<S*>() : nullptr;
     }
 
-    template <typename F> static bool waitFor(F done, int ms = 10000)
+    template <typename F> static bool waitFor(F done, int ms = 20'000)
     {
         QElapsedTimer t;
         t.start();

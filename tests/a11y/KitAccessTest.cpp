@@ -387,7 +387,7 @@ TEST(KitAccess, EveryMessageOfTheHostIsSpoken)
 
     host.showMessage(u"Reading saved."_s, 20);
     host.showMessage(u"Could not save"_s, 20);
-    QTest::qWait(120);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return heard.size() == 2; }, 20'000)) << "the second shows after the first";
     host.showLastingMessage([] { return u"Your changes cannot be saved: disk full"_s; }, {}, {});
     EXPECT_EQ(heard,
               (QList<QString>{u"Reading saved."_s, u"Could not save"_s, u"Your changes cannot be saved: disk full"_s}))
@@ -681,8 +681,7 @@ TEST(KitAccess, ASheetIsADialogAndWhatIsBehindItLeavesTheTree)
     EXPECT_FALSE(reachable(behind)) << "two controls named Save, one of them out of reach";
 
     sheet->finish({});
-    QTest::qWait(10);
-    EXPECT_TRUE(reachable(behind));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return reachable(behind); }, 20'000));
 }
 
 TEST(KitAccess, PaintedListsTablesAndChartsReadTheirParts)
@@ -772,7 +771,7 @@ TEST(KitAccess, TheStyleDrawsNoFocusRectangleOfItsOwn)
         QToolButton* back = page->findChild<QToolButton*>();
         ASSERT_NE(back, nullptr);
         QTest::mouseClick(back, Qt::LeftButton);
-        QTest::qWait(10);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == w; }, 20'000));
         EXPECT_EQ(QApplication::focusWidget(), w);
         EXPECT_EQ(a11y::ringTarget(), nullptr);
         EXPECT_EQ(shot(w), plain);

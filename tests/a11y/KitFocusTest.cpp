@@ -280,7 +280,7 @@ TEST(KitFocus, TheFocusStaysOnTheSameControlWhenItsPartIsBuiltAgain)
         section->deleteLater();
         section = build({u"a"_s, u"b"_s, u"c"_s}, true);
     });
-    QTest::qWait(80);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return focusName() == u"Save b"_s; }, 20'000)) << focusName().toStdString();
     settle();
     EXPECT_EQ(focusName(), u"Save b"_s);
     EXPECT_EQ(stops, QStringList{u"Save b"_s}) << "no stop on the way";
@@ -288,7 +288,7 @@ TEST(KitFocus, TheFocusStaysOnTheSameControlWhenItsPartIsBuiltAgain)
 
     // The row is gone for good: after a moment the focus goes to the first control of what shows where it was.
     rebuild({u"a"_s, u"c"_s}, true);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return focusName() == u"Save a"_s; }, 5000)) << focusName().toStdString();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return focusName() == u"Save a"_s; }, 20'000)) << focusName().toStdString();
 
     // What the user does meanwhile wins: a click elsewhere before the rebuild ends keeps its focus.
     section->findChildren<QPushButton*>()[1]->setFocus(Qt::OtherFocusReason);

@@ -99,27 +99,26 @@ HEALTH_CHILD_MAIN(scaled_walk)
     auto* yoga = shell.tabBody(YogaBreath)->findChild<YogaScreen*>();
     if (!yoga)
         yoga = qobject_cast<YogaScreen*>(shell.tabBody(YogaBreath));
-    for (int i = 0; i < 200 && !(yoga && yoga->breathe()); ++i)
-        QTest::qWait(20);
+    (void)QTest::qWaitFor([&] { return yoga && yoga->breathe(); }, 20'000);
     report.check(yoga && yoga->breathe(), u"no Breathe tab"_s);
     if (yoga && yoga->breathe()) {
         yoga->setCurrentTab(Breathe);
         yoga->breathe()->setUp(0);
-        QTest::qWait(20);
+        (void)QTest::qWaitFor([&] { return window->host()->topSheet() != nullptr; }, 20'000);
         checkSheet(window->host(), screen, u"breathing set-up"_s, report);
     }
     shell.setCurrentTab(Habits);
     auto* habits = shell.tabBody(Habits)->findChild<HabitsScreen*>();
     if (!habits)
         habits = qobject_cast<HabitsScreen*>(shell.tabBody(Habits));
-    for (int i = 0; i < 200 && !(habits && habits->today()); ++i)
-        QTest::qWait(20);
+    (void)QTest::qWaitFor([&] { return habits && habits->today(); }, 20'000);
     if (habits) {
         habits->setCurrentTab(HabitsScreen::MyHabits);
-        QTest::qWait(20);
+        (void)QTest::qWaitFor([&] { return habits->findChild<QPushButton*>(u"addOwn"_s) != nullptr; }, 20'000);
         if (auto* add = habits->findChild<QPushButton*>(u"addOwn"_s)) {
+            (void)QTest::qWaitFor([&] { return window->host()->topSheet() == nullptr; }, 20'000); // the last one went
             add->click();
-            QTest::qWait(20);
+            (void)QTest::qWaitFor([&] { return window->host()->topSheet() != nullptr; }, 20'000);
             checkSheet(window->host(), screen, u"habit editor"_s, report);
         }
     }

@@ -274,8 +274,9 @@ TEST_F(SignedInAccess, SavesAndReloadsKeepTheFocusOnTheSameControl)
         if (box->isVisible() && nameOf(box) == t("Region"))
             region = box;
     ASSERT_NE(region, nullptr);
+    const auto asked = site.requests().size();
     press(region, Qt::Key_Down);
-    QTest::qWait(20);
+    ASSERT_TRUE(waitFor([&] { return site.requests().size() > asked; })) << "the page loads again";
     ready(dishPage);
     now = QApplication::focusWidget();
     ASSERT_NE(now, nullptr);
@@ -305,6 +306,8 @@ TEST_F(ScreensAccess, HabitSavesKeepTheFocusOnTheControlOrTheNewRow)
             e->setText(u"Walk after lunch"_s);
     press(host()->topSheet()->findChild<QPushButton*>(u"editorSave"_s));
     ASSERT_TRUE(waitFor([&] { return app->context().habits->active().size() == 1; }));
+    // The store tells its change once the save has landed; the list is built again then.
+    app->context().prefs->finish();
     settle();
     EXPECT_TRUE(addOwn.isNull()) << "the list was built again";
     ASSERT_NE(QApplication::focusWidget(), nullptr);
@@ -318,6 +321,7 @@ TEST_F(ScreensAccess, HabitSavesKeepTheFocusOnTheControlOrTheNewRow)
     ASSERT_NE(add, nullptr);
     press(add);
     ASSERT_TRUE(waitFor([&] { return app->context().habits->active().size() == 2; }));
+    app->context().prefs->finish();
     settle();
     QWidget* now = QApplication::focusWidget();
     ASSERT_NE(now, nullptr);

@@ -112,6 +112,6 @@ TEST(Account, TheMenuShowsTheNameAsItIsAndSignsOutAtOnce)
                     return true;
             return false;
         },
-        3000));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return a.ctx().session->api().pending() == 0; }, 3000));
+        20'000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return a.ctx().session->api().pending() == 0; }, 20'000));
 }

@@ -29,7 +29,7 @@
 
 namespace {
 
-bool waitFor(const std::function<bool()>& done, int ms = 8000)
+bool waitFor(const std::function<bool()>& done, int ms = 20'000)
 {
     const QDeadlineTimer deadline(ms);
     while (!done()) {

@@ -253,7 +253,11 @@ TEST(HealthApp, StartUpLeavesEarlierRemindersAsTheyWere)
         AppFixture f(path);
         QCoro::waitFor(f.app->loadTranslations());
         f.app->show();
+        // What start-up does about reminders follows the routine's store; once it has read its switch, a
+        // schedule it wrongly replaced would be seen.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return f.app->context().ayur->isLoaded(); }, 20'000)) << switchValue;
         QTest::qWait(200);
+        f.app->context().prefs->finish();
         EXPECT_FALSE(f.app->context().ayur->remindersOn());
         EXPECT_EQ(QCoro::waitFor(f.app->context().prefs->getString(QStringLiteral("reminders.schedule"))),
                   std::optional<QString>(schedule))

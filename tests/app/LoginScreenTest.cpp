@@ -40,7 +40,7 @@ TEST(LoginScreen, PlainAccountSignsInAndAnswersYes)
     f.field("password")->setText(QStringLiteral(" secret "));
     QTest::keyClick(f.field("password"), Qt::Key_Return);
     f.page->submit(); // a second press while the step runs does nothing
-    ASSERT_TRUE(closed.wait(5000));
+    ASSERT_TRUE(closed.wait(20'000));
     EXPECT_EQ(closed.first().first().toBool(), true);
     EXPECT_EQ(f.site.count("POST", QStringLiteral("/api/v1/auth/login")), 1);
     EXPECT_EQ(f.session.username(), QStringLiteral("asha"));
@@ -55,14 +55,14 @@ TEST(LoginScreen, SecondStepKeepsTheCodeAndShowsTheServerText)
     f.field("username")->setText(QStringLiteral("ravi"));
     f.field("password")->setText(QStringLiteral("pw"));
     f.page->submit();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return f.page->onCodeStep() && !f.page->isBusy(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return f.page->onCodeStep() && !f.page->isBusy(); }, 20'000));
     EXPECT_TRUE(f.page->error().isEmpty());
     EXPECT_FALSE(f.session.signedIn());
     EXPECT_EQ(f.field("username")->text(), QStringLiteral("ravi"));
 
     f.field("code")->setText(QStringLiteral("123456"));
     f.page->submit();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !f.page->isBusy() && !f.page->error().isEmpty(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !f.page->isBusy() && !f.page->error().isEmpty(); }, 20'000));
     EXPECT_EQ(f.page->error(), QStringLiteral("Invalid code"));
     EXPECT_TRUE(f.page->onCodeStep());
     EXPECT_EQ(f.field("code")->text(), QStringLiteral("123456"));
@@ -82,10 +82,10 @@ TEST(LoginScreen, TheSitesRefusalIsTranslatedAndDrawnAsAnError)
         f.field("username")->setText(QStringLiteral("ravi"));
         f.field("password")->setText(QStringLiteral("pw"));
         f.page->submit();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return f.page->onCodeStep() && !f.page->isBusy(); }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return f.page->onCodeStep() && !f.page->isBusy(); }, 20'000));
         f.field("code")->setText(QStringLiteral("000000"));
         f.page->submit();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !f.page->isBusy() && !f.page->error().isEmpty(); }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !f.page->isBusy() && !f.page->error().isEmpty(); }, 20'000));
         auto* shown = f.page->findChild<TextLabel*>(QStringLiteral("error"));
         ASSERT_NE(shown, nullptr);
         EXPECT_EQ(shown->text(), QString::fromUtf8("தவறான குறியீடு."));
@@ -105,8 +105,8 @@ TEST(LoginScreen, LeavingWhileAStepRunsLeavesThePageAlone)
     f.field("username")->setText(QStringLiteral("asha"));
     f.page->submit();
     f.host.back();
-    QTest::qWait(400);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return f.session.signedIn(); }, 20'000))
+        << "the step still completes; the shell follows the session";
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(page.isNull());
-    EXPECT_TRUE(f.session.signedIn()) << "the step still completes; the shell follows the session";
 }

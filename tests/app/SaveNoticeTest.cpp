@@ -42,7 +42,7 @@ struct Start
         app = std::make_unique<HealthApp>(std::move(o));
         QCoro::waitFor(app->loadTranslations());
         app->show();
-        EXPECT_TRUE(QTest::qWaitFor([this] { return app->context().habits->isLoaded(); }, 3000));
+        EXPECT_TRUE(QTest::qWaitFor([this] { return app->context().habits->isLoaded(); }, 20'000));
         QCoreApplication::processEvents();
     }
     ~Start() { AppLang::instance().set(u"en"_s); }
@@ -203,7 +203,7 @@ TEST(SaveNotice, DamageFoundBesideTheFirstFrameIsAnnouncedOnceTheStoresLoad)
     }
     ASSERT_FALSE(damagePastFirstPage(path).isEmpty());
     Start run(path);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !run.movedAside().isEmpty(); }, 3000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !run.movedAside().isEmpty(); }, 20'000));
     EXPECT_TRUE(run.movedAside().startsWith(u"Your saved data could not be read, so a fresh start was made."_s));
     EXPECT_EQ(brokenCopies(dir.path()).size(), 1);
     EXPECT_TRUE(run.notice().isEmpty()) << "the fresh file takes changes";

@@ -373,12 +373,12 @@ TEST_F(AyurvedaLoad, OverlappingLoadsBothReadAndTheLastToFinishIsKept)
     auto ta = run(Ayurveda::load(QStringLiteral("en"), [&] { return held(&slow); }), &a);
     auto tb = run(Ayurveda::load(QStringLiteral("en"), [&] { return held(&fast); }), &b);
     fast.open();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return b.has_value(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return b.has_value(); }, 20'000));
     ASSERT_TRUE(b->ok());
     EXPECT_FALSE(a.has_value());
     EXPECT_EQ(Ayurveda::cached(QStringLiteral("en")), b->data);
     slow.open();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return a.has_value(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return a.has_value(); }, 20'000));
     ASSERT_TRUE(a->ok());
     EXPECT_NE(a->data, b->data) << "each caller gets the document it read";
     EXPECT_EQ(Ayurveda::cached(QStringLiteral("en")), a->data);

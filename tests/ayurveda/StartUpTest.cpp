@@ -68,8 +68,8 @@ TEST(AyurvedaStartUp, WithTheSwitchOnTheRoutinesRemindersAreScheduledAnew)
                          .setString(QStringLiteral("ay.reminders"),
                                     QStringLiteral(R"({"on":true,"times":{"%1":"04:45"}})").arg(first)));
         const int expected = int(slots.size()) * DinaReminders::kDays;
-        ASSERT_TRUE(
-            QTest::qWaitFor([&] { return f.scheduler->count(FakeReminderScheduler::Call::Schedule) == expected; }));
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return f.scheduler->count(FakeReminderScheduler::Call::Schedule) == expected; }, 20'000));
 
         const auto& calls = f.scheduler->calls();
         ASSERT_GE(calls.size(), 2u);
@@ -94,7 +94,10 @@ TEST(AyurvedaStartUp, WithTheSwitchOnTheRoutinesRemindersAreScheduledAnew)
 TEST(AyurvedaStartUp, WithTheSwitchOffNothingIsTouched)
 {
     StartedApp f(PrefBatch().setString(QStringLiteral("ay.reminders"), QStringLiteral(R"({"on":false,"times":{}})")));
+    // The switch is read with the routine's store; only after that could anything have been scheduled.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return f.app->context().ayur->isLoaded(); }, 20'000));
     QTest::qWait(200);
+    f.app->context().prefs->finish();
     EXPECT_TRUE(f.scheduler->calls().empty());
     EXPECT_EQ(Ayurveda::cached(QStringLiteral("en")), nullptr) << "the document is not even loaded";
 }

@@ -112,7 +112,7 @@ TEST(AyurvedaLayout, TheImbalanceFiguresStayOnOneLineInANarrowWindow)
     ui.screen->setCurrentTab(AyurvedaScreen::Vikriti);
     VikritiTab* tab = ui.screen->vikritiTab();
     tab->segments(0).at(1)->click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return tab->resultView() != nullptr; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tab->resultView() != nullptr; }, 20'000));
     AyurUi::settle();
     int figures = 0;
     for (TextLabel* l : tab->resultView()->findChildren<TextLabel*>()) {

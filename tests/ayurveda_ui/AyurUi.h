@@ -98,7 +98,7 @@ struct AyurUi
 
     bool waitReady() const
     {
-        const bool ok = QTest::qWaitFor([this] { return screen->state() != AyurvedaScreen::State::Loading; }, 5000);
+        const bool ok = QTest::qWaitFor([this] { return screen->state() != AyurvedaScreen::State::Loading; }, 20'000);
         settle();
         return ok;
     }
@@ -113,11 +113,14 @@ struct AyurUi
         }
     }
 
-    // Lets the stores' writes and the reminder service finish.
-    static void drain(int ms = 50)
+    // Lets the stores' writes and the reminder service finish: every write and read asked for lands and is
+    // answered, and what the answers start in turn (more writes, the screens' updates) runs too.
+    void drain()
     {
-        QTest::qWait(ms);
-        settle();
+        for (int i = 0; i < 3; ++i) {
+            prefs->finish();
+            settle();
+        }
     }
 
     template <typename T> T* top() const { return qobject_cast<T*>(host->top()); }

@@ -32,11 +32,11 @@ TEST(AyurvedaCheck, SignsAreAskedInTurnAndTheResultComesWithTheFirstAnswer)
     EXPECT_EQ(tab->shownSigns(), QStringLiteral("v1 p1 v2 p2 v3 v4").split(QLatin1Char(' ')));
     EXPECT_FALSE(tab->resultView());
     tab->segments(0).at(2)->click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return tab->resultView() != nullptr; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tab->resultView() != nullptr; }, 20'000));
     EXPECT_EQ(ui.store->signs().value(QStringLiteral("v1")), 2);
     // The selected segment again clears the answer.
     tab->segments(0).at(2)->click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return ui.store->signs().isEmpty(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ui.store->signs().isEmpty(); }, 20'000));
     EXPECT_FALSE(tab->resultView());
 }
 
@@ -118,7 +118,7 @@ TEST(AyurvedaRoutine, TheSwitchSchedulesFourteenDaysOfEachReminderAndOffCancelsT
     DinacharyaTab* tab = ui.screen->dinacharyaTab();
     const int slots = int(ui.doc().dinaSlots().size());
     tab->reminderSwitch()->click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !tab->isBusy(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !tab->isBusy(); }, 20'000));
     EXPECT_TRUE(ui.store->remindersOn());
     EXPECT_TRUE(tab->reminderSwitch()->isChecked());
     EXPECT_EQ(ui.scheduler.count(Call::Schedule), slots * DinaReminders::kDays);
@@ -128,7 +128,7 @@ TEST(AyurvedaRoutine, TheSwitchSchedulesFourteenDaysOfEachReminderAndOffCancelsT
 
     // A time picked while on schedules them all anew at the new time.
     tab->setTime(0, QTime(7, 30));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !tab->isBusy(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !tab->isBusy(); }, 20'000));
     EXPECT_EQ(tab->cardTimes().at(0), QStringLiteral("07:30"));
     EXPECT_EQ(tab->reminderTimes().at(0), QStringLiteral("07:30"));
     EXPECT_EQ(ui.store->times().value(json::str(ui.doc().dinaSlots()[0], "key")), QStringLiteral("07:30"));
@@ -136,7 +136,7 @@ TEST(AyurvedaRoutine, TheSwitchSchedulesFourteenDaysOfEachReminderAndOffCancelsT
     EXPECT_EQ(at.toOffsetFromUtc(19800).time(), QTime(7, 30));
 
     tab->reminderSwitch()->click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !tab->isBusy(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !tab->isBusy(); }, 20'000));
     EXPECT_FALSE(ui.store->remindersOn());
     EXPECT_TRUE(ui.scheduler.pending().isEmpty());
     ui.restart();
@@ -149,7 +149,7 @@ TEST(AyurvedaRoutine, ATimePickedWhileOffIsSavedWithoutScheduling)
     ui.screen->setCurrentTab(AyurvedaScreen::MyDay);
     DinacharyaTab* tab = ui.screen->dinacharyaTab();
     tab->setTime(1, QTime(6, 5));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !tab->isBusy(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !tab->isBusy(); }, 20'000));
     EXPECT_EQ(tab->cardTimes().at(1), QStringLiteral("06:05"));
     EXPECT_EQ(ui.scheduler.count(Call::Schedule), 0);
 }
@@ -174,7 +174,7 @@ TEST(AyurvedaRoutine, ARefusedPermissionOrAFailedScheduleLeavesTheSwitchOff)
         ui.screen->setCurrentTab(AyurvedaScreen::MyDay);
         DinacharyaTab* tab = ui.screen->dinacharyaTab();
         tab->reminderSwitch()->click();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !tab->isBusy(); }));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !tab->isBusy(); }, 20'000));
         ui.drain();
         EXPECT_EQ(ui.host->currentMessage(), QString::fromUtf8(c.message));
         EXPECT_FALSE(tab->reminderSwitch()->isChecked());
@@ -230,7 +230,7 @@ TEST(AyurvedaRoutine, ATabFirstOpenedOnScreenGivesEveryRowItsHeight)
         for (int s = 0; s < 6; ++s)
             await(ui.store->tick(today.addDays(-back), (s * 5 + back) % 16, true));
     ui.screen->setCurrentTab(AyurvedaScreen::MyDay);
-    AyurUi::drain(200);
+    ui.drain();
     DinacharyaTab* tab = ui.screen->dinacharyaTab();
     ASSERT_FALSE(tab->stepRows().empty());
     for (const auto& [step, row] : tab->stepRows())

@@ -105,7 +105,7 @@ TEST(AyurvedaExam, AddEditShareAndDeleteARecordThatSurvivesARestart)
     EXPECT_EQ(ui.store->exams().size(), 1);
     editor->askToDelete();
     editor->openDialog()->deleteButton()->click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return ui.top<ExamEditor>() == nullptr; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ui.top<ExamEditor>() == nullptr; }, 20'000));
     EXPECT_TRUE(ui.store->exams().isEmpty());
     EXPECT_TRUE(tab->emptyLine()->isVisible());
     ui.restart();
@@ -129,7 +129,7 @@ TEST(AyurvedaReference, SearchInEnglishAndHindiFindsConditionsAndHerbs)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.lang);
         AppLang::instance().set(QString::fromLatin1(c.lang));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return ui.doc().lang() == QString::fromLatin1(c.lang); }));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return ui.doc().lang() == QString::fromLatin1(c.lang); }, 20'000));
         ui.settle();
         ui.screen->setCurrentTab(AyurvedaScreen::Conditions);
         ConditionsTab* conditions = ui.screen->conditionsTab();

@@ -78,7 +78,7 @@ TEST(AyurvedaScreen, WaitsForTheStoreBeforeShowingTheSubTabs)
     EXPECT_EQ(screen->state(), AyurvedaScreen::State::Loading);
     EXPECT_EQ(screen->tabBar(), nullptr);
     await(store.init());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return screen->state() == AyurvedaScreen::State::Ready; }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return screen->state() == AyurvedaScreen::State::Ready; }, 20'000));
     Ayurveda::forgetCached();
 }
 
@@ -98,7 +98,7 @@ TEST(AyurvedaScreen, ADocumentThatFailsShowsWhyWithTryAgainAndLoadsOnRetry)
     ASSERT_TRUE(ui.screen->retryButton());
     EXPECT_EQ(ui.screen->retryButton()->text(), QStringLiteral("Try again"));
     ui.screen->retryButton()->click();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return ui.screen->state() == AyurvedaScreen::State::Ready; }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ui.screen->state() == AyurvedaScreen::State::Ready; }, 20'000));
     EXPECT_EQ(calls, 2);
     EXPECT_EQ(ui.screen->tabBar()->count(), 9);
 }
@@ -227,7 +227,7 @@ TEST(AyurvedaScreen, HindiLoadsTheHindiDocumentAndEveryOtherLanguageTheEnglish)
         SCOPED_TRACE(code);
         AppLang::instance().set(QString::fromLatin1(code));
         const QString want = QString::fromLatin1(qstrcmp(code, "hi") == 0 ? "hi" : "en");
-        EXPECT_TRUE(QTest::qWaitFor([&] { return ui.doc().lang() == want; }));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return ui.doc().lang() == want; }, 20'000));
     }
 }
 
@@ -246,7 +246,7 @@ TEST(AyurvedaScreen, ALanguageSwitchKeepsTheOpenSubTabTheAnswersAndTheOpenPage)
     ASSERT_TRUE(ui.top<DiseasePage>());
 
     AppLang::instance().set(QStringLiteral("hi"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return ui.doc().lang() == QStringLiteral("hi"); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ui.doc().lang() == QStringLiteral("hi"); }, 20'000));
     ui.settle();
     EXPECT_EQ(ui.screen->currentTab(), int(AyurvedaScreen::Conditions));
     EXPECT_EQ(ui.screen->tabBar()->titles().value(0), t("Prakriti"));
@@ -268,7 +268,7 @@ TEST(AyurvedaScreen, AFailedLoadAfterALanguageSwitchKeepsTheEarlierDocument)
         co_return Ayurveda::Loaded{ayurFrom(fixtureJson(), lang), {}};
     });
     AppLang::instance().set(QStringLiteral("hi"));
-    ui.drain(100);
+    ui.drain();
     EXPECT_EQ(ui.screen->state(), AyurvedaScreen::State::Ready);
     EXPECT_EQ(ui.doc().lang(), QStringLiteral("en"));
 }

@@ -128,7 +128,7 @@ protected:
             QCoreApplication::processEvents();
         }
     }
-    template <typename F> static bool waitUntil(F done, int limitMs = 5000)
+    template <typename F> static bool waitUntil(F done, int limitMs = 20'000)
     {
         QElapsedTimer t;
         t.start();

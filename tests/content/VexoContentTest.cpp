@@ -273,7 +273,8 @@ TEST_F(RefreshFixture, DownloadsOnlyEligibleWholeFilesIntoTheFolder)
     publish();
 
     ContentFiles content(*m_prefs, folder(), root());
-    content.setTimeouts(5000, 300);
+    // Long enough that a loaded machine still fetches every answered file in time; only the held one runs out.
+    content.setTimeouts(20'000, 2000);
     QSignalSpy version(&content, &ContentFiles::vexoContentVersionChanged);
     const qint64 minuteBefore = QDateTime::currentSecsSinceEpoch() / 60;
     EXPECT_EQ(QCoro::waitFor(refreshVexoContent(content)), 2);

@@ -82,7 +82,7 @@ protected:
         return limits;
     }
 
-    static bool waitUntil(const std::function<bool()>& done, int limitMs = 5000)
+    static bool waitUntil(const std::function<bool()>& done, int limitMs = 20'000)
     {
         QElapsedTimer t;
         t.start();

@@ -97,7 +97,7 @@ TEST_F(IntakePageTest, LogsFoodsAgainstTheNeedAndFindsThemAgain)
 
     QSignalSpy reloaded(page, &RemotePage::reloaded);
     QTest::mouseClick(page->recordButton(), Qt::LeftButton);
-    ASSERT_TRUE(reloaded.wait(5000));
+    ASSERT_TRUE(reloaded.wait(20'000));
     EXPECT_EQ(host->currentMessage(), u"Saved"_s);
     const RecordedRequest posted = requestsTo(kIntakeSave).back();
     EXPECT_EQ(posted.body, "subject=self&log_date=2026-03-01&food_id=1009&grams=100&food_id=1033&grams=60");
@@ -131,7 +131,7 @@ TEST_F(IntakePageTest, RowsStayAcrossReloadsOfADayAndAreMadeAgainForAnother)
 
     QSignalSpy reloaded(page, &RemotePage::reloaded);
     page->reload();
-    ASSERT_TRUE(reloaded.wait(5000));
+    ASSERT_TRUE(reloaded.wait(20'000));
     ASSERT_EQ(page->rows().size(), 1u) << "a reload of the same day keeps the edits";
     EXPECT_FALSE(page->rows()[0].on);
 

@@ -44,7 +44,7 @@ protected:
     static bool waitAnswered(MenuScreen* page, int count = 1)
     {
         QSignalSpy spy(page, &MenuScreen::answered);
-        return QTest::qWaitFor([&] { return spy.count() >= count; }, 5000);
+        return QTest::qWaitFor([&] { return spy.count() >= count; }, 20'000);
     }
 
     // A menu answer as the fake site serves it, marked so a test can tell which request it answered.
@@ -137,7 +137,7 @@ TEST_F(MenuPageTest, AFailedSaveKeepsTheEditsAndSaysWhy)
     site.route("POST", kMenuSave, FakeResponse::json(R"({"ok":false,"error":"The plan could not be saved."})"));
     QSignalSpy finished(page, &MenuScreen::saveFinished);
     page->saveAs(u"Mine"_s);
-    ASSERT_TRUE(finished.wait(5000));
+    ASSERT_TRUE(finished.wait(20'000));
     EXPECT_FALSE(finished.last().at(0).toBool());
     EXPECT_EQ(host->currentMessage(), u"The plan could not be saved."_s);
     EXPECT_TRUE(page->isChanged()) << "the mark stays while nothing was kept";
@@ -156,14 +156,14 @@ TEST_F(MenuPageTest, AFailedSaveKeepsTheEditsAndSaysWhy)
     // A server that answers with a page instead of the form's answer has not saved either.
     site.route("POST", kMenuSave, FakeResponse::html("<h1>Server error</h1>", 500));
     page->saveAs(u"Mine"_s);
-    ASSERT_TRUE(finished.wait(5000));
+    ASSERT_TRUE(finished.wait(20'000));
     EXPECT_FALSE(finished.last().at(0).toBool());
     EXPECT_TRUE(page->isChanged());
     EXPECT_EQ(host->currentMessage().isEmpty(), false);
 
     site.route("POST", kMenuSave, FakeResponse::json(R"({"ok":true})"));
     page->saveAs(u"Mine"_s);
-    ASSERT_TRUE(finished.wait(5000));
+    ASSERT_TRUE(finished.wait(20'000));
     EXPECT_TRUE(finished.last().at(0).toBool());
     EXPECT_FALSE(page->isChanged());
 }

@@ -576,7 +576,7 @@ TEST(HabitsShell, AnUnreadableDocumentShowsTheReasonAndTryAgainLoadsIt)
     ui.host->setHome(screen);
     QElapsedTimer waited;
     waited.start();
-    while (!screen->isFailed() && waited.elapsed() < 5000)
+    while (!screen->isFailed() && waited.elapsed() < 20'000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     ASSERT_TRUE(screen->isFailed()) << "like the other tabs, not a spinner for ever";
     EXPECT_EQ(screen->tabBar(), nullptr);
@@ -588,7 +588,7 @@ TEST(HabitsShell, AnUnreadableDocumentShowsTheReasonAndTryAgainLoadsIt)
 
     screen->failedView()->button()->click();
     waited.restart();
-    while (!screen->isLoaded() && waited.elapsed() < 5000)
+    while (!screen->isLoaded() && waited.elapsed() < 20'000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     EXPECT_TRUE(screen->isLoaded());
     EXPECT_EQ(calls, 2);

@@ -53,7 +53,7 @@ struct HabitUi
         host->show();
         QElapsedTimer waited;
         waited.start();
-        while (!screen->isLoaded() && waited.elapsed() < 5000)
+        while (!screen->isLoaded() && waited.elapsed() < 20'000)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         settle();
     }

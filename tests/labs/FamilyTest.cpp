@@ -133,7 +133,7 @@ protected:
         ctx.records = &records;
     }
 
-    static bool waitUntil(const std::function<bool()>& done, int limitMs = 5000)
+    static bool waitUntil(const std::function<bool()>& done, int limitMs = 20'000)
     {
         QElapsedTimer t;
         t.start();

@@ -83,7 +83,7 @@ protected:
 
     static void waitLoaded(RemotePage* page)
     {
-        (void)QTest::qWaitFor([&] { return page->state() != RemotePage::State::Loading && !page->loading(); }, 5000);
+        (void)QTest::qWaitFor([&] { return page->state() != RemotePage::State::Loading && !page->loading(); }, 20'000);
         settle();
     }
 
@@ -105,7 +105,7 @@ protected:
     QString nextMessage()
     {
         const qsizetype seen = seenMessages;
-        if (!QTest::qWaitFor([&] { return messages->count() > seen; }, 5000))
+        if (!QTest::qWaitFor([&] { return messages->count() > seen; }, 20'000))
             return u"(no message)"_s;
         ++seenMessages;
         return messages->at(seen).at(0).toString();
@@ -115,7 +115,7 @@ protected:
     QString nextSaid()
     {
         const qsizetype seen = seenSaid;
-        if (!QTest::qWaitFor([&] { return said.size() > seen; }, 5000))
+        if (!QTest::qWaitFor([&] { return said.size() > seen; }, 20'000))
             return u"(no message)"_s;
         ++seenSaid;
         return said.at(seen);
@@ -133,18 +133,18 @@ protected:
                         form = d;
                 return form != nullptr;
             },
-            3000);
+            20'000);
         ASSERT_NE(form, nullptr);
         qobject_cast<QPlainTextEdit*>(form->editorFor(u"text"_s))->setPlainText(text);
         ASSERT_TRUE(form->save());
-        ASSERT_TRUE(answered.wait(5000));
+        ASSERT_TRUE(answered.wait(20'000));
     }
 
     void saveAndWait(LabEntryScreen* entry)
     {
         QSignalSpy answered(entry, &LabEntryScreen::answered);
         entry->saveButton()->click();
-        ASSERT_TRUE(answered.count() > 0 || answered.wait(5000));
+        ASSERT_TRUE(answered.count() > 0 || answered.wait(20'000));
     }
 
     const RecordedRequest* last(const QByteArray& method, const QString& path) const
@@ -214,7 +214,7 @@ TEST_F(LabsScreenTest, ShowsTheLatestReportWithItsFindingsOutOfRange)
     // A reload keeps the chosen series.
     QSignalSpy reloaded(page, &RemotePage::reloaded);
     page->reload();
-    ASSERT_TRUE(reloaded.wait(5000));
+    ASSERT_TRUE(reloaded.wait(20'000));
     settle();
     EXPECT_EQ(page->findChild<LabHistory*>()->choice()->currentData().toString(), u"tsh"_s);
 }
@@ -226,7 +226,7 @@ TEST_F(LabsScreenTest, BookingAReCheckChangesTheNextAnswer)
     ASSERT_TRUE(six);
     QSignalSpy reloaded(page, &RemotePage::reloaded);
     six->click();
-    ASSERT_TRUE(reloaded.wait(5000));
+    ASSERT_TRUE(reloaded.wait(20'000));
     settle();
     const RecordedRequest* post = last("POST", u"/lms/health/labs/remind"_s);
     ASSERT_TRUE(post);
@@ -317,7 +317,7 @@ TEST_F(LabsScreenTest, PastedTextIsReadReviewedAndSaved)
     EXPECT_EQ(nextSaid(), u"Lab report saved."_s);
     ASSERT_EQ(closed.count(), 1);
     EXPECT_EQ(closed.at(0).at(0), QVariant(true));
-    ASSERT_TRUE(reloaded.count() > 0 || reloaded.wait(5000));
+    ASSERT_TRUE(reloaded.count() > 0 || reloaded.wait(20'000));
     settle();
     EXPECT_EQ(page->findChild<TextLabel*>(u"headline"_s)->text(), u"Latest report: 10 Mar 2026 · Metro Diagnostics"_s);
 }
@@ -402,7 +402,7 @@ TEST_F(LabsScreenTest, AReportPdfIsReadFromItsTextLayer)
     ASSERT_TRUE(entry);
     QSignalSpy answered(entry, &LabEntryScreen::answered);
     entry->readFileButton()->click();
-    ASSERT_TRUE(answered.wait(5000));
+    ASSERT_TRUE(answered.wait(20'000));
     const RecordedRequest* read = last("POST", u"/api/v1/health/labs/extract"_s);
     ASSERT_TRUE(read);
     ASSERT_TRUE(read->part("file"));
@@ -437,7 +437,7 @@ TEST_F(LabsScreenTest, ReadAnswersOfEveryShapeLeaveTheFieldsSound)
         entry->fieldFor(u"hb"_s)->setText(u"11"_s);
         QSignalSpy answered(entry, &LabEntryScreen::answered);
         entry->readValues(std::nullopt, u"Hb: 13"_s);
-        ASSERT_TRUE(answered.wait(5000)) << c.message;
+        ASSERT_TRUE(answered.wait(20'000)) << c.message;
         EXPECT_EQ(nextSaid(), QString::fromUtf8(c.message));
         EXPECT_EQ(entry->fieldFor(u"hb"_s)->text(), QString::fromUtf8(c.hb)) << c.message;
     }
@@ -523,7 +523,7 @@ TEST_F(LabsScreenTest, ThePagesHoldTogetherInANarrowWindowAndALongLanguage)
             if (shortWindow) {
                 QSignalSpy answered(entry, &LabEntryScreen::answered);
                 entry->barSaveButton()->click();
-                EXPECT_TRUE(answered.count() > 0 || answered.wait(5000)) << "the app bar's save saves";
+                EXPECT_TRUE(answered.count() > 0 || answered.wait(20'000)) << "the app bar's save saves";
             }
             entry->goBack();
             settle();
@@ -533,6 +533,6 @@ TEST_F(LabsScreenTest, ThePagesHoldTogetherInANarrowWindowAndALongLanguage)
     // left in flight.
     QSignalSpy reloaded(page, &RemotePage::reloaded);
     AppLang::instance().set(u"en"_s);
-    EXPECT_TRUE(reloaded.count() > 0 || reloaded.wait(5000));
+    EXPECT_TRUE(reloaded.count() > 0 || reloaded.wait(20'000));
     loadCatalogue(QString());
 }

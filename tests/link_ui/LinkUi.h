@@ -80,7 +80,7 @@ struct LinkUi
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
 
-    static bool waitFor(const std::function<bool()>& done, int ms = 5000)
+    static bool waitFor(const std::function<bool()>& done, int ms = 20'000)
     {
         const QDeadlineTimer deadline(ms);
         while (!done()) {

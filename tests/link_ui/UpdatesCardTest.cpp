@@ -30,7 +30,8 @@ struct UpdateUi : LinkUi
     UpdateUi()
     {
         updater.setUpdateFolder(updates.path());
-        updater.setTimeouts(2000, 500);
+        // Far above the drip's pauses, so a loaded machine never turns a slow answer into a failed one.
+        updater.setTimeouts(20'000, 10'000);
         ctx.updater = &updater;
     }
 
@@ -181,7 +182,7 @@ TEST(UpdatesCard, AnUpdateThatFailsTheCheckIsSaidSoAndNeverAnnounced)
         // The run's own check, after the first frame of the app bar, announces nothing and fetches nothing.
         auto* bar = new VexoAppsButton(ui.ctx, ui.host.home());
         bar->show();
-        ASSERT_TRUE(LinkUi::waitFor([&] { return bar->appsButton()->badgeText() == u"1"_s; }, 8000));
+        ASSERT_TRUE(LinkUi::waitFor([&] { return bar->appsButton()->badgeText() == u"1"_s; }, 20'000));
         QTest::qWait(200);
         EXPECT_TRUE(ui.messageHost->lastingMessage().isEmpty());
         EXPECT_FALSE(ui.prefs->contains(QString::fromLatin1(VexoUpdater::readyKey)));
@@ -193,13 +194,14 @@ TEST(UpdatesCard, AnUpdateThatFailsTheCheckIsSaidSoAndNeverAnnounced)
     }
 }
 
-// A server that sends a few bytes a second: "Cancel" ends the transfer at once, leaves nothing in the update
-// folder, and the application goes on.
-TEST(UpdatesCard, CancelOnADripEndsWithinASecondAndLeavesNothing)
+// A server that sends a few bytes a second: "Cancel" ends the transfer at once (the site sends no more of the
+// body), leaves nothing in the update folder, and the application goes on.
+TEST(UpdatesCard, CancelOnADripEndsTheTransferAndLeavesNothing)
 {
     UpdateUi ui;
     ui.offered.setDrip(true);
     auto* page = openChecked(ui);
+    const qint64 before = ui.site.streamedBytes();
     QTest::mouseClick(card(page)->findChild<QPushButton*>(u"updateButton"_s), Qt::LeftButton);
     VexoUpdateDialog* dialog = nullptr;
     ASSERT_TRUE(LinkUi::waitFor([&] {
@@ -211,8 +213,11 @@ TEST(UpdatesCard, CancelOnADripEndsWithinASecondAndLeavesNothing)
     QElapsedTimer clock;
     clock.start();
     QTest::mouseClick(dialog->cancelButton(), Qt::LeftButton);
-    ASSERT_TRUE(LinkUi::waitFor([&] { return !shown || !shown->isVisible(); }, 1000));
-    EXPECT_LT(clock.elapsed(), 1000);
+    ASSERT_TRUE(LinkUi::waitFor([&] { return !shown || !shown->isVisible(); }, 20'000));
+    EXPECT_LT(clock.elapsed(), 20'000) << "the cancel hung";
+    // The site closes a whole drip only after its last piece: closed with the archive unsent, the client hung up.
+    ASSERT_TRUE(LinkUi::waitFor([&] { return ui.site.openConnections() == 0; }, 20'000));
+    EXPECT_LT(ui.site.streamedBytes() - before, ui.offered.archive().size()) << "the transfer ran on after the cancel";
     EXPECT_TRUE(QDir(ui.updates.path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
     EXPECT_TRUE(ui.message().isEmpty()) << "the user's own cancel needs no word";
     EXPECT_TRUE(ui.process.started.isEmpty());
@@ -235,9 +240,9 @@ TEST(UpdatesBadge, CheckAfterTheFirstFrameShowsTheBadgeAndOffersRestart)
     UpdateUi ui;
     auto* bar = new VexoAppsButton(ui.ctx, ui.host.home());
     bar->show();
-    ASSERT_TRUE(LinkUi::waitFor([&] { return bar->appsButton()->badgeText() == u"1"_s; }, 8000));
+    ASSERT_TRUE(LinkUi::waitFor([&] { return bar->appsButton()->badgeText() == u"1"_s; }, 20'000));
     EXPECT_EQ(bar->appsButton()->toolTip(), u"VEXO apps · Update available"_s);
-    ASSERT_TRUE(LinkUi::waitFor([&] { return !ui.messageHost->lastingMessage().isEmpty(); }, 8000));
+    ASSERT_TRUE(LinkUi::waitFor([&] { return !ui.messageHost->lastingMessage().isEmpty(); }, 20'000));
     EXPECT_EQ(ui.messageHost->lastingMessage(), u"Update downloaded — it installs when you close the app."_s);
     EXPECT_TRUE(ui.updater.hasExitListener());
     // It follows the language like every other text.

@@ -111,7 +111,7 @@ protected:
         AppLang::instance().set(QString::fromLatin1(code));
     }
 
-    static bool waitUntil(const std::function<bool()>& done, int limitMs = 5000)
+    static bool waitUntil(const std::function<bool()>& done, int limitMs = 20'000)
     {
         QElapsedTimer t;
         t.start();

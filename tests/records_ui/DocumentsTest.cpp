@@ -61,7 +61,7 @@ TEST_F(DocumentsTest, AnUploadedPdfIsSentAsTheSiteFormAndCanBeOpenedAgain)
     }
     picker.queue(UploadFile{u"scan.final.pdf"_s, path, std::nullopt});
     section(Section::Documents)->headerAction()->click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return openForm(screen) != nullptr; }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return openForm(screen) != nullptr; }, 20'000));
     FormDialog* form = openForm(screen);
     EXPECT_EQ(editorText(form, u"title"_s), u"scan.final"_s);
     EXPECT_EQ(editorText(form, u"kind"_s), u"lab"_s) << "the first kind";
@@ -92,7 +92,7 @@ TEST_F(DocumentsTest, AnUploadedPdfIsSentAsTheSiteFormAndCanBeOpenedAgain)
     EXPECT_EQ(json::str(first, "title"), u"scan.final"_s);
     EXPECT_EQ(json::str(first, "mime"), u"application/pdf"_s);
     openRow(0);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !desktop.openedFiles.isEmpty(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !desktop.openedFiles.isEmpty(); }, 20'000));
     const QString opened = desktop.openedFiles.last().first;
     EXPECT_EQ(QFileInfo(opened).absolutePath(), QFileInfo(folder()).absoluteFilePath());
     EXPECT_EQ(QFileInfo(opened).fileName(), u"scan.final.pdf"_s);
@@ -118,7 +118,7 @@ TEST_F(DocumentsTest, AFileIsSentAsItReadsAndOneTooLargeIsRefused)
     const auto upload = [&] {
         picker.queue(UploadFile{u"status.pdf"_s, proc, std::nullopt});
         section(Section::Documents)->headerAction()->click();
-        EXPECT_TRUE(QTest::qWaitFor([&] { return openForm(screen) != nullptr; }, 3000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return openForm(screen) != nullptr; }, 20'000));
         if (FormDialog* form = openForm(screen)) {
             EXPECT_TRUE(form->save());
         }
@@ -149,7 +149,7 @@ TEST_F(DocumentsTest, NothingPickedOrACancelledFormUploadsNothing)
 
     picker.queue(UploadFile{u"x.png"_s, std::nullopt, fixture("ecg-strip.png")});
     section(Section::Documents)->headerAction()->click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return openForm(screen) != nullptr; }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return openForm(screen) != nullptr; }, 20'000));
     openForm(screen)->reject();
     settle();
     EXPECT_EQ(site.requests().size(), before);
@@ -191,7 +191,7 @@ TEST_F(DocumentsTest, OnlyDocumentsAreWrittenAndOpened)
             EXPECT_EQ(desktop.openedFiles.size(), openedBefore);
             continue;
         }
-        ASSERT_TRUE(QTest::qWaitFor([&] { return desktop.openedFiles.size() > openedBefore; }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return desktop.openedFiles.size() > openedBefore; }, 20'000));
         settle();
         EXPECT_EQ(toasts->size(), shownBefore) << "an opened document says nothing";
         EXPECT_EQ(desktop.openedFiles.last().first, QDir(folder()).filePath(c.file));
@@ -307,7 +307,7 @@ TEST_F(DocumentsTest, EveryFolderOnTheWayIsTheUsersOrRootsAndNoneIsOpenToOthers)
         const qsizetype openedBefore = desktop.openedFiles.size();
         openDocument(*screen, 7, u"report.pdf"_s);
         if (c.problem == OwnFolder::Problem::None) {
-            ASSERT_TRUE(QTest::qWaitFor([&] { return desktop.openedFiles.size() > openedBefore; }, 5000));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return desktop.openedFiles.size() > openedBefore; }, 20'000));
             EXPECT_EQ(desktop.openedFiles.last().first, c.path + u"/report.pdf"_s);
             EXPECT_TRUE(QFileInfo(c.path).isDir());
             continue;

@@ -46,7 +46,7 @@ TEST_F(RecordsScreenTest, TheBodyFollowsTheSessionAndTheSummary)
     });
     screen->findChild<QPushButton*>(u"retry"_s)->click();
     EXPECT_EQ(screen->state(), RecordsScreen::State::Loading);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return screen->state() == RecordsScreen::State::Data; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return screen->state() == RecordsScreen::State::Data; }, 20'000));
     settle();
     EXPECT_TRUE(shownTexts(screen->section(Section::Profile)).contains(u"Penicillin"_s));
 
@@ -101,7 +101,7 @@ TEST_F(RecordsScreenTest, ChipsChooseWhoseRecordsAreShown)
     auto* busy = screen->findChild<LinearProgress*>(u"busy"_s);
     EXPECT_TRUE(busy->isVisibleTo(screen));
     EXPECT_TRUE(shownTexts(screen->section(Section::Profile)).contains(u"Penicillin"_s));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !records.loading(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !records.loading(); }, 20'000));
     settle();
     EXPECT_FALSE(busy->isVisibleTo(screen));
     EXPECT_EQ(site.requests().back().queryValue(u"subject"_s), u"mother"_s);
@@ -115,7 +115,7 @@ TEST_F(RecordsScreenTest, ChipsChooseWhoseRecordsAreShown)
     nextToast();
     EXPECT_EQ(lastPost()->form.first(), (QPair<QString, QString>(u"subject"_s, u"mother"_s)));
     chips(screen)[0]->click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !records.loading() && records.subject() == u"self"_s; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !records.loading() && records.subject() == u"self"_s; }, 20'000));
     settle();
     EXPECT_TRUE(shownTexts(screen->section(Section::Profile)).contains(u"Penicillin"_s));
 }

@@ -201,7 +201,7 @@ public:
         };
         QElapsedTimer waited;
         waited.start();
-        while (pending() && waited.elapsed() < 5000)
+        while (pending() && waited.elapsed() < 20'000)
             settle(1);
     }
 
@@ -211,7 +211,7 @@ public:
     }
 
     // Waits for the page's next message and answers it.
-    QString nextToast(int timeoutMs = 5000)
+    QString nextToast(int timeoutMs = 20'000)
     {
         const qsizetype seen = shown;
         if (!QTest::qWaitFor([&] { return toasts->count() > seen; }, timeoutMs))

@@ -94,7 +94,7 @@ TEST_F(DesktopReminderSchedulerTest, TheTimerFiresByItself)
     auto s = make();
     ASSERT_TRUE(schedule(*s, 1, 20, u"soon"_s));
     clock.advanceMs(20);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !shown.isEmpty(); }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !shown.isEmpty(); }, 20'000));
     EXPECT_EQ(shown, QStringList{u"soon | body soon"_s});
 }
 

@@ -503,8 +503,10 @@ struct FakeSite::Impl
     {
         auto* timer = new QTimer(socket);
         auto sent = std::make_shared<qsizetype>(0);
-        QObject::connect(timer, &QTimer::timeout, socket, [socket, timer, body, piece, sent] {
-            socket->write(body.mid(*sent, piece));
+        QObject::connect(timer, &QTimer::timeout, socket, [this, socket, timer, body, piece, sent] {
+            const QByteArray next = body.mid(*sent, piece);
+            if (const qint64 n = socket->write(next); n > 0)
+                streamed += n;
             *sent += piece;
             if (*sent >= body.size()) {
                 timer->stop();
@@ -637,13 +639,22 @@ qint64 FakeSite::streamedBytes() const
     return d->streamed;
 }
 
-int FakeSite::releaseHeld(const FakeResponse& answer)
+int FakeSite::openConnections() const
+{
+    return int(d->connections.size());
+}
+
+int FakeSite::releaseHeld(const FakeResponse& answer, int atMost)
 {
     const auto sockets = std::exchange(d->held, {});
     int n = 0;
     for (const auto& socket : sockets) {
         if (!socket || socket->state() != QAbstractSocket::ConnectedState)
             continue;
+        if (atMost >= 0 && n >= atMost) {
+            d->held.append(socket);
+            continue;
+        }
         d->send(socket, answer);
         ++n;
     }

@@ -116,15 +116,18 @@ public:
     void clearRequests();
 
     // Waits (running the event loop) until at least n requests were received; false on time-out.
-    bool waitForRequests(int n, int timeoutMs = 5000);
+    bool waitForRequests(int n, int timeoutMs = 20'000);
 
-    // Requests held by a Hang answer and still open; releaseHeld answers each of them now, in the order they
-    // arrived (so a test decides exactly when a late answer lands). Answers how many were released.
+    // Requests held by a Hang answer and still open; releaseHeld answers each of them now (or the `atMost`
+    // that arrived first), in the order they arrived, so a test decides exactly when a late answer lands.
+    // Answers how many were released.
     int held() const;
-    int releaseHeld(const FakeResponse& answer);
+    int releaseHeld(const FakeResponse& answer, int atMost = -1);
 
-    // Bytes of streamed bodies handed to the network so far, over all requests.
+    // Bytes of streamed and dripped bodies handed to the network so far, over all requests.
     qint64 streamedBytes() const;
+    // Connections the site has accepted and not yet seen closed (held ones included).
+    int openConnections() const;
 
 Q_SIGNALS:
     void requestReceived(const RecordedRequest& request);

@@ -14,7 +14,7 @@
 namespace {
 
 // Runs the event loop until the reply finishes or the limit passes; true when it finished.
-bool waitFinished(QNetworkReply* reply, int limitMs = 5000)
+bool waitFinished(QNetworkReply* reply, int limitMs = 20'000)
 {
     if (reply->isFinished())
         return true;

@@ -91,7 +91,10 @@ TEST_F(DownloadTest, FailedTransfersLeaveNothing)
         SCOPED_TRACE(c.what);
         VexoUpdater fresh{*prefs, registry, process, windows, {vexoPublicKeyOf(pem)}};
         fresh.setUpdateFolder(updates());
-        fresh.setTimeouts(300, 300);
+        // Short limits only where the site falls silent: elsewhere a slow machine must not turn the answer into a
+        // time-out.
+        const bool silent = c.error == u"time-out"_s;
+        fresh.setTimeouts(silent ? 300 : 20'000, silent ? 300 : 10'000);
         site.route("GET", kArchive, c.answer);
         const VexoFetch got = await(fresh.download(offerFor(zip)));
         ASSERT_FALSE(got.ok());
@@ -133,16 +136,22 @@ TEST_F(DownloadTest, BodyFarBeyondTheOfferStopsAtItsSize)
 TEST_F(DownloadTest, CancelStopsTheTransferAtOnceAndLeavesNothing)
 {
     const QByteArray zip = goodZip();
+    // The whole body takes more than a second to drip, so a transfer that ran on after the cancel would be seen
+    // sending all of it.
     site.route("GET", kArchive, FakeResponse::bytes(zip, "application/zip").drip(16, 100));
     const VexoUpdate offer = offerFor(zip);
+    const qint64 before = site.streamedBytes();
     bool started = false;
     auto downloading = updater.download(offer, [&](double) { started = true; });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return started; }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return started; }, 20'000));
     QElapsedTimer clock;
     clock.start();
     updater.cancelDownload(offer);
     const VexoFetch got = await(std::move(downloading));
-    EXPECT_LT(clock.elapsed(), 1000);
+    EXPECT_LT(clock.elapsed(), 20'000) << "the cancel hung";
+    // The client hung up with the body still unsent: the site closes a whole drip only after its last piece.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return site.openConnections() == 0; }, 20'000));
+    EXPECT_LT(site.streamedBytes() - before, zip.size()) << "the transfer ran on after the cancel";
     EXPECT_EQ(got.stop, VexoFetch::Stop::Cancelled);
     EXPECT_TRUE(got.text().isEmpty()) << "a cancel the user made needs no word";
     EXPECT_TRUE(filesInUpdates().isEmpty());

@@ -67,7 +67,7 @@ protected:
         await(posixUpdater.vexoCheckForUpdates(view));
         ASSERT_EQ(actions.size(), 1);
         actions.first()();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !process.exitCodes.isEmpty(); }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !process.exitCodes.isEmpty(); }, 20'000));
     }
 
     // The script's inputs for an install of `zip`, lying in the update folder, over the temporary installation,

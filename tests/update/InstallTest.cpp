@@ -228,7 +228,7 @@ TEST_F(InstallTest, RunsCheckOnceDownloadsSilentlyAndOffersRestart)
     // "Restart now": the script starts, the listener goes first so the way out does not start it twice.
     ASSERT_EQ(actions.size(), 1);
     actions.first()();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !process.exitCodes.isEmpty(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !process.exitCodes.isEmpty(); }, 20'000));
     EXPECT_EQ(process.started.size(), 1);
     EXPECT_FALSE(updater.hasExitListener());
     EXPECT_EQ(tried(), 429600);
@@ -252,7 +252,7 @@ TEST_F(InstallTest, RestartNowOnAnArchiveChangedSinceItsAnnouncementSaysSo)
     messages.clear();
 
     actions.first()();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !messages.isEmpty(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !messages.isEmpty(); }, 20'000));
     EXPECT_EQ(messages, QStringList{u"The update could not be verified."_s});
     EXPECT_TRUE(process.started.isEmpty());
     EXPECT_TRUE(process.exitCodes.isEmpty());

@@ -23,7 +23,8 @@ protected:
     UpdaterFixture()
     {
         updater.setUpdateFolder(folder.path() + QStringLiteral("/vexo_updates"));
-        updater.setTimeouts(2000, 300);
+        // Limits a loaded machine never reaches while the site answers; the cases of a silent site set short ones.
+        updater.setTimeouts(20'000, 10'000);
         updater.setPendingDelay(10);
         // Made as the application makes it, for its owner only, whatever the test's umask.
         EXPECT_TRUE(updater.folder().ok()) << updater.folder().reason().toStdString();

@@ -145,7 +145,7 @@ TEST_F(ErrorText, TheServerBackedPageShowsEveryWordOfTheLongestTranslation)
         [](const Json&, RemoteCtl&) -> QWidget* { return new PageList(QList<QWidget*>{}); });
     QSignalSpy reloaded(page, &RemotePage::reloaded);
     host.push(page);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return reloaded.count() >= 1; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return reloaded.count() >= 1; }, 20'000));
     ASSERT_EQ(page->state(), RemotePage::State::Failed);
     ASSERT_EQ(page->error(), RecordsStore::networkText());
 

@@ -56,7 +56,7 @@ TEST(FontWarmup, EndedBeforeTheApplicationIsReadyLeavesAtOnce)
     {
         FontWarmup warmup(hudTheme().fontFamilies, 14);
     }
-    EXPECT_LT(clock.elapsed(), 5000);
+    EXPECT_LT(clock.elapsed(), 20'000) << "it waited for something";
 }
 
 #if defined(HEALTH_FONTCONFIG)

@@ -7,6 +7,7 @@
 #include "widgets/Page.h"
 
 #include <QAction>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -101,18 +102,25 @@ TEST_F(PageHostTest, EscapeGoesBackAndClosingTheHostWithPagesOpenIsQuiet)
 TEST_F(PageHostTest, MessagesFollowOneAnotherForTheirDurations)
 {
     QSignalSpy shown(&host, &PageHost::messageShown);
+    // When each message showed: a slow machine can only show the next one later, never sooner.
+    QElapsedTimer clock;
+    QList<qint64> shownAt;
+    QObject::connect(&host, &PageHost::messageShown, &host, [&] { shownAt << clock.elapsed(); });
+    clock.start();
     host.showMessage(QStringLiteral("one"), 60);
     host.showMessage(QStringLiteral("two"), 60);
-    host.showMessage(QStringLiteral("three"), 5000);
+    host.showMessage(QStringLiteral("three"), 60'000);
     EXPECT_EQ(host.currentMessage(), QStringLiteral("one"));
     EXPECT_EQ(host.queuedMessages(), 2);
-    QTest::qWait(20);
-    EXPECT_EQ(host.currentMessage(), QStringLiteral("one")) << "shown for its whole duration";
-    ASSERT_TRUE(QTest::qWaitFor([&] { return shown.count() == 3; }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown.count() == 3; }, 20'000));
     EXPECT_EQ(shown.at(0).at(0).toString(), QStringLiteral("one"));
     EXPECT_EQ(shown.at(1).at(0).toString(), QStringLiteral("two"));
     EXPECT_EQ(shown.at(2).at(0).toString(), QStringLiteral("three"));
-    QTest::qWait(100);
+    ASSERT_EQ(shownAt.size(), 3);
+    // A timer may end a little early (5 % for a coarse one).
+    EXPECT_GE(shownAt[1] - shownAt[0], 55) << "one was shown for its whole duration";
+    EXPECT_GE(shownAt[2] - shownAt[1], 55) << "two was shown for its whole duration";
+    settle();
     EXPECT_EQ(host.currentMessage(), QStringLiteral("three"));
 }
 
@@ -134,7 +142,7 @@ TEST_F(PageHostTest, MessageActionRunsAndDismissesAndTheFloatingButtonMakesRoom)
     ASSERT_NE(undo, nullptr);
     QTest::mouseClick(undo, Qt::LeftButton);
     EXPECT_EQ(ran, 1);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return host.currentMessage() == QStringLiteral("after"); }, 1000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return host.currentMessage() == QStringLiteral("after"); }, 20'000));
     EXPECT_EQ(snackButton(QStringLiteral("Undo")), nullptr);
 }
 

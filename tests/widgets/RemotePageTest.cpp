@@ -75,7 +75,7 @@ protected:
     bool waitReloaded(RemotePage* page, int count = 1)
     {
         QSignalSpy spy(page, &RemotePage::reloaded);
-        return QTest::qWaitFor([&] { return spy.count() >= count; }, 5000);
+        return QTest::qWaitFor([&] { return spy.count() >= count; }, 20'000);
     }
 
     static void settle()
@@ -149,33 +149,33 @@ TEST_F(RemotePageTest, FailedReloadKeepsTheDataAndClearsTheBusyBar)
 
 TEST_F(RemotePageTest, TheLatestReloadStartedWinsAndClearsBusy)
 {
-    int n = 0;
-    site.route("GET", kPage, [&n](const RecordedRequest&) {
-        ++n;
-        // The first answer is slow, the second quick, the third slow again.
-        if (n == 1)
-            return FakeResponse::json(R"({"total":"first"})").after(300);
-        if (n == 2)
-            return FakeResponse::json(R"({"total":"second"})");
-        return FakeResponse::json(R"({"total":"third"})").after(150);
-    });
+    // The first load is held until the reload started after it has been answered.
+    site.route("GET", kPage, inMode(FakeResponse::Mode::Hang));
     RemotePage* page = open();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return site.held() == 1; }, 20'000));
+    site.route("GET", kPage, FakeResponse::json(R"({"total":"second"})"));
     page->reload();
     ASSERT_TRUE(waitReloaded(page));
     EXPECT_EQ(json::text(*page->data(), "total"), u"second"_s);
-    QTest::qWait(400); // the first answer lands now and must change nothing
+    // The first answer lands now and must change nothing.
+    site.releaseHeld(FakeResponse::json(R"({"total":"first"})"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return session.api().pending() == 0; }, 20'000));
+    settle();
     EXPECT_EQ(json::text(*page->data(), "total"), u"second"_s);
     EXPECT_FALSE(page->loading());
 
     // An earlier reload that ends first does not clear busy while the latest still runs.
-    n = 2;
-    page->reload(); // third: slow
-    site.route("GET", kPage,
-               [](const RecordedRequest&) { return FakeResponse::json(R"({"total":"fourth"})").after(400); });
-    page->reload(); // fourth: slower
-    QTest::qWait(250);
+    site.route("GET", kPage, inMode(FakeResponse::Mode::Hang));
+    page->reload(); // third
+    ASSERT_TRUE(QTest::qWaitFor([&] { return site.held() == 1; }, 20'000));
+    page->reload(); // fourth
+    ASSERT_TRUE(QTest::qWaitFor([&] { return site.held() == 2; }, 20'000));
+    site.releaseHeld(FakeResponse::json(R"({"total":"third"})"), 1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return session.api().pending() == 1; }, 20'000)) << "the third has ended";
+    settle();
     EXPECT_TRUE(page->loading());
     EXPECT_TRUE(page->isBusy());
+    site.releaseHeld(FakeResponse::json(R"({"total":"fourth"})"));
     ASSERT_TRUE(waitReloaded(page));
     EXPECT_EQ(json::text(*page->data(), "total"), u"fourth"_s);
     EXPECT_FALSE(page->isBusy());
@@ -193,9 +193,9 @@ TEST_F(RemotePageTest, ActShowsTheMessageBeforeTheReloadEnds)
     QSignalSpy shownMessages(&host, &PageHost::messageShown);
     bool done = false;
     lastCtl->act(kAdd, Fields{{u"grams"_s, u"120"_s}}, false, [&] { done = true; });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return shownMessages.count() == 1; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shownMessages.count() == 1; }, 20'000));
     EXPECT_EQ(shownMessages.at(0).at(0).toString(), u"Logged"_s);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return site.held() == 1; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return site.held() == 1; }, 20'000));
     EXPECT_TRUE(page->isBusy()) << "the reload is still running";
     EXPECT_FALSE(done);
     const RecordedRequest& post = site.requests()[site.requests().size() - 2];
@@ -203,7 +203,7 @@ TEST_F(RemotePageTest, ActShowsTheMessageBeforeTheReloadEnds)
     const int summaries = site.count("GET", kSummary);
 
     site.releaseHeld(FakeResponse::json(R"({"total":"2"})"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return done; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return done; }, 20'000));
     EXPECT_FALSE(page->isBusy());
     EXPECT_EQ(json::text(*page->data(), "total"), u"2"_s);
     EXPECT_EQ(site.count("GET", kSummary), summaries) << "no summary re-read unless asked";
@@ -220,18 +220,20 @@ TEST_F(RemotePageTest, APageClosedMidLoadIsNeverTouchedAgain)
     settle();
     EXPECT_TRUE(watch.isNull());
     site.releaseHeld(FakeResponse::json(R"({"total":"late"})"));
-    QTest::qWait(50);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return session.api().pending() == 0; }, 20'000)) << "the late answer landed";
+    settle();
 
     // The same with an action under way.
     site.route("GET", kPage, FakeResponse::json(R"({"total":"1"})"));
     RemotePage* second = open();
     ASSERT_TRUE(waitReloaded(second));
     lastCtl->act(kAdd, Fields{}, false, [] { ADD_FAILURE() << "ran after the page closed"; });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return site.held() == 1; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return site.held() == 1; }, 20'000));
     second->goBack();
     settle();
     site.releaseHeld(FakeResponse::json(R"({"ok":true})"));
-    QTest::qWait(50);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return session.api().pending() == 0; }, 20'000)) << "the late answer landed";
+    settle();
     EXPECT_EQ(host.currentMessage(), QString());
 }
 

@@ -264,7 +264,7 @@ TEST(StepRunner, PacedTickerStillEndsTheStepOnTime)
     ticks = 0;
     QElapsedTimer wall;
     wall.start();
-    while (!rig.runner.finished() && wall.elapsed() < 5000) {
+    while (!rig.runner.finished() && wall.elapsed() < 20'000) {
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
         rig.clock.advanceMs(wall.elapsed() - rig.clock.monotonicMs());
     }

@@ -67,7 +67,7 @@ protected:
     {
         QElapsedTimer t;
         t.start();
-        while (!done() && t.elapsed() < 5000)
+        while (!done() && t.elapsed() < 20'000)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     }
 
