@@ -197,6 +197,8 @@ void PageList::defer(QWidget* child, std::function<void()> fill, int estimate)
 void PageList::addDeferred(QWidget* child, std::function<void()> fill, int estimate)
 {
     child->setParent(widget());
+    // Hidden on purpose: else it would be shown, and polished, with the list.
+    child->hide();
     m_deferred.insert(child, Deferred{std::move(fill), std::max(0, estimate), true});
     m_column->addWidget(child);
     if (isVisible()) {
@@ -223,11 +225,14 @@ bool PageList::fillNow(QWidget* child)
             QEvent request(QEvent::LayoutRequest);
             QCoreApplication::sendEvent(widget(), &request);
         } else {
-            // Measured now, in the turns the list is filled in, at the width it takes in a wide list, so the first
-            // layout of a list shown later finds its sizes worked out instead of working out every child's at once.
-            child->minimumSizeHint();
-            if (child->hasHeightForWidth())
-                child->heightForWidth(std::min(child->maximumWidth(), maxChildWidth));
+            // Measured and laid out now, in the turns the list is filled in, at the width it takes in a wide list,
+            // so the first layout of a list shown later finds every child's sizes and places worked out instead of
+            // working them all out at once.
+            const int w = std::min(child->maximumWidth(), maxChildWidth);
+            const int h = child->hasHeightForWidth() ? child->heightForWidth(w) : child->sizeHint().height();
+            child->resize(w, std::max(h, child->minimumSizeHint().height()));
+            if (QLayout* own = child->layout())
+                own->activate();
         }
         return true;
     }
