@@ -2,6 +2,7 @@
 
 #include <QEvent>
 #include <QMoveEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QResizeEvent>
 #include <QWidget>
@@ -53,10 +54,12 @@ public:
     void remove(GlowSpill* spill) { m_spills.removeOne(spill); }
     bool isEmpty() const { return m_spills.isEmpty(); }
 
-    void paintAll(QPainter& p) const
+    // Only the glows that reach into `dirty` when it is given: a long list repaints a few cards' worth of glows.
+    void paintAll(QPainter& p, const QRect& dirty = QRect()) const
     {
         for (const GlowSpill* s : m_spills)
-            if (s->m_widget->isVisible())
+            if (s->m_widget->isVisible() &&
+                (!dirty.isValid() || s->glowRectIn(m_host, s->m_widget->geometry()).intersects(dirty)))
                 s->paintOn(p, m_host);
     }
 
@@ -64,7 +67,7 @@ public:
     {
         if (watched == m_host && event->type() == QEvent::Paint && !m_spills.isEmpty()) {
             QPainter p(m_host);
-            paintAll(p);
+            paintAll(p, static_cast<const QPaintEvent*>(event)->rect());
         }
         return false;
     }

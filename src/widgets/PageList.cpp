@@ -58,7 +58,8 @@ public:
     {
         int w = 0;
         for (const QLayoutItem* item : m_items)
-            w = std::max(w, item->minimumSize().width());
+            if (!m_deferred.contains(item->widget()))
+                w = std::max(w, item->minimumSize().width());
         const QMargins m = contentsMargins();
         return QSize(std::min(w, m_maxWidth) + m.left() + m.right(), 0);
     }
@@ -90,20 +91,21 @@ private:
         int y = area.top();
         bool first = true;
         for (QLayoutItem* item : m_items) {
-            if (item->isEmpty())
+            // A child still to be filled stands at its estimate, hidden or not; it is empty, so there is nothing
+            // to measure.
+            const auto deferred = m_deferred.constFind(item->widget());
+            if (deferred == m_deferred.cend() && item->isEmpty())
                 continue;
             if (!first)
                 y += m_gap;
             first = false;
             const int itemW = std::min(w, item->maximumSize().width());
-            // A child still to be filled stands at its estimate; it is empty, so there is nothing to measure.
-            const auto deferred = m_deferred.constFind(item->widget());
             const int h = deferred != m_deferred.cend()
                               ? deferred->estimate
                               : std::max(item->minimumSize().height(), item->hasHeightForWidth()
                                                                            ? item->heightForWidth(itemW)
                                                                            : item->sizeHint().height());
-            if (apply)
+            if (apply && (deferred == m_deferred.cend() || !deferred->held))
                 item->setGeometry(QRect(x + (w - itemW) / 2, y, itemW, h));
             if (visit)
                 visit(item, y, h);
@@ -182,9 +184,23 @@ QList<QWidget*> PageList::items() const
 
 void PageList::defer(QWidget* child, std::function<void()> fill, int estimate)
 {
-    m_deferred.insert(child, Deferred{std::move(fill), std::max(0, estimate)});
+    const bool held = m_deferred.value(child).held;
+    m_deferred.insert(child, Deferred{std::move(fill), std::max(0, estimate), held});
     m_column->invalidate();
     // Shown already: what is in view is filled before the next frame, the rest after it.
+    if (isVisible()) {
+        fillNear();
+        fillRestSoon();
+    }
+}
+
+void PageList::addDeferred(QWidget* child, std::function<void()> fill, int estimate)
+{
+    child->setParent(widget());
+    // Hidden on purpose: else it would be shown, and polished, with the list.
+    child->hide();
+    m_deferred.insert(child, Deferred{std::move(fill), std::max(0, estimate), true});
+    m_column->addWidget(child);
     if (isVisible()) {
         fillNear();
         fillRestSoon();
@@ -197,8 +213,29 @@ bool PageList::fillNow(QWidget* child)
     if (it == m_deferred.end())
         return false;
     const std::function<void()> fill = std::move(it->fill);
+    const bool held = it->held;
     m_deferred.erase(it);
     fill();
+    if (held) {
+        // Shown with what it was given, and placed at once on screen, so no frame draws it where it was not put.
+        child->show();
+        child->updateGeometry();
+        m_column->invalidate();
+        if (isVisible()) {
+            QEvent request(QEvent::LayoutRequest);
+            QCoreApplication::sendEvent(widget(), &request);
+        } else {
+            // Measured and laid out now, in the turns the list is filled in, at the width it takes in a wide list,
+            // so the first layout of a list shown later finds every child's sizes and places worked out instead of
+            // working them all out at once.
+            const int w = std::min(child->maximumWidth(), maxChildWidth);
+            const int h = child->hasHeightForWidth() ? child->heightForWidth(w) : child->sizeHint().height();
+            child->resize(w, std::max(h, child->minimumSizeHint().height()));
+            if (QLayout* own = child->layout())
+                own->activate();
+        }
+        return true;
+    }
     // On screen, a layout shows what it was given on a later turn, and measures it as nothing until then. Shown
     // here, with the column held, so that each does not lay the whole column out again.
     if (child->isVisible() && child->layout()) {

@@ -31,6 +31,9 @@ public:
     // first drawn on, or when fillNow() asks for it. Until then it stands `estimate` high. A second call
     // replaces the first.
     void defer(QWidget* child, std::function<void()> fill, int estimate = 240);
+    // Adds `child` at the end, deferred as by defer(), and kept hidden until it is filled: the style polishes it
+    // and the layouts measure it only then, so a page of hundreds of parts adds them at the cost of their number.
+    void addDeferred(QWidget* child, std::function<void()> fill, int estimate = 240);
     bool isDeferred(const QWidget* child) const { return m_deferred.contains(child); }
     // Fills a deferred child now; false when it was not deferred.
     bool fillNow(QWidget* child);
@@ -42,6 +45,7 @@ public:
     {
         std::function<void()> fill;
         int estimate = 0;
+        bool held = false; // hidden until filled
     };
 
 protected:

@@ -6,6 +6,7 @@
 #include "widgets/Page.h"
 #include "widgets/PageHost.h"
 #include "widgets/PageList.h"
+#include "widgets/TextLabel.h"
 #include "widgets/Theme.h"
 
 #include <QAccessible>
@@ -19,6 +20,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -140,6 +142,57 @@ TEST(KitFocus, APartOfAPageListFilledLaterStandsInItsPlaceForTabAndTheScreenRead
         for (int j = 0; content->child(i) && j < content->child(i)->childCount(); ++j)
             names << content->child(i)->child(j)->text(QAccessible::Name);
     EXPECT_EQ(names, (QStringList{u"Part 1"_s, u"Part 2"_s, u"Part 3"_s}));
+}
+
+TEST(KitFocus, APartAddedHiddenIsShownInItsPlaceOnceFilledWhetherTheListWasShownOrNot)
+{
+    // Parts held hidden until filled: two filled (and measured at a wide list's width) before the list is ever
+    // shown, the rest once it is, in a list narrow enough that every part wraps to another height.
+    useTheme();
+    auto* top = button(u"Top"_s);
+    auto* bottom = button(u"Bottom"_s);
+    PageList list({top});
+    QList<QWidget*> parts;
+    for (int i = 1; i <= 4; ++i) {
+        auto* holder = new QWidget;
+        parts << holder;
+        list.addDeferred(holder, [holder, i] {
+            auto* column = new QVBoxLayout(holder);
+            column->addWidget(button(u"Part %1"_s.arg(i), holder));
+            column->addWidget(
+                new TextLabel(u"A line long enough to wrap in a narrow list, and longer again."_s.repeated(i), holder));
+        });
+    }
+    list.addWidget(bottom);
+    EXPECT_TRUE(parts[0]->isHidden()) << "a part is not shown before it is filled";
+    list.fillNow(parts[0]);
+    list.fillNow(parts[2]);
+    list.resize(280, 300);
+    ASSERT_TRUE(activate(&list));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return !std::any_of(parts.begin(), parts.end(), [&](QWidget* p) { return list.isDeferred(p); }); }));
+    settle();
+
+    int below = top->geometry().bottom();
+    for (QWidget* part : std::as_const(parts)) {
+        EXPECT_TRUE(part->isVisible());
+        EXPECT_GT(part->y(), below) << "parts stand in page order without overlapping";
+        EXPECT_EQ(part->height(), std::max(part->minimumSizeHint().height(), part->heightForWidth(part->width())))
+            << "a part stands at its height at the list's width, not at the one it was first measured at";
+        below = part->geometry().bottom();
+    }
+    EXPECT_GT(bottom->y(), below);
+
+    top->setFocus(Qt::OtherFocusReason);
+    EXPECT_EQ(tabs(5), (QStringList{u"Part 1"_s, u"Part 2"_s, u"Part 3"_s, u"Part 4"_s, u"Bottom"_s}));
+    QAccessibleInterface* content = QAccessible::queryAccessibleInterface(list.widget());
+    ASSERT_NE(content, nullptr);
+    QStringList names;
+    for (int i = 0; i < content->childCount(); ++i)
+        for (int j = 0; content->child(i) && j < content->child(i)->childCount(); ++j)
+            if (content->child(i)->child(j)->role() == QAccessible::Button)
+                names << content->child(i)->child(j)->text(QAccessible::Name);
+    EXPECT_EQ(names, (QStringList{u"Part 1"_s, u"Part 2"_s, u"Part 3"_s, u"Part 4"_s}));
 }
 
 TEST(KitFocus, AChoiceGroupIsOneStopAndTheArrowsMoveWithinIt)

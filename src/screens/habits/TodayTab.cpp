@@ -413,26 +413,29 @@ void TodayTab::rebuild()
     m_bar = new ProgressRow(0, argb(hud::Accent));
     children << m_bar;
 
+    habitui::setPageChildren(m_page, children);
     m_cards.clear();
+    const auto add = [this](QWidget* child) {
+        child->setMaximumWidth(habitui::pageWidth);
+        m_page->addWidget(child);
+    };
     for (const TimeSection& section : todaySections(m_data.times(), m_ctx.habits->active())) {
         HudTextStyle s = hudTheme().text.labelLarge;
         s.weight = 800;
         s.letterSpacing = 1.6;
         auto* header = habitui::label(t(section.time).toUpper(), s);
         header->setColor(argb(hud::Accent));
-        children << header;
+        add(header);
+        // Each card takes its rows as it comes near the view, the others a few at a time in the turns after this
+        // one, shown or not; until then it stands at about its height, hidden, so nothing polishes or measures it.
         for (const Habit& h : section.habits) {
             auto* card = new HabitCard(m_ctx, m_data, h);
+            card->setMaximumWidth(habitui::pageWidth);
             m_cards << card;
-            children << card;
+            m_page->addDeferred(
+                card, [card] { card->build(); }, h.isBreak() ? 150 : 100);
         }
     }
-    children << habitui::disclaimer(t(m_data.disclaimer()));
-    habitui::setPageChildren(m_page, children);
-    // Each card takes its rows as it comes near the view, the others a few at a time in the turns after this one,
-    // shown or not; until then it stands at about its height.
-    for (HabitCard* card : std::as_const(m_cards))
-        m_page->defer(
-            card, [card] { card->build(); }, card->habit().isBreak() ? 150 : 100);
+    add(habitui::disclaimer(t(m_data.disclaimer())));
     m_page->fillInSteps();
 }
