@@ -232,9 +232,7 @@ void BM_BuildRecordsPageWhole(benchmark::State& state)
         QCoreApplication::processEvents();
         paint(window, frame);
         // The page fills a few milliseconds a turn: how many turns that takes depends on the machine's speed.
-        const auto whole = [screen] {
-            return screen->builds()[static_cast<size_t>(RecordsScreen::Section::Share)] == 1;
-        };
+        const auto whole = [screen] { return screen->drawnWhole(); };
         for (int turns = 0; !whole() && turns < 1000; ++turns)
             QCoreApplication::processEvents();
         paint(window, frame);

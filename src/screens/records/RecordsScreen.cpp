@@ -25,6 +25,7 @@
 #include "widgets/PageHost.h"
 #include "widgets/PageList.h"
 #include "widgets/Progress.h"
+#include "widgets/StepQueue.h"
 #include "widgets/TextLabel.h"
 #include "widgets/Theme.h"
 
@@ -36,6 +37,7 @@
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <utility>
 
 namespace {
 
@@ -189,6 +191,8 @@ RecordsScreen::RecordsScreen(AppContext& ctx, QWidget* parent)
     m_list = new PageList(children, 12);
     m_listHolder = new ListHolder(m_list, m_stack);
     m_stack->addWidget(m_listHolder);
+    m_steps = new StepQueue(this);
+    m_list->viewport()->installEventFilter(this);
 
     connect(m_ctx.session, &Session::changed, this, &RecordsScreen::refresh);
     connect(m_ctx.records, &RecordsStore::changed, this, &RecordsScreen::refresh);
@@ -201,6 +205,38 @@ QWidget* RecordsScreen::section(Section place) const
     const auto i = static_cast<size_t>(place);
     m_list->fillNow(m_slots[i]);
     return m_built[i];
+}
+
+void RecordsScreen::afterFirstFrame(QObject* context, std::function<void()> part)
+{
+    if (m_listDrawn)
+        part();
+    else
+        m_afterFrame.emplace_back(context, std::move(part));
+}
+
+bool RecordsScreen::drawnWhole() const
+{
+    if (!m_afterFrame.empty() || !m_steps->isEmpty())
+        return false;
+    for (QWidget* slot : m_slots)
+        if (m_list->isDeferred(slot))
+            return false;
+    return true;
+}
+
+bool RecordsScreen::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Paint && watched == m_list->viewport() && !m_listDrawn) {
+        // The first frame is being drawn: what waited for it follows from the next turn on.
+        m_listDrawn = true;
+        for (auto& [context, part] : std::exchange(m_afterFrame, {}))
+            m_steps->add([context = std::move(context), part = std::move(part)] {
+                if (context)
+                    part();
+            });
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void RecordsScreen::act(const QString& path, const Fields& fields)

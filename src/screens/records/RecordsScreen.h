@@ -4,9 +4,12 @@
 #include "utils/Json.h"
 
 #include <QList>
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 #include <array>
+#include <functional>
+#include <vector>
 
 struct AppContext;
 class LinearProgress;
@@ -15,6 +18,7 @@ class QStackedWidget;
 class QPushButton;
 class QToolButton;
 class SignInCard;
+class StepQueue;
 class TextLabel;
 
 // The "My records" tab: the sign-in card while nobody is signed in; a spinner while there is no summary and
@@ -63,10 +67,16 @@ public:
     void toastError(const QString& text) override;
     QWidget* anchor() override { return this; }
     QString documentFolder() const override { return m_documentFolder; }
+    void afterFirstFrame(QObject* context, std::function<void()> part) override;
+    // Every section is drawn and holds all it shows: nothing waits for a later turn.
+    bool drawnWhole() const;
 
 Q_SIGNALS:
     // Each transient message the page showed, as shown.
     void toasted(const QString& text);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void retranslate();
@@ -95,4 +105,8 @@ private:
     quint64 m_drawnVersion = 0;
     Json m_drawn;
     QString m_chipsFor;
+    // The parts of sections that wait for the list's first frame, and the queue that runs them after it.
+    bool m_listDrawn = false;
+    std::vector<std::pair<QPointer<QObject>, std::function<void()>>> m_afterFrame;
+    StepQueue* m_steps;
 };
