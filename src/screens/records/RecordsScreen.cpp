@@ -116,9 +116,9 @@ RecordsScreen::RecordsScreen(AppContext& ctx, QWidget* parent)
     m_stack = new QStackedWidget(this);
     layout->addWidget(m_stack);
 
-    m_card = new SignInCard(ctx, m_stack);
-    m_stack->addWidget(m_card);
-    m_stack->addWidget(new LoadingView(argb(hud::Accent), m_stack));
+    // The sign-in card is made when it is first needed: a signed-in person mostly never sees it.
+    m_loading = new LoadingView(argb(hud::Accent), m_stack);
+    m_stack->addWidget(m_loading);
 
     // The first read failed: the cloud, the reason and "Try again".
     m_errorView = new QWidget(m_stack);
@@ -288,10 +288,14 @@ void RecordsScreen::refresh()
 
     switch (m_state) {
     case State::SignedOut:
+        if (!m_card) {
+            m_card = new SignInCard(m_ctx, m_stack);
+            m_stack->insertWidget(0, m_card);
+        }
         m_stack->setCurrentWidget(m_card);
         break;
     case State::Loading:
-        m_stack->setCurrentIndex(1);
+        m_stack->setCurrentWidget(m_loading);
         break;
     case State::Error:
         m_errorText->setText(t(*records.error()));

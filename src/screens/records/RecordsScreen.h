@@ -88,7 +88,8 @@ private:
     State m_state = State::SignedOut;
     QString m_documentFolder;
     QStackedWidget* m_stack;
-    SignInCard* m_card;
+    SignInCard* m_card = nullptr;
+    QWidget* m_loading;
     QWidget* m_errorView;
     TextLabel* m_errorText;
     QPushButton* m_retry;

@@ -22,8 +22,8 @@ using namespace recordsui;
 
 namespace {
 
-// The entries built with the section; a block stands about 80 high, so this is more than a tall window shows.
-constexpr qsizetype kFirstEntries = 12;
+// The entries built with the section: an entry stands about 100 high, so eight fill a window from its top.
+constexpr qsizetype kFirstEntries = 8;
 
 void addReminder(RecordsPage* page)
 {
