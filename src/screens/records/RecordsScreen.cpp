@@ -120,31 +120,6 @@ RecordsScreen::RecordsScreen(AppContext& ctx, QWidget* parent)
     m_loading = new LoadingView(argb(hud::Accent), m_stack);
     m_stack->addWidget(m_loading);
 
-    // The first read failed: the cloud, the reason and "Try again".
-    m_errorView = new QWidget(m_stack);
-    auto* errorColumn = new QVBoxLayout(m_errorView);
-    errorColumn->addStretch(1);
-    auto* cloud = new QLabel(m_errorView);
-    cloud->setPixmap(
-        iconPixmap(QStringLiteral("cloud_off"), QColor::fromRgba(theme.palette.muted), 48, devicePixelRatioF()));
-    errorColumn->addWidget(cloud, 0, Qt::AlignHCenter);
-    m_errorText = new TextLabel({}, theme.text.bodyLarge, m_errorView);
-    m_errorText->setObjectName(QStringLiteral("error"));
-    m_errorText->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    m_errorText->setMaximumWidth(560);
-    auto* textBox = new QWidget(m_errorView);
-    auto* textLayout = new QVBoxLayout(textBox);
-    textLayout->setContentsMargins(16, 16, 16, 16);
-    textLayout->addWidget(m_errorText);
-    errorColumn->addWidget(textBox, 0, Qt::AlignHCenter);
-    m_retry = new QPushButton(m_errorView);
-    m_retry->setObjectName(QStringLiteral("retry"));
-    m_retry->setCursor(Qt::PointingHandCursor);
-    errorColumn->addWidget(m_retry, 0, Qt::AlignHCenter);
-    errorColumn->addStretch(2);
-    m_stack->addWidget(m_errorView);
-    connect(m_retry, &QPushButton::clicked, this, [this] { m_ctx.records->refresh(); });
-
     // The records: the chips, the links and the refresh button at their end, the busy bar, the sections, the
     // footer. With one person there are no chips, and the links share their row with the refresh button.
     auto* top = new QWidget;
@@ -198,6 +173,36 @@ RecordsScreen::RecordsScreen(AppContext& ctx, QWidget* parent)
     connect(m_ctx.records, &RecordsStore::changed, this, &RecordsScreen::refresh);
     connect(&AppLang::instance(), &AppLang::changed, this, &RecordsScreen::retranslate);
     retranslate();
+}
+
+// The first read failed: the cloud, the reason and "Try again". Made when first needed, as the sign-in card.
+void RecordsScreen::makeErrorView()
+{
+    const HudTheme& theme = hudTheme();
+    m_errorView = new QWidget(m_stack);
+    auto* errorColumn = new QVBoxLayout(m_errorView);
+    errorColumn->addStretch(1);
+    auto* cloud = new QLabel(m_errorView);
+    cloud->setPixmap(
+        iconPixmap(QStringLiteral("cloud_off"), QColor::fromRgba(theme.palette.muted), 48, devicePixelRatioF()));
+    errorColumn->addWidget(cloud, 0, Qt::AlignHCenter);
+    m_errorText = new TextLabel({}, theme.text.bodyLarge, m_errorView);
+    m_errorText->setObjectName(QStringLiteral("error"));
+    m_errorText->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    m_errorText->setMaximumWidth(560);
+    auto* textBox = new QWidget(m_errorView);
+    auto* textLayout = new QVBoxLayout(textBox);
+    textLayout->setContentsMargins(16, 16, 16, 16);
+    textLayout->addWidget(m_errorText);
+    errorColumn->addWidget(textBox, 0, Qt::AlignHCenter);
+    m_retry = new QPushButton(m_errorView);
+    m_retry->setObjectName(QStringLiteral("retry"));
+    m_retry->setCursor(Qt::PointingHandCursor);
+    errorColumn->addWidget(m_retry, 0, Qt::AlignHCenter);
+    errorColumn->addStretch(2);
+    m_stack->addWidget(m_errorView);
+    connect(m_retry, &QPushButton::clicked, this, [this] { m_ctx.records->refresh(); });
+    m_retry->setText(t("Try again"));
 }
 
 QWidget* RecordsScreen::section(Section place) const
@@ -265,7 +270,8 @@ void RecordsScreen::toastError(const QString& text)
 
 void RecordsScreen::retranslate()
 {
-    m_retry->setText(t("Try again"));
+    if (m_retry)
+        m_retry->setText(t("Try again"));
     m_refresh->setToolTip(t("Refresh"));
     m_refresh->setAccessibleName(t("Refresh"));
     m_footer->setText(t("Guidance, not diagnosis — always consult your doctor for medical decisions."));
@@ -298,6 +304,8 @@ void RecordsScreen::refresh()
         m_stack->setCurrentWidget(m_loading);
         break;
     case State::Error:
+        if (!m_errorView)
+            makeErrorView();
         m_errorText->setText(t(*records.error()));
         m_stack->setCurrentWidget(m_errorView);
         break;

@@ -79,6 +79,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void makeErrorView();
     void retranslate();
     void syncSubjects();
     void syncSections(bool all);
@@ -90,9 +91,9 @@ private:
     QStackedWidget* m_stack;
     SignInCard* m_card = nullptr;
     QWidget* m_loading;
-    QWidget* m_errorView;
-    TextLabel* m_errorText;
-    QPushButton* m_retry;
+    QWidget* m_errorView = nullptr;
+    TextLabel* m_errorText = nullptr;
+    QPushButton* m_retry = nullptr;
     PageList* m_list;
     QWidget* m_listHolder;
     QWidget* m_chips;

@@ -149,7 +149,12 @@ RemindersSection::RemindersSection(const Json& summary, RecordsPage& page, QWidg
             m_page.afterFirstFrame(this, [this, rest, i, face] {
                 QWidget* entry = block(rest->at(i), &m_page, face, body());
                 add(entry);
+                // Shown with the column held: a widget shown lays its parent's layout out at once, every entry
+                // made so far with it.
+                QLayout* column = body()->layout();
+                column->setEnabled(false);
                 entry->show();
+                column->setEnabled(true);
             });
     }
 
