@@ -46,13 +46,14 @@ namespace {
 class ListHolder final : public QWidget
 {
 public:
-    explicit ListHolder(QWidget* list, QWidget* parent)
+    explicit ListHolder(QWidget* parent)
         : QWidget(parent)
     {
         auto* layout = new QVBoxLayout(this);
         layout->setContentsMargins(0, 0, 0, 0);
-        layout->addWidget(list);
     }
+    // The list is made under the holder: a scroll area moved under a parent afterwards is restyled part by part.
+    void setList(QWidget* list) { layout()->addWidget(list); }
     QSize sizeHint() const override { return QSize(PageList::maxChildWidth, 600); }
     QSize minimumSizeHint() const override { return QSize(0, 0); }
 };
@@ -163,8 +164,10 @@ RecordsScreen::RecordsScreen(AppContext& ctx, QWidget* parent)
     m_footer->setColor(QColor::fromRgba(theme.palette.muted));
     m_footer->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     children << m_footer;
-    m_list = new PageList(children, 12);
-    m_listHolder = new ListHolder(m_list, m_stack);
+    auto* holder = new ListHolder(m_stack);
+    m_list = new PageList(children, 12, holder);
+    holder->setList(m_list);
+    m_listHolder = holder;
     m_stack->addWidget(m_listHolder);
     m_steps = new StepQueue(this);
     m_list->viewport()->installEventFilter(this);
