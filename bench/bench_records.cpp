@@ -18,8 +18,8 @@
 
 // A heavy account: 1,000 readings over five kinds, 50 medicines with two dose slots each, 200 documents,
 // a month of days and a full profile. Targets: the records page built and its first frame drawn from that
-// summary under 30 ms (the sections below the first screen follow right after it; the whole page is measured
-// too); a re-read after an action (one section changed) under 30 ms of the application's own work, which
+// summary under 20 ms (the sections below the first screen follow right after it; the whole page is measured
+// too); a re-read after an action (one section changed) under 20 ms of the application's own work, which
 // is the re-read with the page on screen less the same re-read with no page (the loopback transfer and
 // the JSON decode the store does either way).
 
@@ -231,12 +231,17 @@ void BM_BuildRecordsPageWhole(benchmark::State& state)
         window.setChild(screen);
         QCoreApplication::processEvents();
         paint(window, frame);
-        for (int i = 0; i < 4; ++i)
+        // The page fills a few milliseconds a turn: how many turns that takes depends on the machine's speed.
+        const auto whole = [screen] { return screen->drawnWhole(); };
+        for (int turns = 0; !whole() && turns < 1000; ++turns)
             QCoreApplication::processEvents();
         paint(window, frame);
-        state.PauseTiming();
-        if (screen->builds()[static_cast<size_t>(RecordsScreen::Section::Share)] != 1)
+        if (!whole()) {
+            // A skipped run ends here: its timing is neither paused nor resumed again.
             state.SkipWithError("the page was not drawn whole");
+            break;
+        }
+        state.PauseTiming();
         window.setChild(nullptr);
         settle();
         state.ResumeTiming();

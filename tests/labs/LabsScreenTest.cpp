@@ -85,6 +85,17 @@ protected:
     {
         (void)QTest::qWaitFor([&] { return page->state() != RemotePage::State::Loading && !page->loading(); }, 20'000);
         settle();
+        // The cards below the first screen follow the first frame, a few a turn.
+        (void)QTest::qWaitFor(
+            [&] {
+                for (const PageList* list : page->findChildren<PageList*>())
+                    for (QWidget* w : list->items())
+                        if (list->isDeferred(w))
+                            return false;
+                return true;
+            },
+            5000);
+        settle();
     }
 
     // The entry opened by the page's floating button.

@@ -225,6 +225,34 @@ TEST_F(RecordsScreenTest, ThePageOpensWithWhatShowsAndDrawsTheRestRightAfter)
     }
 }
 
+TEST_F(RecordsScreenTest, AHeavyListOfMedicinesIsWholeAndInOrderOnceTheFirstFrameIsDrawn)
+{
+    // More medicines than the first frame builds: the rest follow it, and stand after the first ones.
+    Json summary = Json::object();
+    summary["subject"] = "self";
+    summary["reminders"] = Json::array();
+    for (int i = 1; i <= 30; ++i)
+        summary["reminders"].push_back(Json{{"id", i},
+                                            {"name", "Medicine " + std::to_string(i)},
+                                            {"doses", {{"slots", Json::array({Json{{"slot", "08:00"}}})}}}});
+    site.route("GET", kSummary, FakeResponse::json(json::dumpBytes(summary)));
+    open();
+    QWidget* section = screen->section(Section::Reminders);
+    ASSERT_NE(section, nullptr);
+    QStringList menus, expected;
+    int y = -1;
+    for (QWidget* block : section->findChildren<QWidget*>(u"reminder"_s)) {
+        auto* menu = block->findChild<QToolButton*>(u"rowMenu"_s);
+        menus << (menu ? menu->accessibleName() : QString());
+        EXPECT_TRUE(block->isVisibleTo(screen)) << menus.size();
+        EXPECT_GT(block->mapTo(screen, QPoint(0, 0)).y(), y) << menus.size();
+        y = block->mapTo(screen, QPoint(0, block->height())).y();
+    }
+    for (int i = 1; i <= 30; ++i)
+        expected << u"Options for Medicine %1"_s.arg(i);
+    EXPECT_EQ(menus, expected);
+}
+
 TEST_F(RecordsScreenTest, AnActionDrawsAgainOnlyTheSectionsItChanged)
 {
     open();

@@ -192,16 +192,9 @@ public:
     // Lets the page fill what it left for after the first frame (a few sections a turn) before a test looks.
     void drawWhole() const
     {
-        const auto pending = [this] {
-            for (const PageList* list : screen->findChildren<PageList*>())
-                for (QWidget* w : list->items())
-                    if (list->isDeferred(w))
-                        return true;
-            return false;
-        };
         QElapsedTimer waited;
         waited.start();
-        while (pending() && waited.elapsed() < 20'000)
+        while (!screen->drawnWhole() && waited.elapsed() < 20'000)
             settle(1);
     }
 

@@ -27,6 +27,9 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <cmath>
+#include <functional>
+#include <memory>
+#include <utility>
 
 using namespace records;
 using recordsui::label;
@@ -303,18 +306,34 @@ QWidget* LabsScreen::bodyFor(const LabsView& view, const QString& chosen, const 
     items << card(view.findingsTitle, view.attention ? QStringLiteral("warning") : QStringLiteral("verified"), findings,
                   "findings");
 
+    // The cards below the findings are made when they are scrolled near or once the first frame is drawn: a long
+    // history's trends and charts are mostly below the first screen.
+    const auto shared = std::make_shared<const LabsView>(view);
+    QList<std::pair<QWidget*, std::function<QWidget*()>>> later;
+    const auto wait = [&items, &later](std::function<QWidget*()> make) {
+        auto* holder = new QWidget;
+        auto* column = new QVBoxLayout(holder);
+        column->setContentsMargins(0, 0, 0, 0);
+        items << holder;
+        later.append({holder, std::move(make)});
+    };
     if (!view.conditions.isEmpty() || !view.deficiencies.isEmpty())
-        items << dietCard(view, act);
+        wait([shared, act] { return dietCard(*shared, act); });
     if (!view.trend.isEmpty())
-        items << trendCard(view);
+        wait([shared] { return trendCard(*shared); });
     if (const int shown = shownSeries(view, chosen); shown >= 0)
-        items << card(t("History"), QStringLiteral("show_chart"), {new LabHistory(view.series, shown, choose)},
-                      "history");
+        wait([shared, shown, choose] {
+            return card(t("History"), QStringLiteral("show_chart"), {new LabHistory(shared->series, shown, choose)},
+                        "history");
+        });
     if (!view.activities.isEmpty())
-        items << activitiesCard(view);
-    items << recheckCard(view, act);
+        wait([shared] { return activitiesCard(*shared); });
+    wait([shared, act] { return recheckCard(*shared, act); });
     items << footer();
-    return new PageList(items, 12);
+    auto* list = new PageList(items, 12);
+    for (auto& [holder, make] : later)
+        list->defer(holder, [holder, make = std::move(make)] { holder->layout()->addWidget(make()); });
+    return list;
 }
 
 LabHistory::LabHistory(const QList<LabSeriesView>& series, int shown, std::function<void(const QString&)> choose,

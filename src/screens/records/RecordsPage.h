@@ -3,8 +3,10 @@
 #include "api/Fields.h"
 
 #include <QString>
+#include <functional>
 
 struct AppContext;
+class QObject;
 class QWidget;
 
 // What the sections of the records page are given besides the summary: the page's one road for changes
@@ -27,4 +29,12 @@ public:
     virtual QWidget* anchor() = 0;
     // Where opened documents are written.
     virtual QString documentFolder() const = 0;
+    // A part of a section that nobody sees in the page's first frame (the rows of a long list below the first
+    // screen): run after that frame is drawn, a few milliseconds a turn, in the order given; at once where the
+    // page is drawn already. Dropped when `context` is gone first.
+    virtual void afterFirstFrame(QObject* context, std::function<void()> part)
+    {
+        (void)context;
+        part();
+    }
 };

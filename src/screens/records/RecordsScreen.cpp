@@ -25,6 +25,7 @@
 #include "widgets/PageHost.h"
 #include "widgets/PageList.h"
 #include "widgets/Progress.h"
+#include "widgets/StepQueue.h"
 #include "widgets/TextLabel.h"
 #include "widgets/Theme.h"
 
@@ -36,6 +37,7 @@
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <utility>
 
 namespace {
 
@@ -44,13 +46,14 @@ namespace {
 class ListHolder final : public QWidget
 {
 public:
-    explicit ListHolder(QWidget* list, QWidget* parent)
+    explicit ListHolder(QWidget* parent)
         : QWidget(parent)
     {
         auto* layout = new QVBoxLayout(this);
         layout->setContentsMargins(0, 0, 0, 0);
-        layout->addWidget(list);
     }
+    // The list is made under the holder: a scroll area moved under a parent afterwards is restyled part by part.
+    void setList(QWidget* list) { layout()->addWidget(list); }
     QSize sizeHint() const override { return QSize(PageList::maxChildWidth, 600); }
     QSize minimumSizeHint() const override { return QSize(0, 0); }
 };
@@ -114,34 +117,9 @@ RecordsScreen::RecordsScreen(AppContext& ctx, QWidget* parent)
     m_stack = new QStackedWidget(this);
     layout->addWidget(m_stack);
 
-    m_card = new SignInCard(ctx, m_stack);
-    m_stack->addWidget(m_card);
-    m_stack->addWidget(new LoadingView(argb(hud::Accent), m_stack));
-
-    // The first read failed: the cloud, the reason and "Try again".
-    m_errorView = new QWidget(m_stack);
-    auto* errorColumn = new QVBoxLayout(m_errorView);
-    errorColumn->addStretch(1);
-    auto* cloud = new QLabel(m_errorView);
-    cloud->setPixmap(
-        iconPixmap(QStringLiteral("cloud_off"), QColor::fromRgba(theme.palette.muted), 48, devicePixelRatioF()));
-    errorColumn->addWidget(cloud, 0, Qt::AlignHCenter);
-    m_errorText = new TextLabel({}, theme.text.bodyLarge, m_errorView);
-    m_errorText->setObjectName(QStringLiteral("error"));
-    m_errorText->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    m_errorText->setMaximumWidth(560);
-    auto* textBox = new QWidget(m_errorView);
-    auto* textLayout = new QVBoxLayout(textBox);
-    textLayout->setContentsMargins(16, 16, 16, 16);
-    textLayout->addWidget(m_errorText);
-    errorColumn->addWidget(textBox, 0, Qt::AlignHCenter);
-    m_retry = new QPushButton(m_errorView);
-    m_retry->setObjectName(QStringLiteral("retry"));
-    m_retry->setCursor(Qt::PointingHandCursor);
-    errorColumn->addWidget(m_retry, 0, Qt::AlignHCenter);
-    errorColumn->addStretch(2);
-    m_stack->addWidget(m_errorView);
-    connect(m_retry, &QPushButton::clicked, this, [this] { m_ctx.records->refresh(); });
+    // The sign-in card is made when it is first needed: a signed-in person mostly never sees it.
+    m_loading = new LoadingView(argb(hud::Accent), m_stack);
+    m_stack->addWidget(m_loading);
 
     // The records: the chips, the links and the refresh button at their end, the busy bar, the sections, the
     // footer. With one person there are no chips, and the links share their row with the refresh button.
@@ -186,9 +164,13 @@ RecordsScreen::RecordsScreen(AppContext& ctx, QWidget* parent)
     m_footer->setColor(QColor::fromRgba(theme.palette.muted));
     m_footer->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     children << m_footer;
-    m_list = new PageList(children, 12);
-    m_listHolder = new ListHolder(m_list, m_stack);
+    auto* holder = new ListHolder(m_stack);
+    m_list = new PageList(children, 12, holder);
+    holder->setList(m_list);
+    m_listHolder = holder;
     m_stack->addWidget(m_listHolder);
+    m_steps = new StepQueue(this);
+    m_list->viewport()->installEventFilter(this);
 
     connect(m_ctx.session, &Session::changed, this, &RecordsScreen::refresh);
     connect(m_ctx.records, &RecordsStore::changed, this, &RecordsScreen::refresh);
@@ -196,11 +178,73 @@ RecordsScreen::RecordsScreen(AppContext& ctx, QWidget* parent)
     retranslate();
 }
 
+// The first read failed: the cloud, the reason and "Try again". Made when first needed, as the sign-in card.
+void RecordsScreen::makeErrorView()
+{
+    const HudTheme& theme = hudTheme();
+    m_errorView = new QWidget(m_stack);
+    auto* errorColumn = new QVBoxLayout(m_errorView);
+    errorColumn->addStretch(1);
+    auto* cloud = new QLabel(m_errorView);
+    cloud->setPixmap(
+        iconPixmap(QStringLiteral("cloud_off"), QColor::fromRgba(theme.palette.muted), 48, devicePixelRatioF()));
+    errorColumn->addWidget(cloud, 0, Qt::AlignHCenter);
+    m_errorText = new TextLabel({}, theme.text.bodyLarge, m_errorView);
+    m_errorText->setObjectName(QStringLiteral("error"));
+    m_errorText->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    m_errorText->setMaximumWidth(560);
+    auto* textBox = new QWidget(m_errorView);
+    auto* textLayout = new QVBoxLayout(textBox);
+    textLayout->setContentsMargins(16, 16, 16, 16);
+    textLayout->addWidget(m_errorText);
+    errorColumn->addWidget(textBox, 0, Qt::AlignHCenter);
+    m_retry = new QPushButton(m_errorView);
+    m_retry->setObjectName(QStringLiteral("retry"));
+    m_retry->setCursor(Qt::PointingHandCursor);
+    errorColumn->addWidget(m_retry, 0, Qt::AlignHCenter);
+    errorColumn->addStretch(2);
+    m_stack->addWidget(m_errorView);
+    connect(m_retry, &QPushButton::clicked, this, [this] { m_ctx.records->refresh(); });
+    m_retry->setText(t("Try again"));
+}
+
 QWidget* RecordsScreen::section(Section place) const
 {
     const auto i = static_cast<size_t>(place);
     m_list->fillNow(m_slots[i]);
     return m_built[i];
+}
+
+void RecordsScreen::afterFirstFrame(QObject* context, std::function<void()> part)
+{
+    if (m_listDrawn)
+        part();
+    else
+        m_afterFrame.emplace_back(context, std::move(part));
+}
+
+bool RecordsScreen::drawnWhole() const
+{
+    if (!m_afterFrame.empty() || !m_steps->isEmpty())
+        return false;
+    for (QWidget* slot : m_slots)
+        if (m_list->isDeferred(slot))
+            return false;
+    return true;
+}
+
+bool RecordsScreen::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Paint && watched == m_list->viewport() && !m_listDrawn) {
+        // The first frame is being drawn: what waited for it follows from the next turn on.
+        m_listDrawn = true;
+        for (auto& [context, part] : std::exchange(m_afterFrame, {}))
+            m_steps->add([context = std::move(context), part = std::move(part)] {
+                if (context)
+                    part();
+            });
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void RecordsScreen::act(const QString& path, const Fields& fields)
@@ -229,7 +273,8 @@ void RecordsScreen::toastError(const QString& text)
 
 void RecordsScreen::retranslate()
 {
-    m_retry->setText(t("Try again"));
+    if (m_retry)
+        m_retry->setText(t("Try again"));
     m_refresh->setToolTip(t("Refresh"));
     m_refresh->setAccessibleName(t("Refresh"));
     m_footer->setText(t("Guidance, not diagnosis — always consult your doctor for medical decisions."));
@@ -252,12 +297,18 @@ void RecordsScreen::refresh()
 
     switch (m_state) {
     case State::SignedOut:
+        if (!m_card) {
+            m_card = new SignInCard(m_ctx, m_stack);
+            m_stack->insertWidget(0, m_card);
+        }
         m_stack->setCurrentWidget(m_card);
         break;
     case State::Loading:
-        m_stack->setCurrentIndex(1);
+        m_stack->setCurrentWidget(m_loading);
         break;
     case State::Error:
+        if (!m_errorView)
+            makeErrorView();
         m_errorText->setText(t(*records.error()));
         m_stack->setCurrentWidget(m_errorView);
         break;

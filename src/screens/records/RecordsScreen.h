@@ -4,9 +4,12 @@
 #include "utils/Json.h"
 
 #include <QList>
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 #include <array>
+#include <functional>
+#include <vector>
 
 struct AppContext;
 class LinearProgress;
@@ -15,6 +18,7 @@ class QStackedWidget;
 class QPushButton;
 class QToolButton;
 class SignInCard;
+class StepQueue;
 class TextLabel;
 
 // The "My records" tab: the sign-in card while nobody is signed in; a spinner while there is no summary and
@@ -63,12 +67,19 @@ public:
     void toastError(const QString& text) override;
     QWidget* anchor() override { return this; }
     QString documentFolder() const override { return m_documentFolder; }
+    void afterFirstFrame(QObject* context, std::function<void()> part) override;
+    // Every section is drawn and holds all it shows: nothing waits for a later turn.
+    bool drawnWhole() const;
 
 Q_SIGNALS:
     // Each transient message the page showed, as shown.
     void toasted(const QString& text);
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    void makeErrorView();
     void retranslate();
     void syncSubjects();
     void syncSections(bool all);
@@ -78,10 +89,11 @@ private:
     State m_state = State::SignedOut;
     QString m_documentFolder;
     QStackedWidget* m_stack;
-    SignInCard* m_card;
-    QWidget* m_errorView;
-    TextLabel* m_errorText;
-    QPushButton* m_retry;
+    SignInCard* m_card = nullptr;
+    QWidget* m_loading;
+    QWidget* m_errorView = nullptr;
+    TextLabel* m_errorText = nullptr;
+    QPushButton* m_retry = nullptr;
     PageList* m_list;
     QWidget* m_listHolder;
     QWidget* m_chips;
@@ -95,4 +107,8 @@ private:
     quint64 m_drawnVersion = 0;
     Json m_drawn;
     QString m_chipsFor;
+    // The parts of sections that wait for the list's first frame, and the queue that runs them after it.
+    bool m_listDrawn = false;
+    std::vector<std::pair<QPointer<QObject>, std::function<void()>>> m_afterFrame;
+    StepQueue* m_steps;
 };

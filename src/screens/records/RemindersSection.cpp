@@ -15,10 +15,15 @@
 #include <QPainter>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <memory>
 
 using namespace recordsui;
 
 namespace {
+
+// The entries built with the section: an entry stands about 100 high, so eight fill a window from its top.
+constexpr qsizetype kFirstEntries = 8;
 
 void addReminder(RecordsPage* page)
 {
@@ -133,8 +138,25 @@ RemindersSection::RemindersSection(const Json& summary, RecordsPage& page, QWidg
     if (entries.isEmpty())
         add(hint(t("No medicines or appointments yet."), body()));
     Chip* face = entries.isEmpty() ? nullptr : chipFace(this);
-    for (const records::ReminderView& r : entries)
-        add(block(r, &m_page, face, body()));
+    // A heavy account lists dozens of medicines: the page's first frame gets what one screen can hold, and the
+    // rest follow it, one entry a part, in order.
+    const qsizetype first = std::min(entries.size(), kFirstEntries);
+    for (qsizetype i = 0; i < first; ++i)
+        add(block(entries[i], &m_page, face, body()));
+    if (first < entries.size()) {
+        const auto rest = std::make_shared<const QList<records::ReminderView>>(entries.mid(first));
+        for (qsizetype i = 0; i < rest->size(); ++i)
+            m_page.afterFirstFrame(this, [this, rest, i, face] {
+                QWidget* entry = block(rest->at(i), &m_page, face, body());
+                add(entry);
+                // Shown with the column held: a widget shown lays its parent's layout out at once, every entry
+                // made so far with it.
+                QLayout* column = body()->layout();
+                column->setEnabled(false);
+                entry->show();
+                column->setEnabled(true);
+            });
+    }
 
     RecordsPage* p = &m_page;
     connect(headerAction(), &QToolButton::clicked, this, [p] { addReminder(p); });
