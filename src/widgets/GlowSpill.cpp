@@ -2,6 +2,7 @@
 
 #include <QEvent>
 #include <QMoveEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QResizeEvent>
 #include <QWidget>
@@ -53,10 +54,12 @@ public:
     void remove(GlowSpill* spill) { m_spills.removeOne(spill); }
     bool isEmpty() const { return m_spills.isEmpty(); }
 
-    void paintAll(QPainter& p) const
+    // Only the glows that reach into `area` (the host's part being painted): a long page's host holds the glows
+    // of every section, and a glow's first drawing blurs its shape.
+    void paintAll(QPainter& p, const QRect& area) const
     {
         for (const GlowSpill* s : m_spills)
-            if (s->m_widget->isVisible())
+            if (s->m_widget->isVisible() && s->glowRectIn(m_host, s->m_widget->geometry()).intersects(area))
                 s->paintOn(p, m_host);
     }
 
@@ -64,7 +67,7 @@ public:
     {
         if (watched == m_host && event->type() == QEvent::Paint && !m_spills.isEmpty()) {
             QPainter p(m_host);
-            paintAll(p);
+            paintAll(p, static_cast<const QPaintEvent*>(event)->rect());
         }
         return false;
     }
@@ -171,10 +174,10 @@ void GlowSpill::paintOn(QPainter& p, QWidget* host) const
     p.restore();
 }
 
-void GlowSpill::paintHosted(QWidget* surface, QPainter& p)
+void GlowSpill::paintHosted(QWidget* surface, QPainter& p, const QRect& area)
 {
     if (const HostedGlows* hosted = HostedGlows::find(surface))
-        hosted->paintAll(p);
+        hosted->paintAll(p, area);
 }
 
 bool GlowSpill::eventFilter(QObject* watched, QEvent* event)
