@@ -152,14 +152,32 @@ void DishCards::paintEvent(QPaintEvent* event)
             y += lh;
         }
         if (!c.mark.isEmpty()) {
-            QFont mf = font();
-            mf.setPixelSize(24);
-            p.setFont(mf);
-            p.setPen(text);
             const QRect mark(cardRect(n).right() - kPadX - kMarkWidth, cardRect(n).top(), kMarkWidth, rowHeight());
-            p.drawText(mark, Qt::AlignRight | Qt::AlignVCenter, c.mark);
+            p.drawPixmap(mark.topLeft(), markPicture(c.mark, text));
         }
     }
+}
+
+// A colour emoji's glyph is a picture the font engine decodes again each time it is drawn; the marks are few, so
+// each is drawn once per row height and copied onto the cards from then on.
+const QPixmap& DishCards::markPicture(const QString& mark, const QColor& pen) const
+{
+    const qreal dpr = devicePixelRatioF();
+    const QSize size(kMarkWidth, rowHeight());
+    QPixmap& picture = m_marks[mark];
+    if (picture.isNull() || picture.devicePixelRatio() != dpr || picture.deviceIndependentSize().toSize() != size) {
+        picture = QPixmap((QSizeF(size) * dpr).toSize());
+        picture.setDevicePixelRatio(dpr);
+        picture.fill(Qt::transparent);
+        QPainter p(&picture);
+        p.setRenderHint(QPainter::Antialiasing);
+        QFont mf = font();
+        mf.setPixelSize(24);
+        p.setFont(mf);
+        p.setPen(pen);
+        p.drawText(QRect(QPoint(0, 0), size), Qt::AlignRight | Qt::AlignVCenter, mark);
+    }
+    return picture;
 }
 
 void DishCards::mouseMoveEvent(QMouseEvent* event)
@@ -258,6 +276,7 @@ void DishCards::changeEvent(QEvent* event)
 {
     if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) {
         m_rowHeight = -1;
+        m_marks.clear();
         updateGeometry();
     }
     QWidget::changeEvent(event);

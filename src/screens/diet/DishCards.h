@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QHash>
+#include <QPixmap>
 #include <QString>
 #include <QWidget>
 #include <vector>
@@ -64,10 +66,12 @@ private:
     void setCurrent(int n);
     int rowHeight() const;
     int shownAt(const QPoint& pos) const;
+    const QPixmap& markPicture(const QString& mark, const QColor& pen) const;
 
     std::vector<Card> m_cards;
     std::vector<int> m_shown;
     int m_hover = -1;
     int m_current = -1; // the shown card that Enter opens
     mutable int m_rowHeight = -1;
+    mutable QHash<QString, QPixmap> m_marks; // each mark as drawn at the row height
 };
