@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFont>
 #include <QHash>
 #include <QPixmap>
 #include <QString>
@@ -67,6 +68,15 @@ private:
     int rowHeight() const;
     int shownAt(const QPoint& pos) const;
     const QPixmap& markPicture(const QString& mark, const QColor& pen) const;
+    // A card's title, line and preparation as drawn at a width: their faces, line heights and elided texts.
+    struct Drawn
+    {
+        int width = -1;
+        QFont fonts[3];
+        int heights[3] = {};
+        QString texts[3];
+    };
+    const Drawn& drawn(int place, int width) const;
 
     std::vector<Card> m_cards;
     std::vector<int> m_shown;
@@ -74,4 +84,5 @@ private:
     int m_current = -1; // the shown card that Enter opens
     mutable int m_rowHeight = -1;
     mutable QHash<QString, QPixmap> m_marks; // each mark as drawn at the row height
+    mutable std::vector<Drawn> m_drawn;      // per card, made as it is first drawn
 };
