@@ -122,6 +122,13 @@ QCache<QString, QPixmap>& pixmapCache()
     return cache;
 }
 
+// Blurred shadow shapes, 8 bits a pixel, by shape and blur.
+QCache<QString, QImage>& maskCache()
+{
+    static QCache<QString, QImage> cache(4 * 1024 * 1024);
+    return cache;
+}
+
 void insertCached(const QString& key, const QPixmap& pm)
 {
     const qint64 bytes = qint64(pm.width()) * pm.height() * 4;
@@ -162,17 +169,27 @@ ShadowTile shadowTile(int shapeW, int shapeH, int radius, const BoxShadow& s, qr
         tile.pixmap = *hit;
         return tile;
     }
-    QImage mask(w + 2 * tile.pad, h + 2 * tile.pad, QImage::Format_Alpha8);
-    mask.fill(0);
-    {
-        QPainter p(&mask);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(Qt::white);
-        p.drawRoundedRect(QRectF(tile.pad, tile.pad, w, h), radius, radius);
+    // The blurred shape does not depend on the colour: cards that differ only in their glow's colour (a row of
+    // coloured figures) blur it once.
+    const QString maskKey =
+        QStringLiteral("%1x%2|r%3|p%4|b%5").arg(w).arg(h).arg(radius).arg(tile.pad).arg(s.blur * dpr, 0, 'f', 3);
+    QImage mask;
+    if (const QImage* known = maskCache().object(maskKey)) {
+        mask = *known;
+    } else {
+        mask = QImage(w + 2 * tile.pad, h + 2 * tile.pad, QImage::Format_Alpha8);
+        mask.fill(0);
+        {
+            QPainter p(&mask);
+            p.setRenderHint(QPainter::Antialiasing);
+            p.setPen(Qt::NoPen);
+            p.setBrush(Qt::white);
+            p.drawRoundedRect(QRectF(tile.pad, tile.pad, w, h), radius, radius);
+        }
+        gaussianBlur(mask, blurSigma(s.blur * dpr));
+        ++blurRenders();
+        maskCache().insert(maskKey, new QImage(mask), std::max<qsizetype>(1, mask.sizeInBytes()));
     }
-    gaussianBlur(mask, blurSigma(s.blur * dpr));
-    ++blurRenders();
     tile.pixmap = QPixmap::fromImage(colorize(mask, s.color));
     insertCached(key, tile.pixmap);
     return tile;

@@ -124,7 +124,7 @@ void DecoratedBox::paintEvent(QPaintEvent* event)
             bodyCache().insert(key, new QPixmap(body), qsizetype(body.width()) * body.height() * 4);
         }
         p.drawPixmap(need.topLeft(), body, QRectF(QPointF(need.topLeft()) * dpr, QSizeF(need.size()) * dpr));
-        GlowSpill::paintHosted(this, p);
+        GlowSpill::paintHosted(this, p, need);
         return;
     }
     const bool valid = m_bodySize == size() && m_body.devicePixelRatio() == dpr && m_bodyFor == m_decoration &&
@@ -152,5 +152,5 @@ void DecoratedBox::paintEvent(QPaintEvent* event)
     }
     p.drawPixmap(m_bodyRect.topLeft(), m_body,
                  QRectF(QPointF(m_bodyRect.topLeft()) * dpr, QSizeF(m_bodyRect.size()) * dpr));
-    GlowSpill::paintHosted(this, p);
+    GlowSpill::paintHosted(this, p, need);
 }

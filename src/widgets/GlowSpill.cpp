@@ -54,12 +54,12 @@ public:
     void remove(GlowSpill* spill) { m_spills.removeOne(spill); }
     bool isEmpty() const { return m_spills.isEmpty(); }
 
-    // Only the glows that reach into `dirty` when it is given: a long list repaints a few cards' worth of glows.
-    void paintAll(QPainter& p, const QRect& dirty = QRect()) const
+    // Only the glows that reach into `area` (the host's part being painted): a long page's host holds the glows
+    // of every section, and a glow's first drawing blurs its shape.
+    void paintAll(QPainter& p, const QRect& area) const
     {
         for (const GlowSpill* s : m_spills)
-            if (s->m_widget->isVisible() &&
-                (!dirty.isValid() || s->glowRectIn(m_host, s->m_widget->geometry()).intersects(dirty)))
+            if (s->m_widget->isVisible() && s->glowRectIn(m_host, s->m_widget->geometry()).intersects(area))
                 s->paintOn(p, m_host);
     }
 
@@ -174,10 +174,10 @@ void GlowSpill::paintOn(QPainter& p, QWidget* host) const
     p.restore();
 }
 
-void GlowSpill::paintHosted(QWidget* surface, QPainter& p)
+void GlowSpill::paintHosted(QWidget* surface, QPainter& p, const QRect& area)
 {
     if (const HostedGlows* hosted = HostedGlows::find(surface))
-        hosted->paintAll(p);
+        hosted->paintAll(p, area);
 }
 
 bool GlowSpill::eventFilter(QObject* watched, QEvent* event)

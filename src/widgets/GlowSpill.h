@@ -3,6 +3,7 @@
 #include <QMargins>
 #include <QObject>
 #include <QPointer>
+#include <QRect>
 #include <QRectF>
 #include <functional>
 
@@ -33,8 +34,8 @@ public:
     // Repaints the glow's area on the host (after the glow changed).
     void refresh();
 
-    // Called by glow surfaces at the end of their own painting.
-    static void paintHosted(QWidget* surface, QPainter& p);
+    // Called by glow surfaces at the end of their own painting, with the part of the surface being painted.
+    static void paintHosted(QWidget* surface, QPainter& p, const QRect& area);
     static void markSurface(QWidget* surface);
     // How many event filters the glows of this program have put on their hosts.
     static int hostFilterCount();

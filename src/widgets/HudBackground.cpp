@@ -177,5 +177,5 @@ void HudBackground::paintEvent(QPaintEvent* event)
         p.drawPixmap(r.topLeft(), m_cache, QRectF(QPointF(r.topLeft()) * dpr, QSizeF(r.size()) * dpr).toRect());
     }
     p.setClipping(false);
-    GlowSpill::paintHosted(this, p);
+    GlowSpill::paintHosted(this, p, event->rect());
 }

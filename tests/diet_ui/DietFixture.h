@@ -14,6 +14,7 @@
 #include "support/FakeSite.h"
 #include "support/TempPrefs.h"
 #include "widgets/PageHost.h"
+#include "widgets/PageList.h"
 #include "widgets/RemotePage.h"
 
 #include <QApplication>
@@ -111,7 +112,18 @@ protected:
     static void waitShown(RemotePage* page)
     {
         EXPECT_TRUE(waitUntil([&] { return page->state() != RemotePage::State::Loading && !page->loading(); }));
+        // The parts of a long page below its first screenful follow in the turns after it is drawn.
+        EXPECT_TRUE(waitUntil([&] { return filled(page); }));
         settle();
+    }
+
+    static bool filled(const QWidget* page)
+    {
+        for (const PageList* list : page->findChildren<PageList*>())
+            for (QWidget* part : list->items())
+                if (list->isDeferred(part))
+                    return false;
+        return true;
     }
 
     // Runs an action on a page and waits for the reload of `path` that follows it.

@@ -52,6 +52,7 @@ void DishCards::setCards(std::vector<Card> cards)
     m_hover = -1;
     m_current = -1;
     m_rowHeight = -1; // the first card, whose script sets the line heights, may be another
+    m_drawn.clear();
     updateGeometry();
     update();
 }
@@ -135,31 +136,66 @@ void DishCards::paintEvent(QPaintEvent* event)
         paintBoxBody(p, box, panel);
 
         const QRect inner = cardRect(n).adjusted(kPadX, kPadY, -kPadX - (c.mark.isEmpty() ? 0 : kMarkWidth), -kPadY);
-        const QFont tf = titleFont(c.title);
-        const int th = lineHeightFor(tf, c.title);
-        p.setFont(tf);
+        const Drawn& d = drawn(m_shown[size_t(n)], inner.width());
+        p.setFont(d.fonts[0]);
         p.setPen(text);
-        p.drawText(QRect(inner.left(), inner.top(), inner.width(), th), Qt::AlignLeft | Qt::AlignVCenter,
-                   QFontMetrics(tf).elidedText(c.title, Qt::ElideRight, inner.width()));
-        int y = inner.top() + th + 4;
+        p.drawText(QRect(inner.left(), inner.top(), inner.width(), d.heights[0]), Qt::AlignLeft | Qt::AlignVCenter,
+                   d.texts[0]);
+        int y = inner.top() + d.heights[0] + 4;
         p.setPen(muted);
-        for (const QString* line : {&c.line, &c.prep}) {
-            const QFont lf = lineFont(*line);
-            const int lh = lineHeightFor(lf, *line);
-            p.setFont(lf);
-            p.drawText(QRect(inner.left(), y, inner.width(), lh), Qt::AlignLeft | Qt::AlignVCenter,
-                       QFontMetrics(lf).elidedText(*line, Qt::ElideRight, inner.width()));
-            y += lh;
+        for (int i = 1; i < 3; ++i) {
+            p.setFont(d.fonts[i]);
+            p.drawText(QRect(inner.left(), y, inner.width(), d.heights[i]), Qt::AlignLeft | Qt::AlignVCenter,
+                       d.texts[i]);
+            y += d.heights[i];
         }
         if (!c.mark.isEmpty()) {
-            QFont mf = font();
-            mf.setPixelSize(24);
-            p.setFont(mf);
-            p.setPen(text);
             const QRect mark(cardRect(n).right() - kPadX - kMarkWidth, cardRect(n).top(), kMarkWidth, rowHeight());
-            p.drawText(mark, Qt::AlignRight | Qt::AlignVCenter, c.mark);
+            p.drawPixmap(mark.topLeft(), markPicture(c.mark, text));
         }
     }
+}
+
+// Choosing a face for a text, measuring its line and eliding it shape the text each time: a card keeps what it
+// drew at its width, so a keystroke that moves it draws the same strings without working them out again.
+const DishCards::Drawn& DishCards::drawn(int place, int width) const
+{
+    if (m_drawn.size() != m_cards.size())
+        m_drawn.assign(m_cards.size(), Drawn{});
+    Drawn& d = m_drawn[size_t(place)];
+    if (d.width != width) {
+        const Card& c = m_cards[size_t(place)];
+        const QString* texts[] = {&c.title, &c.line, &c.prep};
+        for (int i = 0; i < 3; ++i) {
+            d.fonts[i] = i == 0 ? titleFont(*texts[i]) : lineFont(*texts[i]);
+            d.heights[i] = lineHeightFor(d.fonts[i], *texts[i]);
+            d.texts[i] = QFontMetrics(d.fonts[i]).elidedText(*texts[i], Qt::ElideRight, width);
+        }
+        d.width = width;
+    }
+    return d;
+}
+
+// A colour emoji's glyph is a picture the font engine decodes again each time it is drawn; the marks are few, so
+// each is drawn once per row height and copied onto the cards from then on.
+const QPixmap& DishCards::markPicture(const QString& mark, const QColor& pen) const
+{
+    const qreal dpr = devicePixelRatioF();
+    const QSize size(kMarkWidth, rowHeight());
+    QPixmap& picture = m_marks[mark];
+    if (picture.isNull() || picture.devicePixelRatio() != dpr || picture.deviceIndependentSize().toSize() != size) {
+        picture = QPixmap((QSizeF(size) * dpr).toSize());
+        picture.setDevicePixelRatio(dpr);
+        picture.fill(Qt::transparent);
+        QPainter p(&picture);
+        p.setRenderHint(QPainter::Antialiasing);
+        QFont mf = font();
+        mf.setPixelSize(24);
+        p.setFont(mf);
+        p.setPen(pen);
+        p.drawText(QRect(QPoint(0, 0), size), Qt::AlignRight | Qt::AlignVCenter, mark);
+    }
+    return picture;
 }
 
 void DishCards::mouseMoveEvent(QMouseEvent* event)
@@ -258,6 +294,8 @@ void DishCards::changeEvent(QEvent* event)
 {
     if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) {
         m_rowHeight = -1;
+        m_marks.clear();
+        m_drawn.clear();
         updateGeometry();
     }
     QWidget::changeEvent(event);

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QFont>
+#include <QHash>
+#include <QPixmap>
 #include <QString>
 #include <QWidget>
 #include <vector>
@@ -64,10 +67,22 @@ private:
     void setCurrent(int n);
     int rowHeight() const;
     int shownAt(const QPoint& pos) const;
+    const QPixmap& markPicture(const QString& mark, const QColor& pen) const;
+    // A card's title, line and preparation as drawn at a width: their faces, line heights and elided texts.
+    struct Drawn
+    {
+        int width = -1;
+        QFont fonts[3];
+        int heights[3] = {};
+        QString texts[3];
+    };
+    const Drawn& drawn(int place, int width) const;
 
     std::vector<Card> m_cards;
     std::vector<int> m_shown;
     int m_hover = -1;
     int m_current = -1; // the shown card that Enter opens
     mutable int m_rowHeight = -1;
+    mutable QHash<QString, QPixmap> m_marks; // each mark as drawn at the row height
+    mutable std::vector<Drawn> m_drawn;      // per card, made as it is first drawn
 };

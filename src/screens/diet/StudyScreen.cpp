@@ -27,6 +27,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QToolButton>
+#include <memory>
 
 namespace {
 
@@ -161,36 +162,47 @@ QWidget* weekTable(const StudyAnswer& a)
     return card(t("Week by week"), "calendar_view_week", scroll, "weekly");
 }
 
+QWidget* logRow(const StudyRow& r, RemoteCtl& ctl)
+{
+    const bool actual = r.source == u"actual";
+    const QString iconName = actual                  ? QStringLiteral("check_circle")
+                             : r.source == u"manual" ? QStringLiteral("edit")
+                                                     : QStringLiteral("restaurant_menu");
+    QToolButton* remove = makeIconButton(QStringLiteral("delete"), t("Delete"));
+    remove->setObjectName(QStringLiteral("deleteDay"));
+    remove->setAccessibleName(tf("Delete {name}", {{QStringLiteral("name"), studyRowTitle(r)}}));
+    remove->setIconSize(QSize(20, 20));
+    const QString path = studyDeletePath(r.id);
+    QObject::connect(remove, &QToolButton::clicked, remove, [ctl = QPointer<RemoteCtl>(&ctl), path] {
+        if (ctl)
+            ctl->act(path, {});
+    });
+    auto* row = new DayRow(iconName, actual ? argb(hud::Good) : argb(hud::Accent), studyRowTitle(r), studyRowLine(r),
+                           remove);
+    row->setObjectName(QStringLiteral("logRow"));
+    return row;
+}
+
+// The daily log, a day per row (at most studyLogLimit of them).
 QWidget* dailyLog(const StudyAnswer& a, RemoteCtl& ctl)
 {
-    const HudTheme& theme = hudTheme();
     QList<QWidget*> rows;
     const std::vector<const StudyRow*> shown = studyLog(a);
-    if (shown.empty()) {
-        auto* none = text(t("Nothing logged yet — save an Auto Menu, log what you ate, or tap \"Log a day\"."),
-                          theme.text.bodyMedium, QStringLiteral("nothingLogged"));
-        rows << none;
-    }
-    for (const StudyRow* r : shown) {
-        const bool actual = r->source == u"actual";
-        const QString iconName = actual                   ? QStringLiteral("check_circle")
-                                 : r->source == u"manual" ? QStringLiteral("edit")
-                                                          : QStringLiteral("restaurant_menu");
-        QToolButton* remove = makeIconButton(QStringLiteral("delete"), t("Delete"));
-        remove->setObjectName(QStringLiteral("deleteDay"));
-        remove->setAccessibleName(tf("Delete {name}", {{QStringLiteral("name"), studyRowTitle(*r)}}));
-        remove->setIconSize(QSize(20, 20));
-        const QString path = studyDeletePath(r->id);
-        QObject::connect(remove, &QToolButton::clicked, remove, [ctl = QPointer<RemoteCtl>(&ctl), path] {
-            if (ctl)
-                ctl->act(path, {});
-        });
-        auto* row = new DayRow(iconName, actual ? argb(hud::Good) : argb(hud::Accent), studyRowTitle(*r),
-                               studyRowLine(*r), remove);
-        row->setObjectName(QStringLiteral("logRow"));
-        rows << row;
-    }
+    if (shown.empty())
+        rows << text(t("Nothing logged yet — save an Auto Menu, log what you ate, or tap \"Log a day\"."),
+                     hudTheme().text.bodyMedium, QStringLiteral("nothingLogged"));
+    for (const StudyRow* r : shown)
+        rows << logRow(*r, ctl);
     return card(t("Daily log"), "list", columnOf(rows, 0), "dailyLog");
+}
+
+// The parts below the first screenful: built as they come near the view, else in the turns after the first frame.
+void addLater(PageList* list, int estimate, std::function<QWidget*()> make)
+{
+    auto* slot = columnOf({}, 0);
+    list->addWidget(slot);
+    list->defer(slot, [slot, make = std::move(make)] { slot->layout()->addWidget(make()); }, estimate);
+    list->fillInSteps();
 }
 
 } // namespace
@@ -288,8 +300,12 @@ QWidget* StudyScreen::buildBody(const Json& data, RemoteCtl& ctl)
     if (a.weights.size() >= 2 || a.kcals.size() >= 2)
         list->addWidget(trends(a));
     list->addWidget(analysis(a));
+    // Estimates near the parts' heights, so the scroll bar hardly moves as they are built.
+    auto kept = std::make_shared<const StudyAnswer>(a);
     if (!a.weekly.empty())
-        list->addWidget(weekTable(a));
-    list->addWidget(dailyLog(a, ctl));
+        addLater(list, 90 + 30 * int(a.weekly.size()), [kept] { return weekTable(*kept); });
+    addLater(list, 70 + 52 * int(studyLog(a).size()), [kept, ctl = QPointer<RemoteCtl>(&ctl)]() -> QWidget* {
+        return ctl ? dailyLog(*kept, *ctl) : new QWidget;
+    });
     return list;
 }
