@@ -191,9 +191,11 @@ Json SessionList::list(qsizetype most) const
         return Json::array();
     if (most < 0)
         return json::parse(m_text).value(); // written by this class: it reads
+    // The list's own text, read element by element where it stands: a list of clients reads the newest session
+    // of each.
     Json out = Json::array();
     for (const auto& [at, size] : json::elementsOf(m_text, most))
-        out.push_back(json::parse(m_text.mid(at, size)).value());
+        out.push_back(Json::parse(m_text.constData() + at, m_text.constData() + at + size, nullptr, false));
     return out;
 }
 
