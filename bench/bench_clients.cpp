@@ -60,14 +60,16 @@ Client heavyClient(int i)
                             {"cue", "After I clear the plates"},
                             {"tiny", "Walk to the gate and back"},
                             {"reward", "A call with my brother"}});
+    Json sessions = Json::array();
     for (int s = 0; s < sessionsEach; ++s)
-        c.sessions.push_back(Json{{"date", dayKey(today.addDays(-7 * (s + 1))).toStdString()},
-                                  {"kind", "Yoga class"},
-                                  {"minutes", 45},
-                                  {"feel", 1 + s % 5},
-                                  {"notes", "Back felt looser after cat-cow; kept the breath slow."},
-                                  {"homework", "Cat-cow and long exhale every morning"},
-                                  {"next", ""}});
+        sessions.push_back(Json{{"date", dayKey(today.addDays(-7 * (s + 1))).toStdString()},
+                                {"kind", "Yoga class"},
+                                {"minutes", 45},
+                                {"feel", 1 + s % 5},
+                                {"notes", "Back felt looser after cat-cow; kept the breath slow."},
+                                {"homework", "Cat-cow and long exhale every morning"},
+                                {"next", ""}});
+    c.sessions = SessionList(sessions);
     c.created = dayKey(today.addDays(-400 + i % 300));
     return c;
 }

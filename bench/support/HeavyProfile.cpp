@@ -191,6 +191,7 @@ Client client(const Profile& p, int i)
                             {"cue", "After I clear the plates"},
                             {"tiny", "Walk to the gate and back"},
                             {"reward", "A call with my brother"}});
+    Json sessions = Json::array();
     for (int s = 0; s < p.sessionsPerClient(); ++s) {
         Json e = Json::object();
         e["date"] = json::fromString(dayKey(p.today.addDays(-7 * (s + 1) - i % 7)));
@@ -200,8 +201,9 @@ Client client(const Profile& p, int i)
         e["notes"] = "Back felt looser after cat-cow; kept the breath slow.";
         e["homework"] = "Cat-cow and long exhale every morning";
         e["next"] = s == 0 ? json::fromString(c.next) : Json("");
-        c.sessions.push_back(std::move(e));
+        sessions.push_back(std::move(e));
     }
+    c.sessions = SessionList(sessions);
     c.created = dayKey(p.today.addDays(-(p.clients() - i) / 2 - 30));
     return c;
 }

@@ -18,12 +18,10 @@ ClientStore::~ClientStore()
 
 namespace {
 
-// The book as read and decoded on a worker: the clients that could be read, each with its text as a save writes
-// it, and what could not be read.
+// The book as read and decoded on a worker: the clients that could be read, and what could not be.
 struct StoredBook
 {
     QList<Client> clients;
-    QList<QByteArray> encoded;
     int unreadable = 0;
     bool partly = false; // a client read with something dropped or flattened
     Preferences::Values raw;
@@ -48,8 +46,6 @@ StoredBook readBook(Preferences::Values& raw)
                 if (client) {
                     out.partly = out.partly || !Client::readsWhole(e, &members);
                     out.clients << std::move(client).value();
-                    // Encoded here, so the first save after a start does not encode the whole book.
-                    out.encoded << out.clients.last().toJsonBytes();
                 } else {
                     ++out.unreadable;
                 }
@@ -92,7 +88,6 @@ QCoro::Task<> ClientStore::init()
     }
 
     m_clients = std::move(stored.clients);
-    m_encoded = std::move(stored.encoded);
     m_coach = std::move(coach);
     m_unreadable = stored.unreadable;
     m_loaded = true;
@@ -139,7 +134,6 @@ QCoro::Task<ClientStore::Added> ClientStore::add(QString name)
     c.name = name.trimmed();
     c.created = today();
     m_clients.prepend(c);
-    m_encoded.prepend(QByteArray());
     const bool saved = co_await saveBook();
     co_return Added{std::move(c), saved};
 }
@@ -149,7 +143,6 @@ QCoro::Task<bool> ClientStore::update(Client client)
     for (qsizetype i = 0; i < m_clients.size(); ++i) {
         if (m_clients.at(i).id == client.id) {
             m_clients[i] = std::move(client);
-            m_encoded[i] = QByteArray();
             co_return co_await saveBook();
         }
     }
@@ -159,11 +152,7 @@ QCoro::Task<bool> ClientStore::update(Client client)
 QCoro::Task<bool> ClientStore::addSession(Client client, Json entry)
 {
     const QString next = json::text(entry, "next");
-    Json sessions = Json::array();
-    sessions.push_back(std::move(entry));
-    for (Json& e : client.sessions)
-        sessions.push_back(std::move(e));
-    client.sessions = std::move(sessions);
+    client.sessions.prepend(entry);
     if (!next.isEmpty())
         client.next = next;
     co_return co_await update(std::move(client));
@@ -172,10 +161,8 @@ QCoro::Task<bool> ClientStore::addSession(Client client, Json entry)
 QCoro::Task<bool> ClientStore::remove(QString id)
 {
     for (qsizetype i = m_clients.size() - 1; i >= 0; --i) {
-        if (m_clients.at(i).id == id) {
+        if (m_clients.at(i).id == id)
             m_clients.removeAt(i);
-            m_encoded.removeAt(i);
-        }
     }
     co_return co_await saveBook();
 }
@@ -213,30 +200,23 @@ bool ClientStore::takeUnreadableNotice()
 
 QString ClientStore::clientsText() const
 {
-    encodeChanged();
-    return QString::fromUtf8(joinBook(m_encoded));
+    return QString::fromUtf8(encodeBook(m_clients));
 }
 
-void ClientStore::encodeChanged() const
+QByteArray ClientStore::encodeBook(const QList<Client>& clients)
 {
-    for (qsizetype i = 0; i < m_clients.size(); ++i)
-        if (m_encoded[i].isNull())
-            m_encoded[i] = m_clients[i].toJsonBytes();
-}
-
-QByteArray ClientStore::joinBook(const QList<QByteArray>& encoded)
-{
-    // The compact text of an array is its elements' compact texts between brackets, joined by commas.
+    // The compact text of an array is its elements' compact texts between brackets, joined by commas. The
+    // sessions are most of it, and are kept as text: room for them and a little more per client is made at once.
     qsizetype size = 2;
-    for (const QByteArray& e : encoded)
-        size += e.size() + 1;
+    for (const Client& c : clients)
+        size += c.sessions.text().size() + 1024;
     QByteArray book;
     book.reserve(size);
     book += '[';
-    for (qsizetype i = 0; i < encoded.size(); ++i) {
+    for (qsizetype i = 0; i < clients.size(); ++i) {
         if (i > 0)
             book += ',';
-        book += encoded[i];
+        clients[i].appendJsonBytes(book);
     }
     book += ']';
     return book;
@@ -252,10 +232,8 @@ QCoro::Task<bool> ClientStore::saveBook()
     PrefBatch batch;
     // The copies travel in the same transaction as the value that overwrites what they keep.
     addAsides(batch);
-    // Only the clients changed since the last save are encoded here; the writer joins the texts, from a copy
-    // of the list that shares them.
-    encodeChanged();
-    batch.setUtf8String(clientsKey, [encoded = m_encoded] { return joinBook(encoded); });
+    // Encoded by the writer, from a copy of the list that shares the clients (and their sessions' texts).
+    batch.setUtf8String(clientsKey, [clients = m_clients] { return encodeBook(clients); });
     const size_t asides = m_asides.size();
     // Asked for before the change is shown, so that a change made on the notice is written after this one.
     const QCoro::Task<bool> written = m_prefs.write(std::move(batch));

@@ -86,8 +86,7 @@ Q_SIGNALS:
 
 private:
     QCoro::Task<bool> saveBook();
-    void encodeChanged() const;
-    static QByteArray joinBook(const QList<QByteArray>& encoded);
+    static QByteArray encodeBook(const QList<Client>& clients);
     void keepAside(const QString& key, const PrefValue& value);
     void addAsides(PrefBatch& batch) const;
 
@@ -100,8 +99,4 @@ private:
     int m_unreadable = 0;
     bool m_noticePending = false;
     stored::Asides m_asides; // written with the next save
-    // The JSON text of each client as UTF-8, in book order, as the next save writes it; a null text is encoded
-    // anew at the next save. A save after one change then encodes one client, not the whole book, and hands
-    // the store the bytes it keeps, with no conversion on the way.
-    mutable QList<QByteArray> m_encoded;
 };

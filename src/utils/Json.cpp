@@ -552,4 +552,26 @@ std::optional<QList<Span>> arrayElements(const QByteArray& utf8)
     }
 }
 
+QList<Span> elementsOf(const QByteArray& arrayText, qsizetype most)
+{
+    RawScanner scan{arrayText};
+    QList<Span> out;
+    scan.blanks();
+    if (scan.peek() != '[')
+        return out;
+    ++scan.i;
+    scan.blanks();
+    while (scan.peek() != ']' && out.size() != most) {
+        scan.blanks();
+        const qsizetype at = scan.i;
+        if (!scan.value())
+            break;
+        out.append({at, scan.i - at});
+        scan.blanks();
+        if (scan.peek() == ',')
+            ++scan.i;
+    }
+    return out;
+}
+
 } // namespace json

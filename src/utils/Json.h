@@ -72,6 +72,9 @@ RawMembers rawObjectMembers(const QByteArray& text);
 // can be read one element at a time.
 using Span = std::pair<qsizetype, qsizetype>;
 std::optional<QList<Span>> arrayElements(const QByteArray& utf8);
+// The same for a text known to be a JSON array (as dumpBytes writes one), which is not checked again: the first
+// `most` elements, or all of them when `most` is negative.
+QList<Span> elementsOf(const QByteArray& arrayText, qsizetype most = -1);
 
 // Large ordered objects. nlohmann's ordered object finds a key by walking the members before it, so filling an
 // object of n members one by one (operator[], emplace) costs n² key comparisons: a value with a member per day,

@@ -245,10 +245,11 @@ TEST_F(ClientStoreTest, SessionsGoFirstAndOnlyANonEmptyNextMovesTheNextDay)
     ASSERT_TRUE(await(store->addSession(*store->byId(c.id), entry("2024-05-11", "2024-06-01"))));
     const Client* held = store->byId(c.id);
     EXPECT_EQ(held->next, u"2024-06-01"_s);
-    ASSERT_EQ(held->sessions.size(), 2u);
-    EXPECT_EQ(json::text(held->sessions[0], "date"), u"2024-05-11"_s);
+    const Json sessions = held->sessions.list();
+    ASSERT_EQ(sessions.size(), 2u);
+    EXPECT_EQ(json::text(sessions[0], "date"), u"2024-05-11"_s);
     EXPECT_EQ(
-        json::dump(held->sessions[1]),
+        json::dump(sessions[1]),
         uR"({"date":"2024-05-10","kind":"Yoga class","minutes":45,"feel":3,"notes":"","homework":"","next":""})"_s);
 }
 
@@ -401,7 +402,7 @@ TEST_F(ClientStoreTest, UnknownMembersSurviveEverySaveAndWrongTypedElementsAreKe
     EXPECT_FALSE(store->takeUnreadableNotice()) << "the user is told once";
     const Client& ravi = *store->byId(u"2"_s);
     EXPECT_EQ(ravi.yoga.size(), 1u);
-    EXPECT_EQ(ravi.sessions.size(), 1u);
+    EXPECT_EQ(ravi.sessions.list().size(), 1u);
 
     Client asha = *store->byId(u"1"_s);
     asha.notes = u"Knee pain"_s;
@@ -488,4 +489,57 @@ TEST_F(ClientStoreTest, AMemberStoredTwiceIsKeptAsideAndToldOnce)
     ASSERT_TRUE(await(store->add(u"Ravi"_s)).saved);
     EXPECT_EQ(stored(clientsKey + u".broken"_s), book);
     EXPECT_TRUE(stored(clientsKey).contains(uR"("age":41,)"_s)) << stored(clientsKey).toStdString();
+}
+
+// A client's sessions are kept as the text of their list and changed in that text: whatever the sessions' texts
+// hold, every change must leave the text the changed list's own compact form gives, and no copy may see it.
+TEST(SessionLists, AddingAndRemovingLeaveTheCompactTextOfTheChangedList)
+{
+    const Json tricky = Json::array({
+        Json{{"date", "2024-05-01"}, {"notes", "a, b] c} {d"}, {"homework", "say \"no\", \\ then ,"}},
+        Json{{"date", "2024-05-02"}, {"minutes", 45}, {"feel", 2.5}, {"extra", Json::array({1, Json{{"x", "]"}}})}},
+        Json{{"date", "2024-05-03"}, {"notes", "मीना 🙂\n\t"}, {"next", ""}},
+    });
+    const Json entry = Json{{"date", "2024-05-10"}, {"kind", "Yoga class"}, {"notes", "[,]"}};
+    const auto text = [](const SessionList& s) { return s.text().toStdString(); };
+    const auto compact = [](const Json& list) { return json::dumpBytes(list).toStdString(); };
+    for (size_t n = 0; n <= tricky.size(); ++n) {
+        SCOPED_TRACE(n);
+        Json list = Json::array();
+        for (size_t i = 0; i < n; ++i)
+            list.push_back(tricky[i]);
+        const SessionList sessions(list);
+        EXPECT_EQ(text(sessions), compact(list));
+        EXPECT_EQ(sessions.list(), list);
+        EXPECT_EQ(sessions.empty(), n == 0);
+        EXPECT_EQ(sessions.first(), n > 0 ? list[0] : Json());
+        for (const qsizetype most : {0, 1, 2, 5}) {
+            Json newest = Json::array();
+            for (size_t i = 0; i < n && qsizetype(i) < most; ++i)
+                newest.push_back(list[i]);
+            EXPECT_EQ(sessions.list(most), newest) << most;
+        }
+        for (qsizetype at = -1; at <= qsizetype(n); ++at) {
+            SessionList removed = sessions;
+            Json expected = list;
+            const bool there = at >= 0 && at < qsizetype(n);
+            if (there)
+                expected.erase(expected.begin() + at);
+            EXPECT_EQ(removed.removeAt(at), there) << at;
+            EXPECT_EQ(text(removed), compact(expected)) << at;
+            EXPECT_EQ(removed, SessionList(expected)) << at;
+        }
+        SessionList added = sessions;
+        added.prepend(entry);
+        Json expected = Json::array({entry});
+        for (const Json& e : list)
+            expected.push_back(e);
+        EXPECT_EQ(text(added), compact(expected));
+        EXPECT_EQ(added.first(), entry);
+        EXPECT_EQ(text(sessions), compact(list)) << "the copies changed, not the list they were made from";
+    }
+    // Only objects are sessions.
+    EXPECT_EQ(text(SessionList(Json::array({1, "x", tricky[0], nullptr}))), compact(Json::array({tricky[0]})));
+    EXPECT_TRUE(SessionList(Json("yesterday")).empty());
+    EXPECT_EQ(text(SessionList(Json::array({1}))), "[]");
 }

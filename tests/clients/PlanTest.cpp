@@ -41,8 +41,10 @@ Client fullClient()
     c.habits = Json::array(
         {Json{{"name", "Walk after dinner"}, {"cue", "I finish dinner"}, {"tiny", "To the gate"}, {"reward", "Tea"}},
          Json{{"name", "Water first"}, {"cue", ""}, {"tiny", ""}, {"reward", ""}}});
+    Json sessions = Json::array();
     for (int day = 8; day >= 1; --day)
-        c.sessions.push_back(session(day));
+        sessions.push_back(session(day));
+    c.sessions = SessionList(sessions);
     c.created = u"2024-05-01"_s;
     return c;
 }

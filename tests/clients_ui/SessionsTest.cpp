@@ -78,9 +78,9 @@ TEST_F(Sessions, SavingTheDialogAtOnceStoresAYogaClassOfTodayAndKeepsTheNextDay)
     ASSERT_TRUE(d);
     click(d->saveButton());
     const Client saved = client(asha.id);
-    ASSERT_EQ(saved.sessions.size(), 1u);
+    ASSERT_EQ(saved.sessions.list().size(), 1u);
     EXPECT_EQ(
-        json::dump(saved.sessions[0]),
+        json::dump(saved.sessions.first()),
         uR"({"date":"2024-05-10","kind":"Yoga class","minutes":45,"feel":3,"notes":"","homework":"","next":""})"_s);
     EXPECT_EQ(saved.next, u"2024-05-12"_s);
     EXPECT_FALSE(tab->showsEmptyState());
@@ -104,7 +104,7 @@ TEST_F(Sessions, ANextDaySetInTheDialogBecomesTheClientsNextAndItIsDueOnThatDay)
     pick(d->setNextButton(), QDate(2024, 5, 17));
     EXPECT_EQ(d->next(), u"2024-05-17"_s);
     click(d->saveButton());
-    EXPECT_EQ(json::dump(client(asha.id).sessions[0]),
+    EXPECT_EQ(json::dump(client(asha.id).sessions.first()),
               uR"({"date":"2024-05-10","kind":"Consultation","minutes":0,"feel":4,"notes":"",)"_s
               uR"("homework":"Walk daily","next":"2024-05-17"})"_s);
     EXPECT_EQ(client(asha.id).next, u"2024-05-17"_s);
@@ -131,7 +131,7 @@ TEST_F(Sessions, KindsAreShownTranslatedAndStoredInEnglishAndRemovingTheLastShow
     EXPECT_EQ(d->kindBox()->itemText(1), u"प्राणायाम सत्र"_s);
     d->kindBox()->setCurrentIndex(1);
     click(d->saveButton());
-    EXPECT_EQ(json::text(client(asha.id).sessions[0], "kind"), u"Breathing session"_s);
+    EXPECT_EQ(json::text(client(asha.id).sessions.first(), "kind"), u"Breathing session"_s);
     EXPECT_TRUE(tab->cardTitles().value(0).contains(u"प्राणायाम सत्र"_s));
 
     ASSERT_EQ(tab->removeButtons().size(), 1);
@@ -163,8 +163,8 @@ TEST_F(Sessions, TheDayPickedIsTheDayStoredInEveryZone)
         pick(d->setNextButton(), QDate(2024, 12, 31));
         EXPECT_EQ(d->date(), u"2024-03-20"_s);
         click(d->saveButton());
-        EXPECT_EQ(json::text(client(c.id).sessions[0], "date"), u"2024-03-20"_s);
-        EXPECT_EQ(json::text(client(c.id).sessions[0], "next"), u"2024-12-31"_s);
+        EXPECT_EQ(json::text(client(c.id).sessions.first(), "date"), u"2024-03-20"_s);
+        EXPECT_EQ(json::text(client(c.id).sessions.first(), "next"), u"2024-12-31"_s);
         top<ClientScreen>()->goBack();
         settle();
     }
@@ -196,4 +196,51 @@ TEST_F(Sessions, TheDatePickerStartsOnTheDayShownAndCancellingChangesNothing)
     d->reject();
     settle();
     EXPECT_TRUE(client(asha.id).sessions.empty());
+}
+
+// The sessions are kept as the text they are stored in and changed in it: a session removed or added on the page
+// must be stored as the changed list's compact text, and a client whose sessions nobody opened written back as it
+// was stored, byte for byte.
+TEST_F(Sessions, SessionsRemovedAndAddedOnThePageAreStoredByteForByteAndOthersAsTheyWere)
+{
+    const auto clientText = [](const char* id, const char* name, const QString& sessions) -> QString {
+        return u"{\"id\":\"%1\",\"name\":\"%2\",\"phone\":\"\",\"age\":\"\",\"goal\":\"\",\"notes\":\"\",\"next\":\"\","_s
+                   .arg(QLatin1String(id), QLatin1String(name)) +
+               uR"("cautions":[],"plan_name":"","yoga":[],"breath":[],"habits":[],"sessions":)"_s + sessions +
+               uR"(,"created":"2024-01-02"})"_s;
+    };
+    const QString first = uR"({"date":"2024-05-03","kind":"Yoga class","minutes":45,"feel":3,"notes":"a, b] c}",)"
+                          uR"("homework":"say \"no\", \\ then ,","next":""})"_s;
+    const QString middle = uR"({"date":"2024-05-02","kind":"Consultation","minutes":30,"feel":2,"notes":"मीना 🙂",)"
+                           uR"("homework":"","next":"2024-05-09"})"_s;
+    const QString last = uR"({"date":"2024-05-01","kind":"Yoga class","minutes":1.5,"feel":4,"notes":"[{,}]",)"
+                         uR"("homework":"","next":""})"_s;
+    const QString untouched = clientText("1", "Ravi", u"["_s + first + u","_s + middle + u","_s + last + u"]"_s);
+    const auto stored = [&](const QString& ashaSessions) -> QString {
+        return u"["_s + untouched + u","_s + clientText("2", "Asha", ashaSessions) + u"]"_s;
+    };
+    restartWithBook(stored(u"["_s + first + u","_s + middle + u","_s + last + u"]"_s));
+
+    SessionsTab* tab = openSessions(u"2"_s);
+    ASSERT_TRUE(tab);
+    ASSERT_EQ(tab->removeButtons().size(), 3);
+    click(tab->removeButtons()[1]);
+    EXPECT_EQ(tab->cardTitles(),
+              (QStringList{u"2024-05-03 · Yoga class · 45 min"_s, u"2024-05-01 · Yoga class · 1.5 min"_s}));
+    restart();
+    EXPECT_EQ(prefs->string(ClientStore::clientsKey), stored(u"["_s + first + u","_s + last + u"]"_s));
+
+    tab = openSessions(u"2"_s);
+    ASSERT_TRUE(tab);
+    EXPECT_EQ(tab->cardLines().value(0), u"Felt: 3/5\na, b] c}\nHomework: say \"no\", \\ then ,"_s);
+    click(tab->removeButtons().value(1));
+    click(tab->addButton());
+    SessionDialog* d = dialog<SessionDialog>();
+    ASSERT_TRUE(d);
+    click(d->saveButton());
+    restart();
+    const QString added = uR"({"date":"2024-05-10","kind":"Yoga class","minutes":45,"feel":3,"notes":"",)"
+                          uR"("homework":"","next":""})"_s;
+    EXPECT_EQ(prefs->string(ClientStore::clientsKey), stored(u"["_s + added + u","_s + first + u"]"_s));
+    EXPECT_EQ(store->clientsText(), prefs->string(ClientStore::clientsKey));
 }

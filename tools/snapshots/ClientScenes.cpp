@@ -130,11 +130,11 @@ QString ravi()
                                      {"tiny", "Walk to the gate and back"},
                                      {"reward", "A call with my brother"}}});
         const QDate today = parseDayKey(store.today()).value_or(QDate::currentDate());
-        c.sessions =
+        c.sessions = SessionList(
             Json::array({session(dayKey(today.addDays(-7)), "Yoga class", 45, 4, "Back felt looser after cat-cow.",
                                  "Cat-cow and long exhale every morning", dayKey(today)),
                          session(dayKey(today.addDays(-14)), "Consultation", 30, 3,
-                                 "Took history; blood pressure under treatment.", "")});
+                                 "Took history; blood pressure under treatment.", "")}));
         QCoro::waitFor(store.update(c));
         held = store.byId(c.id);
     }

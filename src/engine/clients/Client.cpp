@@ -24,8 +24,8 @@ struct ListMember
 const TextMember kTexts[] = {{"id", &Client::id},     {"name", &Client::name},          {"phone", &Client::phone},
                              {"age", &Client::age},   {"goal", &Client::goal},          {"notes", &Client::notes},
                              {"next", &Client::next}, {"plan_name", &Client::planName}, {"created", &Client::created}};
-const ListMember kObjectLists[] = {
-    {"yoga", &Client::yoga}, {"breath", &Client::breath}, {"habits", &Client::habits}, {"sessions", &Client::sessions}};
+const ListMember kPlanLists[] = {{"yoga", &Client::yoga}, {"breath", &Client::breath}, {"habits", &Client::habits}};
+constexpr std::string_view kSessions = "sessions";
 // The members in the order they are stored.
 constexpr std::array<std::string_view, 14> kOrder = {"id",     "name",   "phone",    "age",       "goal",
                                                      "notes",  "next",   "cautions", "plan_name", "yoga",
@@ -41,7 +41,7 @@ const TextMember* textMember(std::string_view key)
 
 const ListMember* listMember(std::string_view key)
 {
-    for (const ListMember& m : kObjectLists)
+    for (const ListMember& m : kPlanLists)
         if (m.key == key)
             return &m;
     return nullptr;
@@ -54,7 +54,7 @@ bool isText(std::string_view key)
 
 bool isKnown(std::string_view key)
 {
-    return key == "cautions" || isText(key) || listMember(key);
+    return key == "cautions" || key == kSessions || isText(key) || listMember(key);
 }
 
 bool isStructured(const Json& value)
@@ -119,6 +119,8 @@ Json writtenValue(const Client& c, std::string_view key)
         return json::fromString(*text);
     if (const Json* list = listField(c, key))
         return *list;
+    if (key == kSessions)
+        return c.sessions.list();
     Json cautions = Json::array();
     for (const QString& e : c.cautions)
         cautions.push_back(json::fromString(e));
@@ -132,6 +134,8 @@ bool readsAs(const Client& c, std::string_view key, const Json& stored)
         return *text == readText(&stored);
     if (const Json* list = listField(c, key))
         return *list == objectsOf(stored);
+    if (key == kSessions)
+        return c.sessions == SessionList(stored);
     return c.cautions == readCautions(&stored);
 }
 
@@ -171,6 +175,78 @@ QString istYmd(const QDateTime& moment)
     return dayKey(moment.toUTC().addSecs(19800).date());
 }
 
+SessionList::SessionList(const Json& list)
+{
+    if (!list.is_array() || list.empty())
+        return;
+    if (std::all_of(list.begin(), list.end(), [](const Json& e) { return e.is_object(); }))
+        m_text = json::dumpBytes(list); // not copied first
+    else if (const Json objects = objectsOf(list); !objects.empty())
+        m_text = json::dumpBytes(objects);
+}
+
+Json SessionList::list(qsizetype most) const
+{
+    if (empty() || most == 0)
+        return Json::array();
+    if (most < 0)
+        return json::parse(m_text).value(); // written by this class: it reads
+    // The list's own text, read element by element where it stands: a list of clients reads the newest session
+    // of each.
+    Json out = Json::array();
+    for (const auto& [at, size] : json::elementsOf(m_text, most))
+        out.push_back(Json::parse(m_text.constData() + at, m_text.constData() + at + size, nullptr, false));
+    return out;
+}
+
+Json SessionList::first() const
+{
+    const Json newest = list(1);
+    return newest.empty() ? Json() : newest.front();
+}
+
+QByteArray SessionList::text() const
+{
+    return empty() ? QByteArrayLiteral("[]") : m_text;
+}
+
+void SessionList::prepend(const Json& entry)
+{
+    // The compact text of a list is its elements' compact texts between brackets, joined by commas.
+    const QByteArray added = json::dumpBytes(entry);
+    QByteArray out;
+    out.reserve(added.size() + m_text.size() + 2);
+    out += '[';
+    out += added;
+    if (empty()) {
+        out += ']';
+    } else {
+        out += ',';
+        out.append(m_text.constData() + 1, m_text.size() - 1); // the others and the closing bracket
+    }
+    m_text = std::move(out);
+}
+
+bool SessionList::removeAt(qsizetype index)
+{
+    if (empty() || index < 0)
+        return false;
+    const QList<json::Span> elements = json::elementsOf(m_text);
+    if (index >= elements.size())
+        return false;
+    if (elements.size() == 1) {
+        m_text.clear();
+        return true;
+    }
+    // With the comma after it, or the one before it for the last.
+    const auto [at, size] = elements.at(index);
+    const bool last = index + 1 == elements.size();
+    const qsizetype from = last ? at - 1 : at;
+    const qsizetype to = last ? at + size : elements.at(index + 1).first;
+    m_text.remove(from, to - from);
+    return true;
+}
+
 Json objectsOf(const Json& value)
 {
     Json out = Json::array();
@@ -195,25 +271,36 @@ Json Client::toJson() const
 QByteArray Client::toJsonBytes() const
 {
     QByteArray out;
+    appendJsonBytes(out);
+    return out;
+}
+
+void Client::appendJsonBytes(QByteArray& out) const
+{
     out += '{';
+    bool first = true;
     for (const std::string_view key : kOrder) {
-        if (out.size() > 1)
+        if (!std::exchange(first, false))
             out += ',';
         out += '"';
         out.append(key.data(), qsizetype(key.size()));
         out += "\":";
         if (const Stored* stored = storedForm(*this, key))
             out += stored->value;
+        else if (key == kSessions)
+            out += sessions.text();
         else if (const Json* list = listField(*this, key))
-            out += json::dumpBytes(*list); // the plan lists and sessions can be long: not copied first
+            out += json::dumpBytes(*list); // not copied first
         else
             out += json::dumpBytes(writtenValue(*this, key));
     }
-    for (const auto& [key, value] : unknown)
-        out += ',' + key + ':' + value;
+    for (const auto& [key, value] : unknown) {
+        out += ',';
+        out += key;
+        out += ':';
+        out += value;
+    }
     out += '}';
-    out.squeeze(); // kept by the book for every client: without the room the appends grew into
-    return out;
 }
 
 bool Client::readsWhole(const Json& object, const json::RawMembers* raw)
@@ -225,8 +312,8 @@ bool Client::readsWhole(const Json& object, const json::RawMembers* raw)
         for (const Json& e : *list)
             if (isStructured(e))
                 return false;
-    for (const ListMember& m : kObjectLists) {
-        const Json* list = json::member(object, m.key.data());
+    for (const std::string_view key : {kPlanLists[0].key, kPlanLists[1].key, kPlanLists[2].key, kSessions}) {
+        const Json* list = json::member(object, key.data());
         if (!list || list->is_null())
             continue;
         if (!list->is_array())
@@ -266,8 +353,9 @@ Result<Client> Client::fromJson(const Json& object, const json::RawMembers* raw)
     for (const TextMember& m : kTexts)
         c.*(m.field) = readText(json::member(object, m.key.data()));
     c.cautions = readCautions(cautionList);
-    for (const ListMember& m : kObjectLists)
+    for (const ListMember& m : kPlanLists)
         c.*(m.field) = objectsOf(json::array(object, m.key.data()));
+    c.sessions = SessionList(json::array(object, kSessions.data()));
 
     QList<std::pair<std::string, QByteArray>> rawKnown; // this version's members as written, the last of a key last
     if (raw) {

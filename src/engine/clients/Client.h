@@ -12,9 +12,38 @@
 // session days and the date of exported plans.
 QString istYmd(const QDateTime& moment = QDateTime::currentDateTimeUtc());
 
+// A client's sessions, newest first, kept as the compact JSON text of their list as the book stores it: copies
+// share the text, and only what shows or changes sessions parses them. A client holds some twenty sessions for
+// each of its few plan items, and the book holds every client in memory.
+class SessionList final
+{
+public:
+    SessionList() = default;
+    // The object elements of `list`; anything but a list gives none.
+    explicit SessionList(const Json& list);
+
+    bool empty() const { return m_text.isEmpty(); }
+    // The sessions, newest first; at most `most` of them when it is not negative, the others left unparsed.
+    Json list(qsizetype most = -1) const;
+    // The newest session, or null when there is none.
+    Json first() const;
+    // The compact JSON text of the list, as the book stores it: "[]" for none.
+    QByteArray text() const;
+    // `entry` becomes the newest.
+    void prepend(const Json& entry);
+    // Removes the session at `index`; false, changing nothing, when there is none there.
+    bool removeAt(qsizetype index);
+
+    bool operator==(const SessionList&) const = default;
+
+private:
+    QByteArray m_text; // empty for none
+};
+
 // One client of the practitioner's client book. Every field is a text or a list; the age is a text as typed.
-// The plan lists and the sessions are kept as the JSON objects they were stored as, and the client's own members
-// that this version does not know as the text they were stored in, so both travel through unchanged.
+// The plan lists are kept as the JSON objects they were stored as, the sessions as their list's text, and the
+// client's own members that this version does not know as the text they were stored in, so all travel through
+// unchanged.
 struct Client
 {
     QString id;
@@ -29,7 +58,7 @@ struct Client
     Json yoga = Json::array();     // {"pose", "secs"}
     Json breath = Json::array();   // {"key", "minutes"}
     Json habits = Json::array();   // {"name", "cue", "tiny", "reward"}
-    Json sessions = Json::array(); // newest first
+    SessionList sessions;
     QString created;               // the Indian-Standard-Time day the client was added
     // Members of other versions, each as its key's and its value's JSON text, in stored order.
     json::RawMembers unknown;
@@ -50,6 +79,8 @@ struct Client
     // As stored: the 14 members, then the unknown ones, each as it was written; an unchanged member stored in
     // another form is written in that form, byte for byte.
     QByteArray toJsonBytes() const;
+    // The same text, appended to `out`.
+    void appendJsonBytes(QByteArray& out) const;
     // Reads one stored client: absent or null texts are empty, other values give their text form; the lists of
     // objects keep their object elements only; other members are kept as unknown. Given the object's members as
     // written (`raw`), the unknown ones and the members kept as stored keep their very text. Fails when "cautions"

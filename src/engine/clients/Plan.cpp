@@ -59,13 +59,10 @@ Json planPayload(const Client& client, const YogaData& yoga, const QString& coac
         breaths.push_back(std::move(out));
     }
 
-    Json sessions = Json::array();
-    for (size_t i = 0; i < client.sessions.size() && i < 6; ++i) {
-        Json entry = client.sessions[i];
+    Json sessions = client.sessions.list(6);
+    for (Json& entry : sessions)
         if (entry.contains("kind"))
             entry["kind"] = tJson(json::text(entry, "kind"));
-        sessions.push_back(std::move(entry));
-    }
 
     Json p = Json::object();
     p["lang"] = json::fromString(appLang());

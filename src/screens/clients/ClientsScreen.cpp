@@ -66,7 +66,7 @@ QLabel* avatar(const QString& name, QWidget* parent)
 
 QString lastSessionDate(const Client& c)
 {
-    return c.sessions.empty() ? QString() : json::text(c.sessions[0], "date");
+    return json::text(c.sessions.first(), "date");
 }
 
 // Whether the card has a line under its title, without making the line.

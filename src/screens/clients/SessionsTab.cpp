@@ -196,11 +196,12 @@ void SessionsTab::refresh()
     row->addWidget(m_add, 0, Qt::AlignVCenter);
     column->addLayout(row);
 
-    m_empty = c->sessions.empty();
+    const Json sessions = c->sessions.list();
+    m_empty = sessions.empty();
     if (m_empty)
         column->addWidget(new EmptyState(QStringLiteral("history"), t("No sessions yet."), host));
-    for (size_t i = 0; i < c->sessions.size(); ++i) {
-        const Json& e = c->sessions[i];
+    for (size_t i = 0; i < sessions.size(); ++i) {
+        const Json& e = sessions[i];
         QString title = json::text(e, "date") + QStringLiteral(" · ") + t(json::text(e, "kind"));
         const QString minutes = json::text(e, "minutes");
         if (!minutes.isEmpty() && minutes != QLatin1String("0"))
@@ -240,9 +241,10 @@ SessionDialog* SessionsTab::addSession()
 void SessionsTab::removeSession(int index)
 {
     const Client* held = m_store.byId(m_id);
-    if (!held || index < 0 || size_t(index) >= held->sessions.size())
+    if (!held)
         return;
     Client c = *held;
-    c.sessions.erase(c.sessions.begin() + index);
+    if (!c.sessions.removeAt(index))
+        return;
     reportSave(m_ctx, this, m_store.update(std::move(c)));
 }
