@@ -196,6 +196,8 @@ public:
         waited.start();
         while (!screen->drawnWhole() && waited.elapsed() < 20'000)
             settle(1);
+        // The last part's layout pass is posted by the part itself: let it place what it added.
+        settle();
     }
 
     template <typename T = recordsui::RecordsSection> T* section(RecordsScreen::Section place) const
