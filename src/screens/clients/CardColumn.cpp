@@ -93,20 +93,7 @@ QWidget* CardColumn::make(qsizetype index) const
     auto* self = const_cast<CardColumn*>(this);
     card->setParent(self);
     card->hide();
-    // Among its siblings and in the focus chain it goes between the cards made before and after it, so a screen
-    // reader meets the cards in the column's order whenever each was made.
-    for (qsizetype j = index + 1; j < m_cards.size(); ++j) {
-        if (m_cards[j]) {
-            card->stackUnder(m_cards[j]);
-            break;
-        }
-    }
-    for (qsizetype j = index - 1; j >= 0; --j) {
-        if (m_cards[j]) {
-            QWidget::setTabOrder(m_cards[j], card);
-            break;
-        }
-    }
+    putInOrder(card, index, m_cards.size(), [this](qsizetype j) { return m_cards[j]; });
     card->ensurePolished();
     markShown(card);
     m_cards[index] = card;

@@ -71,20 +71,7 @@ Chip* ChipFlow::make(qsizetype index)
     Chip* chip = m_make(index);
     chip->setParent(this);
     chip->hide();
-    // Among its siblings and in the focus chain it goes between the chips made before and after it, so Tab and a
-    // screen reader meet the chips in the flow's order whenever each was made.
-    for (qsizetype j = index + 1; j < m_chips.size(); ++j) {
-        if (m_chips[j]) {
-            chip->stackUnder(m_chips[j]);
-            break;
-        }
-    }
-    for (qsizetype j = index - 1; j >= 0; --j) {
-        if (m_chips[j]) {
-            QWidget::setTabOrder(m_chips[j], chip);
-            break;
-        }
-    }
+    putInOrder(chip, index, m_chips.size(), [this](qsizetype j) { return m_chips[j]; });
     m_chips[index] = chip;
     // Its own size replaces what it was measured or estimated at.
     setSize(index, hintOf(chip));

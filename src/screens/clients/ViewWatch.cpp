@@ -74,3 +74,19 @@ bool ViewWatch::eventFilter(QObject* watched, QEvent* event)
         m_changed();
     return QObject::eventFilter(watched, event);
 }
+
+void putInOrder(QWidget* widget, qsizetype index, qsizetype count, const std::function<QWidget*(qsizetype)>& made)
+{
+    for (qsizetype j = index + 1; j < count; ++j) {
+        if (QWidget* after = made(j)) {
+            widget->stackUnder(after);
+            break;
+        }
+    }
+    for (qsizetype j = index - 1; j >= 0; --j) {
+        if (QWidget* before = made(j)) {
+            QWidget::setTabOrder(before, widget);
+            break;
+        }
+    }
+}

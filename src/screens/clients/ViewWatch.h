@@ -44,3 +44,8 @@ private:
     QPointer<QObject> m_port;
     bool m_nearQueued = false;
 };
+
+// Puts a widget made out of its turn between the ones made before and after it (`made(j)`: the widget at index
+// j, or null while it is not made), among its siblings and in the focus chain, so Tab and a screen reader meet
+// them in the list's order whenever each was made.
+void putInOrder(QWidget* widget, qsizetype index, qsizetype count, const std::function<QWidget*(qsizetype)>& made);
