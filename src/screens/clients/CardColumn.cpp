@@ -306,26 +306,3 @@ QWidget* CardColumn::tabEntry(bool next)
     }
     return nullptr;
 }
-
-bool CardColumn::focusNextPrevChild(bool next)
-{
-    QWidget* focus = QApplication::focusWidget();
-    if (cardHolding(focus) < 0)
-        return QWidget::focusNextPrevChild(next);
-    const Qt::FocusReason reason = next ? Qt::TabFocusReason : Qt::BacktabFocusReason;
-    if (QWidget* target = tabWithin(focus, next)) {
-        target->setFocus(reason);
-        return true;
-    }
-    // Off either end of the column: the next stop outside it, in the window's order.
-    for (QWidget* w = focus;;) {
-        w = next ? w->nextInFocusChain() : w->previousInFocusChain();
-        if (!w || w == focus)
-            break;
-        if (w != this && !isAncestorOf(w) && w->isVisible() && takesTab(w, w->window())) {
-            w->setFocus(reason);
-            return true;
-        }
-    }
-    return QWidget::focusNextPrevChild(next);
-}

@@ -52,8 +52,6 @@ protected:
     // Moved, by a part above it that changed its height, it shows what has come into view.
     void moveEvent(QMoveEvent* event) override;
     void showEvent(QShowEvent* event) override;
-    // The same where Qt's own focus chain moves the focus (without the kit's keyboard order).
-    bool focusNextPrevChild(bool next) override;
 
 private:
     struct Heights

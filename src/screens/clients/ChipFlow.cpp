@@ -12,11 +12,6 @@
 
 namespace {
 
-bool takesTab(const QWidget* w)
-{
-    return (w->focusPolicy() & Qt::TabFocus) == Qt::TabFocus && w->isEnabled() && w->isVisible() && !w->focusProxy();
-}
-
 // As a layout item sizes a widget.
 QSize hintOf(const QWidget* w)
 {
@@ -330,32 +325,4 @@ QWidget* ChipFlow::tabEntry(bool next)
     if (m_chips.isEmpty())
         return nullptr;
     return reach(next ? 0 : m_chips.size() - 1);
-}
-
-bool ChipFlow::focusNextPrevChild(bool next)
-{
-    QWidget* focus = QApplication::focusWidget();
-    if (chipHolding(focus) < 0)
-        return QWidget::focusNextPrevChild(next);
-    const Qt::FocusReason reason = next ? Qt::TabFocusReason : Qt::BacktabFocusReason;
-
-    // The next chip, made and placed when it is not there yet.
-    if (QWidget* target = tabWithin(focus, next)) {
-        target->setFocus(reason);
-        place();
-        return true;
-    }
-
-    // Off either end of the flow: the next stop outside it, in the window's order. The chips made stand in the
-    // focus chain in the flow's order, so the first and the last chip are its ends there too.
-    for (QWidget* w = focus;;) {
-        w = next ? w->nextInFocusChain() : w->previousInFocusChain();
-        if (!w || w == focus)
-            break;
-        if (w != this && !isAncestorOf(w) && takesTab(w)) {
-            w->setFocus(reason);
-            return true;
-        }
-    }
-    return QWidget::focusNextPrevChild(next);
 }
