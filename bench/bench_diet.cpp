@@ -125,6 +125,57 @@ void BM_BuildIntakePage(benchmark::State& state)
 }
 BENCHMARK(BM_BuildIntakePage)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
+// The same page as a person first sees it: built, shown in its window, laid out and drawn once (what is in view
+// made for that first frame).
+void BM_ShowIntakePage(benchmark::State& state)
+{
+    QTemporaryDir dir;
+    Preferences prefs(dir.path() + QStringLiteral("/preferences.sqlite"));
+    NoCredentials credentials;
+    Session session(prefs, credentials, QStringLiteral("http://127.0.0.1:9"));
+    RecordsStore records(session);
+    AppContext ctx;
+    ctx.prefs = &prefs;
+    ctx.session = &session;
+    ctx.records = &records;
+
+    Json items = Json::array();
+    for (const FoodPortion& p : portions())
+        items.push_back({{"food_id", *p.foodId}, {"grams", p.grams}, {"title", "x"}, {"section", "Lunch"}});
+    Json target = Json::object();
+    for (const MainNutrient& m : mainNutrients())
+        target[m.key] = 100;
+    for (const MicroLabel& m : microLabels())
+        target[m.key] = 10;
+    QWidget holder;
+    auto* column = new QVBoxLayout(&holder);
+    column->setContentsMargins(0, 0, 0, 0);
+    holder.resize(1000, 740);
+    holder.show();
+    QCoreApplication::processEvents();
+    QImage canvas(1000, 740, QImage::Format_ARGB32_Premultiplied);
+    int day = 0;
+    for (auto _ : state) {
+        const Json answer = {{"date", "2026-01-" + std::to_string(1 + day++ % 28)},
+                             {"items", items},
+                             {"target", target},
+                             {"plan", {{"name", "Winter plan"}}}};
+        IntakeScreen page(ctx);
+        QWidget* body = page.bodyFor(answer, bigTable());
+        column->addWidget(body);
+        body->show();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        holder.render(&canvas);
+        benchmark::DoNotOptimize(canvas.constBits());
+        state.PauseTiming();
+        delete body;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        state.ResumeTiming();
+    }
+    state.counters["rows"] = kRows;
+}
+BENCHMARK(BM_ShowIntakePage)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
 // A year of progress as the site answers it: a row for every day, a weight on every third, 53 weeks.
 Json yearOfProgress()
 {

@@ -17,6 +17,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
 
@@ -177,4 +178,53 @@ TEST_F(IntakePageTest, AnswersThePageCannotUseShowTheErrorWithTryAgain)
         host->back();
         settle();
     }
+}
+
+TEST_F(IntakePageTest, ALongDayMakesTheLinesInViewFirstAndTheRestInTheirPlaces)
+{
+    // Forty foods in a phone-sized window.
+    Json items = Json::array();
+    for (int i = 0; i < 40; ++i)
+        items.push_back({{"food_id", 1000 + i},
+                         {"grams", 40 + i},
+                         {"title", "Food " + std::to_string(i) + (i % 4 ? "" : " with a name long enough to wrap")},
+                         {"section", i % 2 ? "Lunch" : "Dinner"}});
+    const Json answer = {{"date", "2026-03-01"}, {"items", items}, {"target", Json::object()}, {"plan", nullptr}};
+    IntakeScreen page(ctx);
+    QWidget window;
+    auto* column = new QVBoxLayout(&window);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(page.bodyFor(answer, nullptr));
+    window.resize(360, 560);
+    window.show();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    IntakeRows* rows = page.rowsBox();
+    ASSERT_TRUE(rows && rows->lines().size() == 40);
+    EXPECT_TRUE(rows->lines().front()->isMade()) << "what the first frame shows has its controls";
+    IntakeLine* last = rows->lines().back();
+    ASSERT_FALSE(last->isMade()) << "the end of a long day waits for its turn";
+
+    // Edits reach a line whose controls are not made yet, as they reach a made one.
+    page.setOn(39, false);
+    page.stepUp(39);
+    page.stepDown(38);
+    const QRect placed = last->geometry();
+    ASSERT_TRUE(waitUntil([&] { return rows->allMade(); }));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    EXPECT_EQ(last->geometry(), placed) << "making the controls moves nothing";
+    EXPECT_FALSE(last->check()->isChecked());
+    EXPECT_EQ(last->gramsText(), u"89 g"_s);
+    EXPECT_EQ(rows->lines()[38]->gramsText(), u"68 g"_s);
+    EXPECT_EQ(page.rows()[39].grams, 89.0);
+    EXPECT_FALSE(page.rows()[39].on);
+    // Its controls stand where those of a line made at once stand, and act on their own row.
+    IntakeLine* first = rows->lines().front();
+    EXPECT_EQ(last->plus()->geometry().x(), first->plus()->geometry().x());
+    EXPECT_EQ(last->check()->geometry().x(), first->check()->geometry().x());
+    EXPECT_EQ(last->plus()->accessibleName(), u"More Food 39"_s);
+    QTest::mouseClick(last->plus(), Qt::LeftButton);
+    EXPECT_EQ(page.rows()[39].grams, 99.0);
+    last->check()->click();
+    EXPECT_TRUE(page.rows()[39].on);
+    EXPECT_EQ(last->a11yText(), u"Food 39, Lunch, 99 g"_s) << "a reader hears the painted texts";
 }

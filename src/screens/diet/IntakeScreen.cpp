@@ -7,6 +7,7 @@
 #include "platform/Clock.h"
 #include "screens/diet/DietRequests.h"
 #include "screens/diet/DietWidgets.h"
+#include "screens/diet/IntakeLine.h"
 #include "screens/diet/NutrientTotals.h"
 #include "store/RecordsStore.h"
 #include "widgets/Access.h"
@@ -143,18 +144,18 @@ void IntakeScreen::fillBody()
     connect(add, &QToolButton::clicked, this, &IntakeScreen::addFood);
     auto* eaten = new SectionCard(t("What I ate"), nullptr, add, QStringLiteral("restaurant"));
     eaten->setObjectName(QStringLiteral("eaten"));
-    m_rowViews.clear();
-    m_rowsBox = new QWidget;
-    auto* rows = new QVBoxLayout(m_rowsBox);
-    rows->setContentsMargins(0, 0, 0, 0);
-    rows->setSpacing(8);
+    // The lines of a long day are made with their controls as they come near the view.
+    m_rowsBox = new IntakeRows([this](int index, IntakeLine* line) { wireLine(index, line); });
     if (m_rows.empty()) {
         auto* none = new TextLabel(t("Nothing yet — tap + to add a food."), theme.text.bodyMedium);
         none->setColor(QColor::fromRgba(theme.palette.muted));
-        rows->addWidget(none);
+        m_rowsBox->addWidget(none);
     }
-    for (int i = 0; i < static_cast<int>(m_rows.size()); ++i)
-        rows->addWidget(rowWidget(i));
+    for (int i = 0; i < static_cast<int>(m_rows.size()); ++i) {
+        const IntakeRow& row = m_rows[size_t(i)];
+        m_rowsBox->addLine(t(row.name), row.section.isEmpty() ? QString() : t(row.section), row.on);
+        rowChanged(i);
+    }
     eaten->setChild(m_rowsBox);
 
     const std::shared_ptr<const VexoFoods> table = foods();
@@ -174,64 +175,23 @@ void IntakeScreen::fillBody()
     m_list->setChildren({planLine, eaten, m_totals, recordRow});
 }
 
-QWidget* IntakeScreen::rowWidget(int index)
+void IntakeScreen::wireLine(int index, IntakeLine* line)
 {
-    const HudTheme& theme = hudTheme();
-    const IntakeRow& row = m_rows[size_t(index)];
-    auto* line = new QWidget;
-    line->setObjectName(QStringLiteral("row"));
-    auto* h = new QHBoxLayout(line);
-    h->setContentsMargins(0, 0, 0, 0);
-    h->setSpacing(4);
-    RowView view;
-    view.check = new QCheckBox(line);
-    view.check->setChecked(row.on);
-    view.check->setAccessibleName(t(row.name));
-    connect(view.check, &QCheckBox::toggled, this, [this, index](bool on) { setOn(index, on); });
-    h->addWidget(view.check, 0, Qt::AlignVCenter);
-    view.name = new TextLabel(t(row.name), theme.text.bodyMedium);
-    QList<QWidget*> names{view.name};
-    if (!row.section.isEmpty()) {
-        auto* section = new TextLabel(t(row.section), theme.text.bodySmall);
-        section->setColor(QColor::fromRgba(theme.palette.muted));
-        names << section;
-    }
-    // The name stands on the middle of the line, level with its check box and the stepper.
-    h->addWidget(columnOf(names, 2), 1, Qt::AlignVCenter);
-    view.minus = stepButton(QStringLiteral("remove"), QString(), line);
-    view.minus->setObjectName(QStringLiteral("minus"));
-    view.minus->setAccessibleName(tf("Less {name}", {{QStringLiteral("name"), t(row.name)}}));
-    connect(view.minus, &QToolButton::clicked, this, [this, index] { stepDown(index); });
-    view.grams = new TextLabel(QString(), theme.text.bodyMedium, line);
-    view.grams->setObjectName(QStringLiteral("grams"));
-    view.grams->setAlignment(Qt::AlignCenter);
-    view.grams->setFixedWidth(56);
-    view.grams->setMaxLines(1);
-    QToolButton* plus = stepButton(QStringLiteral("add"), QString(), line);
-    plus->setObjectName(QStringLiteral("plus"));
-    plus->setAccessibleName(tf("More {name}", {{QStringLiteral("name"), t(row.name)}}));
-    connect(plus, &QToolButton::clicked, this, [this, index] { stepUp(index); });
-    h->addWidget(view.minus, 0, Qt::AlignVCenter);
-    h->addWidget(view.grams, 0, Qt::AlignVCenter);
-    h->addWidget(plus, 0, Qt::AlignVCenter);
-    m_rowViews << view;
-    rowChanged(index);
-    return line;
+    const QString name = t(m_rows[size_t(index)].name);
+    line->check()->setAccessibleName(name);
+    connect(line->check(), &QCheckBox::toggled, this, [this, index](bool on) { setOn(index, on); });
+    line->minus()->setAccessibleName(tf("Less {name}", {{QStringLiteral("name"), name}}));
+    connect(line->minus(), &QToolButton::clicked, this, [this, index] { stepDown(index); });
+    line->plus()->setAccessibleName(tf("More {name}", {{QStringLiteral("name"), name}}));
+    connect(line->plus(), &QToolButton::clicked, this, [this, index] { stepUp(index); });
 }
 
 void IntakeScreen::rowChanged(int index)
 {
-    if (index < 0 || index >= m_rowViews.size())
+    if (!m_rowsBox || index < 0 || index >= m_rowsBox->lines().size())
         return;
     const IntakeRow& row = m_rows[size_t(index)];
-    const RowView& view = m_rowViews[index];
-    QFont f = view.name->font();
-    f.setStrikeOut(!row.on);
-    view.name->setFont(f);
-    view.name->setColor(row.on ? QColor::fromRgba(hudTheme().palette.onSurface)
-                               : QColor::fromRgba(hudTheme().palette.muted));
-    view.minus->setEnabled(canStepDownIntake(row.grams));
-    view.grams->setText(fmtNum(row.grams, 0) + QStringLiteral(" g"));
+    m_rowsBox->lines()[index]->setState(row.on, row.grams, canStepDownIntake(row.grams));
 }
 
 void IntakeScreen::totalsChanged()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/diet/Intake.h"
+#include "screens/diet/IntakeLine.h"
 #include "screens/diet/NutrientTotals.h"
 #include "widgets/RemotePage.h"
 
@@ -13,7 +14,6 @@
 
 struct PickedFood;
 class PageList;
-class QCheckBox;
 class QToolButton;
 class TextLabel;
 class VexoFoods;
@@ -37,6 +37,8 @@ public:
     std::shared_ptr<const VexoFoods> foods() const;
     NutrientTotals* totalsCard() const { return m_totals.data(); }
     QPushButton* recordButton() const { return m_record.data(); }
+    // The lines of the foods, made with their controls as they come near the view.
+    IntakeRows* rowsBox() const { return m_rowsBox.data(); }
 
     // What the page's controls do.
     void setOn(int row, bool on);
@@ -56,19 +58,11 @@ private:
     QWidget* buildBody(const Json& data, RemoteCtl& ctl);
     void seed(const IntakeAnswer& answer);
     void fillBody();
-    QWidget* rowWidget(int row);
+    void wireLine(int index, IntakeLine* line);
     void rowChanged(int row);
     void totalsChanged();
     void recordChanged();
     QString today() const;
-
-    struct RowView
-    {
-        QCheckBox* check = nullptr;
-        TextLabel* name = nullptr;
-        QToolButton* minus = nullptr;
-        TextLabel* grams = nullptr;
-    };
 
     AppContext& m_ctx;
     std::shared_ptr<Shared> m_shared; // the day asked for and the table the last load brought
@@ -77,8 +71,7 @@ private:
     std::optional<IntakeAnswer> m_answer;
     QPointer<RemoteCtl> m_ctl;
     QPointer<PageList> m_list;
-    QPointer<QWidget> m_rowsBox;
-    QList<RowView> m_rowViews;
+    QPointer<IntakeRows> m_rowsBox;
     QPointer<NutrientTotals> m_totals;
     QPointer<QPushButton> m_record;
 };

@@ -1,0 +1,130 @@
+#pragma once
+
+#include "widgets/StepQueue.h"
+
+#include <QList>
+#include <QPointer>
+#include <QSize>
+#include <QString>
+#include <QWidget>
+#include <functional>
+#include <memory>
+
+class QAbstractScrollArea;
+class QCheckBox;
+class QToolButton;
+class QVBoxLayout;
+
+// The places a line's controls take in its row, as a made line's layout gives them: a line whose controls are not
+// made yet keeps those places, so making them moves nothing.
+struct IntakeShapes
+{
+    struct Shape
+    {
+        QSize hint, least, most;
+        Qt::Orientations expanding;
+        bool known = false;
+    };
+    Shape check[2]; // unticked, ticked
+    Shape step;
+};
+
+// One food of the day on the intake page: its tick, its name over its meal (the name struck through and muted
+// while unticked), then its portion between the 10 g steps. The tick and the steps are controls, made by make()
+// (until then the line keeps their places); the texts are painted by the line, in the places and sizes the
+// labels of a row had, and a screen reader reads the line as a group named by them.
+class IntakeLine final : public QWidget
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(IntakeLine)
+    Q_CLASSINFO("a11yRole", "group")
+    Q_PROPERTY(QString a11yText READ a11yText)
+
+public:
+    // The name and the meal as shown (translated); an empty meal takes no line.
+    // `shapes`: where the controls stand until they are made.
+    IntakeLine(const QString& name, const QString& section, std::shared_ptr<const IntakeShapes> shapes,
+               QWidget* parent = nullptr);
+    ~IntakeLine() override;
+
+    // Makes the controls in their places, once; true when they were made now.
+    bool make();
+    bool isMade() const { return m_check != nullptr; }
+    // The controls, null until made.
+    QCheckBox* check() const { return m_check; }
+    QToolButton* minus() const { return m_minus; }
+    QToolButton* plus() const { return m_plus; }
+    // The places the made controls take, for the lines not made yet.
+    void shapesInto(IntakeShapes& shapes) const;
+
+    // Ticked or not, the portion in grams, and whether it can step down; the controls show it once made.
+    void setState(bool on, double grams, bool canStepDown);
+    bool isOn() const { return m_on; }
+    QString name() const;
+    QString gramsText() const;
+    // The painted texts in reading order.
+    QString a11yText() const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    class Names;
+    class Grams;
+    class Slot;
+
+    std::shared_ptr<const IntakeShapes> m_shapes;
+    Slot* m_checkSlot;
+    Names* m_names;
+    Slot* m_minusSlot;
+    Grams* m_grams;
+    Slot* m_plusSlot;
+    QCheckBox* m_check = nullptr;
+    QToolButton* m_minus = nullptr;
+    QToolButton* m_plus = nullptr;
+    bool m_on = true;
+    bool m_canStepDown = true;
+};
+
+// The lines of a day, 8 apart. A line is made with its controls as it comes near the view of the scroll area
+// around the column (the first of each tick state at once: its controls give the others their places), and from
+// the turn after the column is first shown the rest are made a few at a time, so the keyboard and a screen
+// reader soon find every control. A day of dozens of foods thus opens at the cost of the lines in view.
+class IntakeRows final : public QWidget
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(IntakeRows)
+
+public:
+    // `made`: wires the controls of the line at an index once they exist.
+    explicit IntakeRows(std::function<void(int index, IntakeLine* line)> made, QWidget* parent = nullptr);
+    ~IntakeRows() override;
+
+    // A line made for the next index, with the shapes of the lines so far; `on` as it will be set.
+    IntakeLine* addLine(const QString& name, const QString& section, bool on);
+    void addWidget(QWidget* widget);
+    const QList<IntakeLine*>& lines() const { return m_lines; }
+    // Makes every line now.
+    void makeAll();
+    bool allMade() const;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void makeLine(int index);
+    void makeNear();
+    void watchArea();
+
+    std::function<void(int, IntakeLine*)> m_made;
+    QVBoxLayout* m_column;
+    QList<IntakeLine*> m_lines;
+    std::shared_ptr<IntakeShapes> m_shapes = std::make_shared<IntakeShapes>();
+    StepQueue m_steps;
+    QPointer<QAbstractScrollArea> m_area;
+    bool m_shown = false;
+};
