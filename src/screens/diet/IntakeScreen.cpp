@@ -159,7 +159,9 @@ void IntakeScreen::fillBody()
     eaten->setChild(m_rowsBox);
 
     const std::shared_ptr<const VexoFoods> table = foods();
-    m_totals = new NutrientTotals(table ? intakeTotals(m_rows, *table) : NutrientAmounts(), m_answer->target);
+    // Made when it comes near the view: below a long day it is out of the first frame.
+    m_totals =
+        new NutrientTotals(table ? intakeTotals(m_rows, *table) : NutrientAmounts(), m_answer->target, false);
 
     m_record = new ElidedButton(t("Record this day"));
     m_record->setObjectName(QStringLiteral("record"));
@@ -173,6 +175,10 @@ void IntakeScreen::fillBody()
     recordChanged();
 
     m_list->setChildren({planLine, eaten, m_totals, recordRow});
+    m_list->defer(m_totals, [totals = m_totals] {
+        if (totals)
+            totals->build();
+    });
 }
 
 void IntakeScreen::wireLine(int index, IntakeLine* line)

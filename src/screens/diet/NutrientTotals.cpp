@@ -12,23 +12,46 @@
 
 #include <QVBoxLayout>
 
-NutrientTotals::NutrientTotals(const NutrientAmounts& totals, const Json& target, QWidget* parent)
+NutrientTotals::NutrientTotals(const NutrientAmounts& totals, const Json& target, bool built, QWidget* parent)
     : QWidget(parent)
-    , m_card(new SectionCard(QString(), nullptr, nullptr, QStringLiteral("insights"), this))
 {
     setObjectName(QStringLiteral("dayTotals"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(m_card);
     setData(totals, target);
+    if (built)
+        build();
+}
+
+void NutrientTotals::build()
+{
+    if (m_card)
+        return;
+    m_card = new SectionCard(QString(), nullptr, nullptr, QStringLiteral("insights"), this);
+    layout()->addWidget(m_card);
+    fill();
 }
 
 void NutrientTotals::setData(const NutrientAmounts& totals, const Json& target)
 {
-    m_card->setTitle(t("Day total vs your need"));
+    m_totals = totals;
+    m_target = target;
     m_lines.clear();
     m_chips.clear();
     const DayTotals shown = dayTotals(totals, target);
+    for (const TotalLine& line : shown.lines)
+        m_lines << t(line.label) + u' ' + fmtNum(line.total, 0) + QStringLiteral(" / ") + fmtNum(line.target, 0) +
+                       u' ' + line.unit;
+    for (const TotalChip& chip : shown.chips)
+        m_chips << t(chip.label) + u' ' + QString::number(chip.percent) + u'%';
+    if (m_card)
+        fill();
+}
+
+void NutrientTotals::fill()
+{
+    m_card->setTitle(t("Day total vs your need"));
+    const DayTotals shown = dayTotals(m_totals, m_target);
 
     auto* body = new QWidget;
     auto* column = new QVBoxLayout(body);
@@ -37,7 +60,6 @@ void NutrientTotals::setData(const NutrientAmounts& totals, const Json& target)
     for (const TotalLine& line : shown.lines) {
         const QString figures =
             fmtNum(line.total, 0) + QStringLiteral(" / ") + fmtNum(line.target, 0) + u' ' + line.unit;
-        m_lines << t(line.label) + u' ' + figures;
         const double pct = line.share * 100;
         column->addWidget(
             columnOf({figureLine(t(line.label), figures), new ProgressRow(line.share, pctQColor(pct), 8)}, 6));
@@ -47,7 +69,6 @@ void NutrientTotals::setData(const NutrientAmounts& totals, const Json& target)
         auto* flow = new FlowLayout(chips, 8, 8);
         for (const TotalChip& chip : shown.chips) {
             const QString text = t(chip.label) + u' ' + QString::number(chip.percent) + u'%';
-            m_chips << text;
             flow->addWidget(new StatusChip(text, argb(chip.colour), chips));
         }
         column->addWidget(chips);
