@@ -403,8 +403,8 @@ IntakeRows::IntakeRows(std::function<void(int, IntakeLine*)> made, QWidget* pare
 
 IntakeRows::~IntakeRows()
 {
-    if (m_area)
-        m_area->viewport()->removeEventFilter(this);
+    if (m_port)
+        m_port->removeEventFilter(this);
 }
 
 IntakeLine* IntakeRows::addLine(const QString& name, const QString& section, bool on)
@@ -449,12 +449,12 @@ bool IntakeRows::allMade() const
 
 void IntakeRows::watchArea()
 {
-    if (m_area)
+    if (m_port)
         return;
     for (QWidget* w = parentWidget(); w; w = w->parentWidget())
         if (auto* area = qobject_cast<QAbstractScrollArea*>(w)) {
-            m_area = area;
-            area->viewport()->installEventFilter(this);
+            m_port = area->viewport();
+            m_port->installEventFilter(this);
             connect(area->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { makeNear(); });
             return;
         }
@@ -466,10 +466,8 @@ void IntakeRows::makeNear()
         return;
     watchArea();
     QRect band = rect();
-    if (m_area) {
-        const QWidget* port = m_area->viewport();
-        band = QRect(mapFrom(port, QPoint(0, 0)), port->size()).adjusted(0, -kNearMargin, 0, kNearMargin);
-    }
+    if (m_port && m_port->isAncestorOf(this))
+        band = QRect(mapFrom(m_port, QPoint(0, 0)), m_port->size()).adjusted(0, -kNearMargin, 0, kNearMargin);
     for (int i = 0; i < m_lines.size(); ++i)
         if (!m_lines[i]->isMade() && m_lines[i]->geometry().intersects(band))
             makeLine(i);
@@ -502,7 +500,7 @@ void IntakeRows::moveEvent(QMoveEvent* event)
 
 bool IntakeRows::eventFilter(QObject* watched, QEvent* event)
 {
-    if (m_area && watched == m_area->viewport() && event->type() == QEvent::Resize)
+    if (watched == m_port && event->type() == QEvent::Resize)
         makeNear();
     return QWidget::eventFilter(watched, event);
 }

@@ -10,7 +10,6 @@
 #include <functional>
 #include <memory>
 
-class QAbstractScrollArea;
 class QCheckBox;
 class QToolButton;
 class QVBoxLayout;
@@ -125,6 +124,8 @@ private:
     QList<IntakeLine*> m_lines;
     std::shared_ptr<IntakeShapes> m_shapes = std::make_shared<IntakeShapes>();
     StepQueue m_steps;
-    QPointer<QAbstractScrollArea> m_area;
+    // The viewport of the scroll area around the column, held as a widget: its events reach the filter while the
+    // area is being destroyed, when it may no longer be read as a scroll area.
+    QPointer<QWidget> m_port;
     bool m_shown = false;
 };

@@ -160,8 +160,7 @@ void IntakeScreen::fillBody()
 
     const std::shared_ptr<const VexoFoods> table = foods();
     // Made when it comes near the view: below a long day it is out of the first frame.
-    m_totals =
-        new NutrientTotals(table ? intakeTotals(m_rows, *table) : NutrientAmounts(), m_answer->target, false);
+    m_totals = new NutrientTotals(table ? intakeTotals(m_rows, *table) : NutrientAmounts(), m_answer->target, false);
 
     m_record = new ElidedButton(t("Record this day"));
     m_record->setObjectName(QStringLiteral("record"));
@@ -183,6 +182,9 @@ void IntakeScreen::fillBody()
 
 void IntakeScreen::wireLine(int index, IntakeLine* line)
 {
+    // A column replaced by a rebuild may still make a line before it goes; its rows are no longer these.
+    if (!m_rowsBox || line->parentWidget() != m_rowsBox || index < 0 || size_t(index) >= m_rows.size())
+        return;
     const QString name = t(m_rows[size_t(index)].name);
     line->check()->setAccessibleName(name);
     connect(line->check(), &QCheckBox::toggled, this, [this, index](bool on) { setOn(index, on); });
