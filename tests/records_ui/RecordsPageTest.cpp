@@ -95,11 +95,20 @@ TEST_F(RecordsScreenTest, ChipsChooseWhoseRecordsAreShown)
     site.route("GET", kSummary, [this](const RecordedRequest& r) {
         return FakeResponse::json(json::dumpBytes(fake.summaryFor(u"asha"_s, r.queryValue(u"subject"_s)))).after(150);
     });
+    QWidget* top = screen->findChild<QWidget*>(u"recordsTop"_s);
+    QWidget* profile = screen->section(Section::Profile);
+    const QPoint profileAt = profile->mapTo(screen, QPoint());
     row[1]->click();
     settle();
-    // Until the read ends the sections still show her own records, under the busy bar.
+    // Until the read ends the sections still show her own records, under the busy bar: it stands in the gap
+    // under the top row, as wide as it, and moves nothing.
     auto* busy = screen->findChild<LinearProgress*>(u"busy"_s);
     EXPECT_TRUE(busy->isVisibleTo(screen));
+    EXPECT_GT(busy->y(), top->geometry().bottom());
+    EXPECT_LT(busy->geometry().bottom(), profile->mapTo(busy->parentWidget(), QPoint()).y());
+    EXPECT_EQ(busy->x(), top->x());
+    EXPECT_EQ(busy->width(), top->width());
+    EXPECT_EQ(profile->mapTo(screen, QPoint()), profileAt);
     EXPECT_TRUE(shownTexts(screen->section(Section::Profile)).contains(u"Penicillin"_s));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !records.loading(); }, 20'000));
     settle();

@@ -58,6 +58,9 @@ public:
     QSize minimumSizeHint() const override { return QSize(0, 0); }
 };
 
+// The space between the parts of the page.
+constexpr int kGap = 12;
+
 // Each section with the summary members it is drawn from: a section is built again only when one of them
 // changed, so an action redraws what it touched and leaves the rest (and the reader's place) alone.
 struct SectionKind
@@ -147,9 +150,8 @@ RecordsScreen::RecordsScreen(AppContext& ctx, QWidget* parent)
             m_ctx.records->refresh();
     });
 
-    m_busy = new LinearProgress(2);
-    m_busy->setObjectName(QStringLiteral("busy"));
-    QList<QWidget*> children{top, m_busy};
+    m_top = top;
+    QList<QWidget*> children{top};
     for (int i = 0; i < kSections; ++i) {
         m_slots[i] = new QWidget;
         auto* slotLayout = new QVBoxLayout(m_slots[i]);
@@ -165,10 +167,17 @@ RecordsScreen::RecordsScreen(AppContext& ctx, QWidget* parent)
     m_footer->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     children << m_footer;
     auto* holder = new ListHolder(m_stack);
-    m_list = new PageList(children, 12, holder);
+    m_list = new PageList(children, kGap, holder);
     holder->setList(m_list);
     m_listHolder = holder;
     m_stack->addWidget(m_listHolder);
+    // The busy bar stands in the gap under the top row, over the page rather than in its column: a re-read then
+    // moves no section, so showing and hiding the bar repaints the bar's strip and not the whole window.
+    m_busy = new LinearProgress(2, m_list->widget());
+    m_busy->setObjectName(QStringLiteral("busy"));
+    m_busy->hide();
+    m_busy->stackUnder(m_slots[size_t(Section::Profile)]); // read after the top row, as it stands
+    top->installEventFilter(this);
     m_steps = new StepQueue(this);
     m_list->viewport()->installEventFilter(this);
 
@@ -235,6 +244,10 @@ bool RecordsScreen::drawnWhole() const
 
 bool RecordsScreen::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == m_top && (event->type() == QEvent::Move || event->type() == QEvent::Resize)) {
+        const QRect row = m_top->geometry();
+        m_busy->setGeometry(row.x(), row.bottom() + 1 + (kGap - m_busy->height()) / 2, row.width(), m_busy->height());
+    }
     if (event->type() == QEvent::Paint && watched == m_list->viewport() && !m_listDrawn) {
         // The first frame is being drawn: what waited for it follows from the next turn on.
         m_listDrawn = true;

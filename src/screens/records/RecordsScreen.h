@@ -98,6 +98,7 @@ private:
     QWidget* m_listHolder;
     QWidget* m_chips;
     QToolButton* m_refresh;
+    QWidget* m_top;
     LinearProgress* m_busy;
     TextLabel* m_footer;
     std::array<QWidget*, kSections> m_slots{};
