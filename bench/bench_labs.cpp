@@ -76,7 +76,7 @@ void BM_BuildLabsPage(benchmark::State& state)
     const LabsScreen::Act act = [](const QString&, const Fields&) {};
     for (auto _ : state) {
         const Result<records::LabsView> view = records::labsView(*json::parse(body));
-        window.setChild(LabsScreen::bodyFor(*view, QString(), act, {}));
+        window.setChild(LabsScreen::bodyFor(*view, QString(), act, {}, &window));
         QCoreApplication::processEvents();
         QPainter p(&frame);
         window.render(&p);
