@@ -173,6 +173,10 @@ RecordsScreen::RecordsScreen(AppContext& ctx, QWidget* parent)
     m_stack->addWidget(m_listHolder);
     // The busy bar stands in the gap under the top row, over the page rather than in its column: a re-read then
     // moves no section, so showing and hiding the bar repaints the bar's strip and not the whole window.
+    // The list's content paints nothing of its own: grown as parts are filled below the window, it repaints only
+    // what it newly covers, and each part repaints where it moved (a scroll or a narrower window still repaints
+    // the whole of it).
+    m_list->widget()->setAttribute(Qt::WA_StaticContents);
     m_busy = new LinearProgress(2, m_list->widget());
     m_busy->setObjectName(QStringLiteral("busy"));
     m_busy->hide();
@@ -226,8 +230,13 @@ QWidget* RecordsScreen::section(Section place) const
 
 void RecordsScreen::afterFirstFrame(QObject* context, std::function<void()> part)
 {
+    // A section filled after the frame (scrolled near, or in the list's own turns) leaves its parts to the
+    // queue too: run at once, fifty medicines would make one turn of their section.
     if (m_listDrawn)
-        part();
+        m_steps->add([context = QPointer<QObject>(context), part = std::move(part)] {
+            if (context)
+                part();
+        });
     else
         m_afterFrame.emplace_back(context, std::move(part));
 }
