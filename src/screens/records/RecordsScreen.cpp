@@ -393,10 +393,12 @@ void RecordsScreen::syncSections(bool all)
         return;
     const Json& summary = *records.summary();
     const auto& kinds = sectionKinds();
+    std::vector<size_t> changed;
     for (size_t i = 0; i < kinds.size(); ++i) {
         const bool held = m_built[i] || m_list->isDeferred(m_slots[i]);
         if (!all && held && sameMembers(summary, m_drawn, kinds[i].keys))
             continue;
+        changed.push_back(i);
         if (QWidget* old = m_built[i]) {
             // Its button may be the sender of what is being handled.
             old->hide();
@@ -412,7 +414,19 @@ void RecordsScreen::syncSections(bool all)
             m_list->defer(m_slots[i], [this, i] { fillSection(i, m_drawn); });
         }
     }
-    m_drawn = summary;
+    if (all || !summary.is_object() || !m_drawn.is_object()) {
+        m_drawn = summary;
+    } else {
+        // Only the members of the sections drawn anew are copied: the rest are equal already, and a heavy
+        // account's readings are most of the summary.
+        for (size_t i : changed)
+            for (const char* key : kinds[i].keys) {
+                if (const Json* value = json::member(summary, key))
+                    m_drawn[key] = *value;
+                else
+                    m_drawn.erase(key);
+            }
+    }
     m_drawnVersion = records.summaryVersion();
 }
 

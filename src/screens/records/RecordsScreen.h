@@ -104,7 +104,8 @@ private:
     std::array<QWidget*, kSections> m_slots{};
     std::array<QWidget*, kSections> m_built{};
     std::array<int, kSections> m_builds{};
-    // What is drawn: the summary's read count, the summary itself, and the chips' subjects and choice.
+    // What is drawn: the summary's read count, the summary members the sections were drawn from, and the chips'
+    // subjects and choice.
     quint64 m_drawnVersion = 0;
     Json m_drawn;
     QString m_chipsFor;
