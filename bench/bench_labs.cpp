@@ -10,7 +10,7 @@
 
 // A long history: 60 tests with 10 report dates each, a third of them out of range, every one with a trend,
 // plus conditions, deficiencies and activities. Target: the lab reports page from the answer's bytes to its
-// first painted frame at 1280 x 800 under 40 ms.
+// first painted frame at 1280 x 800 under 20 ms.
 
 namespace {
 
@@ -76,7 +76,7 @@ void BM_BuildLabsPage(benchmark::State& state)
     const LabsScreen::Act act = [](const QString&, const Fields&) {};
     for (auto _ : state) {
         const Result<records::LabsView> view = records::labsView(*json::parse(body));
-        window.setChild(LabsScreen::bodyFor(*view, QString(), act, {}));
+        window.setChild(LabsScreen::bodyFor(*view, QString(), act, {}, &window));
         QCoreApplication::processEvents();
         QPainter p(&frame);
         window.render(&p);

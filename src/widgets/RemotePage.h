@@ -64,6 +64,10 @@ public:
     bool loading() const { return m_busy; }
     bool isLoading() const override { return state() == State::Loading; }
 
+protected:
+    // Where the body is shown: a body made under it from the start is styled once, not again when it is moved.
+    QWidget* bodyParent() const { return m_bodyView; }
+
 Q_SIGNALS:
     // After each reload that was applied (the latest one), with its outcome already drawn.
     void reloaded();

@@ -95,11 +95,20 @@ TEST_F(RecordsScreenTest, ChipsChooseWhoseRecordsAreShown)
     site.route("GET", kSummary, [this](const RecordedRequest& r) {
         return FakeResponse::json(json::dumpBytes(fake.summaryFor(u"asha"_s, r.queryValue(u"subject"_s)))).after(150);
     });
+    QWidget* top = screen->findChild<QWidget*>(u"recordsTop"_s);
+    QWidget* profile = screen->section(Section::Profile);
+    const QPoint profileAt = profile->mapTo(screen, QPoint());
     row[1]->click();
     settle();
-    // Until the read ends the sections still show her own records, under the busy bar.
+    // Until the read ends the sections still show her own records, under the busy bar: it stands in the gap
+    // under the top row, as wide as it, and moves nothing.
     auto* busy = screen->findChild<LinearProgress*>(u"busy"_s);
     EXPECT_TRUE(busy->isVisibleTo(screen));
+    EXPECT_GT(busy->y(), top->geometry().bottom());
+    EXPECT_LT(busy->geometry().bottom(), profile->mapTo(busy->parentWidget(), QPoint()).y());
+    EXPECT_EQ(busy->x(), top->x());
+    EXPECT_EQ(busy->width(), top->width());
+    EXPECT_EQ(profile->mapTo(screen, QPoint()), profileAt);
     EXPECT_TRUE(shownTexts(screen->section(Section::Profile)).contains(u"Penicillin"_s));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !records.loading(); }, 20'000));
     settle();
@@ -225,32 +234,60 @@ TEST_F(RecordsScreenTest, ThePageOpensWithWhatShowsAndDrawsTheRestRightAfter)
     }
 }
 
-TEST_F(RecordsScreenTest, AHeavyListOfMedicinesIsWholeAndInOrderOnceTheFirstFrameIsDrawn)
+TEST_F(RecordsScreenTest, HeavyListsAreWholeAndInOrderOnceTheFirstFrameIsDrawn)
 {
-    // More medicines than the first frame builds: the rest follow it, and stand after the first ones.
-    Json summary = Json::object();
-    summary["subject"] = "self";
-    summary["reminders"] = Json::array();
-    for (int i = 1; i <= 30; ++i)
-        summary["reminders"].push_back(Json{{"id", i},
-                                            {"name", "Medicine " + std::to_string(i)},
-                                            {"doses", {{"slots", Json::array({Json{{"slot", "08:00"}}})}}}});
-    site.route("GET", kSummary, FakeResponse::json(json::dumpBytes(summary)));
+    // More medicines and documents than their sections build at first: the rest follow in parts, after the first
+    // ones, also when a re-read draws one of the lists again while its parts are still to come.
+    const auto summaryWith = [](const std::string& document) {
+        Json summary = Json::object();
+        summary["subject"] = "self";
+        summary["reminders"] = Json::array();
+        for (int i = 1; i <= 30; ++i)
+            summary["reminders"].push_back(Json{{"id", i},
+                                                {"name", "Medicine " + std::to_string(i)},
+                                                {"doses", {{"slots", Json::array({Json{{"slot", "08:00"}}})}}}});
+        summary["records"] = Json::array();
+        // As many documents as the section lists.
+        for (int i = 1; i <= 30; ++i)
+            summary["records"].push_back(Json{{"id", 100 + i}, {"title", document + " " + std::to_string(i)}});
+        return summary;
+    };
+    // The labels of a section's entries, each shown below the one before.
+    const auto entries = [this](Section place, const QString& name) {
+        QStringList out;
+        int y = -1;
+        for (QWidget* entry : screen->section(place)->findChildren<QWidget*>(name)) {
+            if (auto* row = qobject_cast<recordsui::RecordRow*>(entry))
+                out << row->title();
+            else if (auto* menu = entry->findChild<QToolButton*>(u"rowMenu"_s))
+                out << menu->accessibleName();
+            EXPECT_TRUE(entry->isVisibleTo(screen)) << out.join(u", "_s).toStdString();
+            EXPECT_GT(entry->mapTo(screen, QPoint(0, 0)).y(), y) << out.join(u", "_s).toStdString();
+            y = entry->mapTo(screen, QPoint(0, entry->height())).y();
+        }
+        return out;
+    };
+    const auto numbered = [](const QString& pattern, int count) {
+        QStringList out;
+        for (int i = 1; i <= count; ++i)
+            out << pattern.arg(i);
+        return out;
+    };
+    site.route("GET", kSummary, FakeResponse::json(json::dumpBytes(summaryWith("Report"))));
     open();
-    QWidget* section = screen->section(Section::Reminders);
-    ASSERT_NE(section, nullptr);
-    QStringList menus, expected;
-    int y = -1;
-    for (QWidget* block : section->findChildren<QWidget*>(u"reminder"_s)) {
-        auto* menu = block->findChild<QToolButton*>(u"rowMenu"_s);
-        menus << (menu ? menu->accessibleName() : QString());
-        EXPECT_TRUE(block->isVisibleTo(screen)) << menus.size();
-        EXPECT_GT(block->mapTo(screen, QPoint(0, 0)).y(), y) << menus.size();
-        y = block->mapTo(screen, QPoint(0, block->height())).y();
-    }
-    for (int i = 1; i <= 30; ++i)
-        expected << u"Options for Medicine %1"_s.arg(i);
-    EXPECT_EQ(menus, expected);
+    EXPECT_EQ(entries(Section::Reminders, u"reminder"_s), numbered(u"Options for Medicine %1"_s, 30));
+    EXPECT_EQ(entries(Section::Documents, u"document"_s), numbered(u"Report %1"_s, 30));
+
+    // Read again with the page just opened, then once more with other documents before their parts are done.
+    screen = new RecordsScreen(ctx);
+    host.setHome(screen);
+    settle(1);
+    ASSERT_NE(screen->section(Section::Documents), nullptr);
+    site.route("GET", kSummary, FakeResponse::json(json::dumpBytes(summaryWith("Scan"))));
+    await(records.refresh());
+    drawWhole();
+    EXPECT_EQ(entries(Section::Reminders, u"reminder"_s), numbered(u"Options for Medicine %1"_s, 30));
+    EXPECT_EQ(entries(Section::Documents, u"document"_s), numbered(u"Scan %1"_s, 30));
 }
 
 TEST_F(RecordsScreenTest, AnActionDrawsAgainOnlyTheSectionsItChanged)

@@ -17,10 +17,16 @@
 #include <QCoro/QCoroTask>
 #include <QPointer>
 #include <QToolButton>
+#include <algorithm>
+#include <memory>
 
 using namespace recordsui;
 
 namespace {
+
+// The rows built with the section (a row stands about 50 high: a window's worth), and how many each later part adds.
+constexpr qsizetype kFirstRows = 16;
+constexpr qsizetype kRowsPerPart = 10;
 
 void askAndUpload(RecordsPage* page, const records::Options& kinds, const UploadFile& file)
 {
@@ -99,7 +105,7 @@ DocumentsSection::DocumentsSection(const Json& summary, RecordsPage& page, QWidg
         add(hint(t("No documents yet — add lab reports, prescriptions and scans (PDF or photo, kept encrypted)."),
                  body()));
     RecordsPage* p = &m_page;
-    for (const records::DocumentRowView& d : v.rows) {
+    const auto addRow = [this, p](const records::DocumentRowView& d) -> QWidget* {
         QToolButton* menu = nullptr;
         if (d.id) {
             const qint64 id = *d.id;
@@ -126,6 +132,27 @@ DocumentsSection::DocumentsSection(const Json& summary, RecordsPage& page, QWidg
             connect(row, &RecordRow::clicked, this, [p, id, name] { openDocument(*p, id, name); });
         }
         add(row);
+        return row;
+    };
+    // Hundreds of documents: the section is made with the rows a window shows, and the rest follow it in parts
+    // of a few rows, in order, so no turn builds and styles them all.
+    const qsizetype first = std::min(v.rows.size(), kFirstRows);
+    for (qsizetype i = 0; i < first; ++i)
+        addRow(v.rows[i]);
+    if (first < v.rows.size()) {
+        const auto rest = std::make_shared<const QList<records::DocumentRowView>>(v.rows.mid(first));
+        for (qsizetype from = 0; from < rest->size(); from += kRowsPerPart)
+            m_page.afterFirstFrame(this, [this, rest, from, addRow] {
+                QLayout* column = body()->layout();
+                QList<QWidget*> made;
+                for (qsizetype i = from; i < std::min(rest->size(), from + kRowsPerPart); ++i)
+                    made << addRow(rest->at(i));
+                // Shown with the column held: a widget shown lays its parent's layout out at once.
+                column->setEnabled(false);
+                for (QWidget* w : std::as_const(made))
+                    w->show();
+                column->setEnabled(true);
+            });
     }
     connect(headerAction(), &QToolButton::clicked, this, [p, kinds = v.kinds] { pickAndUpload(p, kinds); });
 }

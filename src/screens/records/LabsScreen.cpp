@@ -240,7 +240,7 @@ LabsScreen::LabsScreen(AppContext& ctx, QWidget* parent)
               RemoteCtl* c = &ctl;
               return bodyFor(
                   *read, m_chosen, [c](const QString& path, const Fields& fields) { c->act(path, fields, true); },
-                  [this](const QString& key) { m_chosen = key; });
+                  [this](const QString& key) { m_chosen = key; }, bodyParent());
           },
           parent)
     , m_ctx(ctx)
@@ -282,7 +282,7 @@ void LabsScreen::openEntry()
 }
 
 QWidget* LabsScreen::bodyFor(const LabsView& view, const QString& chosen, const Act& act,
-                             const std::function<void(const QString&)>& choose)
+                             const std::function<void(const QString&)>& choose, QWidget* parent)
 {
     const HudTheme& theme = hudTheme();
     if (!view.hasReport) {
@@ -291,8 +291,11 @@ QWidget* LabsScreen::bodyFor(const LabsView& view, const QString& chosen, const 
                                 theme.text.bodyMedium, nullptr, 0, rgba(theme.palette.muted));
         none->setObjectName(QStringLiteral("noReport"));
         none->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-        return new PageList({none});
+        return new PageList({none}, 12, parent);
     }
+    // The list is made under the page first and each part added to it unstyled: a tree moved under a styled
+    // parent afterwards is restyled widget by widget.
+    auto* list = new PageList({}, 12, parent);
     QList<QWidget*> items;
     TextLabel* headline = label(view.headline, theme.text.titleMedium);
     headline->setObjectName(QStringLiteral("headline"));
@@ -330,7 +333,8 @@ QWidget* LabsScreen::bodyFor(const LabsView& view, const QString& chosen, const 
         wait([shared] { return activitiesCard(*shared); });
     wait([shared, act] { return recheckCard(*shared, act); });
     items << footer();
-    auto* list = new PageList(items, 12);
+    for (QWidget* item : std::as_const(items))
+        list->addWidget(item);
     for (auto& [holder, make] : later)
         list->defer(holder, [holder, make = std::move(make)] { holder->layout()->addWidget(make()); });
     return list;

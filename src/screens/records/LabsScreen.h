@@ -28,9 +28,10 @@ public:
 
     // Posts one of the page's actions (path and the fields after "subject").
     using Act = std::function<void(const QString& path, const Fields& fields)>;
-    // The page's body for a read answer, as a load builds it (for tools that draw or time the page).
+    // The page's body for a read answer, as a load builds it (for tools that draw or time the page), made under
+    // the parent it is shown in.
     static QWidget* bodyFor(const records::LabsView& view, const QString& chosen, const Act& act,
-                            const std::function<void(const QString&)>& choose);
+                            const std::function<void(const QString&)>& choose, QWidget* parent = nullptr);
 
 private:
     void openEntry();

@@ -30,8 +30,8 @@ public:
     // Where opened documents are written.
     virtual QString documentFolder() const = 0;
     // A part of a section that nobody sees in the page's first frame (the rows of a long list below the first
-    // screen): run after that frame is drawn, a few milliseconds a turn, in the order given; at once where the
-    // page is drawn already. Dropped when `context` is gone first.
+    // screen): run after that frame is drawn, a few milliseconds a turn, in the order given (from the next turn
+    // on where the page is drawn already). Dropped when `context` is gone first.
     virtual void afterFirstFrame(QObject* context, std::function<void()> part)
     {
         (void)context;

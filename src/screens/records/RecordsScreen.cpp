@@ -58,6 +58,9 @@ public:
     QSize minimumSizeHint() const override { return QSize(0, 0); }
 };
 
+// The space between the parts of the page.
+constexpr int kGap = 12;
+
 // Each section with the summary members it is drawn from: a section is built again only when one of them
 // changed, so an action redraws what it touched and leaves the rest (and the reader's place) alone.
 struct SectionKind
@@ -147,9 +150,8 @@ RecordsScreen::RecordsScreen(AppContext& ctx, QWidget* parent)
             m_ctx.records->refresh();
     });
 
-    m_busy = new LinearProgress(2);
-    m_busy->setObjectName(QStringLiteral("busy"));
-    QList<QWidget*> children{top, m_busy};
+    m_top = top;
+    QList<QWidget*> children{top};
     for (int i = 0; i < kSections; ++i) {
         m_slots[i] = new QWidget;
         auto* slotLayout = new QVBoxLayout(m_slots[i]);
@@ -165,10 +167,21 @@ RecordsScreen::RecordsScreen(AppContext& ctx, QWidget* parent)
     m_footer->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     children << m_footer;
     auto* holder = new ListHolder(m_stack);
-    m_list = new PageList(children, 12, holder);
+    m_list = new PageList(children, kGap, holder);
     holder->setList(m_list);
     m_listHolder = holder;
     m_stack->addWidget(m_listHolder);
+    // The busy bar stands in the gap under the top row, over the page rather than in its column: a re-read then
+    // moves no section, so showing and hiding the bar repaints the bar's strip and not the whole window.
+    // The list's content paints nothing of its own: grown as parts are filled below the window, it repaints only
+    // what it newly covers, and each part repaints where it moved (a scroll or a narrower window still repaints
+    // the whole of it).
+    m_list->widget()->setAttribute(Qt::WA_StaticContents);
+    m_busy = new LinearProgress(2, m_list->widget());
+    m_busy->setObjectName(QStringLiteral("busy"));
+    m_busy->hide();
+    m_busy->stackUnder(m_slots[size_t(Section::Profile)]); // read after the top row, as it stands
+    top->installEventFilter(this);
     m_steps = new StepQueue(this);
     m_list->viewport()->installEventFilter(this);
 
@@ -217,8 +230,13 @@ QWidget* RecordsScreen::section(Section place) const
 
 void RecordsScreen::afterFirstFrame(QObject* context, std::function<void()> part)
 {
+    // A section filled after the frame (scrolled near, or in the list's own turns) leaves its parts to the
+    // queue too: run at once, fifty medicines would make one turn of their section.
     if (m_listDrawn)
-        part();
+        m_steps->add([context = QPointer<QObject>(context), part = std::move(part)] {
+            if (context)
+                part();
+        });
     else
         m_afterFrame.emplace_back(context, std::move(part));
 }
@@ -235,6 +253,10 @@ bool RecordsScreen::drawnWhole() const
 
 bool RecordsScreen::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == m_top && (event->type() == QEvent::Move || event->type() == QEvent::Resize)) {
+        const QRect row = m_top->geometry();
+        m_busy->setGeometry(row.x(), row.bottom() + 1 + (kGap - m_busy->height()) / 2, row.width(), m_busy->height());
+    }
     if (event->type() == QEvent::Paint && watched == m_list->viewport() && !m_listDrawn) {
         // The first frame is being drawn: what waited for it follows from the next turn on.
         m_listDrawn = true;
@@ -371,10 +393,12 @@ void RecordsScreen::syncSections(bool all)
         return;
     const Json& summary = *records.summary();
     const auto& kinds = sectionKinds();
+    std::vector<size_t> changed;
     for (size_t i = 0; i < kinds.size(); ++i) {
         const bool held = m_built[i] || m_list->isDeferred(m_slots[i]);
         if (!all && held && sameMembers(summary, m_drawn, kinds[i].keys))
             continue;
+        changed.push_back(i);
         if (QWidget* old = m_built[i]) {
             // Its button may be the sender of what is being handled.
             old->hide();
@@ -390,7 +414,19 @@ void RecordsScreen::syncSections(bool all)
             m_list->defer(m_slots[i], [this, i] { fillSection(i, m_drawn); });
         }
     }
-    m_drawn = summary;
+    if (all || !summary.is_object() || !m_drawn.is_object()) {
+        m_drawn = summary;
+    } else {
+        // Only the members of the sections drawn anew are copied: the rest are equal already, and a heavy
+        // account's readings are most of the summary.
+        for (size_t i : changed)
+            for (const char* key : kinds[i].keys) {
+                if (const Json* value = json::member(summary, key))
+                    m_drawn[key] = *value;
+                else
+                    m_drawn.erase(key);
+            }
+    }
     m_drawnVersion = records.summaryVersion();
 }
 

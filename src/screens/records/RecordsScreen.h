@@ -98,12 +98,14 @@ private:
     QWidget* m_listHolder;
     QWidget* m_chips;
     QToolButton* m_refresh;
+    QWidget* m_top;
     LinearProgress* m_busy;
     TextLabel* m_footer;
     std::array<QWidget*, kSections> m_slots{};
     std::array<QWidget*, kSections> m_built{};
     std::array<int, kSections> m_builds{};
-    // What is drawn: the summary's read count, the summary itself, and the chips' subjects and choice.
+    // What is drawn: the summary's read count, the summary members the sections were drawn from, and the chips'
+    // subjects and choice.
     quint64 m_drawnVersion = 0;
     Json m_drawn;
     QString m_chipsFor;

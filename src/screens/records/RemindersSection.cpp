@@ -24,6 +24,8 @@ namespace {
 
 // The entries built with the section: an entry stands about 100 high, so eight fill a window from its top.
 constexpr qsizetype kFirstEntries = 8;
+// The entries each later part adds: a few, shown together, so the page above them is laid out once for them.
+constexpr qsizetype kEntriesPerPart = 4;
 
 void addReminder(RecordsPage* page)
 {
@@ -145,15 +147,19 @@ RemindersSection::RemindersSection(const Json& summary, RecordsPage& page, QWidg
         add(block(entries[i], &m_page, face, body()));
     if (first < entries.size()) {
         const auto rest = std::make_shared<const QList<records::ReminderView>>(entries.mid(first));
-        for (qsizetype i = 0; i < rest->size(); ++i)
-            m_page.afterFirstFrame(this, [this, rest, i, face] {
-                QWidget* entry = block(rest->at(i), &m_page, face, body());
-                add(entry);
+        for (qsizetype from = 0; from < rest->size(); from += kEntriesPerPart)
+            m_page.afterFirstFrame(this, [this, rest, from, face] {
+                QList<QWidget*> made;
+                for (qsizetype i = from; i < std::min(rest->size(), from + kEntriesPerPart); ++i) {
+                    made << block(rest->at(i), &m_page, face, body());
+                    add(made.back());
+                }
                 // Shown with the column held: a widget shown lays its parent's layout out at once, every entry
-                // made so far with it.
+                // made so far with it, and the layouts of the page above it.
                 QLayout* column = body()->layout();
                 column->setEnabled(false);
-                entry->show();
+                for (QWidget* entry : std::as_const(made))
+                    entry->show();
                 column->setEnabled(true);
             });
     }

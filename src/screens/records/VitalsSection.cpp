@@ -81,11 +81,13 @@ VitalsSection::VitalsSection(const Json& summary, RecordsPage& page, QWidget* pa
         RecordsPage* p = &m_page;
         for (records::VitalTileView& tile : v.tiles) {
             auto* card = new StatCard(tile.label, tile.value, tile.note);
+            // Held once, not copied into the tap's callback: a vital carries its whole history of readings.
+            const auto vital = std::make_shared<const Json>(std::move(tile.vital));
             auto* button = new TappableTile(
                 card, tf("{name} history", {{QStringLiteral("name"), tile.label}}),
-                [p, vital = tile.vital] { showVitalHistory(*p, vital); }, grid);
+                [p, vital] { showVitalHistory(*p, *vital); }, grid);
             // Found again by its kind when the section is rebuilt after a reading was logged or deleted.
-            a11y::setFocusKey(button, json::str(tile.vital, "kind"));
+            a11y::setFocusKey(button, json::str(*vital, "kind"));
             grid->addWidget(button);
         }
         add(grid);
