@@ -220,9 +220,6 @@ PageList::PageList(const QList<QWidget*>& children, int spacing, QWidget* parent
     // QScrollArea paints its content opaque; the page backdrop must show through.
     content->setAutoFillBackground(false);
     viewport()->setAutoFillBackground(false);
-    // The content paints nothing of its own: a page that grows as its parts are filled repaints only what moved,
-    // not the whole view each time its height changes.
-    content->setAttribute(Qt::WA_StaticContents);
     setChildren(children);
 }
 
