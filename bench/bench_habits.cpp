@@ -1,4 +1,5 @@
 #include "context/AppContext.h"
+#include "i18n/I18n.h"
 #include "engine/habits/HabitData.h"
 #include "engine/habits/HabitRules.h"
 #include "engine/habits/HabitViews.h"
@@ -16,7 +17,9 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QWidget>
 #include <benchmark/benchmark.h>
+#include <ctime>
 #include <malloc.h>
 #include <map>
 #include <memory>
@@ -26,7 +29,8 @@
 //
 // The Habits tab over the heavy profile (50 habits marked for two years) and over ten times it: built until
 // its first frame (target under 50 ms at 1x, and at most ten times that at 10x), and until every card of the
-// Today tab is there; the heap a Today card takes once drawn (target under 50 KiB).
+// Today tab is there; the heap a Today card takes once drawn (target under 50 KiB); the Today tab built again
+// while it is on screen, at 50 and 500 habits (linear in the habits: at most ten times as long at 500).
 
 namespace {
 
@@ -242,6 +246,57 @@ void BM_BuildHabitsScreen(benchmark::State& state)
     state.counters["whole_ratio"] = whole1 > 0 ? whole10 / whole1 : 0;
 }
 BENCHMARK(BM_BuildHabitsScreen)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+double threadCpuMs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
+}
+
+// The Today tab on screen, every card there, built again as a change of language builds it: the argument is the
+// heavy profile's scale (50 habits at 1, 500 at 10). The counters are the UI thread's CPU time of the rebuild
+// itself (rebuild_ms, the turn that asked for it) and until every card is there again and the old ones are gone
+// (whole_ms).
+void BM_RebuildTodayTab(benchmark::State& state)
+{
+    ScreenFixture& f = screenFixture(int(state.range(0)));
+    QFile file(QStringLiteral(":/assets/data/habits.json"));
+    file.open(QIODevice::ReadOnly);
+    const HabitData data = *HabitData::parse(QString::fromUtf8(file.readAll()));
+    QWidget window;
+    window.resize(1280, 800);
+    auto* tab = new TodayTab(f.ctx, data, &window);
+    tab->resize(window.size());
+    window.show();
+    const qsizetype all = f.store->active().size();
+    const auto untilAll = [&] {
+        QElapsedTimer timer;
+        timer.start();
+        while (tab->cards().size() < all && timer.elapsed() < 30'000)
+            QCoreApplication::processEvents();
+        settleScreen();
+    };
+    untilAll();
+    double rebuild = 0, whole = 0;
+    for (auto _ : state) {
+        const double start = threadCpuMs();
+        Q_EMIT AppLang::instance().changed(appLang());
+        rebuild += threadCpuMs() - start;
+        untilAll();
+        whole += threadCpuMs() - start;
+    }
+    const auto avg = [](double v) { return benchmark::Counter(v, benchmark::Counter::kAvgIterations); };
+    state.counters["rebuild_ms"] = avg(rebuild);
+    state.counters["whole_ms"] = avg(whole);
+    state.counters["cards"] = double(tab->cards().size());
+}
+BENCHMARK(BM_RebuildTodayTab)
+    ->Arg(1)
+    ->Arg(10)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 
 size_t heapInUse()
 {

@@ -9,6 +9,7 @@
 #include <QTimer>
 #include <QWidget>
 #include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -32,8 +33,20 @@ public:
 
     void addItem(QLayoutItem* item) override
     {
+        // A deferred child appended stands at its estimate below the last one: the column's end moves by that
+        // much, and is known without running the column again.
+        const std::optional<End> end = m_end;
         m_items.append(item);
         invalidate();
+        if (const auto deferred = m_deferred.constFind(item->widget()); end && deferred != m_deferred.cend()) {
+            const int top = end->any ? end->y + m_gap : end->y;
+            m_end = End{end->width, top + deferred->estimate, true, top};
+        }
+    }
+    void invalidate() override
+    {
+        m_end.reset();
+        QLayout::invalidate();
     }
     int count() const override { return static_cast<int>(m_items.size()); }
     QLayoutItem* itemAt(int i) const override { return i >= 0 && i < m_items.size() ? m_items[i] : nullptr; }
@@ -79,6 +92,14 @@ public:
         });
         return out;
     }
+    // Where the last child starts at a width, when the column has been run at that width since it last changed
+    // other than by deferred children appended.
+    std::optional<int> lastTop(int width) const
+    {
+        if (!m_end || m_end->width != width)
+            return std::nullopt;
+        return m_end->lastTop;
+    }
 
 private:
     int run(const QRect& rect, bool apply,
@@ -89,7 +110,10 @@ private:
         const int w = std::max(0, std::min(m_maxWidth, area.width()));
         const int x = area.left() + (area.width() - w) / 2;
         int y = area.top();
+        int lastTop = y;
         bool first = true;
+        // Laid out or looked through at the content's own place, not asked for a trial width's height.
+        const bool real = rect.top() == 0 && (apply || visit);
         for (QLayoutItem* item : m_items) {
             // A child still to be filled stands at its estimate, hidden or not; it is empty, so there is nothing
             // to measure.
@@ -99,25 +123,71 @@ private:
             if (!first)
                 y += m_gap;
             first = false;
-            const int itemW = std::min(w, item->maximumSize().width());
+            // A hidden child's item has no size: a held one stands as wide as the child may be.
+            const int itemW = std::min(w, deferred != m_deferred.cend() && deferred->held && item->widget()
+                                              ? item->widget()->maximumWidth()
+                                              : item->maximumSize().width());
             const int h = deferred != m_deferred.cend()
                               ? deferred->estimate
                               : std::max(item->minimumSize().height(), item->hasHeightForWidth()
                                                                            ? item->heightForWidth(itemW)
                                                                            : item->sizeHint().height());
+            const QRect place(x + (w - itemW) / 2, y, itemW, h);
+            if (real && deferred != m_deferred.cend())
+                deferred->place = place;
             if (apply && (deferred == m_deferred.cend() || !deferred->held))
-                item->setGeometry(QRect(x + (w - itemW) / 2, y, itemW, h));
+                item->setGeometry(place);
             if (visit)
                 visit(item, y, h);
+            lastTop = y;
             y += h;
         }
+        // What the place of a child appended next follows from.
+        if (real)
+            m_end = End{rect.width(), y, !first, lastTop};
         return y - rect.top() + contentsMargins().bottom();
     }
+
+    struct End
+    {
+        int width;   // of the content
+        int y;       // below the last child
+        bool any;    // whether a child stands in the column
+        int lastTop; // where the last child starts
+    };
 
     QList<QLayoutItem*> m_items;
     int m_maxWidth;
     int m_gap;
     const Deferred& m_deferred;
+    mutable std::optional<End> m_end;
+};
+
+// Holds a column while children are filled: showing one then lays out only itself, not the whole column again, and
+// the column is laid out once for all of them.
+class ColumnHold final
+{
+public:
+    explicit ColumnHold(QLayout* column)
+        : m_column(column)
+        , m_was(column->isEnabled())
+    {
+        column->setEnabled(false);
+    }
+    ~ColumnHold() { release(); }
+    ColumnHold(const ColumnHold&) = delete;
+    ColumnHold& operator=(const ColumnHold&) = delete;
+
+    void release()
+    {
+        if (m_column)
+            m_column->setEnabled(m_was);
+        m_column = nullptr;
+    }
+
+private:
+    QLayout* m_column;
+    bool m_was;
 };
 
 // How far beyond the visible part a deferred child is filled as it comes near.
@@ -169,6 +239,7 @@ void PageList::setChildren(const QList<QWidget*>& children)
         }
         delete item;
     }
+    m_fillCursor = 0;
     for (QWidget* child : children)
         addWidget(child);
 }
@@ -185,7 +256,8 @@ QList<QWidget*> PageList::items() const
 void PageList::defer(QWidget* child, std::function<void()> fill, int estimate)
 {
     const bool held = m_deferred.value(child).held;
-    m_deferred.insert(child, Deferred{std::move(fill), std::max(0, estimate), held});
+    m_deferred.insert(child, Deferred{std::move(fill), std::max(0, estimate), held, QRect()});
+    m_fillCursor = 0; // it can stand anywhere in the page
     m_column->invalidate();
     // Shown already: what is in view is filled before the next frame, the rest after it.
     if (isVisible()) {
@@ -196,64 +268,102 @@ void PageList::defer(QWidget* child, std::function<void()> fill, int estimate)
 
 void PageList::addDeferred(QWidget* child, std::function<void()> fill, int estimate)
 {
-    child->setParent(widget());
-    // Hidden on purpose: else it would be shown, and polished, with the list.
+    // Hidden on purpose before it joins the list (else it would be shown, and polished, with the list), so that
+    // hiding it does not unsettle the column's known end.
     child->hide();
-    m_deferred.insert(child, Deferred{std::move(fill), std::max(0, estimate), true});
+    child->setParent(widget());
+    m_deferred.insert(child, Deferred{std::move(fill), std::max(0, estimate), true, QRect()});
     m_column->addWidget(child);
     if (isVisible()) {
-        fillNear();
+        // It stands below every other child: unless the column's end is in or near the view, nothing that comes
+        // into the band is new, and the column is not looked through again for each child a rebuild adds.
+        const std::optional<int> top = static_cast<CentredColumn*>(m_column)->lastTop(viewport()->width());
+        if (!top || *top < verticalScrollBar()->value() + viewport()->height() + nearMargin)
+            fillNear();
         fillRestSoon();
     }
 }
 
+void PageList::placeDeferred()
+{
+    // Laid out if anything changed since it last was (else nothing is done), so each deferred child's place is
+    // known before it is filled.
+    if (isVisible())
+        m_column->activate();
+}
+
 bool PageList::fillNow(QWidget* child)
+{
+    placeDeferred();
+    ColumnHold held(m_column);
+    const Filled filled = fill(child);
+    held.release();
+    if (filled == Filled::Held && isVisible())
+        layOut();
+    return filled != Filled::No;
+}
+
+PageList::Filled PageList::fill(QWidget* child)
 {
     const auto it = m_deferred.find(child);
     if (it == m_deferred.end())
-        return false;
+        return Filled::No;
     const std::function<void()> fill = std::move(it->fill);
     const bool held = it->held;
+    const QRect place = it->place;
     m_deferred.erase(it);
     fill();
     if (held) {
-        // Shown with what it was given, and placed at once on screen, so no frame draws it where it was not put.
-        child->show();
-        child->updateGeometry();
-        m_column->invalidate();
         if (isVisible()) {
-            QEvent request(QEvent::LayoutRequest);
-            QCoreApplication::sendEvent(widget(), &request);
+            // Put where it stood before it is shown, so that showing it lays out only itself at the column's width
+            // and marks only its own place to be drawn; the column (held by the caller) places it for good once
+            // for everything filled with it.
+            if (place.isValid())
+                child->setGeometry(place);
+            child->show();
         } else {
             // Measured and laid out now, in the turns the list is filled in, at the width it takes in a wide list,
             // so the first layout of a list shown later finds every child's sizes and places worked out instead of
             // working them all out at once.
+            child->show();
             const int w = std::min(child->maximumWidth(), maxChildWidth);
             const int h = child->hasHeightForWidth() ? child->heightForWidth(w) : child->sizeHint().height();
             child->resize(w, std::max(h, child->minimumSizeHint().height()));
             if (QLayout* own = child->layout())
                 own->activate();
         }
-        return true;
+        child->updateGeometry();
+        m_column->invalidate();
+        return Filled::Held;
     }
     // On screen, a layout shows what it was given on a later turn, and measures it as nothing until then. Shown
     // here, with the column held, so that each does not lay the whole column out again.
-    if (child->isVisible() && child->layout()) {
-        m_column->setEnabled(false);
+    if (child->isVisible() && child->layout())
         showLaidOut(child->layout());
-        m_column->setEnabled(true);
-    }
     // The child's place in the column is its own height from now on.
     child->updateGeometry();
     m_column->invalidate();
-    return true;
+    return Filled::Shown;
+}
+
+void PageList::layOut()
+{
+    // Placed now, not on a later turn, so that no frame draws a filled child where it was not put.
+    QEvent request(QEvent::LayoutRequest);
+    QCoreApplication::sendEvent(widget(), &request);
 }
 
 void PageList::fillAllNow()
 {
-    // In page order, so that what a fill adds follows what the ones above it added.
+    // In page order, so that what a fill adds follows what the ones above it added; the column laid out once.
+    placeDeferred();
+    ColumnHold held(m_column);
+    bool placed = false;
     for (QWidget* w : items())
-        fillNow(w);
+        placed = fill(w) == Filled::Held || placed;
+    held.release();
+    if (placed && isVisible())
+        layOut();
 }
 
 void PageList::fillNear()
@@ -261,21 +371,21 @@ void PageList::fillNear()
     if (m_deferred.isEmpty())
         return;
     bool filled = false;
-    // Each fill moves what is below it: look again until the band in view holds no deferred child.
+    // Each fill moves what is below it: look again until the band in view holds no deferred child. The column is
+    // held while a round fills, and looked through (not laid out) between rounds.
     for (qsizetype round = 0, most = m_deferred.size(); round < most; ++round) {
         const int top = verticalScrollBar()->value() - nearMargin;
         const QList<QWidget*> near = static_cast<CentredColumn*>(m_column)
                                          ->deferredIn(viewport()->width(), top, top + viewport()->height() + 2 * nearMargin);
         if (near.isEmpty())
             break;
+        ColumnHold held(m_column);
         for (QWidget* w : near)
-            filled = fillNow(w) || filled;
+            filled = fill(w) != Filled::No || filled;
     }
     // The area takes the new height now, not on a later turn, so the frame about to be drawn holds it.
-    if (filled) {
-        QEvent request(QEvent::LayoutRequest);
-        QCoreApplication::sendEvent(widget(), &request);
-    }
+    if (filled)
+        layOut();
 }
 
 void PageList::fillInSteps()
@@ -296,13 +406,25 @@ void PageList::fillRestSoon()
 
 void PageList::fillSome()
 {
-    // In page order, a few milliseconds a turn, so a page of hundreds of parts never holds the window.
+    // In page order, a few milliseconds a turn, so a page of hundreds of parts never holds the window. A turn goes
+    // on from where the last one stopped, and the column is laid out once for what it filled.
     QElapsedTimer spent;
     spent.start();
-    for (QWidget* w : items()) {
-        if (fillNow(w) && spent.elapsed() >= StepQueue::budgetMs)
+    placeDeferred();
+    ColumnHold held(m_column);
+    bool placed = false;
+    for (int looked = 0; looked <= m_column->count() && spent.elapsed() < StepQueue::budgetMs; ++looked) {
+        if (m_fillCursor >= m_column->count())
+            m_fillCursor = 0;
+        QLayoutItem* item = m_column->itemAt(int(m_fillCursor++));
+        if (QWidget* w = item ? item->widget() : nullptr)
+            placed = fill(w) == Filled::Held || placed;
+        if (m_deferred.isEmpty())
             break;
     }
+    held.release();
+    if (placed && isVisible())
+        layOut();
     fillRestSoon();
 }
 

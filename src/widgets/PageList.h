@@ -3,6 +3,7 @@
 #include <QHash>
 #include <QLayout>
 #include <QList>
+#include <QRect>
 #include <QScrollArea>
 #include <functional>
 
@@ -46,6 +47,7 @@ public:
         std::function<void()> fill;
         int estimate = 0;
         bool held = false; // hidden until filled
+        mutable QRect place; // where it stood when the column was last laid out or looked through
     };
 
 protected:
@@ -55,11 +57,22 @@ protected:
     bool viewportEvent(QEvent* event) override;
 
 private:
+    enum class Filled
+    {
+        No,    // it was not deferred
+        Held,  // it was kept hidden, and is shown now: the column must place it
+        Shown, // it was shown already
+    };
+    // Fills a deferred child without laying the column out; the caller holds the column and lays it out once.
+    Filled fill(QWidget* child);
+    void placeDeferred();
+    void layOut();
     void fillNear();
     void fillRestSoon();
     void fillSome();
 
     QLayout* m_column;
     QHash<const QWidget*, Deferred> m_deferred;
+    qsizetype m_fillCursor = 0; // where the next turn of filling goes on from, in the column's order
     bool m_restQueued = false;
 };

@@ -20,6 +20,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QTest>
 #include <QVBoxLayout>
 #include <cmath>
 #include <functional>
@@ -574,6 +575,38 @@ TEST(Components, PageListFillsADeferredPartWhenAskedAndForgetsARemovedOne)
     list.show();
     settle();
     EXPECT_EQ(fills, 1) << "a part taken out of the list is never filled";
+}
+
+TEST(Components, PageListShownTakesPartsAddedHiddenAndFillsThoseThatReachTheViewAtOnce)
+{
+    // A list on screen, 400 high, given parts that stand at 100 until filled and are 50 high once filled, as a
+    // tab rebuilt while it shows adds its cards: each part that comes within the view and its margin of 48 as the
+    // ones above it are filled is filled as it is added; the rest follow on later turns, in page order, every part
+    // in its place below the one before.
+    PageList list;
+    list.resize(600, 400);
+    list.show();
+    QList<QWidget*> parts;
+    QList<int> filled;
+    for (int i = 0; i < 12; ++i) {
+        auto* part = new QWidget;
+        parts << part;
+        list.addDeferred(part, [part, i, &filled] {
+            part->setFixedHeight(50);
+            filled << i;
+        }, 100);
+    }
+    // The eighth starts at 16 + 7 * (50 + 12) = 450, below the band's 448.
+    EXPECT_EQ(filled, (QList<int>{0, 1, 2, 3, 4, 5, 6}));
+    EXPECT_TRUE(parts[7]->isHidden());
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !list.isDeferred(parts.last()); }, 20'000));
+    EXPECT_EQ(filled, (QList<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return list.widget()->height() == 16 + 12 * 50 + 11 * 12 + 96; }, 20'000));
+    for (int i = 0; i < parts.size(); ++i) {
+        EXPECT_TRUE(parts[i]->isVisible()) << i;
+        EXPECT_EQ(parts[i]->geometry(), QRect(16, 16 + i * 62, list.viewport()->width() - 32, 50)) << i;
+    }
 }
 
 TEST(Components, FlowLayoutWrapsChips)
