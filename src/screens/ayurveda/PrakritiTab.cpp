@@ -146,11 +146,13 @@ PrakritiTab::PrakritiTab(AppContext& ctx, AyurSource& source, QWidget* parent)
 
 int PrakritiTab::rowsInView() const
 {
-    // A question takes at least its bold line and a row of chips with their gaps: this many fill the window
-    // whatever its width, so the rows built later all start below the first frame.
-    constexpr int leastRowHeight = 64;
+    // A question takes at least its bold line and a row of chips with their gaps (70), and the app bar and the
+    // sub-tabs take the top of the window: this many fill the rest whatever its width, so the rows built later
+    // all start below the first frame.
+    constexpr int leastRowHeight = 68;
+    constexpr int chrome = 106;
     const int height = std::max(window()->height(), 480);
-    return height / leastRowHeight + 1;
+    return (height - chrome) / leastRowHeight + 1;
 }
 
 void PrakritiTab::rebuild()
