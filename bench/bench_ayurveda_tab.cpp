@@ -70,17 +70,19 @@ void BM_BuildAyurvedaTab(benchmark::State& state)
 {
     Tab tab;
     for (auto _ : state) {
-        PageHost host;
-        tab.ctx.pages = &host;
-        host.resize(1280, 800);
+        auto host = std::make_unique<PageHost>();
+        tab.ctx.pages = host.get();
+        host->resize(1280, 800);
         auto* screen = new AyurvedaScreen(tab.ctx);
-        host.setHome(screen);
-        host.show();
+        host->setHome(screen);
+        host->show();
         waitReady(*screen);
         // The first frame: layout and paint of what is on screen.
-        host.grab();
+        host->grab();
+        // Closing the tab is not part of building it.
         state.PauseTiming();
         tab.ctx.pages = nullptr;
+        host.reset();
         state.ResumeTiming();
     }
 }

@@ -166,6 +166,37 @@ TEST(AyurvedaScreen, QuizAnswersSurviveARestartAndAHalfQuizResumes)
     EXPECT_FALSE(tab->result()->showsNote());
 }
 
+TEST(AyurvedaScreen, AChipTappedWhileThePageStillBuildsDoesWhatItDoesOnABuiltPage)
+{
+    // The questions below the first frame and the symptom checker are made in the turns after it (here after a
+    // language switch draws the tab again): an answer given before then counts, is saved and shows its result, and
+    // the rows made later show what was chosen before.
+    AyurUi ui;
+    PrakritiTab* tab = ui.screen->prakritiTab();
+    const int last = int(ui.doc().questions().size()) - 1;
+    tab->optionChips(last).at(2)->click();
+    tab->symptomChips().at(1)->click();
+    AppLang::instance().set(QStringLiteral("mr")); // the English document again, drawn anew
+    ASSERT_TRUE(tab->isBuilding());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); // the page drawn before goes
+    ASSERT_TRUE(tab->isBuilding());
+    const QList<WrapChip*> made = tab->page()->findChildren<WrapChip*>();
+    ASSERT_FALSE(made.isEmpty());
+    WrapChip* first = made.front(); // the first answer of the first question
+    first->click();
+    EXPECT_FALSE(tab->isBuilding());
+    EXPECT_TRUE(first->isChecked());
+    EXPECT_EQ(tab->optionChips(0).at(0), first);
+    EXPECT_EQ(tab->countLabel()->text(), QStringLiteral("2 / 20 answered"));
+    ASSERT_TRUE(tab->result());
+    EXPECT_TRUE(tab->result()->showsNote());
+    EXPECT_TRUE(tab->optionChips(last).at(2)->isChecked()) << "a row made later shows the answer given before";
+    EXPECT_TRUE(tab->symptomChips().at(1)->isChecked());
+    EXPECT_TRUE(tab->symptomResult());
+    ui.drain();
+    EXPECT_EQ(prakritiAnswers::read(*ui.prefs).answers.size(), 2);
+}
+
 TEST(AyurvedaScreen, StoredAnswersForQuestionsTheDocumentNoLongerHasNeitherCountNorAreLost)
 {
     AyurUi ui({}, false);

@@ -147,6 +147,18 @@ QWidget* stack(const QList<QWidget*>& items, int spacing, QWidget* parent)
 
 namespace {
 
+// What a button drawn by itself around a wrapping label has: it wraps, takes the focus and is named by its label.
+void setButtonManners(QAbstractButton* button, const QString& label)
+{
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    button->setSizePolicy(policy);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setFocusPolicy(Qt::StrongFocus);
+    button->setText(label);
+    button->setAccessibleName(label);
+}
+
 // A button drawn by itself around a wrapping label that lets the clicks through.
 TextLabel* buttonLabel(QAbstractButton* button, const QString& label, const QMargins& margins, int weight)
 {
@@ -158,13 +170,7 @@ TextLabel* buttonLabel(QAbstractButton* button, const QString& label, const QMar
     auto* layout = new QHBoxLayout(button);
     layout->setContentsMargins(margins);
     layout->addWidget(l, 1);
-    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
-    policy.setHeightForWidth(true);
-    button->setSizePolicy(policy);
-    button->setCursor(Qt::PointingHandCursor);
-    button->setFocusPolicy(Qt::StrongFocus);
-    button->setText(label);
-    button->setAccessibleName(label);
+    setButtonManners(button, label);
     return l;
 }
 
@@ -174,7 +180,14 @@ WrapChip::WrapChip(const QString& label, bool checkable, QWidget* parent)
     : QAbstractButton(parent)
 {
     setCheckable(checkable);
-    m_label = buttonLabel(this, label, QMargins(14, 6, 14, 6), 600);
+    HudTextStyle style = hudTheme().text.bodyMedium;
+    style.size = 13;
+    style.weight = 600;
+    m_label = m_items.text(label, style);
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(14, 6, 14, 6);
+    layout->addItem(m_label);
+    setButtonManners(this, label);
     recolour();
 }
 
@@ -183,6 +196,12 @@ void WrapChip::setLabel(const QString& label)
     setText(label);
     setAccessibleName(label);
     m_label->setText(label);
+}
+
+void WrapChip::changeEvent(QEvent* event)
+{
+    m_items.changeEvent(event, layout());
+    QAbstractButton::changeEvent(event);
 }
 
 void WrapChip::checkStateSet()
@@ -237,6 +256,8 @@ void WrapChip::paintEvent(QPaintEvent*)
     painter.setPen(QPen(border, 1));
     painter.setBrush(fill);
     painter.drawRoundedRect(r, radius, radius);
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    m_items.paint(painter);
 }
 
 MarkRow::MarkRow(Mark mark, const QString& label, const QColor& color, QWidget* parent)

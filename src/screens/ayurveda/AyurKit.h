@@ -84,7 +84,8 @@ QWidget* bulletList(const QString& title, const Json* value, QWidget* parent = n
 // Widgets stacked with a spacing, margin-free.
 QWidget* stack(const QList<QWidget*>& items, int spacing = 6, QWidget* parent = nullptr);
 
-// A chip whose label wraps rather than being cut: checkable for choices and filters, plain for actions.
+// A chip whose label wraps rather than being cut: checkable for choices and filters, plain for actions. The chip
+// paints its label itself (a page holds a hundred of them); a reader hears it through the chip's name.
 class WrapChip final : public QAbstractButton
 {
     Q_OBJECT
@@ -93,10 +94,11 @@ class WrapChip final : public QAbstractButton
 public:
     WrapChip(const QString& label, bool checkable, QWidget* parent = nullptr);
     void setLabel(const QString& label);
-    TextLabel* labelWidget() const { return m_label; }
+    TextItem* labelWidget() const { return m_label; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
     void checkStateSet() override;
     void nextCheckState() override;
     void enterEvent(QEnterEvent* event) override;
@@ -105,7 +107,8 @@ protected:
 private:
     void recolour();
 
-    TextLabel* m_label;
+    PaintedItems m_items{this};
+    TextItem* m_label;
     bool m_hover = false;
 };
 

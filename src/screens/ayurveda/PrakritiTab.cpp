@@ -12,9 +12,13 @@
 #include "widgets/HudPanel.h"
 #include "widgets/ProgressRow.h"
 #include "widgets/SectionCard.h"
+#include "widgets/StepQueue.h"
 #include "widgets/TextLabel.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QVBoxLayout>
+#include <algorithm>
 
 using namespace ayurui;
 
@@ -129,6 +133,7 @@ PrakritiResult::PrakritiResult(AppContext& ctx, AyurSource& source, const Json& 
 
 PrakritiTab::PrakritiTab(AppContext& ctx, AyurSource& source, QWidget* parent)
     : AyurTab(ctx, source, parent)
+    , m_steps(new StepQueue(this))
 {
     // The saved answers are read once; they replace nothing typed yet, as the tab has just been made.
     if (m_ctx.prefs) {
@@ -139,13 +144,26 @@ PrakritiTab::PrakritiTab(AppContext& ctx, AyurSource& source, QWidget* parent)
     rebuild();
 }
 
+int PrakritiTab::rowsInView() const
+{
+    // A question takes at least its bold line and a row of chips with their gaps (70), and the app bar and the
+    // sub-tabs take the top of the window: this many fill the rest whatever its width, so the rows built later
+    // all start below the first frame.
+    constexpr int leastRowHeight = 68;
+    constexpr int chrome = 106;
+    const int height = std::max(window()->height(), 480);
+    return (height - chrome) / leastRowHeight + 1;
+}
+
 void PrakritiTab::rebuild()
 {
     const Ayurveda& ay = doc();
+    m_steps->clear();
     m_page->clear();
     m_rows.clear();
     m_symptoms.clear();
     m_conditionChips.clear();
+    m_building = true;
     const QDate today = localToday(m_ctx);
 
     m_page->add(disclaimerBox(ay));
@@ -160,29 +178,56 @@ void PrakritiTab::rebuild()
     column->setSpacing(10);
     m_count = smallText(QString(), QColor(), quiz);
     column->addWidget(m_count);
-    for (const Json& q : ay.questions()) {
-        QuestionRow row{json::text(q, "id"), {}};
-        column->addWidget(boldText(json::text(q, "q"), QColor(), quiz));
-        QList<WrapChip*> chips;
-        for (const Json& opt : q.at("opts")) {
-            const QString dosha = json::toQString(opt.at(0));
-            auto* chip = new WrapChip(json::textForm(opt.at(1)), true);
-            // Every question offers the same answers: the name says which question the answer is for.
-            chip->setAccessibleName(json::textForm(opt.at(1)) + QStringLiteral(" · ") + json::text(q, "q"));
-            const QString id = row.id;
-            connect(chip, &WrapChip::clicked, this, [this, id, dosha] { answer(id, dosha); });
-            row.chips.emplace_back(dosha, chip);
-            chips << chip;
-        }
-        column->addWidget(flowOf(chips, quiz));
-        a11y::setChoiceGroup(chips);
-        m_rows.push_back(std::move(row));
-    }
     m_page->add(new SectionCard(t("Find your Prakriti (constitution)"), quiz, nullptr, QStringLiteral("quiz")));
-
     m_result = new Slot;
     m_page->add(m_result);
 
+    // What the first frame shows is built now; the questions below it and the symptom checker are built hidden in
+    // the turns after it and shown together, so the page changes once and nothing in view moves meanwhile.
+    const size_t first = std::min(ay.questions().size(), size_t(rowsInView()));
+    for (size_t i = 0; i < ay.questions().size(); ++i) {
+        if (i < first) {
+            addQuestion(ay.questions()[i], quiz, column, false);
+            continue;
+        }
+        m_steps->add([this, i, quiz, column] { addQuestion(doc().questions()[i], quiz, column, true); });
+    }
+    m_steps->add([this] { addChecker(); });
+    m_steps->add([this] { place(); });
+    refreshQuiz();
+}
+
+void PrakritiTab::addQuestion(const Json& q, QWidget* quiz, QVBoxLayout* column, bool hidden)
+{
+    QuestionRow row{json::text(q, "id"), {}, {}};
+    auto* label = boldText(json::text(q, "q"), QColor(), quiz);
+    QList<WrapChip*> chips;
+    const auto it = m_answers.constFind(row.id);
+    for (const Json& opt : q.at("opts")) {
+        const QString dosha = json::toQString(opt.at(0));
+        auto* chip = new WrapChip(json::textForm(opt.at(1)), true);
+        // Every question offers the same answers: the name says which question the answer is for.
+        chip->setAccessibleName(json::textForm(opt.at(1)) + QStringLiteral(" · ") + json::text(q, "q"));
+        chip->setChecked(it != m_answers.constEnd() && *it == dosha);
+        const QString id = row.id;
+        connect(chip, &WrapChip::clicked, this, [this, id, dosha] { answer(id, dosha); });
+        row.chips.emplace_back(dosha, chip);
+        chips << chip;
+    }
+    QWidget* flow = flowOf(chips, quiz);
+    a11y::setChoiceGroup(chips);
+    if (hidden) {
+        label->hide();
+        flow->hide();
+        row.later = {label, flow};
+    }
+    column->addWidget(label);
+    column->addWidget(flow);
+    m_rows.push_back(std::move(row));
+}
+
+void PrakritiTab::addChecker()
+{
     auto* checker = new QWidget;
     auto* checkColumn = new QVBoxLayout(checker);
     checkColumn->setContentsMargins(0, 0, 0, 0);
@@ -191,9 +236,10 @@ void PrakritiTab::rebuild()
         smallText(t("Tick what you feel — see which dosha is out of balance and the conditions it points to."),
                   QColor(), checker));
     QList<WrapChip*> chips;
-    for (const Json& s : ay.symptoms()) {
+    for (const Json& s : doc().symptoms()) {
         const QString id = json::text(s, "id");
         auto* chip = new WrapChip(json::text(s, "label"), true);
+        chip->setChecked(m_ticked.contains(id));
         connect(chip, &WrapChip::clicked, this, [this, id](bool on) { tickSymptom(id, on); });
         m_symptoms.emplace_back(id, chip);
         chips << chip;
@@ -202,17 +248,38 @@ void PrakritiTab::rebuild()
     a11y::setChoiceGroup(chips, a11y::Choice::Many);
     m_symptomResult = new Slot(checker);
     checkColumn->addWidget(m_symptomResult);
-    m_page->add(new SectionCard(t("Symptom checker"), checker, nullptr, QStringLiteral("checklist")));
+    m_checker = new SectionCard(t("Symptom checker"), checker, nullptr, QStringLiteral("checklist"));
+    m_checker->hide();
+    m_page->add(m_checker);
+}
 
+void PrakritiTab::place()
+{
+    m_building = false;
+    for (QuestionRow& row : m_rows)
+        for (QWidget* w : std::exchange(row.later, {}))
+            w->show();
+    m_checker->show();
     refreshQuiz();
     refreshSymptoms();
+    // Laid out at once, as the page is after every change: whatever scrolls to a row or measures the page right
+    // after this sees it in place. Each level passes its change to the one above as it lays itself out.
+    for (QWidget* w = m_count->parentWidget(); w && w != m_page; w = w->parentWidget())
+        QCoreApplication::sendPostedEvents(w, QEvent::LayoutRequest);
     // A result there before the tab is built (the saved answers) is read on the page, not said.
     const PrakritiResult* shown = result();
     m_saidTitle = shown && !shown->showsNote() ? shown->title() : QString();
 }
 
+void PrakritiTab::finishBuild() const
+{
+    while (m_building)
+        m_steps->runSome();
+}
+
 void PrakritiTab::answer(const QString& questionId, const QString& dosha)
 {
+    finishBuild();
     const bool changed = m_answers.value(questionId) != dosha || !m_answers.contains(questionId);
     m_answers.insert(questionId, dosha);
     refreshQuiz();
@@ -232,6 +299,7 @@ void PrakritiTab::answer(const QString& questionId, const QString& dosha)
 
 void PrakritiTab::tickSymptom(const QString& symptomId, bool on)
 {
+    finishBuild();
     if (on)
         m_ticked.insert(symptomId);
     else
@@ -251,6 +319,9 @@ void PrakritiTab::refreshQuiz()
     const qsizetype questions = qsizetype(ay.questions().size());
     m_count->setText(QString::number(counted.size()) + QStringLiteral(" / ") + QString::number(questions) +
                      QLatin1Char(' ') + t("answered"));
+    // The result stands below the questions: it is made when the rest of the page is shown.
+    if (m_building)
+        return;
     if (counted.isEmpty()) {
         m_result->set(nullptr);
         return;
@@ -299,6 +370,7 @@ QWidget* PrakritiTab::symptomView(const Json& check)
 
 QList<WrapChip*> PrakritiTab::optionChips(int index) const
 {
+    finishBuild();
     QList<WrapChip*> out;
     if (index >= 0 && size_t(index) < m_rows.size())
         for (const auto& [dosha, chip] : m_rows[size_t(index)].chips)
@@ -308,6 +380,7 @@ QList<WrapChip*> PrakritiTab::optionChips(int index) const
 
 QList<WrapChip*> PrakritiTab::symptomChips() const
 {
+    finishBuild();
     QList<WrapChip*> out;
     for (const auto& [id, chip] : m_symptoms)
         out << chip;
@@ -316,15 +389,18 @@ QList<WrapChip*> PrakritiTab::symptomChips() const
 
 PrakritiResult* PrakritiTab::result() const
 {
+    finishBuild();
     return qobject_cast<PrakritiResult*>(m_result->content());
 }
 
 QWidget* PrakritiTab::symptomResult() const
 {
+    finishBuild();
     return m_symptomResult->content();
 }
 
 QList<WrapChip*> PrakritiTab::symptomConditionChips() const
 {
+    finishBuild();
     return m_conditionChips;
 }

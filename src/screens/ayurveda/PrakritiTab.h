@@ -11,6 +11,9 @@
 #include <utility>
 #include <vector>
 
+class QVBoxLayout;
+class SectionCard;
+class StepQueue;
 class TextLabel;
 
 // The result view of the constitution quiz: the type, the share of each dosha, a card per primary dosha,
@@ -52,6 +55,9 @@ public:
     void tickSymptom(const QString& symptomId, bool on);
 
     TextLabel* countLabel() const { return m_count; }
+    // The questions below the first frame and the symptom checker are built in the turns after it; each accessor
+    // below and every answer or tick finishes that first. True until then.
+    bool isBuilding() const { return m_building; }
     // The chips of the question at `index` in document order.
     QList<ayurui::WrapChip*> optionChips(int index) const;
     QList<ayurui::WrapChip*> symptomChips() const;
@@ -63,9 +69,17 @@ protected:
     void rebuild() override;
 
 private:
+    int rowsInView() const;
+    void addQuestion(const Json& question, QWidget* quiz, QVBoxLayout* column, bool hidden);
+    void addChecker();
+    void place();
+    void finishBuild() const;
     void refreshQuiz();
     void refreshSymptoms();
     QWidget* symptomView(const Json& check);
+
+    StepQueue* m_steps;
+    bool m_building = false;
 
     QMap<QString, QString> m_answers;
     QSet<QString> m_ticked;
@@ -75,6 +89,7 @@ private:
     {
         QString id;
         std::vector<std::pair<QString, ayurui::WrapChip*>> chips; // dosha, chip
+        QList<QWidget*> later;                                    // built hidden, shown once the page is
     };
     std::vector<QuestionRow> m_rows;
     std::vector<std::pair<QString, ayurui::WrapChip*>> m_symptoms; // id, chip
@@ -82,4 +97,5 @@ private:
     TextLabel* m_count = nullptr;
     ayurui::Slot* m_result = nullptr;
     ayurui::Slot* m_symptomResult = nullptr;
+    SectionCard* m_checker = nullptr;
 };

@@ -38,6 +38,8 @@ void collect(const QObject* node, QStringList& out)
             continue;
         if (const auto* l = qobject_cast<const TextLabel*>(child))
             out << l->text();
+        else if (const auto* chip = qobject_cast<const WrapChip*>(child))
+            out << chip->labelWidget()->text();
         collect(child, out);
     }
 }
