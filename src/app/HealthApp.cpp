@@ -83,7 +83,6 @@ HealthApp::HealthApp(Options options, QObject* parent)
     : QObject(parent)
     , m_owned(std::make_unique<Owned>())
 {
-    setUpHeap();
     auto& o = *m_owned;
     o.prefs = std::make_unique<Preferences>(
         options.prefsPath.isEmpty() ? Preferences::defaultPath() : options.prefsPath, options.prefsOptions);

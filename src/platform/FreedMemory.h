@@ -5,7 +5,7 @@
 // no heap of a thread stays half empty after its burst of loading; and a block of 128 KiB or more (a text read
 // whole, an image) is always mapped on its own and handed back to the system when freed, instead of the C
 // library raising that bound after the first such block and leaving the rest as holes in the heap.
-// Call it once, before the workers start.
+// Call it once, first in main: a thread takes its heap when it first allocates.
 void setUpHeap();
 
 // Hands the heap's free pages back to the system. Loading years of data reads and parses large texts on
