@@ -7,7 +7,7 @@
 
 int main(int argc, char** argv)
 {
-    setUpHeap(); // before the first thread starts: each takes its heap when it first allocates
+    setUpHeap(); // before anything is allocated
     // Beside the application object, the theme and the window, which reach their first text only after
     // several milliseconds.
     const HudTheme& theme = hudTheme();

@@ -7,7 +7,6 @@
 void setUpHeap()
 {
 #if defined(__GLIBC__)
-    mallopt(M_ARENA_MAX, 1);
     mallopt(M_MMAP_THRESHOLD, 128 * 1024);
 #endif
 }

@@ -1,11 +1,10 @@
 #pragma once
 
-// Sets the heap up for a long-lived process that loads on several threads and then mostly waits (glibc; elsewhere
-// it does nothing). Every thread allocates from one shared heap, so what one loader frees another can reuse and
-// no heap of a thread stays half empty after its burst of loading; and a block of 128 KiB or more (a text read
-// whole, an image) is always mapped on its own and handed back to the system when freed, instead of the C
-// library raising that bound after the first such block and leaving the rest as holes in the heap.
-// Call it once, first in main: a thread takes its heap when it first allocates.
+// Sets the heap up for a long-lived process that loads and builds in bursts and then mostly waits (glibc;
+// elsewhere it does nothing): a block of 128 KiB or more (a text read whole, an image) is always mapped on its
+// own and handed back to the system when freed. Left to itself, the C library raises that bound after the first
+// such block is freed, and the large blocks of every later burst become holes in the heap that no trim can
+// return. Call it once, first in main.
 void setUpHeap();
 
 // Hands the heap's free pages back to the system. Loading years of data reads and parses large texts on

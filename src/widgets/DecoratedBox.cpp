@@ -159,7 +159,7 @@ DecoratedBox::DecoratedBox(QWidget* parent)
     m_spill = new GlowSpill(
         this,
         [this](QPainter& p, const QRectF& r) {
-            paintShadows(p, r, m_decoration.radius, m_decoration.shadows, bodyIsOpaque());
+            paintShadows(p, r, m_decoration.radius, m_decoration.shadows, bodyIsOpaque(), &m_shadows);
         },
         [this] {
             const QRectF box(0, 0, 100, 100);
@@ -172,6 +172,7 @@ DecoratedBox::~DecoratedBox()
 {
     m_body = QPixmap();
     letGo(m_bodyKey);
+    letGoShadows(m_shadows);
 }
 
 void DecoratedBox::setDecoration(const BoxDecoration& d)
@@ -198,6 +199,7 @@ void DecoratedBox::hideEvent(QHideEvent* event)
     m_body = QPixmap();
     m_bodySize = QSize();
     letGo(std::exchange(m_bodyKey, QString()));
+    letGoShadows(m_shadows);
     QWidget::hideEvent(event);
 }
 

@@ -34,6 +34,7 @@ private:
     // shown, and only while it is shown.
     QPixmap m_body;
     QString m_bodyKey;
+    HeldShadows m_shadows; // the pictures of its shadows, while it is shown
     QRect m_bodyRect; // the part of the box m_body holds
     QSize m_bodySize; // the box's size when m_body was drawn
     BoxDecoration m_bodyFor;

@@ -360,3 +360,42 @@ TEST(HudDecorations, ABodyKeptWhileNoBoxShowsItLooksAsItsWholeBody)
         EXPECT_EQ(drawnBy(*twin), whole) << c.name << ", its twin once the first is gone";
     }
 }
+
+TEST(HudDecorations, AGlowPaintedAgainAfterItsTabWasLeftLooksAsBefore)
+{
+    // A shown panel holds the pictures of its glow; hidden, it lets them go and only the blurred shapes stay
+    // cached. Shown again, resized, or beside a twin of its size and look, its glow must be the same pixels.
+    const auto frame = [](QWidget& root) { return root.grab().toImage(); };
+    QWidget root;
+    QPalette pal;
+    pal.setColor(QPalette::Window, Qt::black);
+    root.setAutoFillBackground(true);
+    root.setPalette(pal);
+    root.resize(500, 400);
+    auto* panel = new HudPanel(1.0, QColor(255, 80, 0), &root);
+    panel->setGeometry(60, 60, 220, 140);
+    root.show();
+    settle();
+    const QImage first = frame(root);
+
+    root.hide();
+    settle();
+    root.show();
+    settle();
+    EXPECT_EQ(frame(root), first) << "shown again";
+
+    panel->setGeometry(60, 60, 260, 90);
+    settle();
+    const QImage resized = frame(root);
+    EXPECT_NE(resized, first);
+    panel->setGeometry(60, 60, 220, 140);
+    settle();
+    EXPECT_EQ(frame(root), first) << "resized and back";
+
+    auto* twin = new HudPanel(1.0, QColor(255, 80, 0), &root);
+    twin->setGeometry(60, 60, 220, 140);
+    twin->show();
+    delete panel;
+    settle();
+    EXPECT_EQ(frame(root), first) << "its twin, once the first is gone";
+}
