@@ -13,6 +13,7 @@
 #include "app/HomeTabs.h"
 #include "app/MainWindow.h"
 #include "platform/CredentialStore.h"
+#include "platform/FreedMemory.h"
 #include "store/AyurStore.h"
 #include "store/ClientStore.h"
 #include "store/HabitStore.h"
@@ -161,6 +162,7 @@ long long residentKb(const char* field)
 
 int runApplication(int argc, char** argv, const QString& prefsPath, const QString& scratch)
 {
+    setUpHeap(); // as the application's main does
     qputenv("QT_QPA_PLATFORM", "offscreen");
     qputenv("XDG_CACHE_HOME", (scratch + QStringLiteral("/cache")).toLocal8Bit());
     const HudTheme& theme = hudTheme();

@@ -1,4 +1,5 @@
 #include "app/HealthApp.h"
+#include "platform/FreedMemory.h"
 #include "widgets/FontWarmup.h"
 #include "widgets/Theme.h"
 
@@ -6,6 +7,7 @@
 
 int main(int argc, char** argv)
 {
+    setUpHeap(); // before anything is allocated
     // Beside the application object, the theme and the window, which reach their first text only after
     // several milliseconds.
     const HudTheme& theme = hudTheme();

@@ -4,6 +4,13 @@
 #include <malloc.h>
 #endif
 
+void setUpHeap()
+{
+#if defined(__GLIBC__)
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+#endif
+}
+
 void returnFreedMemory()
 {
 #if defined(__GLIBC__)

@@ -3,6 +3,7 @@
 #include "widgets/Internal.h"
 
 #include <QCache>
+#include <QHash>
 #include <QCoreApplication>
 #include <QImage>
 #include <QLinearGradient>
@@ -129,6 +130,25 @@ QCache<QString, QImage>& maskCache()
     return cache;
 }
 
+// The shadow pictures shown boxes hold, by key, shared by the boxes of the same size and look.
+QHash<QString, QPixmap>& heldTiles()
+{
+    static QHash<QString, QPixmap> held;
+    static const bool cleared = [] {
+        qAddPostRoutine([] { heldTiles().clear(); });
+        return true;
+    }();
+    Q_UNUSED(cleared);
+    return held;
+}
+
+void letGoTile(const QString& key)
+{
+    QHash<QString, QPixmap>& held = heldTiles();
+    if (const auto it = held.find(key); it != held.end() && it->isDetached())
+        held.erase(it);
+}
+
 void insertCached(const QString& key, const QPixmap& pm)
 {
     const qint64 bytes = qint64(pm.width()) * pm.height() * 4;
@@ -145,7 +165,8 @@ struct ShadowTile
     bool stretchX = false, stretchY = false;
 };
 
-ShadowTile shadowTile(int shapeW, int shapeH, int radius, const BoxShadow& s, qreal dpr)
+ShadowTile shadowTile(int shapeW, int shapeH, int radius, const BoxShadow& s, qreal dpr, HeldShadows* now,
+                      const HeldShadows* before)
 {
     ShadowTile tile;
     tile.pad = padFor(s.blur * dpr);
@@ -165,7 +186,22 @@ ShadowTile shadowTile(int shapeW, int shapeH, int radius, const BoxShadow& s, qr
                             .arg(s.spread, 0, 'f', 3)
                             .arg(s.color.rgba(), 8, 16, QLatin1Char('0'))
                             .arg(dpr);
-    if (QPixmap* hit = pixmapCache().object(key)) {
+    if (now) {
+        // A box that holds its pictures finds them with itself, or with another shown box of its size and look.
+        const auto hold = [&] {
+            now->keys.append(key);
+            now->pixmaps.append(tile.pixmap);
+            return tile;
+        };
+        if (const qsizetype i = before->keys.indexOf(key); i >= 0) {
+            tile.pixmap = before->pixmaps.at(i);
+            return hold();
+        }
+        if (const auto it = heldTiles().constFind(key); it != heldTiles().constEnd()) {
+            tile.pixmap = *it;
+            return hold();
+        }
+    } else if (QPixmap* hit = pixmapCache().object(key)) {
         tile.pixmap = *hit;
         return tile;
     }
@@ -191,7 +227,13 @@ ShadowTile shadowTile(int shapeW, int shapeH, int radius, const BoxShadow& s, qr
         maskCache().insert(maskKey, new QImage(mask), std::max<qsizetype>(1, mask.sizeInBytes()));
     }
     tile.pixmap = QPixmap::fromImage(colorize(mask, s.color));
-    insertCached(key, tile.pixmap);
+    if (now) {
+        heldTiles().insert(key, tile.pixmap);
+        now->keys.append(key);
+        now->pixmaps.append(tile.pixmap);
+    } else {
+        insertCached(key, tile.pixmap);
+    }
     return tile;
 }
 
@@ -290,9 +332,11 @@ QRectF shadowBounds(const QRectF& box, const QList<BoxShadow>& shadows)
     return out;
 }
 
-void paintShadows(QPainter& p, const QRectF& box, qreal radius, const QList<BoxShadow>& shadows, bool hiddenCentre)
+void paintShadows(QPainter& p, const QRectF& box, qreal radius, const QList<BoxShadow>& shadows, bool hiddenCentre,
+                  HeldShadows* held)
 {
     const qreal dpr = deviceRatio(p);
+    HeldShadows now;
     for (const BoxShadow& s : shadows) {
         if (s.color.alpha() == 0)
             continue;
@@ -301,10 +345,26 @@ void paintShadows(QPainter& p, const QRectF& box, qreal radius, const QList<BoxS
         if (w <= 0 || h <= 0)
             continue;
         const int r = qMax(0, qRound((radius + s.spread) * dpr));
-        const ShadowTile tile = shadowTile(w, h, std::min({r, w / 2, h / 2}), s, dpr);
+        const ShadowTile tile = shadowTile(w, h, std::min({r, w / 2, h / 2}), s, dpr, held ? &now : nullptr, held);
         const qreal pad = tile.pad / dpr;
         drawTile(p, tile, shape.adjusted(-pad, -pad, pad, pad), dpr, hiddenCentre && s.spread <= 0);
     }
+    if (held && now.keys != held->keys) {
+        // The box's size or look changed: the pictures it painted before may go.
+        std::swap(*held, now);
+        now.pixmaps.clear();
+        for (const QString& key : std::as_const(now.keys))
+            if (!held->keys.contains(key))
+                letGoTile(key);
+    }
+}
+
+void letGoShadows(HeldShadows& held)
+{
+    held.pixmaps.clear();
+    for (const QString& key : std::as_const(held.keys))
+        letGoTile(key);
+    held.keys.clear();
 }
 
 void paintBoxBody(QPainter& p, const QRectF& box, const BoxDecoration& d)

@@ -8,6 +8,7 @@
 #include <QPointF>
 #include <QRectF>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <optional>
 
@@ -64,9 +65,19 @@ qreal blurSigma(qreal blurRadius);
 // How many blurred pixmaps were rendered so far (each cache miss renders one).
 int blurRenderCount();
 QRectF shadowBounds(const QRectF& box, const QList<BoxShadow>& shadows);
-// hiddenCentre: the box's own body will cover its middle, so the shadow's middle is not painted.
+// The shadow pictures a shown box paints, held by the box: they stay while it is shown and go once no shown box
+// paints them, when only the blurred shapes they are coloured from stay cached.
+struct HeldShadows
+{
+    QStringList keys;
+    QList<QPixmap> pixmaps;
+};
+// hiddenCentre: the box's own body will cover its middle, so the shadow's middle is not painted. held: where the
+// box keeps the pictures it paints (without one, they stay in a shared cache).
 void paintShadows(QPainter& p, const QRectF& box, qreal radius, const QList<BoxShadow>& shadows,
-                  bool hiddenCentre = false);
+                  bool hiddenCentre = false, HeldShadows* held = nullptr);
+// The box no longer shows its shadows.
+void letGoShadows(HeldShadows& held);
 void paintBoxBody(QPainter& p, const QRectF& box, const BoxDecoration& d);    // fill and border
 void paintDecoration(QPainter& p, const QRectF& box, const BoxDecoration& d); // shadows, fill, border
 // A blurred, tinted copy of a mask's alpha (for text and icon glows), cached under the caller's key; the mask

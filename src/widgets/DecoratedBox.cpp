@@ -3,27 +3,132 @@
 #include "widgets/GlowSpill.h"
 
 #include <QCache>
+#include <QHash>
 #include <QCoreApplication>
 #include <QImage>
 #include <QPaintEvent>
 #include <QPainter>
+#include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace {
 
-// The bodies of boxes up to a window's size, drawn once per size and look and shared by every box that has
-// them: a long list of cards of a few sizes keeps a few pixmaps, not one per card. Bounded, so the bodies
-// of a page left long ago make way.
-QCache<QString, QPixmap>& bodyCache()
+// A body kept for later, as indices into the colours it has: a body is one fill or a gradient between two colours
+// with its antialiased rim, a few hundred colours at most, so a byte a pixel holds it exactly, a quarter of the
+// pixmap it is drawn from. A body of more colours than a byte can name is kept whole.
+struct KeptBody
 {
-    static QCache<QString, QPixmap> cache(8 * 1024 * 1024);
+    QSize size; // device pixels
+    qreal dpr = 1;
+    QList<QRgb> colours; // premultiplied, as the pixmap holds them
+    QByteArray indices;  // a byte a pixel, row after row; empty when `whole` holds the body
+    QPixmap whole;
+
+    qsizetype cost() const
+    {
+        return indices.isEmpty() ? qsizetype(size.width()) * size.height() * 4 : indices.size() + colours.size() * 4;
+    }
+};
+
+KeptBody keep(const QImage& image, const QPixmap& pixmap)
+{
+    KeptBody kept;
+    kept.size = image.size();
+    kept.dpr = image.devicePixelRatio();
+    const int w = image.width(), h = image.height();
+    // The colours met so far, by an open-addressed table of twice the most a byte can name.
+    constexpr int kSlots = 512;
+    QRgb keys[kSlots];
+    int slotOf[kSlots];
+    std::fill(std::begin(slotOf), std::end(slotOf), -1);
+    const auto slot = [&keys, &slotOf](QRgb c) {
+        int i = int((c * 2654435761u) >> 23);
+        while (slotOf[i] >= 0 && keys[i] != c)
+            i = (i + 1) & (kSlots - 1);
+        return i;
+    };
+    QByteArray indices(qsizetype(w) * h, Qt::Uninitialized);
+    auto* out = reinterpret_cast<uchar*>(indices.data());
+    QRgb last = 0;
+    int lastIndex = -1;
+    for (int y = 0; y < h; ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = 0; x < w; ++x) {
+            const QRgb c = line[x];
+            if (c != last || lastIndex < 0) {
+                const int i = slot(c);
+                if (slotOf[i] < 0) {
+                    if (kept.colours.size() == 256) {
+                        kept.colours.clear();
+                        kept.whole = pixmap;
+                        return kept;
+                    }
+                    keys[i] = c;
+                    slotOf[i] = int(kept.colours.size());
+                    kept.colours.append(c);
+                }
+                last = c;
+                lastIndex = slotOf[i];
+            }
+            *out++ = uchar(lastIndex);
+        }
+    }
+    kept.indices = std::move(indices);
+    return kept;
+}
+
+QPixmap drawn(const KeptBody& kept)
+{
+    if (kept.indices.isEmpty())
+        return kept.whole;
+    QImage image(kept.size, QImage::Format_ARGB32_Premultiplied);
+    const auto* in = reinterpret_cast<const uchar*>(kept.indices.constData());
+    const QRgb* colours = kept.colours.constData();
+    for (int y = 0; y < kept.size.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < kept.size.width(); ++x)
+            line[x] = colours[*in++];
+    }
+    image.setDevicePixelRatio(kept.dpr);
+    QPixmap pixmap = QPixmap::fromImage(std::move(image), Qt::NoFormatConversion);
+    pixmap.setDevicePixelRatio(kept.dpr);
+    return pixmap;
+}
+
+// The bodies of boxes up to a window's size, drawn once per size and look and shared by every box that has
+// them: a long list of cards of a few sizes keeps a few pixmaps, not one per card. A body is a pixmap while a
+// shown box draws it, and is kept in its compact form, bounded, so the bodies of a tab left for another take
+// little and those of a page left long ago make way.
+QCache<QString, KeptBody>& keptBodies()
+{
+    static QCache<QString, KeptBody> cache(8 * 1024 * 1024);
+    return cache;
+}
+
+QHash<QString, QPixmap>& shownBodies()
+{
+    static QHash<QString, QPixmap> shown;
     static const bool cleared = [] {
         // Pixmaps must go before the application object does, not with the static data after it.
-        qAddPostRoutine([] { bodyCache().clear(); });
+        qAddPostRoutine([] {
+            shownBodies().clear();
+            keptBodies().clear();
+        });
         return true;
     }();
     Q_UNUSED(cleared);
-    return cache;
+    return shown;
+}
+
+// A box no longer draws the body of `key`: once no box does, only its compact form stays.
+void letGo(const QString& key)
+{
+    if (key.isEmpty())
+        return;
+    QHash<QString, QPixmap>& shown = shownBodies();
+    if (const auto it = shown.find(key); it != shown.end() && it->isDetached())
+        shown.erase(it);
 }
 
 QString bodyKey(const QSize& size, qreal dpr, const BoxDecoration& d)
@@ -54,13 +159,20 @@ DecoratedBox::DecoratedBox(QWidget* parent)
     m_spill = new GlowSpill(
         this,
         [this](QPainter& p, const QRectF& r) {
-            paintShadows(p, r, m_decoration.radius, m_decoration.shadows, bodyIsOpaque());
+            paintShadows(p, r, m_decoration.radius, m_decoration.shadows, bodyIsOpaque(), &m_shadows);
         },
         [this] {
             const QRectF box(0, 0, 100, 100);
             const QRectF b = shadowBounds(box, m_decoration.shadows);
             return QMargins(qCeil(-b.left()), qCeil(-b.top()), qCeil(b.right() - 100), qCeil(b.bottom() - 100));
         });
+}
+
+DecoratedBox::~DecoratedBox()
+{
+    m_body = QPixmap();
+    letGo(m_bodyKey);
+    letGoShadows(m_shadows);
 }
 
 void DecoratedBox::setDecoration(const BoxDecoration& d)
@@ -86,6 +198,8 @@ void DecoratedBox::hideEvent(QHideEvent* event)
     // A tab left for another keeps nothing of a long card's body: it is drawn again, the shown part, on return.
     m_body = QPixmap();
     m_bodySize = QSize();
+    letGo(std::exchange(m_bodyKey, QString()));
+    letGoShadows(m_shadows);
     QWidget::hideEvent(event);
 }
 
@@ -106,26 +220,44 @@ void DecoratedBox::paintEvent(QPaintEvent* event)
     const bool big = qint64(width()) * height() * dpr * dpr > kWholeBodyPixels && dpr == std::floor(dpr);
     QPainter p(this);
     if (!big) {
-        m_body = QPixmap(); // a box that was big once keeps nothing of it
-        const QString key = bodyKey(size(), dpr, m_decoration);
-        QPixmap body;
-        if (const QPixmap* hit = bodyCache().object(key)) {
-            body = *hit;
-        } else {
-            QImage image((QSizeF(size()) * dpr).toSize(), QImage::Format_ARGB32_Premultiplied);
-            image.setDevicePixelRatio(dpr);
-            image.fill(Qt::transparent);
-            {
-                QPainter bp(&image);
-                paintBoxBody(bp, QRectF(QPointF(0, 0), QSizeF(size())), m_decoration);
+        const bool held = !m_bodyKey.isEmpty() && m_bodySize == size() && m_body.devicePixelRatio() == dpr &&
+                          m_bodyFor == m_decoration;
+        if (!held) {
+            QString key = bodyKey(size(), dpr, m_decoration);
+            QPixmap body = shownBodies().value(key);
+            if (body.isNull()) {
+                if (const KeptBody* known = keptBodies().object(key)) {
+                    body = drawn(*known);
+                } else {
+                    QImage image((QSizeF(size()) * dpr).toSize(), QImage::Format_ARGB32_Premultiplied);
+                    image.setDevicePixelRatio(dpr);
+                    image.fill(Qt::transparent);
+                    {
+                        QPainter bp(&image);
+                        paintBoxBody(bp, QRectF(QPointF(0, 0), QSizeF(size())), m_decoration);
+                    }
+                    body = QPixmap::fromImage(image, Qt::NoFormatConversion);
+                    body.setDevicePixelRatio(dpr);
+                    auto* kept = new KeptBody(keep(image, body));
+                    keptBodies().insert(key, kept, std::max<qsizetype>(1, kept->cost()));
+                }
+                shownBodies().insert(key, body);
             }
-            body = QPixmap::fromImage(std::move(image), Qt::NoFormatConversion);
-            body.setDevicePixelRatio(dpr);
-            bodyCache().insert(key, new QPixmap(body), qsizetype(body.width()) * body.height() * 4);
+            m_body = body;
+            m_bodyRect = all;
+            m_bodySize = size();
+            m_bodyFor = m_decoration;
+            if (const QString was = std::exchange(m_bodyKey, std::move(key)); was != m_bodyKey)
+                letGo(was);
         }
-        p.drawPixmap(need.topLeft(), body, QRectF(QPointF(need.topLeft()) * dpr, QSizeF(need.size()) * dpr));
+        p.drawPixmap(need.topLeft(), m_body, QRectF(QPointF(need.topLeft()) * dpr, QSizeF(need.size()) * dpr));
         GlowSpill::paintHosted(this, p, need);
         return;
+    }
+    if (!m_bodyKey.isEmpty()) { // a box that was small keeps nothing of it
+        m_body = QPixmap();
+        m_bodySize = QSize();
+        letGo(std::exchange(m_bodyKey, QString()));
     }
     const bool valid = m_bodySize == size() && m_body.devicePixelRatio() == dpr && m_bodyFor == m_decoration &&
                        !m_body.isNull() && m_bodyRect.contains(need);

@@ -291,3 +291,111 @@ TEST(HudDecorations, ATallBoxScrolledThroughLooksAsItsWholeBody)
     box->render(&shown, QPoint(), QRegion(part), QWidget::RenderFlags());
     EXPECT_EQ(shown, whole.copy(part)) << "shown again";
 }
+
+TEST(HudDecorations, ABodyKeptWhileNoBoxShowsItLooksAsItsWholeBody)
+{
+    // A body no shown box draws is kept as indices into its colours, or whole when it has more colours than an
+    // index names; drawn from either, it must be the same pixels as the body painted afresh.
+    BoxDecoration panel;
+    panel.gradientFrom = QColor::fromRgba(0xff122730);
+    panel.gradientTo = QColor::fromRgba(0xeb0e1424);
+    panel.radius = 16;
+    panel.border = QColor::fromRgba(0x6134d399);
+    panel.borderWidth = 1;
+    BoxDecoration plain;
+    plain.fill = QColor::fromRgba(0x1affb23f);
+    plain.radius = 12;
+    BoxDecoration manyColours; // a gradient through every grey: more colours than an index can name
+    manyColours.gradientFrom = QColor(0, 0, 0, 255);
+    manyColours.gradientTo = QColor(255, 255, 255, 120);
+    manyColours.radius = 9.5;
+    manyColours.border = QColor(255, 0, 0, 140);
+    manyColours.borderWidth = 1.5;
+    const struct
+    {
+        const char* name;
+        BoxDecoration decoration;
+        QSize size;
+    } cases[] = {
+        {"panel", panel, {766, 109}}, {"panel, small", panel, {28, 28}},      {"panel, tall", panel, {300, 700}},
+        {"plain", plain, {756, 142}}, {"many colours", manyColours, {600, 300}},
+    };
+    for (const auto& c : cases) {
+        QImage whole(c.size, QImage::Format_ARGB32_Premultiplied);
+        whole.fill(Qt::transparent);
+        {
+            QPainter p(&whole);
+            paintBoxBody(p, QRectF(QPointF(0, 0), QSizeF(c.size)), c.decoration);
+        }
+        const auto drawnBy = [&c](DecoratedBox& box) {
+            QImage shown(c.size, QImage::Format_ARGB32_Premultiplied);
+            shown.fill(Qt::transparent);
+            box.render(&shown, QPoint(), QRegion(), QWidget::RenderFlags());
+            return shown;
+        };
+        QWidget window;
+        auto* box = new DecoratedBox(&window);
+        box->setDecoration(c.decoration);
+        box->setGeometry(QRect(QPoint(0, 0), c.size));
+        window.resize(c.size);
+        window.show();
+        settle();
+        EXPECT_EQ(drawnBy(*box), whole) << c.name << ", first drawn";
+
+        window.hide(); // its tab left for another: the pixmap goes, the kept form stays
+        settle();
+        window.show();
+        settle();
+        EXPECT_EQ(drawnBy(*box), whole) << c.name << ", drawn again from what was kept";
+
+        // A second box of the same size and look, shown beside the first, draws the same body.
+        auto* twin = new DecoratedBox(&window);
+        twin->setDecoration(c.decoration);
+        twin->setGeometry(QRect(QPoint(0, 0), c.size));
+        twin->show();
+        settle();
+        EXPECT_EQ(drawnBy(*twin), whole) << c.name << ", its twin";
+        delete box;
+        settle();
+        EXPECT_EQ(drawnBy(*twin), whole) << c.name << ", its twin once the first is gone";
+    }
+}
+
+TEST(HudDecorations, AGlowPaintedAgainAfterItsTabWasLeftLooksAsBefore)
+{
+    // A shown panel holds the pictures of its glow; hidden, it lets them go and only the blurred shapes stay
+    // cached. Shown again, resized, or beside a twin of its size and look, its glow must be the same pixels.
+    const auto frame = [](QWidget& root) { return root.grab().toImage(); };
+    QWidget root;
+    QPalette pal;
+    pal.setColor(QPalette::Window, Qt::black);
+    root.setAutoFillBackground(true);
+    root.setPalette(pal);
+    root.resize(500, 400);
+    auto* panel = new HudPanel(1.0, QColor(255, 80, 0), &root);
+    panel->setGeometry(60, 60, 220, 140);
+    root.show();
+    settle();
+    const QImage first = frame(root);
+
+    root.hide();
+    settle();
+    root.show();
+    settle();
+    EXPECT_EQ(frame(root), first) << "shown again";
+
+    panel->setGeometry(60, 60, 260, 90);
+    settle();
+    const QImage resized = frame(root);
+    EXPECT_NE(resized, first);
+    panel->setGeometry(60, 60, 220, 140);
+    settle();
+    EXPECT_EQ(frame(root), first) << "resized and back";
+
+    auto* twin = new HudPanel(1.0, QColor(255, 80, 0), &root);
+    twin->setGeometry(60, 60, 220, 140);
+    twin->show();
+    delete panel;
+    settle();
+    EXPECT_EQ(frame(root), first) << "its twin, once the first is gone";
+}
