@@ -82,34 +82,48 @@ public:
     QCoro::Task<bool> remove(QString) override { co_return true; }
 };
 
-void BM_BuildIntakePage(benchmark::State& state)
+// What an intake page is built over: the context it is given and a day's answer of kRows foods.
+struct IntakeBench
 {
     QTemporaryDir dir;
-    Preferences prefs(dir.path() + QStringLiteral("/preferences.sqlite"));
+    Preferences prefs{dir.path() + QStringLiteral("/preferences.sqlite")};
     NoCredentials credentials;
-    Session session(prefs, credentials, QStringLiteral("http://127.0.0.1:9"));
-    RecordsStore records(session);
+    Session session{prefs, credentials, QStringLiteral("http://127.0.0.1:9")};
+    RecordsStore records{session};
     AppContext ctx;
-    ctx.prefs = &prefs;
-    ctx.session = &session;
-    ctx.records = &records;
-
     Json items = Json::array();
-    for (const FoodPortion& p : portions())
-        items.push_back({{"food_id", *p.foodId}, {"grams", p.grams}, {"title", "x"}, {"section", "Lunch"}});
     Json target = Json::object();
-    for (const MainNutrient& m : mainNutrients())
-        target[m.key] = 100;
-    for (const MicroLabel& m : microLabels())
-        target[m.key] = 10;
     int day = 0;
+
+    IntakeBench()
+    {
+        ctx.prefs = &prefs;
+        ctx.session = &session;
+        ctx.records = &records;
+        for (const FoodPortion& p : portions())
+            items.push_back({{"food_id", *p.foodId}, {"grams", p.grams}, {"title", "x"}, {"section", "Lunch"}});
+        for (const MainNutrient& m : mainNutrients())
+            target[m.key] = 100;
+        for (const MicroLabel& m : microLabels())
+            target[m.key] = 10;
+    }
+
+    // Each answer is for another day, so its rows are made again as a new day's are.
+    Json nextAnswer()
+    {
+        return {{"date", "2026-01-" + std::to_string(1 + day++ % 28)},
+                {"items", items},
+                {"target", target},
+                {"plan", {{"name", "Winter plan"}}}};
+    }
+};
+
+void BM_BuildIntakePage(benchmark::State& state)
+{
+    IntakeBench b;
     for (auto _ : state) {
-        // Each answer is for another day, so its rows are made again as a new day's are.
-        const Json answer = {{"date", "2026-01-" + std::to_string(1 + day++ % 28)},
-                             {"items", items},
-                             {"target", target},
-                             {"plan", {{"name", "Winter plan"}}}};
-        IntakeScreen page(ctx);
+        const Json answer = b.nextAnswer();
+        IntakeScreen page(b.ctx);
         page.resize(1000, 800);
         QWidget* body = page.bodyFor(answer, bigTable());
         body->resize(1000, 740);
@@ -129,24 +143,7 @@ BENCHMARK(BM_BuildIntakePage)->Unit(benchmark::kMillisecond)->Repetitions(5)->Re
 // made for that first frame).
 void BM_ShowIntakePage(benchmark::State& state)
 {
-    QTemporaryDir dir;
-    Preferences prefs(dir.path() + QStringLiteral("/preferences.sqlite"));
-    NoCredentials credentials;
-    Session session(prefs, credentials, QStringLiteral("http://127.0.0.1:9"));
-    RecordsStore records(session);
-    AppContext ctx;
-    ctx.prefs = &prefs;
-    ctx.session = &session;
-    ctx.records = &records;
-
-    Json items = Json::array();
-    for (const FoodPortion& p : portions())
-        items.push_back({{"food_id", *p.foodId}, {"grams", p.grams}, {"title", "x"}, {"section", "Lunch"}});
-    Json target = Json::object();
-    for (const MainNutrient& m : mainNutrients())
-        target[m.key] = 100;
-    for (const MicroLabel& m : microLabels())
-        target[m.key] = 10;
+    IntakeBench b;
     QWidget holder;
     auto* column = new QVBoxLayout(&holder);
     column->setContentsMargins(0, 0, 0, 0);
@@ -154,13 +151,9 @@ void BM_ShowIntakePage(benchmark::State& state)
     holder.show();
     QCoreApplication::processEvents();
     QImage canvas(1000, 740, QImage::Format_ARGB32_Premultiplied);
-    int day = 0;
     for (auto _ : state) {
-        const Json answer = {{"date", "2026-01-" + std::to_string(1 + day++ % 28)},
-                             {"items", items},
-                             {"target", target},
-                             {"plan", {{"name", "Winter plan"}}}};
-        IntakeScreen page(ctx);
+        const Json answer = b.nextAnswer();
+        IntakeScreen page(b.ctx);
         QWidget* body = page.bodyFor(answer, bigTable());
         column->addWidget(body);
         body->show();
