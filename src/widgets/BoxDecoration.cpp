@@ -130,7 +130,7 @@ QCache<QString, QImage>& maskCache()
     return cache;
 }
 
-// The shadow pictures shown boxes hold, by key, shared by the boxes of the same size and look.
+// The pictures shown boxes hold (their shadows, and their bodies: see shownPixmap), by key.
 QHash<QString, QPixmap>& heldTiles()
 {
     static QHash<QString, QPixmap> held;
@@ -140,13 +140,6 @@ QHash<QString, QPixmap>& heldTiles()
     }();
     Q_UNUSED(cleared);
     return held;
-}
-
-void letGoTile(const QString& key)
-{
-    QHash<QString, QPixmap>& held = heldTiles();
-    if (const auto it = held.find(key); it != held.end() && it->isDetached())
-        held.erase(it);
 }
 
 void insertCached(const QString& key, const QPixmap& pm)
@@ -355,15 +348,32 @@ void paintShadows(QPainter& p, const QRectF& box, qreal radius, const QList<BoxS
         now.pixmaps.clear();
         for (const QString& key : std::as_const(now.keys))
             if (!held->keys.contains(key))
-                letGoTile(key);
+                letGoShown(key);
     }
+}
+
+QPixmap shownPixmap(const QString& key)
+{
+    return heldTiles().value(key);
+}
+
+void holdShown(const QString& key, const QPixmap& pixmap)
+{
+    heldTiles().insert(key, pixmap);
+}
+
+void letGoShown(const QString& key)
+{
+    QHash<QString, QPixmap>& held = heldTiles();
+    if (const auto it = held.find(key); it != held.end() && it->isDetached())
+        held.erase(it);
 }
 
 void letGoShadows(HeldShadows& held)
 {
     held.pixmaps.clear();
     for (const QString& key : std::as_const(held.keys))
-        letGoTile(key);
+        letGoShown(key);
     held.keys.clear();
 }
 

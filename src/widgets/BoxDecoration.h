@@ -78,6 +78,11 @@ void paintShadows(QPainter& p, const QRectF& box, qreal radius, const QList<BoxS
                   bool hiddenCentre = false, HeldShadows* held = nullptr);
 // The box no longer shows its shadows.
 void letGoShadows(HeldShadows& held);
+// Pictures shown boxes paint, by a key that names what they draw ("shadow|…" for the shadows above), shared by the
+// boxes of one size and look: one stays while a box holds a copy and goes at letGoShown once no box does.
+QPixmap shownPixmap(const QString& key);
+void holdShown(const QString& key, const QPixmap& pixmap);
+void letGoShown(const QString& key);
 void paintBoxBody(QPainter& p, const QRectF& box, const BoxDecoration& d);    // fill and border
 void paintDecoration(QPainter& p, const QRectF& box, const BoxDecoration& d); // shadows, fill, border
 // A blurred, tinted copy of a mask's alpha (for text and icon glows), cached under the caller's key; the mask

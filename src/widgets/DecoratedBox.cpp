@@ -3,7 +3,6 @@
 #include "widgets/GlowSpill.h"
 
 #include <QCache>
-#include <QHash>
 #include <QCoreApplication>
 #include <QImage>
 #include <QPaintEvent>
@@ -106,29 +105,21 @@ QCache<QString, KeptBody>& keptBodies()
     return cache;
 }
 
-QHash<QString, QPixmap>& shownBodies()
+// Kept bodies hold pixmaps, which must go before the application object does, not with the static data after it.
+void clearKeptBodiesFirst()
 {
-    static QHash<QString, QPixmap> shown;
     static const bool cleared = [] {
-        // Pixmaps must go before the application object does, not with the static data after it.
-        qAddPostRoutine([] {
-            shownBodies().clear();
-            keptBodies().clear();
-        });
+        qAddPostRoutine([] { keptBodies().clear(); });
         return true;
     }();
     Q_UNUSED(cleared);
-    return shown;
 }
 
 // A box no longer draws the body of `key`: once no box does, only its compact form stays.
 void letGo(const QString& key)
 {
-    if (key.isEmpty())
-        return;
-    QHash<QString, QPixmap>& shown = shownBodies();
-    if (const auto it = shown.find(key); it != shown.end() && it->isDetached())
-        shown.erase(it);
+    if (!key.isEmpty())
+        letGoShown(key);
 }
 
 QString bodyKey(const QSize& size, qreal dpr, const BoxDecoration& d)
@@ -224,7 +215,7 @@ void DecoratedBox::paintEvent(QPaintEvent* event)
                           m_bodyFor == m_decoration;
         if (!held) {
             QString key = bodyKey(size(), dpr, m_decoration);
-            QPixmap body = shownBodies().value(key);
+            QPixmap body = shownPixmap(key);
             if (body.isNull()) {
                 if (const KeptBody* known = keptBodies().object(key)) {
                     body = drawn(*known);
@@ -238,10 +229,11 @@ void DecoratedBox::paintEvent(QPaintEvent* event)
                     }
                     body = QPixmap::fromImage(image, Qt::NoFormatConversion);
                     body.setDevicePixelRatio(dpr);
+                    clearKeptBodiesFirst();
                     auto* kept = new KeptBody(keep(image, body));
                     keptBodies().insert(key, kept, std::max<qsizetype>(1, kept->cost()));
                 }
-                shownBodies().insert(key, body);
+                holdShown(key, body);
             }
             m_body = body;
             m_bodyRect = all;
