@@ -427,6 +427,11 @@ void Preferences::keep(Job& job)
 
 void Preferences::deliver()
 {
+    deliverAnswers(Delivery::OneWaiter);
+}
+
+void Preferences::deliverAnswers(Delivery delivery)
+{
     {
         std::lock_guard lock(m_arrivals->lock);
         m_arrivals->deliveryPosted = false;
@@ -436,8 +441,18 @@ void Preferences::deliver()
         const std::shared_ptr<Job> job = std::move(m_kept.front());
         m_kept.pop_front();
         --m_awaited;
-        if (const auto waiter = std::exchange(job->waiter, {}))
-            waiter.resume();
+        const auto waiter = std::exchange(job->waiter, {});
+        if (!waiter)
+            continue;
+        waiter.resume();
+        // What one answer starts (a store putting its loaded values in place) takes a turn of its own, so the
+        // loads of several stores that arrive together never hold the window for the sum of them all.
+        if (delivery == Delivery::OneWaiter && !m_kept.empty()) {
+            std::lock_guard lock(m_arrivals->lock);
+            if (!std::exchange(m_arrivals->deliveryPosted, true))
+                QMetaObject::invokeMethod(this, [this] { deliver(); }, Qt::QueuedConnection);
+            return;
+        }
     }
 }
 
@@ -457,7 +472,7 @@ void Preferences::waitFor(const std::shared_ptr<Job>& job)
 void Preferences::finish()
 {
     for (;;) {
-        deliver();
+        deliverAnswers(Delivery::All);
         if (m_awaited == 0)
             return;
         std::unique_lock lock(m_arrivals->lock);

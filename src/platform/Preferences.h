@@ -203,7 +203,10 @@ private:
     Answer post(std::shared_ptr<Job> job);
     Answer postRead(QStringList keys, Parser parse);
     std::shared_ptr<Job> postWrite(PrefBatch batch);
+    // Resumes the coroutines awaiting the answers taken in, in order: one a turn, or all of them now.
+    enum class Delivery { OneWaiter, All };
     void deliver();
+    void deliverAnswers(Delivery delivery);
     // Takes in the answers that have arrived and does, in order, what each tells this store; their awaiting
     // coroutines are resumed by deliver().
     void takeArrivals();

@@ -9,8 +9,13 @@
 #include <QSignalSpy>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QThreadPool>
 #include <QUuid>
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <latch>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -408,6 +413,60 @@ TEST(Preferences, WritesRunInTheOrderAskedAndEveryReadAfterOneSeesIt)
     EXPECT_EQ(reopened.string(u"a"_s), u"3"_s);
     EXPECT_EQ(reopened.string(u"m"_s), u"made é"_s);
     EXPECT_EQ(reopened.keys(), (QStringList{u"a"_s, u"l"_s, u"m"_s}));
+}
+
+namespace {
+
+// Awaits one load and marks its place in `order`; with `markAfter` it also asks for a mark of 0 a turn later.
+QCoro::Task<void> loadAndMark(Preferences& prefs, std::latch& parsed, std::vector<int>* order, int mark,
+                              bool markAfter)
+{
+    QStringList keys{u"a"_s};
+    auto parse = [&parsed](Preferences::Values&) {
+        parsed.count_down();
+        return 0;
+    };
+    co_await prefs.load<int>(std::move(keys), std::move(parse));
+    order->push_back(mark);
+    if (markAfter)
+        QMetaObject::invokeMethod(qApp, [order] { order->push_back(0); }, Qt::QueuedConnection);
+}
+
+} // namespace
+
+TEST(Preferences, AnswersThatArriveTogetherAreHandedOverOneATurnAndAllAtOnceOnFinish)
+{
+    TempPrefs prefs;
+    ASSERT_TRUE(QCoro::waitFor(prefs->setString(u"a"_s, u"1"_s)));
+    std::vector<int> order;
+    {
+        std::latch parsed(3);
+        auto first = loadAndMark(*prefs, parsed, &order, 1, true);
+        auto second = loadAndMark(*prefs, parsed, &order, 2, true);
+        auto third = loadAndMark(*prefs, parsed, &order, 3, true);
+        // All three answers are in before this thread turns once.
+        parsed.wait();
+        QThreadPool::globalInstance()->waitForDone();
+        EXPECT_TRUE(order.empty());
+        QCoro::waitFor(first);
+        QCoro::waitFor(second);
+        QCoro::waitFor(third);
+        while (order.size() < 6)
+            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
+        // What each answer started ran before the next answer was handed over.
+        ASSERT_EQ(order.size(), 6u);
+        for (size_t i = 0; i < order.size(); ++i)
+            EXPECT_EQ(order[i] == 0, i % 2 == 1) << "at " << i;
+    }
+    order.clear();
+    {
+        std::latch parsed(2);
+        auto first = loadAndMark(*prefs, parsed, &order, 1, false);
+        auto second = loadAndMark(*prefs, parsed, &order, 2, false);
+        prefs->finish();
+        std::sort(order.begin(), order.end());
+        EXPECT_EQ(order, (std::vector<int>{1, 2})) << "finish() hands every answer over before it returns";
+    }
 }
 
 TEST(Preferences, AWriteThatFailsOnTheWriterIsAnsweredAndToldAsACommitIs)
