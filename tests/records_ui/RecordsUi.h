@@ -44,7 +44,7 @@ inline void PrintTo(const QString& s, std::ostream* os)
 namespace recordstest {
 
 
-// Every text a widget shows now, top to bottom: labels, glowing figures and buttons.
+// Every text a widget shows now, top to bottom: labels, painted lines, glowing figures and buttons.
 inline QStringList shownTexts(const QWidget* root)
 {
     QStringList out;
@@ -59,6 +59,8 @@ inline QStringList shownTexts(const QWidget* root)
             out << b->text();
         else if (auto* c = qobject_cast<const recordsui::PaintedChip*>(w))
             out << c->text();
+        else if (auto* p = qobject_cast<const recordsui::PaintedLines*>(w))
+            out << p->lines();
     }
     return out;
 }

@@ -11,6 +11,7 @@
 #include "screens/records/RemindersSection.h"
 #include "screens/records/SymptomsSection.h"
 #include "screens/records/VitalsSection.h"
+#include "widgets/Access.h"
 #include "widgets/BottomSheet.h"
 #include "widgets/DecoratedBox.h"
 #include "widgets/ProgressRow.h"
@@ -18,6 +19,7 @@
 #include "widgets/Sparkline.h"
 #include "widgets/StatCard.h"
 
+#include <QAccessible>
 #include <QPushButton>
 
 using namespace Qt::StringLiterals;
@@ -434,6 +436,7 @@ TEST_F(SectionsTest, Documents)
 
 TEST_F(SectionsTest, Profile)
 {
+    a11y::install();
     const QString hint =
         u"Add your date of birth, height, conditions and allergies — the menus and targets use them."_s;
     const struct
@@ -441,18 +444,31 @@ TEST_F(SectionsTest, Profile)
         const char* summary;
         QStringList texts;
         QString formHeight, formDob;
+        // What a screen reader reads of each item: the painted name and value, as it read their labels.
+        QStringList spoken;
     } cases[] = {
-        {"{}", {hint}, QString(), QString()},
-        {R"({"profile":"x"})", {hint}, QString(), QString()},
-        {R"({"profile":{"blood_group":"","dob":null,"notes":[1],"insurer":{}}})", {hint}, QString(), QString()},
+        {"{}", {hint}, QString(), QString(), {}},
+        {R"({"profile":"x"})", {hint}, QString(), QString(), {}},
+        {R"({"profile":{"blood_group":"","dob":null,"notes":[1],"insurer":{}}})", {hint}, QString(), QString(), {}},
         {R"({"profile":{"height_cm":172.0,"dob":"1990-05-17"}})",
-         list({"Date of birth: ", "17 May 1990", "Height: ", "172 cm"}), u"172"_s, u"1990-05-17"_s},
+         list({"Date of birth: ", "17 May 1990", "Height: ", "172 cm"}), u"172"_s, u"1990-05-17"_s,
+         {u"Date of birth: \n17 May 1990"_s, u"Height: \n172 cm"_s}},
         {R"({"profile":{"height_cm":172.46,"dob":"someday","allergies":"<i>dust</i>"}})",
-         list({"Date of birth: ", "", "Height: ", "172.5 cm", "Allergies: ", "<i>dust</i>"}), u"172.5"_s, u"someday"_s},
+         list({"Date of birth: ", "", "Height: ", "172.5 cm", "Allergies: ", "<i>dust</i>"}), u"172.5"_s, u"someday"_s,
+         {u"Date of birth: "_s, u"Height: \n172.5 cm"_s, u"Allergies: \n<i>dust</i>"_s}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.summary);
         EXPECT_EQ(body<ProfileCard>(c.summary), c.texts);
+        QStringList spoken;
+        for (QWidget* item : built->findChildren<QWidget*>(u"profileItem"_s)) {
+            QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(item);
+            ASSERT_NE(iface, nullptr);
+            EXPECT_EQ(iface->role(), QAccessible::StaticText);
+            EXPECT_EQ(item->focusPolicy(), Qt::NoFocus) << "a text, not a tab stop";
+            spoken << iface->text(QAccessible::Name);
+        }
+        EXPECT_EQ(spoken, c.spoken);
         last<ProfileCard>()->headerAction()->click();
         FormDialog* form = openForm(page.anchor());
         ASSERT_NE(form, nullptr);

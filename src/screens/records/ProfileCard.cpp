@@ -10,7 +10,6 @@
 #include "widgets/Theme.h"
 
 #include <QToolButton>
-#include <QVBoxLayout>
 
 using namespace recordsui;
 
@@ -34,15 +33,10 @@ void editProfile(RecordsPage* page, const Fields& initial)
 QWidget* item(const QString& name, const QString& value, QWidget* parent)
 {
     const HudTheme& theme = hudTheme();
-    auto* box = new QWidget(parent);
+    auto* box = new PaintedLines(parent);
     box->setObjectName(QStringLiteral("profileItem"));
-    auto* column = new QVBoxLayout(box);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    column->addWidget(
-        label(name + QStringLiteral(": "), theme.text.bodySmall, box, 1, QColor::fromRgba(theme.palette.muted)));
-    column->addWidget(label(value, theme.text.bodyMedium, box, 4));
-    column->addStretch(1);
+    box->addLine(name + QStringLiteral(": "), theme.text.bodySmall, 1, QColor::fromRgba(theme.palette.muted));
+    box->addLine(value, theme.text.bodyMedium, 4);
     return box;
 }
 

@@ -6,6 +6,7 @@
 #include "widgets/Chip.h"
 #include "widgets/Common.h"
 #include "widgets/Icons.h"
+#include "widgets/PaintedItems.h"
 #include "widgets/SectionCard.h"
 #include "widgets/TextLabel.h"
 #include "widgets/Theme.h"
@@ -63,6 +64,49 @@ TextLabel* label(const QString& text, const HudTextStyle& style, QWidget* parent
 TextLabel* hint(const QString& text, QWidget* parent)
 {
     return label(text, hudTheme().text.bodyMedium, parent, 0, QColor::fromRgba(hudTheme().palette.muted));
+}
+
+PaintedLines::PaintedLines(QWidget* parent)
+    : QWidget(parent)
+    , m_items(std::make_unique<PaintedItems>(this))
+    , m_column(new QVBoxLayout(this))
+{
+    m_column->setContentsMargins(0, 0, 0, 0);
+    m_column->setSpacing(0);
+    m_column->addStretch(1);
+}
+
+PaintedLines::~PaintedLines() = default;
+
+void PaintedLines::addLine(const QString& text, const HudTextStyle& style, int maxLines, const QColor& color)
+{
+    TextItem* line = m_items->text(text, style, color);
+    line->setMaxLines(maxLines);
+    // Above the stretch that closes the column, as the labels stood.
+    m_column->insertItem(m_column->count() - 1, line);
+    m_lines << text;
+}
+
+QStringList PaintedLines::lines() const
+{
+    return m_lines;
+}
+
+QString PaintedLines::spoken() const
+{
+    return m_items->texts().join(QLatin1Char('\n'));
+}
+
+void PaintedLines::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    m_items->paint(p);
+}
+
+void PaintedLines::changeEvent(QEvent* event)
+{
+    m_items->changeEvent(event, m_column);
+    QWidget::changeEvent(event);
 }
 
 QToolButton* headerButton(const QString& icon, const QString& tooltip, QWidget* parent)

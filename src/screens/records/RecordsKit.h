@@ -7,8 +7,11 @@
 #include <QString>
 #include <QWidget>
 #include <functional>
+#include <memory>
 
 class Chip;
+class PaintedItems;
+class QVBoxLayout;
 class QMenu;
 class QStyleOptionButton;
 class QToolButton;
@@ -50,6 +53,35 @@ private:
 TextLabel* label(const QString& text, const HudTextStyle& style, QWidget* parent = nullptr, int maxLines = 0,
                  const QColor& color = QColor());
 TextLabel* hint(const QString& text, QWidget* parent = nullptr);
+
+// Texts in a column, each as label() would show it, painted by one widget: a section of many short texts (a
+// profile's thirteen "name: value" pairs) spent most of its build on the two label widgets of each. It is no
+// control; a screen reader reads it as one text, its shown lines in order, as it read the labels one by one.
+class PaintedLines final : public QWidget
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(PaintedLines)
+    Q_CLASSINFO("a11yRole", "text")
+    Q_PROPERTY(QString a11yText READ spoken)
+
+public:
+    explicit PaintedLines(QWidget* parent = nullptr);
+    ~PaintedLines() override;
+
+    void addLine(const QString& text, const HudTextStyle& style, int maxLines = 0, const QColor& color = QColor());
+    // Every line as given, empty ones too, in order.
+    QStringList lines() const;
+    QString spoken() const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    std::unique_ptr<PaintedItems> m_items;
+    QVBoxLayout* m_column;
+    QStringList m_lines;
+};
 
 // The icon button at the right of a section's title.
 QToolButton* headerButton(const QString& icon, const QString& tooltip, QWidget* parent = nullptr);

@@ -42,20 +42,32 @@
 namespace {
 
 // Holds the records list and answers a fixed size hint: the list's own hint lays out every text of the page
-// at full width, and the stack above asks for it on every layout.
+// at full width, and the stack above asks for it on every layout. The list fills the holder, placed without a
+// layout: a box layout would ask it for that same hint each time it places it.
 class ListHolder final : public QWidget
 {
 public:
     explicit ListHolder(QWidget* parent)
         : QWidget(parent)
-    {
-        auto* layout = new QVBoxLayout(this);
-        layout->setContentsMargins(0, 0, 0, 0);
-    }
+    {}
     // The list is made under the holder: a scroll area moved under a parent afterwards is restyled part by part.
-    void setList(QWidget* list) { layout()->addWidget(list); }
+    void setList(QWidget* list)
+    {
+        m_list = list;
+        list->setGeometry(rect());
+    }
     QSize sizeHint() const override { return QSize(PageList::maxChildWidth, 600); }
     QSize minimumSizeHint() const override { return QSize(0, 0); }
+
+protected:
+    void resizeEvent(QResizeEvent*) override
+    {
+        if (m_list)
+            m_list->setGeometry(rect());
+    }
+
+private:
+    QWidget* m_list = nullptr;
 };
 
 // The space between the parts of the page.

@@ -25,23 +25,27 @@ using namespace recordsui;
 
 namespace {
 
-// A tile that opens its history: a button to the keyboard and to a reader, named after what it opens.
+// A tile that opens its history: a button to the keyboard and to a reader, named after what it opens. The tile is
+// made under the button (a tree moved under a parent afterwards is restyled widget by widget).
 class TappableTile final : public QAbstractButton
 {
 public:
-    TappableTile(QWidget* tile, const QString& name, std::function<void()> tapped, QWidget* parent)
+    TappableTile(const QString& name, std::function<void()> tapped, QWidget* parent)
         : QAbstractButton(parent)
     {
         auto* layout = new QVBoxLayout(this);
         layout->setContentsMargins(0, 0, 0, 0);
-        layout->addWidget(tile);
         setCursor(Qt::PointingHandCursor);
         setObjectName(QStringLiteral("vitalTile"));
         setFocusPolicy(Qt::StrongFocus);
         setAccessibleName(name);
-        setSizePolicy(tile->sizePolicy());
         a11y::setRingShape(this, 16);
         connect(this, &QAbstractButton::clicked, this, [tapped = std::move(tapped)] { tapped(); });
+    }
+    void setTile(QWidget* tile)
+    {
+        layout()->addWidget(tile);
+        setSizePolicy(tile->sizePolicy());
     }
 
 protected:
@@ -80,12 +84,12 @@ VitalsSection::VitalsSection(const Json& summary, RecordsPage& page, QWidget* pa
         auto* grid = new ResponsiveGrid(220, {}, 12, body());
         RecordsPage* p = &m_page;
         for (records::VitalTileView& tile : v.tiles) {
-            auto* card = new StatCard(tile.label, tile.value, tile.note);
             // Held once, not copied into the tap's callback: a vital carries its whole history of readings.
             const auto vital = std::make_shared<const Json>(std::move(tile.vital));
             auto* button = new TappableTile(
-                card, tf("{name} history", {{QStringLiteral("name"), tile.label}}),
-                [p, vital] { showVitalHistory(*p, *vital); }, grid);
+                tf("{name} history", {{QStringLiteral("name"), tile.label}}), [p, vital] { showVitalHistory(*p, *vital); },
+                grid);
+            button->setTile(new StatCard(tile.label, tile.value, tile.note, {}, argb(hud::Accent), button));
             // Found again by its kind when the section is rebuilt after a reading was logged or deleted.
             a11y::setFocusKey(button, json::str(*vital, "kind"));
             grid->addWidget(button);
