@@ -46,7 +46,20 @@ struct Text
         QFont f = styleFont.resolve(host->font());
         if (struck)
             f.setStrikeOut(true);
-        block.setFont(f);
+        block.setFont(shared(f));
+    }
+    // The same font as the lines before took, as that one object: the faces it found are looked up once for all
+    // the lines of a day, not again for each line's own copy.
+    static QFont shared(const QFont& font)
+    {
+        static QList<QFont> kept; // the UI thread's: the few styles of a line, struck through or not
+        for (const QFont& k : kept)
+            if (k == font && k.resolveMask() == font.resolveMask())
+                return k;
+        if (kept.size() >= 8)
+            kept.removeFirst();
+        kept << font;
+        return font;
     }
     // As a TextLabel's: its widest paragraph up to the width where it prefers to wrap.
     int hintWidth() const { return std::min(block.naturalWidth(), kPreferredMaxWidth); }
