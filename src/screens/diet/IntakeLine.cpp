@@ -41,25 +41,20 @@ struct Text
         block.setText(text);
     }
 
-    void resolve(const QWidget* host)
+    // `kept`: the fonts the other lines of the column took, one object for each style, so that the faces a font
+    // finds are looked up once for a day's lines and not again for each line's copy.
+    void resolve(const QWidget* host, QList<QFont>& kept)
     {
         QFont f = styleFont.resolve(host->font());
         if (struck)
             f.setStrikeOut(true);
-        block.setFont(shared(f));
-    }
-    // The same font as the lines before took, as that one object: the faces it found are looked up once for all
-    // the lines of a day, not again for each line's own copy.
-    static QFont shared(const QFont& font)
-    {
-        static QList<QFont> kept; // the UI thread's: the few styles of a line, struck through or not
-        for (const QFont& k : kept)
-            if (k == font && k.resolveMask() == font.resolveMask())
-                return k;
-        if (kept.size() >= 8)
-            kept.removeFirst();
-        kept << font;
-        return font;
+        for (const QFont& k : std::as_const(kept))
+            if (k == f && k.resolveMask() == f.resolveMask()) {
+                block.setFont(k);
+                return;
+            }
+        kept << f;
+        block.setFont(f);
     }
     // As a TextLabel's: its widest paragraph up to the width where it prefers to wrap.
     int hintWidth() const { return std::min(block.naturalWidth(), kPreferredMaxWidth); }
@@ -95,10 +90,10 @@ public:
     const Text& name() const { return m_name; }
     const Text* section() const { return m_hasSection ? &m_section : nullptr; }
 
-    void resolve(const QWidget* host)
+    void resolve(const QWidget* host, QList<QFont>& kept)
     {
-        m_name.resolve(host);
-        m_section.resolve(host);
+        m_name.resolve(host, kept);
+        m_section.resolve(host, kept);
     }
 
     QSize sizeHint() const override
@@ -341,13 +336,13 @@ IntakeLine::IntakeLine(const QString& name, const QString& section, std::shared_
     m_checkSlot = new Slot(this, true);
     h->addItem(m_checkSlot);
     m_names = new Names(name, section);
-    m_names->resolve(this);
+    m_names->resolve(this, m_shapes->fonts);
     h->addItem(m_names);
     h->setStretch(1, 1);
     m_minusSlot = new Slot(this, false);
     h->addItem(m_minusSlot);
     m_grams = new Grams;
-    m_grams->text().resolve(this);
+    m_grams->text().resolve(this, m_shapes->fonts);
     h->addItem(m_grams);
     m_plusSlot = new Slot(this, false);
     h->addItem(m_plusSlot);
@@ -430,7 +425,7 @@ void IntakeLine::setState(bool on, double grams, bool canStepDown)
         const QSize least = m_names->minimumSize();
         const int height = m_names->heightForWidth(m_names->geometry().width());
         name.struck = !on;
-        name.resolve(this);
+        name.resolve(this, m_shapes->fonts);
         // A line struck through keeps its size, as a rule: then only its own place is painted again.
         if (m_names->sizeHint() != hint || m_names->minimumSize() != least ||
             m_names->heightForWidth(m_names->geometry().width()) != height) {
@@ -515,8 +510,8 @@ void IntakeLine::paintEvent(QPaintEvent*)
 void IntakeLine::changeEvent(QEvent* event)
 {
     if (event->type() == QEvent::FontChange) {
-        m_names->resolve(this);
-        m_grams->text().resolve(this);
+        m_names->resolve(this, m_shapes->fonts);
+        m_grams->text().resolve(this, m_shapes->fonts);
         layout()->invalidate();
     }
     if (event->type() == QEvent::ActivationChange && !m_check)

@@ -2,6 +2,7 @@
 
 #include "widgets/StepQueue.h"
 
+#include <QFont>
 #include <QList>
 #include <QPointer>
 #include <QSize>
@@ -30,6 +31,8 @@ struct IntakeShapes
     // A made line whose controls the lines not made yet paint theirs as (in their own state, neither hovered
     // nor focused), so that a line looks the same before and after its controls are made.
     QPointer<const IntakeLine> model;
+    // The fonts of the lines' texts, one object per style (a cache the lines fill as they resolve their fonts).
+    mutable QList<QFont> fonts;
 };
 
 // One food of the day on the intake page: its tick, its name over its meal (the name struck through and muted
