@@ -20,8 +20,9 @@
 #include <utility>
 
 // What a person waits for on the intake page: the day totals after each tap (VexoFoods.total over 40 rows of a
-// 1,000-food table; target under 50 µs) and the page built for a day of 40 foods (target under 30 ms). On the
-// progress page: the page built and drawn for a year of logged days (target under 40 ms).
+// 1,000-food table; target under 50 µs) and the page for a day of 40 foods built and drawn once as it is first
+// seen (target under 20 ms). On the progress page: the page built and drawn for a year of logged days (target
+// under 20 ms).
 
 namespace {
 

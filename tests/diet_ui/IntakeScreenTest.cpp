@@ -180,7 +180,7 @@ TEST_F(IntakePageTest, AnswersThePageCannotUseShowTheErrorWithTryAgain)
     }
 }
 
-TEST_F(IntakePageTest, ALongDayMakesTheLinesInViewFirstAndTheRestInTheirPlaces)
+TEST_F(IntakePageTest, ALongDayMakesItsFirstLineAtOnceAndTheRestInTheirPlaces)
 {
     // Forty foods in a phone-sized window.
     Json items = Json::array();
@@ -200,7 +200,7 @@ TEST_F(IntakePageTest, ALongDayMakesTheLinesInViewFirstAndTheRestInTheirPlaces)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     IntakeRows* rows = page.rowsBox();
     ASSERT_TRUE(rows && rows->lines().size() == 40);
-    EXPECT_TRUE(rows->lines().front()->isMade()) << "what the first frame shows has its controls";
+    EXPECT_TRUE(rows->lines().front()->isMade()) << "the first line's controls are the others' model";
     IntakeLine* last = rows->lines().back();
     ASSERT_FALSE(last->isMade()) << "the end of a long day waits for its turn";
 
@@ -227,4 +227,54 @@ TEST_F(IntakePageTest, ALongDayMakesTheLinesInViewFirstAndTheRestInTheirPlaces)
     last->check()->click();
     EXPECT_TRUE(page.rows()[39].on);
     EXPECT_EQ(last->a11yText(), u"Food 39, Lunch, 99 g"_s) << "a reader hears the painted texts";
+}
+
+TEST_F(IntakePageTest, ALineNotMadeYetLooksAsItDoesMadeAndIsMadeUnderThePointer)
+{
+    // A ticked line, one unticked, one at the smallest portion (its step down disabled), the first of them focused.
+    Json items = Json::array();
+    for (int i = 0; i < 12; ++i)
+        items.push_back(
+            {{"food_id", 1000 + i}, {"grams", i == 2 ? 10 : 40 + i}, {"title", "Food " + std::to_string(i)}});
+    const Json answer = {{"date", "2026-03-01"}, {"items", items}, {"target", Json::object()}, {"plan", nullptr}};
+    IntakeScreen page(ctx);
+    QWidget window;
+    auto* column = new QVBoxLayout(&window);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(page.bodyFor(answer, nullptr));
+    page.setOn(3, false);
+    window.resize(360, 560);
+    window.show();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    IntakeRows* rows = page.rowsBox();
+    ASSERT_TRUE(rows && rows->lines().size() == 12);
+    rows->lines().front()->check()->setFocus();
+    for (int i = 1; i < 5; ++i)
+        ASSERT_FALSE(rows->lines()[i]->isMade()) << i;
+    ASSERT_FALSE(rows->lines()[1]->geometry().intersects(rows->lines()[0]->geometry()));
+
+    const QImage painted = window.grab().toImage();
+    rows->makeAll();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    EXPECT_TRUE(rows->lines()[1]->check()->isChecked());
+    EXPECT_FALSE(rows->lines()[3]->check()->isChecked());
+    EXPECT_FALSE(rows->lines()[2]->minus()->isEnabled());
+    EXPECT_TRUE(painted == window.grab().toImage()) << "the painted controls are the made ones' pixels";
+
+    // On a page not stepped through yet, the pointer coming over a line makes its controls.
+    IntakeScreen other(ctx);
+    QWidget second;
+    auto* secondColumn = new QVBoxLayout(&second);
+    secondColumn->addWidget(other.bodyFor(answer, nullptr));
+    second.resize(360, 560);
+    second.show();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    IntakeLine* line = other.rowsBox()->lines()[4];
+    ASSERT_FALSE(line->isMade());
+    QEnterEvent enter(QPointF(4, 4), QPointF(4, 4), QPointF(4, 4));
+    QCoreApplication::sendEvent(line, &enter);
+    ASSERT_TRUE(line->isMade());
+    EXPECT_EQ(line->plus()->accessibleName(), u"More Food 4"_s);
+    QTest::mouseClick(line->plus(), Qt::LeftButton);
+    EXPECT_EQ(other.rows()[4].grams, 54.0);
 }

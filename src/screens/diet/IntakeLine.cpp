@@ -1,7 +1,7 @@
 #include "screens/diet/IntakeLine.h"
 
 #include "i18n/Fmt.h"
-#include "screens/diet/DietWidgets.h"
+#include "widgets/Icons.h"
 #include "widgets/TextLabel.h"
 #include "widgets/Theme.h"
 
@@ -11,8 +11,8 @@
 #include <QHBoxLayout>
 #include <QLayoutItem>
 #include <QPainter>
-#include <QScrollArea>
-#include <QScrollBar>
+#include <QStyle>
+#include <QStyleOption>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -41,11 +41,19 @@ struct Text
         block.setText(text);
     }
 
-    void resolve(const QWidget* host)
+    // `kept`: the fonts the other lines of the column took, one object for each style, so that the faces a font
+    // finds are looked up once for a day's lines and not again for each line's copy.
+    void resolve(const QWidget* host, QList<QFont>& kept)
     {
         QFont f = styleFont.resolve(host->font());
         if (struck)
             f.setStrikeOut(true);
+        for (const QFont& k : std::as_const(kept))
+            if (k == f && k.resolveMask() == f.resolveMask()) {
+                block.setFont(k);
+                return;
+            }
+        kept << f;
         block.setFont(f);
     }
     // As a TextLabel's: its widest paragraph up to the width where it prefers to wrap.
@@ -82,10 +90,10 @@ public:
     const Text& name() const { return m_name; }
     const Text* section() const { return m_hasSection ? &m_section : nullptr; }
 
-    void resolve(const QWidget* host)
+    void resolve(const QWidget* host, QList<QFont>& kept)
     {
-        m_name.resolve(host);
-        m_section.resolve(host);
+        m_name.resolve(host, kept);
+        m_section.resolve(host, kept);
     }
 
     QSize sizeHint() const override
@@ -245,6 +253,77 @@ private:
     QRect m_rect;
 };
 
+// The tick and a 10 g step as Qt's own controls (the same class to the style sheet and to a screen reader), whose
+// look can also be asked for to paint them in a line not made yet.
+class IntakeLine::Check final : public QCheckBox
+{
+public:
+    using QCheckBox::QCheckBox;
+    using QCheckBox::initStyleOption;
+};
+
+class IntakeLine::Step final : public QToolButton
+{
+public:
+    // A small round button with its icon, as the kit's icon buttons are.
+    Step(const QString& iconName, QWidget* parent)
+        : QToolButton(parent)
+    {
+        setIcon(::icon(iconName, QColor::fromRgba(hudTheme().palette.onSurface), 22));
+        setIconSize(QSize(18, 18));
+        setCursor(Qt::PointingHandCursor);
+        setAutoRaise(true);
+    }
+    using QToolButton::initStyleOption;
+};
+
+namespace {
+
+// Where a control stands in its place, as its layout item (aligned in the middle of the height) puts it.
+QRect controlIn(const QRect& place, const IntakeShapes::Shape& shape)
+{
+    QSize s = place.size().boundedTo(shape.most);
+    s.setHeight(std::min(s.height(), shape.hint.height()));
+    int x = place.x() + (place.width() - s.width()) / 2;
+    int y = place.y() + (place.height() - s.height()) / 2;
+    if (x < 0) {
+        s.rwidth() += x;
+        x = 0;
+    }
+    if (y < 0) {
+        s.rheight() += y;
+        y = 0;
+    }
+    return QRect(x, y, s.width(), s.height());
+}
+
+// A model control's look in another line's state: neither hovered, pressed nor focused, enabled as asked.
+void asPainted(QStyleOption& opt, const QRect& box, bool enabled, const QWidget* line)
+{
+    opt.rect = QRect(QPoint(0, 0), box.size());
+    opt.state &= ~(QStyle::State_HasFocus | QStyle::State_MouseOver | QStyle::State_Sunken);
+    opt.state |= QStyle::State_Raised;
+    if (enabled != bool(opt.state & QStyle::State_Enabled)) {
+        opt.state.setFlag(QStyle::State_Enabled, enabled);
+        opt.palette.setCurrentColorGroup(enabled ? line->palette().currentColorGroup() : QPalette::Disabled);
+    }
+    opt.styleObject = nullptr;
+}
+
+// The painter as a control's own paint event begins it: its pen, background and font, clipped to its box.
+void beginAs(QPainter& p, const QWidget* model, const QStyleOption& opt, const QRect& box)
+{
+    p.save();
+    p.translate(box.topLeft());
+    p.setClipRect(opt.rect, Qt::IntersectClip);
+    p.setPen(QPen(opt.palette.brush(model->foregroundRole()), 1));
+    p.setBackground(opt.palette.brush(model->backgroundRole()));
+    p.setBrush(Qt::NoBrush);
+    p.setFont(model->font());
+}
+
+} // namespace
+
 IntakeLine::IntakeLine(const QString& name, const QString& section, std::shared_ptr<const IntakeShapes> shapes,
                        QWidget* parent)
     : QWidget(parent)
@@ -257,13 +336,13 @@ IntakeLine::IntakeLine(const QString& name, const QString& section, std::shared_
     m_checkSlot = new Slot(this, true);
     h->addItem(m_checkSlot);
     m_names = new Names(name, section);
-    m_names->resolve(this);
+    m_names->resolve(this, m_shapes->fonts);
     h->addItem(m_names);
     h->setStretch(1, 1);
     m_minusSlot = new Slot(this, false);
     h->addItem(m_minusSlot);
     m_grams = new Grams;
-    m_grams->text().resolve(this);
+    m_grams->text().resolve(this, m_shapes->fonts);
     h->addItem(m_grams);
     m_plusSlot = new Slot(this, false);
     h->addItem(m_plusSlot);
@@ -274,12 +353,12 @@ bool IntakeLine::make()
     if (m_check)
         return false;
     const IntakeShapes::Shape before[] = {m_checkSlot->shape(), m_minusSlot->shape(), m_plusSlot->shape()};
-    m_check = new QCheckBox(this);
+    m_check = new Check(this);
     m_check->setChecked(m_on);
-    m_minus = stepButton(QStringLiteral("remove"), QString(), this);
+    m_minus = new Step(QStringLiteral("remove"), this);
     m_minus->setObjectName(QStringLiteral("minus"));
     m_minus->setEnabled(m_canStepDown);
-    m_plus = stepButton(QStringLiteral("add"), QString(), this);
+    m_plus = new Step(QStringLiteral("add"), this);
     m_plus->setObjectName(QStringLiteral("plus"));
     m_checkSlot->take(m_check);
     m_minusSlot->take(m_minus);
@@ -308,8 +387,28 @@ void IntakeLine::shapesInto(IntakeShapes& shapes) const
 
 IntakeLine::~IntakeLine() = default;
 
+QCheckBox* IntakeLine::check() const
+{
+    return m_check;
+}
+
+QToolButton* IntakeLine::minus() const
+{
+    return m_minus;
+}
+
+QToolButton* IntakeLine::plus() const
+{
+    return m_plus;
+}
+
 void IntakeLine::setState(bool on, double grams, bool canStepDown)
 {
+    if (!m_check && (on != m_on || canStepDown != m_canStepDown)) {
+        // Not made, the painted tick and step show the state.
+        update(m_checkSlot->geometry());
+        update(m_minusSlot->geometry());
+    }
     if (on != m_on && !m_check) {
         // Not made, the tick's place follows its state.
         m_on = on;
@@ -326,7 +425,7 @@ void IntakeLine::setState(bool on, double grams, bool canStepDown)
         const QSize least = m_names->minimumSize();
         const int height = m_names->heightForWidth(m_names->geometry().width());
         name.struck = !on;
-        name.resolve(this);
+        name.resolve(this, m_shapes->fonts);
         // A line struck through keeps its size, as a rule: then only its own place is painted again.
         if (m_names->sizeHint() != hint || m_names->minimumSize() != least ||
             m_names->heightForWidth(m_names->geometry().width()) != height) {
@@ -366,9 +465,44 @@ QString IntakeLine::a11yText() const
     return parts.join(QStringLiteral(", "));
 }
 
+void IntakeLine::paintControls(QPainter& p) const
+{
+    const IntakeLine* model = m_shapes->model.data();
+    if (!model || !model->m_check)
+        return;
+    const QRect check = controlIn(m_checkSlot->geometry(), m_checkSlot->shape());
+    if (!check.isEmpty()) {
+        QStyleOptionButton opt;
+        model->m_check->initStyleOption(&opt);
+        asPainted(opt, check, isEnabled(), this);
+        opt.state &= ~(QStyle::State_On | QStyle::State_Off | QStyle::State_NoChange);
+        opt.state |= m_on ? QStyle::State_On : QStyle::State_Off;
+        beginAs(p, model->m_check, opt, check);
+        model->m_check->style()->drawControl(QStyle::CE_CheckBox, &opt, &p, model->m_check);
+        p.restore();
+    }
+    const auto step = [&](const Slot* slot, const Step* modelStep, bool enabled) {
+        const QRect box = controlIn(slot->geometry(), slot->shape());
+        if (box.isEmpty())
+            return;
+        QStyleOptionToolButton opt;
+        modelStep->initStyleOption(&opt);
+        asPainted(opt, box, enabled, this);
+        opt.state &= ~QStyle::State_On;
+        opt.activeSubControls = QStyle::SC_None;
+        beginAs(p, modelStep, opt, box);
+        modelStep->style()->drawComplexControl(QStyle::CC_ToolButton, &opt, &p, modelStep);
+        p.restore();
+    };
+    step(m_minusSlot, model->m_minus, isEnabled() && m_canStepDown);
+    step(m_plusSlot, model->m_plus, isEnabled());
+}
+
 void IntakeLine::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
+    if (!m_check)
+        paintControls(p);
     m_names->paint(p, this);
     m_grams->paint(p, this);
 }
@@ -376,21 +510,23 @@ void IntakeLine::paintEvent(QPaintEvent*)
 void IntakeLine::changeEvent(QEvent* event)
 {
     if (event->type() == QEvent::FontChange) {
-        m_names->resolve(this);
-        m_grams->text().resolve(this);
+        m_names->resolve(this, m_shapes->fonts);
+        m_grams->text().resolve(this, m_shapes->fonts);
         layout()->invalidate();
     }
+    if (event->type() == QEvent::ActivationChange && !m_check)
+        update(); // the painted controls take the window's colours as made ones do
     QWidget::changeEvent(event);
 }
 
+void IntakeLine::enterEvent(QEnterEvent* event)
+{
+    QWidget::enterEvent(event);
+    if (!m_check && m_wanted)
+        m_wanted();
+}
+
 // ---------------------------------------------------------------------------------------------------------
-
-namespace {
-
-// How far beyond the view a line is made as it comes near: a wheel step.
-constexpr int kNearMargin = 48;
-
-} // namespace
 
 IntakeRows::IntakeRows(std::function<void(int, IntakeLine*)> made, QWidget* parent)
     : QWidget(parent)
@@ -401,11 +537,7 @@ IntakeRows::IntakeRows(std::function<void(int, IntakeLine*)> made, QWidget* pare
     m_column->setSpacing(8);
 }
 
-IntakeRows::~IntakeRows()
-{
-    if (m_port)
-        m_port->removeEventFilter(this);
-}
+IntakeRows::~IntakeRows() = default;
 
 IntakeLine* IntakeRows::addLine(const QString& name, const QString& section, bool on)
 {
@@ -414,11 +546,14 @@ IntakeLine* IntakeRows::addLine(const QString& name, const QString& section, boo
     const int index = int(m_lines.size());
     m_lines << line;
     m_column->addWidget(line);
+    line->setWanted([this, index] { makeLine(index); });
     // The first line of each tick state is made at once: its controls are what the others keep places for.
     if (!m_shapes->check[on ? 1 : 0].known) {
         makeLine(index);
         line->ensurePolished();
         line->shapesInto(*m_shapes);
+        if (!m_shapes->model)
+            m_shapes->model = line;
     }
     return line;
 }
@@ -447,36 +582,9 @@ bool IntakeRows::allMade() const
     return std::all_of(m_lines.cbegin(), m_lines.cend(), [](const IntakeLine* line) { return line->isMade(); });
 }
 
-void IntakeRows::watchArea()
-{
-    if (m_port)
-        return;
-    for (QWidget* w = parentWidget(); w; w = w->parentWidget())
-        if (auto* area = qobject_cast<QAbstractScrollArea*>(w)) {
-            m_port = area->viewport();
-            m_port->installEventFilter(this);
-            connect(area->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { makeNear(); });
-            return;
-        }
-}
-
-void IntakeRows::makeNear()
-{
-    if (!isVisible())
-        return;
-    watchArea();
-    QRect band = rect();
-    if (m_port && m_port->isAncestorOf(this))
-        band = QRect(mapFrom(m_port, QPoint(0, 0)), m_port->size()).adjusted(0, -kNearMargin, 0, kNearMargin);
-    for (int i = 0; i < m_lines.size(); ++i)
-        if (!m_lines[i]->isMade() && m_lines[i]->geometry().intersects(band))
-            makeLine(i);
-}
-
 void IntakeRows::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    makeNear();
     if (m_shown)
         return;
     m_shown = true;
@@ -484,23 +592,4 @@ void IntakeRows::showEvent(QShowEvent* event)
     for (int i = 0; i < m_lines.size(); ++i)
         if (!m_lines[i]->isMade())
             m_steps.add([this, i] { makeLine(i); });
-}
-
-void IntakeRows::resizeEvent(QResizeEvent* event)
-{
-    QWidget::resizeEvent(event);
-    makeNear();
-}
-
-void IntakeRows::moveEvent(QMoveEvent* event)
-{
-    QWidget::moveEvent(event);
-    makeNear();
-}
-
-bool IntakeRows::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == m_port && event->type() == QEvent::Resize)
-        makeNear();
-    return QWidget::eventFilter(watched, event);
 }

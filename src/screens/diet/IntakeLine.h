@@ -2,6 +2,7 @@
 
 #include "widgets/StepQueue.h"
 
+#include <QFont>
 #include <QList>
 #include <QPointer>
 #include <QSize>
@@ -10,6 +11,7 @@
 #include <functional>
 #include <memory>
 
+class IntakeLine;
 class QCheckBox;
 class QToolButton;
 class QVBoxLayout;
@@ -26,12 +28,19 @@ struct IntakeShapes
     };
     Shape check[2]; // unticked, ticked
     Shape step;
+    // A made line whose controls the lines not made yet paint theirs as (in their own state, neither hovered
+    // nor focused), so that a line looks the same before and after its controls are made.
+    QPointer<const IntakeLine> model;
+    // The fonts of the lines' texts, one object per style (a cache the lines fill as they resolve their fonts).
+    mutable QList<QFont> fonts;
 };
 
 // One food of the day on the intake page: its tick, its name over its meal (the name struck through and muted
 // while unticked), then its portion between the 10 g steps. The tick and the steps are controls, made by make()
-// (until then the line keeps their places); the texts are painted by the line, in the places and sizes the
-// labels of a row had, and a screen reader reads the line as a group named by them.
+// (until then the line keeps their places and paints them as the model line's controls are painted, in its own
+// state); the texts are painted by the line, in the places and sizes the labels of a row had, and a screen
+// reader reads the line as a group named by them. The pointer coming over a line not made yet asks for it to be
+// made (wanted), so that its controls answer the pointer as made ones do.
 class IntakeLine final : public QWidget
 {
     Q_OBJECT
@@ -50,9 +59,9 @@ public:
     bool make();
     bool isMade() const { return m_check != nullptr; }
     // The controls, null until made.
-    QCheckBox* check() const { return m_check; }
-    QToolButton* minus() const { return m_minus; }
-    QToolButton* plus() const { return m_plus; }
+    QCheckBox* check() const;
+    QToolButton* minus() const;
+    QToolButton* plus() const;
     // The places the made controls take, for the lines not made yet.
     void shapesInto(IntakeShapes& shapes) const;
 
@@ -63,15 +72,23 @@ public:
     QString gramsText() const;
     // The painted texts in reading order.
     QString a11yText() const;
+    // Called when the pointer comes over the line while its controls are not made.
+    void setWanted(std::function<void()> wanted) { m_wanted = std::move(wanted); }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void enterEvent(QEnterEvent* event) override;
 
 private:
     class Names;
     class Grams;
     class Slot;
+    class Check;
+    class Step;
+
+    // The controls not made yet, painted as the model's.
+    void paintControls(QPainter& p) const;
 
     std::shared_ptr<const IntakeShapes> m_shapes;
     Slot* m_checkSlot;
@@ -79,17 +96,18 @@ private:
     Slot* m_minusSlot;
     Grams* m_grams;
     Slot* m_plusSlot;
-    QCheckBox* m_check = nullptr;
-    QToolButton* m_minus = nullptr;
-    QToolButton* m_plus = nullptr;
+    Check* m_check = nullptr;
+    Step* m_minus = nullptr;
+    Step* m_plus = nullptr;
+    std::function<void()> m_wanted;
     bool m_on = true;
     bool m_canStepDown = true;
 };
 
-// The lines of a day, 8 apart. A line is made with its controls as it comes near the view of the scroll area
-// around the column (the first of each tick state at once: its controls give the others their places), and from
-// the turn after the column is first shown the rest are made a few at a time, so the keyboard and a screen
-// reader soon find every control. A day of dozens of foods thus opens at the cost of the lines in view.
+// The lines of a day, 8 apart. The first line of each tick state is made with its controls at once (they give
+// the others their places and the look they paint theirs with); from the turn after the column is first shown
+// the rest are made a few at a time, in order, so the keyboard and a screen reader soon find every control, and
+// a line the pointer comes over is made then. A day of dozens of foods thus opens at the cost of painting it.
 class IntakeRows final : public QWidget
 {
     Q_OBJECT
@@ -110,22 +128,14 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
-    void moveEvent(QMoveEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void makeLine(int index);
-    void makeNear();
-    void watchArea();
 
     std::function<void(int, IntakeLine*)> m_made;
     QVBoxLayout* m_column;
     QList<IntakeLine*> m_lines;
     std::shared_ptr<IntakeShapes> m_shapes = std::make_shared<IntakeShapes>();
     StepQueue m_steps;
-    // The viewport of the scroll area around the column, held as a widget: its events reach the filter while the
-    // area is being destroyed, when it may no longer be read as a scroll area.
-    QPointer<QWidget> m_port;
     bool m_shown = false;
 };

@@ -275,7 +275,9 @@ QWidget* StudyScreen::buildBody(const Json& data, RemoteCtl& ctl)
     Result<StudyAnswer> read = readStudyAnswer(data);
     if (!read)
         return nullptr; // the loader lets no such answer through
-    const StudyAnswer& a = read.value();
+    // Held once for the parts built later too.
+    const auto kept = std::make_shared<const StudyAnswer>(std::move(read).value());
+    const StudyAnswer& a = *kept;
     auto* list = new PageList({}, 12);
 
     auto* chips = new QWidget;
@@ -301,7 +303,6 @@ QWidget* StudyScreen::buildBody(const Json& data, RemoteCtl& ctl)
         list->addWidget(trends(a));
     list->addWidget(analysis(a));
     // Estimates near the parts' heights, so the scroll bar hardly moves as they are built.
-    auto kept = std::make_shared<const StudyAnswer>(a);
     if (!a.weekly.empty())
         addLater(list, 90 + 30 * int(a.weekly.size()), [kept] { return weekTable(*kept); });
     addLater(list, 70 + 52 * int(studyLog(a).size()), [kept, ctl = QPointer<RemoteCtl>(&ctl)]() -> QWidget* {

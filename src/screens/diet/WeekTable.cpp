@@ -5,6 +5,7 @@
 
 #include <QEvent>
 #include <QFontMetrics>
+#include <QHash>
 #include <QPainter>
 #include <algorithm>
 
@@ -70,10 +71,16 @@ void WeekTable::measure() const
     m_headHeight = headMetrics.height() + kRowGap;
     m_rowHeight = cellMetrics.height() + kRowGap;
     m_widths.clear();
+    // Weeks repeat many of their texts (seven days, the same share of a need): each text is shaped once.
+    QHash<QString, int> advances;
     for (int c = 0; c < m_headings.size(); ++c) {
         int w = headMetrics.horizontalAdvance(m_headings[c]);
-        for (const QList<Cell>& row : m_rows)
-            w = std::max(w, cellMetrics.horizontalAdvance(row[c].text));
+        for (const QList<Cell>& row : m_rows) {
+            auto it = advances.constFind(row[c].text);
+            if (it == advances.constEnd())
+                it = advances.insert(row[c].text, cellMetrics.horizontalAdvance(row[c].text));
+            w = std::max(w, *it);
+        }
         m_widths << w;
     }
 }
