@@ -3,6 +3,7 @@
 #include "screens/clients/ChipFlow.h"
 #include "screens/clients/ProfileTab.h"
 #include "widgets/Chip.h"
+#include "widgets/Common.h"
 #include "widgets/TextLabel.h"
 
 #include <QAccessible>
@@ -89,9 +90,8 @@ TEST_F(ClientList, TheSearchComesWithTheFifthClientAndFiltersTheCardsButNotTheDu
     }();
     EXPECT_TRUE(texts.contains(u"Unnamed client"_s));
     QStringList chips;
-    for (QPushButton* b : list->findChildren<QPushButton*>())
-        if (b->property("hud").toString() == u"chip"_s)
-            chips << b->text();
+    for (FlowChip* chip : list->findChildren<FlowChip*>())
+        chips << chip->text();
     EXPECT_TRUE(chips.contains(u" · 2024-05-01"_s)) << chips.join(u" | "_s).toStdString();
     EXPECT_TRUE(chips.contains(u"Meena Iyer · 2024-05-10"_s));
 }
@@ -367,6 +367,61 @@ TEST_F(ClientList, TabFromOutsideTheColumnEntersItAtEitherEnd)
     ASSERT_TRUE(cards && cards->childCount() > 2);
     EXPECT_EQ(cards->child(cards->childCount() - 2)->object(), column->card(58));
     EXPECT_EQ(cards->child(cards->childCount() - 1)->object(), column->card(59));
+}
+
+// A due chip is painted by a plain widget: it must look, read and answer as the kit's chip it stands for.
+TEST_F(ClientList, ADueChipLooksAndReadsAsTheKitsChipAndATapSpaceReturnOrAReaderOpensItsClient)
+{
+    restartWithBook(dueBook(6, [](int i) { return i == 2; }));
+    host->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(host.get()));
+    auto* flow = list->findChild<ChipFlow*>();
+    ASSERT_TRUE(flow && flow->count() == 6);
+    ASSERT_TRUE(waitUntil([flow] { return flow->isMeasured() && flow->chip(1) && flow->chip(1)->isVisible(); }));
+
+    FlowChip* chip = flow->chip(1); // client 2, whose name is cut short
+    ASSERT_TRUE(chip->text().endsWith(u"…"_s));
+    QAccessibleInterface* reader = QAccessible::queryAccessibleInterface(chip);
+    ASSERT_TRUE(reader);
+    EXPECT_EQ(reader->role(), QAccessible::Button);
+    EXPECT_EQ(reader->text(QAccessible::Name), chip->text());
+    EXPECT_EQ(reader->text(QAccessible::Description), chip->toolTip());
+    EXPECT_TRUE(chip->toolTip().startsWith(u"Client 2 Meenakshi"_s)) << "the whole of it as tooltip";
+    EXPECT_FALSE(reader->state().checkable);
+    EXPECT_TRUE(reader->state().focusable);
+
+    // Drawn as a chip of the kit with its label, in its place and at its size, at rest and with the focus.
+    auto* kit = makeChip(chip->text(), false, flow);
+    kit->setGeometry(chip->geometry());
+    kit->show();
+    EXPECT_EQ(chip->grab().toImage(), kit->grab().toImage()) << "at rest";
+    chip->setFocus(Qt::TabFocusReason);
+    kit->setFocus(Qt::TabFocusReason);
+    const QImage kitFocused = kit->grab().toImage();
+    chip->setFocus(Qt::TabFocusReason);
+    EXPECT_EQ(chip->grab().toImage(), kitFocused) << "with the focus";
+    delete kit;
+
+    const std::pair<const char*, std::function<void(FlowChip*)>> ways[] = {
+        {"tap", [](FlowChip* c) { QTest::mouseClick(c, Qt::LeftButton); }},
+        {"Space", [](FlowChip* c) { QTest::keyClick(c, Qt::Key_Space); }},
+        {"Return", [](FlowChip* c) { QTest::keyClick(c, Qt::Key_Return); }},
+        {"reader", [](FlowChip* c) {
+             QAccessibleInterface* r = QAccessible::queryAccessibleInterface(c);
+             r->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+         }},
+    };
+    for (const auto& [how, press] : ways) {
+        ASSERT_TRUE(waitUntil([&] { return host->top() == list && flow->chip(1) && flow->chip(1)->isVisible(); }))
+            << how;
+        FlowChip* target = flow->chip(1);
+        target->setFocus(Qt::TabFocusReason);
+        press(target);
+        ASSERT_TRUE(waitUntil([this] { return top<ClientScreen>() != nullptr; })) << how;
+        EXPECT_EQ(top<ClientScreen>()->clientId(), u"2"_s) << how;
+        top<ClientScreen>()->goBack();
+        settle();
+    }
 }
 
 TEST_F(ClientList, TabWalksTheDueChipsInOrderOnToTheCardsAndAScreenReaderMeetsThemInThatOrder)

@@ -1,24 +1,235 @@
 #include "screens/clients/ChipFlow.h"
 
 #include "screens/clients/ViewWatch.h"
+#include "widgets/Access.h"
 #include "widgets/Chip.h"
 #include "widgets/StepQueue.h"
+#include "widgets/Theme.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QRegularExpression>
 #include <QScrollArea>
+#include <QStyleOptionButton>
 #include <QTimer>
 #include <algorithm>
 
-namespace {
-
-// As a layout item sizes a widget.
-QSize hintOf(const QWidget* w)
+FlowChip::FlowChip(const QString& text, Chip* face, QWidget* parent)
+    : QWidget(parent)
+    , m_text(text)
+    , m_face(face)
 {
-    return w->sizeHint().expandedTo(w->minimumSizeHint()).boundedTo(w->maximumSize()).expandedTo(w->minimumSize());
+    setFocusPolicy(Qt::StrongFocus);
+    setCursor(Qt::PointingHandCursor);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 }
 
-} // namespace
+Chip* FlowChip::face() const
+{
+    Chip* face = m_face;
+    if (!face)
+        return nullptr;
+    if (face->text() != m_text)
+        face->setText(m_text);
+    if (face->size() != size())
+        face->resize(size());
+    return face;
+}
+
+QString FlowChip::readText() const
+{
+    static const QRegularExpression marks(QStringLiteral("&(?!&)"));
+    return QString(m_text).remove(marks);
+}
+
+QString FlowChip::shownText() const
+{
+    Chip* f = face();
+    return f ? f->shownText() : m_text;
+}
+
+void FlowChip::click()
+{
+    if (isEnabled())
+        Q_EMIT clicked();
+}
+
+QSize FlowChip::sizeHint() const
+{
+    if (!m_hint.isValid() && m_face)
+        m_hint = m_face->sizeHintFor(m_text);
+    return m_hint;
+}
+
+QSize FlowChip::minimumSizeHint() const
+{
+    // As the kit's chip: wide enough for the room around the label and a few letters.
+    const QSize full = sizeHint();
+    if (!m_face)
+        return full;
+    const QFontMetrics fm = m_face->fontMetrics();
+    const QString flat = QString(m_text).replace(QLatin1String("&&"), QLatin1String("&"));
+    const int least = full.width() - fm.horizontalAdvance(flat) + fm.horizontalAdvance(QStringLiteral("Mm…"));
+    return QSize(std::min(full.width(), least), full.height());
+}
+
+void FlowChip::setDown(bool down)
+{
+    if (down != m_down) {
+        m_down = down;
+        update();
+    }
+}
+
+void FlowChip::paintEvent(QPaintEvent*)
+{
+    Chip* f = face();
+    if (!f)
+        return;
+    // The option the face would paint itself with in this chip's place and state.
+    QStyleOptionButton opt;
+    opt.initFrom(this);
+    opt.palette = f->palette();
+    opt.fontMetrics = f->fontMetrics();
+    opt.features = QStyleOptionButton::None;
+    opt.state |= m_down ? QStyle::State_Sunken : QStyle::State_Raised;
+    opt.text = f->shownText();
+    opt.iconSize = f->iconSize();
+    QPainter p(this);
+    p.setFont(f->font());
+    p.setPen(f->palette().color(f->foregroundRole()));
+    f->style()->drawControl(QStyle::CE_PushButton, &opt, &p, f);
+}
+
+void FlowChip::resizeEvent(QResizeEvent* event)
+{
+    // The focus ring follows the chip's rounding, as it does on the kit's chip.
+    a11y::setRingShape(this, std::min(hudTheme().radii.chip, std::min(width(), height()) / 2));
+    QWidget::resizeEvent(event);
+}
+
+void FlowChip::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::EnabledChange) {
+        if (!isEnabled()) {
+            m_pressed = false;
+            setDown(false);
+        }
+        update();
+    }
+    QWidget::changeEvent(event);
+}
+
+void FlowChip::enterEvent(QEnterEvent* event)
+{
+    update();
+    QWidget::enterEvent(event);
+}
+
+void FlowChip::leaveEvent(QEvent* event)
+{
+    update();
+    QWidget::leaveEvent(event);
+}
+
+void FlowChip::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton) {
+        event->ignore();
+        return;
+    }
+    m_pressed = true;
+    setDown(true);
+}
+
+void FlowChip::mouseMoveEvent(QMouseEvent* event)
+{
+    if (m_pressed)
+        setDown(rect().contains(event->position().toPoint()));
+    else
+        event->ignore();
+}
+
+void FlowChip::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton || !m_pressed) {
+        event->ignore();
+        return;
+    }
+    m_pressed = false;
+    setDown(false);
+    if (rect().contains(event->position().toPoint()))
+        click();
+}
+
+void FlowChip::keyPressEvent(QKeyEvent* event)
+{
+    bool next = true;
+    switch (event->key()) {
+    case Qt::Key_Space:
+        if (!event->isAutoRepeat())
+            setDown(true);
+        return;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if ((event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+            if (!event->isAutoRepeat())
+                click();
+            return;
+        }
+        break;
+    case Qt::Key_Up:
+    case Qt::Key_Left:
+        next = false;
+        [[fallthrough]];
+    case Qt::Key_Right:
+    case Qt::Key_Down: {
+        // The arrows move the focus on as they do from a push button outside a group.
+        const QWidget* w = parentWidget() ? parentWidget() : this;
+        const bool reverse = w->layoutDirection() == Qt::RightToLeft;
+        if (event->key() == Qt::Key_Left || event->key() == Qt::Key_Right)
+            next = (event->key() == Qt::Key_Right) != reverse;
+        focusNextPrevChild(next);
+        return;
+    }
+    case Qt::Key_Escape:
+        if (m_down) {
+            setDown(false);
+            event->ignore();
+            return;
+        }
+        break;
+    default:
+        break;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void FlowChip::keyReleaseEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Space && !event->isAutoRepeat() && m_down) {
+        setDown(false);
+        click();
+        return;
+    }
+    QWidget::keyReleaseEvent(event);
+}
+
+void FlowChip::focusInEvent(QFocusEvent* event)
+{
+    update();
+    QWidget::focusInEvent(event);
+}
+
+void FlowChip::focusOutEvent(QFocusEvent* event)
+{
+    // Space pressed here is released elsewhere: no click.
+    setDown(false);
+    update();
+    QWidget::focusOutEvent(event);
+}
 
 ChipFlow::ChipFlow(int hSpacing, int vSpacing, QWidget* parent)
     : QWidget(parent)
@@ -32,17 +243,26 @@ ChipFlow::ChipFlow(int hSpacing, int vSpacing, QWidget* parent)
     setSizePolicy(policy);
 }
 
-void ChipFlow::setChips(qsizetype count, Make make, Label label)
+void ChipFlow::setChips(qsizetype count, Label label, Label tip, Tapped tapped)
 {
-    for (Chip* old : std::as_const(m_chips)) {
+    for (FlowChip* old : std::as_const(m_chips)) {
         if (!old)
             continue;
         old->hide();
         old->deleteLater(); // one of them may have sent the signal that asked for the change
     }
-    m_make = std::move(make);
     m_label = std::move(label);
-    m_chips = QList<Chip*>(count, nullptr);
+    m_tip = std::move(tip);
+    m_tapped = std::move(tapped);
+    if (!m_face) {
+        // A chip of the kit among the flow's children, so it takes the fonts and palette its chips would have; hidden
+        // for good, and out of what a screen reader meets.
+        m_face = new Chip(QString(), this);
+        m_face->setFocusPolicy(Qt::NoFocus);
+        m_face->hide();
+        a11y::setInert(m_face, true);
+    }
+    m_chips = QList<FlowChip*>(count, nullptr);
     m_sizes = QList<QSize>(count);
     m_measured = 0;
     m_widthSum = 0;
@@ -51,25 +271,39 @@ void ChipFlow::setChips(qsizetype count, Make make, Label label)
     m_live.clear();
     m_rectsWidth = -1;
     m_heights.clear();
-    // The first chip is made now: the others are measured by it.
-    if (count > 0)
-        m_least = this->make(0)->leastWidth();
+    // The room around a label is measured on the first one.
+    if (count > 0) {
+        m_face->setText(m_label(0));
+        m_least = m_face->leastWidth();
+        setSize(0, m_face->sizeHintFor(m_label(0)));
+    }
+    // The first few milliseconds of measuring are spent now: a book's few dozen chips then stand at their own sizes
+    // in the first layout, which otherwise flows them again, and moves all below them, a turn after the first frame.
+    measureFor(2);
     updateGeometry();
     place();
     measureSoon();
 }
 
-Chip* ChipFlow::make(qsizetype index)
+FlowChip* ChipFlow::make(qsizetype index)
 {
-    if (Chip* made = m_chips[index])
+    if (FlowChip* made = m_chips[index])
         return made;
-    Chip* chip = m_make(index);
-    chip->setParent(this);
+    auto* chip = new FlowChip(m_label(index), m_face, this);
     chip->hide();
+    if (const QString tip = m_tip ? m_tip(index) : QString(); !tip.isEmpty())
+        chip->setToolTip(tip);
+    connect(chip, &FlowChip::clicked, this, [this, index] {
+        if (m_tapped)
+            m_tapped(index);
+    });
     putInOrder(chip, index, m_chips.size(), [this](qsizetype j) { return m_chips[j]; });
     m_chips[index] = chip;
-    // Its own size replaces what it was measured or estimated at.
-    setSize(index, hintOf(chip));
+    // The chip stands at the size its label was measured at; one not measured yet is measured now.
+    if (m_sizes[index].isValid())
+        chip->m_hint = m_sizes[index];
+    else
+        setSize(index, chip->sizeHint());
     return chip;
 }
 
@@ -192,18 +426,24 @@ void ChipFlow::measureSoon()
     });
 }
 
-void ChipFlow::measureSome()
+void ChipFlow::measureFor(int budgetMs)
 {
-    // In order, a few milliseconds a turn, by the first chip: a chip's size follows from its label alone.
-    const Chip* by = m_chips.value(0);
+    // In order, by the face: a chip's size follows from its label alone.
+    const Chip* by = m_face;
     if (!by)
         return;
     QElapsedTimer spent;
     spent.start();
-    const quint64 resized = m_resized;
-    for (; m_nextMeasure < m_chips.size() && spent.elapsed() < StepQueue::budgetMs; ++m_nextMeasure)
+    for (; m_nextMeasure < m_chips.size() && spent.elapsed() < budgetMs; ++m_nextMeasure)
         if (!m_sizes[m_nextMeasure].isValid())
             setSize(m_nextMeasure, by->sizeHintFor(m_label(m_nextMeasure)));
+}
+
+void ChipFlow::measureSome()
+{
+    // A few milliseconds a turn.
+    const quint64 resized = m_resized;
+    measureFor(StepQueue::budgetMs);
     if (m_resized != resized) {
         updateGeometry();
         place();
@@ -234,7 +474,7 @@ qsizetype ChipFlow::chipHolding(const QWidget* widget) const
 {
     for (const QWidget* w = widget; w; w = w->parentWidget())
         if (w->parentWidget() == this)
-            return m_chips.indexOf(w);
+            return m_chips.indexOf(qobject_cast<FlowChip*>(const_cast<QWidget*>(w)));
     return -1;
 }
 
@@ -299,9 +539,9 @@ void ChipFlow::place(bool nearToo)
         updateGeometry();
 }
 
-Chip* ChipFlow::reach(qsizetype index)
+FlowChip* ChipFlow::reach(qsizetype index)
 {
-    Chip* target = make(index);
+    FlowChip* target = make(index);
     target->setGeometry(chipRect(index));
     target->show();
     if (!m_live.contains(index))

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QPointer>
 #include <QRect>
 #include <QSize>
 #include <QWidget>
@@ -11,6 +12,62 @@
 
 class Chip;
 class ViewWatch;
+
+// A chip of a ChipFlow: drawn as the kit's chip (widgets/Chip.h) is, at the same size, with the same label cut
+// short the same way, by a plain widget that the flow sizes by what it measured. A flow of forty chips spent most
+// of its first frame polishing a styled button for each. It is a tab stop, answers Space and Return (and the
+// arrows move on, as from a push button), and reads to a screen reader as a push button with its label.
+class FlowChip final : public QWidget
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(FlowChip)
+    Q_CLASSINFO("a11yRole", "button")
+    Q_PROPERTY(QString a11yText READ readText)
+
+public:
+    // `face` is the flow's hidden chip; `text` is given to it as a chip's label is (an "&" marks a shortcut).
+    FlowChip(const QString& text, Chip* face, QWidget* parent = nullptr);
+
+    const QString& text() const { return m_text; }
+    // The label as drawn at the current width.
+    QString shownText() const;
+    // As a press and release on it: clicked(), unless the chip is disabled.
+    void click();
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+Q_SIGNALS:
+    void clicked();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+
+private:
+    friend class ChipFlow;
+    // What a reader hears: the label without its shortcut marks, as of a push button.
+    QString readText() const;
+    // The face, holding this chip's label at this chip's size.
+    Chip* face() const;
+    void setDown(bool down);
+
+    QString m_text;
+    QPointer<Chip> m_face;
+    mutable QSize m_hint; // as the face measures the label; the flow gives it when it has measured it
+    bool m_down = false;
+    bool m_pressed = false;
+};
 
 // Chips left to right, row under row, as a FlowLayout places them, under a scroll area, making only the chips in
 // the scroll area's view (and, in the turns after, those near it). A chip not made yet stands at its measured
@@ -25,18 +82,18 @@ class ChipFlow final : public QWidget, public a11y::TabContainer
     Q_DISABLE_COPY_MOVE(ChipFlow)
 
 public:
-    // Makes the chip at an index, without a parent, with its label.
-    using Make = std::function<Chip*(qsizetype index)>;
-    // The label that Make gives the chip at an index.
+    // A text of the chip at an index: its label, its tooltip.
     using Label = std::function<QString(qsizetype index)>;
+    // The chip at an index was tapped, or pressed from the keyboard.
+    using Tapped = std::function<void(qsizetype index)>;
 
     ChipFlow(int hSpacing, int vSpacing, QWidget* parent = nullptr);
 
-    // Takes `count` chips, made by `make` as they are needed; earlier chips are deleted.
-    void setChips(qsizetype count, Make make, Label label);
+    // Takes `count` chips, made as they are needed with their label and tooltip; earlier chips are deleted.
+    void setChips(qsizetype count, Label label, Label tip, Tapped tapped);
     qsizetype count() const { return m_chips.size(); }
     // The chip at the index, or null while it has not been made.
-    Chip* chip(qsizetype index) const { return m_chips.value(index); }
+    FlowChip* chip(qsizetype index) const { return m_chips.value(index); }
     // Where the chip at the index stands (made or not), at the flow's width.
     QRect chipRect(qsizetype index) const;
     // Whether every chip has been measured or made, so that each stands where a flow of all of them puts it.
@@ -56,9 +113,9 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    Chip* make(qsizetype index);
+    FlowChip* make(qsizetype index);
     // The chip at the index made, placed, shown and scrolled into view.
-    Chip* reach(qsizetype index);
+    FlowChip* reach(qsizetype index);
     void setSize(qsizetype index, QSize size);
     QSize sizeOf(qsizetype index) const;
     // Places every chip in a row of that width; the height of the rows.
@@ -66,6 +123,8 @@ private:
     const QList<QRect>& rectsAt(int width) const;
     void measureSoon();
     void measureSome();
+    // Measures the chips not measured yet, in order, for that long.
+    void measureFor(int budgetMs);
     // Shows and places the chips that reach into the view or near it (a view's height above and below it), making
     // those in view that are not made yet, and those near it too with `nearToo`, for a few milliseconds; hides the
     // others that were shown.
@@ -74,14 +133,16 @@ private:
 
     int m_hSpacing;
     int m_vSpacing;
-    Make m_make;
     Label m_label;
-    QList<Chip*> m_chips; // null until made
+    Label m_tip;
+    Tapped m_tapped;
+    Chip* m_face = nullptr; // hidden: the chips are measured and drawn by it
+    QList<FlowChip*> m_chips; // null until made
     QList<QSize> m_sizes; // invalid until measured
     qsizetype m_measured = 0;
     qint64 m_widthSum = 0; // of the sizes measured
     qint64 m_heightSum = 0;
-    int m_least = 0;             // Chip::leastWidth() of the chips
+    int m_least = 0;             // Chip::leastWidth() of the chips, the same for every label
     qsizetype m_nextMeasure = 0; // where the next turn's measuring starts
     quint64 m_resized = 0;       // counts the changes of a chip's size
     bool m_measureQueued = false;

@@ -26,6 +26,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -88,13 +90,17 @@ QString subtitleOf(const Client& c)
     return parts.join(QStringLiteral(" · "));
 }
 
+// The least height of a card: its avatar and the margins around it.
+constexpr int cardLeast = 40 + 2 * 10;
+constexpr int cardSpacing = 8;
+
 QWidget* clientCard(const Client& c, QWidget* parent)
 {
     const HudTheme& theme = hudTheme();
     auto* card = new yogakit::TapCard(parent);
     card->setGlow(0.2);
     auto* row = new QHBoxLayout(card);
-    row->setContentsMargins(12, 10, 12, 10);
+    row->setContentsMargins(12, (cardLeast - 40) / 2, 12, (cardLeast - 40) / 2);
     row->setSpacing(12);
     row->addWidget(avatar(c.name, card), 0, Qt::AlignVCenter);
     auto* texts = new QVBoxLayout;
@@ -220,10 +226,30 @@ void ClientsScreen::showEvent(QShowEvent* event)
         rebuild();
 }
 
+void ClientsScreen::reserveScrollBar(qsizetype cards)
+{
+    // The first build of a book whose cards alone are taller than the window shows the scroll bar from the start:
+    // found by the scroll area only once the page is laid out, it would narrow the page a turn after its first
+    // frame, flow the chips again and draw the page a second time. Once the page has its height, the bar comes
+    // and goes with it again.
+    if (m_barDecided)
+        return;
+    m_barDecided = true;
+    if (!m_query.isEmpty() || cards * (cardLeast + cardSpacing) <= window()->height())
+        return;
+    QScrollArea* area = m_page->scroll();
+    area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    connect(
+        area->verticalScrollBar(), &QScrollBar::rangeChanged, area,
+        [area] { area->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded); },
+        Qt::ConnectionType(Qt::QueuedConnection | Qt::SingleShotConnection));
+}
+
 void ClientsScreen::rebuild()
 {
     m_dirty = false;
     const QList<Client>& clients = m_store.clients();
+    reserveScrollBar(clients.size());
     const bool searchable = clients.size() > 4;
     if (!searchable && !m_query.isEmpty()) {
         // A hidden field filters nothing: the text goes with it.
@@ -256,27 +282,21 @@ void ClientsScreen::rebuild()
             return metrics.elidedText(dueTexts[i], Qt::ElideRight, 280);
         };
         chips->setChips(
-            dueTexts.size(),
-            [this, label, dueTexts, ids = m_dueIds](qsizetype i) {
-                auto* chip = static_cast<Chip*>(makeChip(label(i), false)); // makeChip makes a Chip
-                chip->setToolTip(dueTexts[i]);
-                connect(chip, &QPushButton::clicked, this, [this, id = ids[i]] { openClient(id); });
-                return chip;
-            },
-            label);
+            dueTexts.size(), label, [dueTexts](qsizetype i) { return dueTexts[i]; },
+            [this, ids = m_dueIds](qsizetype i) { openClient(ids[i]); });
     }
 
     dropCards();
     QWidget* list = renewSlot(m_cardSlot);
     auto* col = new QVBoxLayout(list);
     col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(8);
+    col->setSpacing(cardSpacing);
     m_empty = clients.isEmpty();
     if (m_empty) {
         col->addWidget(new EmptyState(QStringLiteral("groups"),
                                       t("No clients yet. Add your first client to plan their practice."), list));
     } else {
-        m_cardColumn = new CardColumn(8, list);
+        m_cardColumn = new CardColumn(cardSpacing, list);
         // A card is made when it first comes into or near the view; the cards of a book of thousands wait until
         // then. It is made from the book as the store holds it: a copy held here would make the store's next
         // change copy every client (the book is shared until then), so the cards go as soon as the book changes.

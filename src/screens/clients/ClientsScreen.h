@@ -52,6 +52,7 @@ protected:
 private:
     void refresh();
     void rebuild();
+    void reserveScrollBar(qsizetype cards);
     void applySearch();
     void dropCards();
     void retranslate();
@@ -74,4 +75,5 @@ private:
     QStringList m_dueIds;
     bool m_empty = false;
     bool m_dirty = true;
+    bool m_barDecided = false;
 };
