@@ -16,6 +16,7 @@
 #include <QCoro/QCoroTask>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QWidget>
 #include <benchmark/benchmark.h>
@@ -292,6 +293,54 @@ void BM_RebuildTodayTab(benchmark::State& state)
     state.counters["cards"] = double(tab->cards().size());
 }
 BENCHMARK(BM_RebuildTodayTab)
+    ->Arg(1)
+    ->Arg(10)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+
+// The tab's first visit as the application makes it: built while another tab is in view, every card filled in
+// the turns after, then shown. The counters are the UI thread's CPU time of the turn that shows it (show_ms, the
+// switch and its layout) and of that turn and the first frame drawn (visit_ms), at the heavy profile's scale
+// given (50 habits at 1, 500 at 10).
+void BM_FirstVisitHabitsScreen(benchmark::State& state)
+{
+    ScreenFixture& f = screenFixture(int(state.range(0)));
+    double show = 0, visit = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        settleScreen();
+        PageHost host;
+        f.ctx.pages = &host;
+        host.resize(1280, 800);
+        auto* tabs = new QStackedWidget;
+        tabs->addWidget(new QWidget);
+        auto* screen = new HabitsScreen(f.ctx);
+        tabs->addWidget(screen);
+        host.setHome(tabs);
+        host.show();
+        const qsizetype all = f.store->active().size();
+        QElapsedTimer timer;
+        timer.start();
+        while ((!screen->isLoaded() || screen->today()->cards().size() < all) && timer.elapsed() < 30'000)
+            QCoreApplication::processEvents();
+        settleScreen();
+        host.grab();
+        state.ResumeTiming();
+        const double start = threadCpuMs();
+        tabs->setCurrentWidget(screen);
+        show += threadCpuMs() - start;
+        host.grab();
+        visit += threadCpuMs() - start;
+        state.PauseTiming();
+        f.ctx.pages = nullptr;
+        state.ResumeTiming();
+    }
+    const auto avg = [](double v) { return benchmark::Counter(v, benchmark::Counter::kAvgIterations); };
+    state.counters["show_ms"] = avg(show);
+    state.counters["visit_ms"] = avg(visit);
+}
+BENCHMARK(BM_FirstVisitHabitsScreen)
     ->Arg(1)
     ->Arg(10)
     ->Unit(benchmark::kMillisecond)
