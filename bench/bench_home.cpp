@@ -172,6 +172,10 @@ int runApplication(int argc, char** argv, const QString& prefsPath, const QStrin
     QApplication::setApplicationName(QStringLiteral("Health"));
     fonts.applicationReady();
     applyHudTheme(app, theme);
+    // A text field given the focus blinks its cursor every half second for as long as it has it, and a blink is a
+    // paint of note: the loop would never fall quiet after opening a page that focuses its search, and the page's
+    // figure would take the blinks of up to the whole limit. The cursor stays drawn; it only does not blink.
+    QApplication::setCursorFlashTime(0);
 
     HealthApp::Options o;
     o.prefsPath = prefsPath;
