@@ -377,16 +377,26 @@ void letGoShadows(HeldShadows& held)
     held.keys.clear();
 }
 
-void paintBoxBody(QPainter& p, const QRectF& box, const BoxDecoration& d)
+namespace {
+
+qreal borderWidthOf(const BoxDecoration& d)
+{
+    return d.border.isValid() && d.border.alpha() > 0 ? d.borderWidth : 0;
+}
+
+// The body's fill, its border, or both (in one drawing, as a fill and then a stroke of the same outline).
+void paintBodyParts(QPainter& p, const QRectF& box, const BoxDecoration& d, bool fill, bool border)
 {
     if (box.isEmpty())
         return;
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
-    const qreal bw = d.border.isValid() && d.border.alpha() > 0 ? d.borderWidth : 0;
+    const qreal bw = borderWidthOf(d);
     const QRectF body = box.adjusted(bw / 2, bw / 2, -bw / 2, -bw / 2);
     const qreal radius = std::max<qreal>(0, std::min({d.radius - bw / 2, body.width() / 2, body.height() / 2}));
-    if (d.gradientFrom.isValid() && d.gradientTo.isValid()) {
+    if (!fill) {
+        p.setBrush(Qt::NoBrush);
+    } else if (d.gradientFrom.isValid() && d.gradientTo.isValid()) {
         QLinearGradient g(box.left() + d.gradientStart.x() * box.width(),
                           box.top() + d.gradientStart.y() * box.height(), box.left() + d.gradientEnd.x() * box.width(),
                           box.top() + d.gradientEnd.y() * box.height());
@@ -398,9 +408,111 @@ void paintBoxBody(QPainter& p, const QRectF& box, const BoxDecoration& d)
     } else {
         p.setBrush(Qt::NoBrush);
     }
-    p.setPen(bw > 0 ? QPen(d.border, bw) : QPen(Qt::NoPen));
+    p.setPen(border && bw > 0 ? QPen(d.border, bw) : QPen(Qt::NoPen));
     p.drawRoundedRect(body, radius, radius);
     p.restore();
+}
+
+// A part of a body drawn alone over transparency, in device pixels, with the box `offset` device pixels (under
+// one) from the picture's corner.
+QPixmap bodyPartPicture(const QSize& devicePixels, const QPointF& offset, qreal dpr, const QSizeF& box,
+                        const BoxDecoration& d, bool fill)
+{
+    QImage image(devicePixels, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    {
+        QPainter p(&image);
+        p.translate(offset);
+        p.scale(dpr, dpr);
+        paintBodyParts(p, QRectF(QPointF(0, 0), box), d, fill, !fill);
+    }
+    return QPixmap::fromImage(std::move(image), Qt::NoFormatConversion);
+}
+
+} // namespace
+
+void paintBoxBody(QPainter& p, const QRectF& box, const BoxDecoration& d)
+{
+    paintBodyParts(p, box, d, true, true);
+}
+
+// A fill or a border laid alone over transparency and then copied over a backdrop comes out as when drawn on it
+// (a part is one pass of coverage over the backdrop), provided the picture sits on the same grid of device pixels.
+// Only where the stroker touches a pixel twice (the joints of a corner's curve) does the copy differ: the corners
+// are stroked in place, clipped to themselves.
+void paintBoxBodyFromPictures(QPainter& p, const QRectF& box, const BoxDecoration& d)
+{
+    if (box.isEmpty())
+        return;
+    const QTransform t = p.deviceTransform();
+    const qreal dpr = t.m11();
+    const bool onGrid = t.type() <= QTransform::TxScale && t.m22() == dpr && dpr >= 1 && dpr == std::floor(dpr) &&
+                        t.dx() == std::floor(t.dx()) && t.dy() == std::floor(t.dy());
+    const QPointF at = t.map(box.topLeft());
+    if (!onGrid || !std::isfinite(at.x()) || !std::isfinite(at.y()) || box.width() * dpr > 4096 ||
+        box.height() * dpr > 4096) {
+        paintBoxBody(p, box, d);
+        return;
+    }
+    const QPoint origin(qFloor(at.x()), qFloor(at.y()));
+    const QPointF offset = at - QPointF(origin);
+    const QSize px(qCeil(offset.x() + box.width() * dpr), qCeil(offset.y() + box.height() * dpr));
+    const QString where = QStringLiteral("%1x%2|%3,%4|%5")
+                              .arg(box.width())
+                              .arg(box.height())
+                              .arg(offset.x())
+                              .arg(offset.y())
+                              .arg(dpr);
+    const auto colour = [](const QColor& c) {
+        return c.isValid() ? QString::number(c.rgba(), 16) : QStringLiteral("-");
+    };
+    const qreal bw = borderWidthOf(d);
+    const auto picture = [&](const QString& key, bool fill) {
+        if (const QPixmap* hit = pixmapCache().object(key))
+            return *hit;
+        const QPixmap pm = bodyPartPicture(px, offset, dpr, box.size(), d, fill);
+        insertCached(key, pm);
+        return pm;
+    };
+    const QTransform deviceToLogical = t.inverted();
+    const auto copy = [&](const QPixmap& pm, const QRect& part) {
+        if (part.isEmpty())
+            return;
+        p.drawPixmap(deviceToLogical.mapRect(QRectF(part.translated(origin))), pm, QRectF(part));
+    };
+    if (d.fill.isValid() || (d.gradientFrom.isValid() && d.gradientTo.isValid())) {
+        const QString key = QStringLiteral("bodyfill|") + where +
+                            QStringLiteral("|%1|%2|%3|%4,%5,%6,%7|%8|%9")
+                                .arg(colour(d.fill), colour(d.gradientFrom), colour(d.gradientTo))
+                                .arg(d.gradientStart.x())
+                                .arg(d.gradientStart.y())
+                                .arg(d.gradientEnd.x())
+                                .arg(d.gradientEnd.y())
+                                .arg(d.radius)
+                                .arg(bw);
+        copy(picture(key, true), QRect(QPoint(0, 0), px));
+    }
+    if (bw <= 0)
+        return;
+    const QString key =
+        QStringLiteral("bodyrim|") + where + QStringLiteral("|%1|%2|%3").arg(colour(d.border)).arg(bw).arg(d.radius);
+    const QPixmap rim = picture(key, false);
+    // A corner reaches a radius and the pen along each side; the straight runs lie within the pen of the edge.
+    const int corner = std::min({qCeil((std::max<qreal>(0, d.radius) + bw) * dpr) + 2, px.width() / 2, px.height() / 2});
+    const int edge = std::min({qCeil(bw * dpr + offset.x() + offset.y()) + 2, px.width() / 2, px.height() / 2});
+    const int w = px.width(), h = px.height();
+    copy(rim, QRect(corner, 0, w - 2 * corner, edge));
+    copy(rim, QRect(corner, h - edge, w - 2 * corner, edge));
+    copy(rim, QRect(0, corner, edge, h - 2 * corner));
+    copy(rim, QRect(w - edge, corner, edge, h - 2 * corner));
+    const QRect corners[] = {QRect(0, 0, corner, corner), QRect(w - corner, 0, corner, corner),
+                             QRect(0, h - corner, corner, corner), QRect(w - corner, h - corner, corner, corner)};
+    for (const QRect& c : corners) {
+        p.save();
+        p.setClipRect(deviceToLogical.mapRect(QRectF(c.translated(origin))), Qt::IntersectClip);
+        paintBodyParts(p, box, d, false, true);
+        p.restore();
+    }
 }
 
 void paintDecoration(QPainter& p, const QRectF& box, const BoxDecoration& d)
