@@ -156,6 +156,7 @@ struct ShadowTile
     int pad = 0;   // device pixels of blur outside the shape
     int slice = 0; // device pixels of each corner region (0: no nine-patch on that axis)
     bool stretchX = false, stretchY = false;
+    QString key;
 };
 
 ShadowTile shadowTile(int shapeW, int shapeH, int radius, const BoxShadow& s, qreal dpr, HeldShadows* now,
@@ -179,6 +180,7 @@ ShadowTile shadowTile(int shapeW, int shapeH, int radius, const BoxShadow& s, qr
                             .arg(s.spread, 0, 'f', 3)
                             .arg(s.color.rgba(), 8, 16, QLatin1Char('0'))
                             .arg(dpr);
+    tile.key = key;
     if (now) {
         // A box that holds its pictures finds them with itself, or with another shown box of its size and look.
         const auto hold = [&] {
@@ -261,6 +263,59 @@ void drawTile(QPainter& p, const ShadowTile& tile, const QRectF& target, qreal d
     }
 }
 
+// A held tile laid out at a box's size once, as drawTile lays it on a transparent picture, so that each frame
+// copies it in one pass instead of stretching its edges again. Each part of the tile covers pixels of its own
+// (their edges fall on whole device pixels), so the copy is the very pixels drawTile paints. False where that does
+// not hold (a painter off the device grid), or for a box much bigger than a card, whose laid-out picture would
+// take more memory to read than stretching its small tile costs: the tile is drawn as before.
+bool drawTileLaidOut(QPainter& p, const ShadowTile& tile, const QRectF& target, qreal dpr, bool hiddenCentre,
+                     HeldShadows* now, const HeldShadows* before)
+{
+    const QTransform t = p.deviceTransform();
+    if ((dpr != 1 && dpr != 2) || t.type() > QTransform::TxScale || t.m11() != dpr || t.m22() != dpr)
+        return false;
+    const QRectF device = t.mapRect(target);
+    const auto whole = [](qreal v) { return v == std::floor(v); };
+    if (!whole(device.left()) || !whole(device.top()) || !whole(device.width()) || !whole(device.height()))
+        return false;
+    const int w = int(device.width()), h = int(device.height());
+    constexpr qint64 kMostPixels = 200'000;
+    if (w <= 0 || h <= 0 || qint64(w) * h > kMostPixels)
+        return false;
+    const QString key = tile.key + QStringLiteral("|laid|%1x%2|%3").arg(w).arg(h).arg(hiddenCentre ? 1 : 0);
+    QPixmap laid;
+    if (const qsizetype i = before->keys.indexOf(key); i >= 0) {
+        laid = before->pixmaps.at(i);
+    } else if (const auto it = heldTiles().constFind(key); it != heldTiles().constEnd()) {
+        laid = *it;
+    } else {
+        QImage image(w, h, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        {
+            QPainter ip(&image);
+            ip.scale(dpr, dpr);
+            drawTile(ip, tile, QRectF(QPointF(0, 0), target.size()), dpr, hiddenCentre);
+        }
+        laid = QPixmap::fromImage(std::move(image), Qt::NoFormatConversion);
+        heldTiles().insert(key, laid);
+    }
+    now->keys.append(key);
+    now->pixmaps.append(laid);
+    const int c = tile.slice;
+    if (!hiddenCentre || !tile.stretchX || !tile.stretchY || w <= 2 * c || h <= 2 * c) {
+        p.drawPixmap(target, laid, QRectF(0, 0, w, h));
+        return true;
+    }
+    // The middle, left empty under the body, is not copied at all: only the frame around it.
+    const QRect parts[] = {QRect(0, 0, w, c), QRect(0, h - c, w, c), QRect(0, c, c, h - 2 * c),
+                           QRect(w - c, c, c, h - 2 * c)};
+    for (const QRect& part : parts)
+        p.drawPixmap(QRectF(target.left() + part.left() / dpr, target.top() + part.top() / dpr, part.width() / dpr,
+                            part.height() / dpr),
+                     laid, QRectF(part));
+    return true;
+}
+
 } // namespace
 
 QList<BoxShadow> neonGlow(const QColor& color, qreal k)
@@ -340,7 +395,10 @@ void paintShadows(QPainter& p, const QRectF& box, qreal radius, const QList<BoxS
         const int r = qMax(0, qRound((radius + s.spread) * dpr));
         const ShadowTile tile = shadowTile(w, h, std::min({r, w / 2, h / 2}), s, dpr, held ? &now : nullptr, held);
         const qreal pad = tile.pad / dpr;
-        drawTile(p, tile, shape.adjusted(-pad, -pad, pad, pad), dpr, hiddenCentre && s.spread <= 0);
+        const QRectF target = shape.adjusted(-pad, -pad, pad, pad);
+        const bool centreHidden = hiddenCentre && s.spread <= 0;
+        if (!held || !drawTileLaidOut(p, tile, target, dpr, centreHidden, &now, held))
+            drawTile(p, tile, target, dpr, centreHidden);
     }
     if (held && now.keys != held->keys) {
         // The box's size or look changed: the pictures it painted before may go.
@@ -377,16 +435,26 @@ void letGoShadows(HeldShadows& held)
     held.keys.clear();
 }
 
-void paintBoxBody(QPainter& p, const QRectF& box, const BoxDecoration& d)
+namespace {
+
+qreal borderWidthOf(const BoxDecoration& d)
+{
+    return d.border.isValid() && d.border.alpha() > 0 ? d.borderWidth : 0;
+}
+
+// The body's fill, its border, or both (in one drawing, as a fill and then a stroke of the same outline).
+void paintBodyParts(QPainter& p, const QRectF& box, const BoxDecoration& d, bool fill, bool border)
 {
     if (box.isEmpty())
         return;
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
-    const qreal bw = d.border.isValid() && d.border.alpha() > 0 ? d.borderWidth : 0;
+    const qreal bw = borderWidthOf(d);
     const QRectF body = box.adjusted(bw / 2, bw / 2, -bw / 2, -bw / 2);
     const qreal radius = std::max<qreal>(0, std::min({d.radius - bw / 2, body.width() / 2, body.height() / 2}));
-    if (d.gradientFrom.isValid() && d.gradientTo.isValid()) {
+    if (!fill) {
+        p.setBrush(Qt::NoBrush);
+    } else if (d.gradientFrom.isValid() && d.gradientTo.isValid()) {
         QLinearGradient g(box.left() + d.gradientStart.x() * box.width(),
                           box.top() + d.gradientStart.y() * box.height(), box.left() + d.gradientEnd.x() * box.width(),
                           box.top() + d.gradientEnd.y() * box.height());
@@ -398,9 +466,111 @@ void paintBoxBody(QPainter& p, const QRectF& box, const BoxDecoration& d)
     } else {
         p.setBrush(Qt::NoBrush);
     }
-    p.setPen(bw > 0 ? QPen(d.border, bw) : QPen(Qt::NoPen));
+    p.setPen(border && bw > 0 ? QPen(d.border, bw) : QPen(Qt::NoPen));
     p.drawRoundedRect(body, radius, radius);
     p.restore();
+}
+
+// A part of a body drawn alone over transparency, in device pixels, with the box `offset` device pixels (under
+// one) from the picture's corner.
+QPixmap bodyPartPicture(const QSize& devicePixels, const QPointF& offset, qreal dpr, const QSizeF& box,
+                        const BoxDecoration& d, bool fill)
+{
+    QImage image(devicePixels, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    {
+        QPainter p(&image);
+        p.translate(offset);
+        p.scale(dpr, dpr);
+        paintBodyParts(p, QRectF(QPointF(0, 0), box), d, fill, !fill);
+    }
+    return QPixmap::fromImage(std::move(image), Qt::NoFormatConversion);
+}
+
+} // namespace
+
+void paintBoxBody(QPainter& p, const QRectF& box, const BoxDecoration& d)
+{
+    paintBodyParts(p, box, d, true, true);
+}
+
+// A fill or a border laid alone over transparency and then copied over a backdrop comes out as when drawn on it
+// (a part is one pass of coverage over the backdrop), provided the picture sits on the same grid of device pixels.
+// Only where the stroker touches a pixel twice (the joints of a corner's curve) does the copy differ: the corners
+// are stroked in place, clipped to themselves.
+void paintBoxBodyFromPictures(QPainter& p, const QRectF& box, const BoxDecoration& d)
+{
+    if (box.isEmpty())
+        return;
+    const QTransform t = p.deviceTransform();
+    const qreal dpr = t.m11();
+    const bool onGrid = t.type() <= QTransform::TxScale && t.m22() == dpr && dpr >= 1 && dpr == std::floor(dpr) &&
+                        t.dx() == std::floor(t.dx()) && t.dy() == std::floor(t.dy());
+    const QPointF at = t.map(box.topLeft());
+    if (!onGrid || !std::isfinite(at.x()) || !std::isfinite(at.y()) || box.width() * dpr > 4096 ||
+        box.height() * dpr > 4096) {
+        paintBoxBody(p, box, d);
+        return;
+    }
+    const QPoint origin(qFloor(at.x()), qFloor(at.y()));
+    const QPointF offset = at - QPointF(origin);
+    const QSize px(qCeil(offset.x() + box.width() * dpr), qCeil(offset.y() + box.height() * dpr));
+    const QString where = QStringLiteral("%1x%2|%3,%4|%5")
+                              .arg(box.width())
+                              .arg(box.height())
+                              .arg(offset.x())
+                              .arg(offset.y())
+                              .arg(dpr);
+    const auto colour = [](const QColor& c) {
+        return c.isValid() ? QString::number(c.rgba(), 16) : QStringLiteral("-");
+    };
+    const qreal bw = borderWidthOf(d);
+    const auto picture = [&](const QString& key, bool fill) {
+        if (const QPixmap* hit = pixmapCache().object(key))
+            return *hit;
+        const QPixmap pm = bodyPartPicture(px, offset, dpr, box.size(), d, fill);
+        insertCached(key, pm);
+        return pm;
+    };
+    const QTransform deviceToLogical = t.inverted();
+    const auto copy = [&](const QPixmap& pm, const QRect& part) {
+        if (part.isEmpty())
+            return;
+        p.drawPixmap(deviceToLogical.mapRect(QRectF(part.translated(origin))), pm, QRectF(part));
+    };
+    if (d.fill.isValid() || (d.gradientFrom.isValid() && d.gradientTo.isValid())) {
+        const QString key = QStringLiteral("bodyfill|") + where +
+                            QStringLiteral("|%1|%2|%3|%4,%5,%6,%7|%8|%9")
+                                .arg(colour(d.fill), colour(d.gradientFrom), colour(d.gradientTo))
+                                .arg(d.gradientStart.x())
+                                .arg(d.gradientStart.y())
+                                .arg(d.gradientEnd.x())
+                                .arg(d.gradientEnd.y())
+                                .arg(d.radius)
+                                .arg(bw);
+        copy(picture(key, true), QRect(QPoint(0, 0), px));
+    }
+    if (bw <= 0)
+        return;
+    const QString key =
+        QStringLiteral("bodyrim|") + where + QStringLiteral("|%1|%2|%3").arg(colour(d.border)).arg(bw).arg(d.radius);
+    const QPixmap rim = picture(key, false);
+    // A corner reaches a radius and the pen along each side; the straight runs lie within the pen of the edge.
+    const int corner = std::min({qCeil((std::max<qreal>(0, d.radius) + bw) * dpr) + 2, px.width() / 2, px.height() / 2});
+    const int edge = std::min({qCeil(bw * dpr + offset.x() + offset.y()) + 2, px.width() / 2, px.height() / 2});
+    const int w = px.width(), h = px.height();
+    copy(rim, QRect(corner, 0, w - 2 * corner, edge));
+    copy(rim, QRect(corner, h - edge, w - 2 * corner, edge));
+    copy(rim, QRect(0, corner, edge, h - 2 * corner));
+    copy(rim, QRect(w - edge, corner, edge, h - 2 * corner));
+    const QRect corners[] = {QRect(0, 0, corner, corner), QRect(w - corner, 0, corner, corner),
+                             QRect(0, h - corner, corner, corner), QRect(w - corner, h - corner, corner, corner)};
+    for (const QRect& c : corners) {
+        p.save();
+        p.setClipRect(deviceToLogical.mapRect(QRectF(c.translated(origin))), Qt::IntersectClip);
+        paintBodyParts(p, box, d, false, true);
+        p.restore();
+    }
 }
 
 void paintDecoration(QPainter& p, const QRectF& box, const BoxDecoration& d)

@@ -84,6 +84,10 @@ QPixmap shownPixmap(const QString& key);
 void holdShown(const QString& key, const QPixmap& pixmap);
 void letGoShown(const QString& key);
 void paintBoxBody(QPainter& p, const QRectF& box, const BoxDecoration& d);    // fill and border
+// The same pixels as paintBoxBody, for boxes painted again and again (the cards of a long list): the fill and the
+// border's straight runs are copied from pictures drawn once per size and look, only the border's corners are
+// stroked in place. A painter that is not at a whole device pixel ratio and offset paints the box in place.
+void paintBoxBodyFromPictures(QPainter& p, const QRectF& box, const BoxDecoration& d);
 void paintDecoration(QPainter& p, const QRectF& box, const BoxDecoration& d); // shadows, fill, border
 // A blurred, tinted copy of a mask's alpha (for text and icon glows), cached under the caller's key; the mask
 // (device pixels) is only made on a miss. The pixmap reaches pad logical pixels beyond the mask on each side.

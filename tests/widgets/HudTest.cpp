@@ -399,3 +399,116 @@ TEST(HudDecorations, AGlowPaintedAgainAfterItsTabWasLeftLooksAsBefore)
     settle();
     EXPECT_EQ(frame(root), first) << "its twin, once the first is gone";
 }
+
+TEST(HudDecorations, ABodyFromPicturesIsThePixelsOfTheBodyPaintedInPlace)
+{
+    // Copied over a backdrop that shows through (a noisy one: every rounding shows), at whole and half pixel places
+    // and at two pixel ratios, the body from pictures must be exactly the body painted in place, rim and corners
+    // included, and a second painting (from the kept pictures) the same again.
+    BoxDecoration panel = hudPanel(0.35);
+    BoxDecoration lit = panel;
+    lit.border = QColor(0, 229, 255);
+    BoxDecoration thick;
+    thick.fill = QColor(30, 200, 120, 140);
+    thick.radius = 9;
+    thick.border = QColor(255, 255, 255, 120);
+    thick.borderWidth = 2.5;
+    BoxDecoration plain;
+    plain.gradientFrom = QColor(40, 160, 220, 200);
+    plain.gradientTo = QColor(220, 60, 120, 150);
+    plain.gradientEnd = QPointF(0, 1);
+    plain.radius = 30; // more than half the height
+    const struct
+    {
+        const char* name;
+        BoxDecoration decoration;
+        QRectF box;
+    } cases[] = {
+        {"card", panel, QRectF(0.5, 0.5, 379, 87)},
+        {"lit card lower down", lit, QRectF(0.5, 96.5, 379, 87)},
+        {"thick border", thick, QRectF(7, 3, 150, 60)},
+        {"no border, round ends", plain, QRectF(20.25, 11, 200, 41)},
+    };
+    QImage backdrop(400, 200, QImage::Format_ARGB32_Premultiplied);
+    quint32 seed = 7;
+    for (int y = 0; y < backdrop.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(backdrop.scanLine(y));
+        for (int x = 0; x < backdrop.width(); ++x) {
+            seed = seed * 1664525u + 1013904223u;
+            const int a = int(seed >> 24);
+            line[x] = qRgba(int((seed >> 4) & 0xff) * a / 255, int((seed >> 12) & 0xff) * a / 255,
+                            int((seed >> 20) & 0xf) * a / 15, a);
+        }
+    }
+    for (const qreal dpr : {1.0, 2.0}) {
+        QImage ground = backdrop.scaled(backdrop.size() * dpr);
+        ground.setDevicePixelRatio(dpr);
+        for (const auto& c : cases) {
+            QImage inPlace = ground;
+            {
+                QPainter p(&inPlace);
+                paintBoxBody(p, c.box, c.decoration);
+            }
+            for (const char* round : {"first", "again"}) {
+                QImage copied = ground;
+                {
+                    QPainter p(&copied);
+                    paintBoxBodyFromPictures(p, c.box, c.decoration);
+                }
+                EXPECT_EQ(copied, inPlace) << c.name << " at " << dpr << ", " << round;
+            }
+        }
+    }
+}
+
+TEST(HudDecorations, AShadowLaidOutOnceIsThePixelsOfItsTiles)
+{
+    // A shown box copies its shadows laid out at its size; over a backdrop that shows through, that must be the
+    // very pixels of the stretched tiles, short and tall boxes (a hidden middle) alike, at both pixel ratios.
+    const QList<BoxShadow> glow = neonGlow(QColor(0, 229, 255), 0.6);
+    const QList<BoxShadow> offsetShadow = {BoxShadow{QColor(0, 0, 0, 90), 8, 1, QPointF(0, 3)}};
+    const struct
+    {
+        const char* name;
+        QRectF box;
+        QList<BoxShadow> shadows;
+        bool hiddenCentre;
+    } cases[] = {
+        {"card", QRectF(50, 50, 300, 63), glow, true},
+        {"tall panel", QRectF(60, 40, 240, 180), glow, true},
+        {"offset shadow", QRectF(45, 48, 120, 90), offsetShadow, false},
+    };
+    QImage backdrop(400, 280, QImage::Format_ARGB32_Premultiplied);
+    quint32 seed = 11;
+    for (int y = 0; y < backdrop.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(backdrop.scanLine(y));
+        for (int x = 0; x < backdrop.width(); ++x) {
+            seed = seed * 1664525u + 1013904223u;
+            const int a = int(seed >> 24);
+            line[x] = qRgba(int((seed >> 4) & 0xff) * a / 255, int((seed >> 12) & 0xff) * a / 255,
+                            int((seed >> 20) & 0xf) * a / 15, a);
+        }
+    }
+    for (const qreal dpr : {1.0, 2.0}) {
+        QImage ground = backdrop.scaled(backdrop.size() * dpr);
+        ground.setDevicePixelRatio(dpr);
+        for (const auto& c : cases) {
+            QImage tiles = ground;
+            {
+                QPainter p(&tiles);
+                paintShadows(p, c.box, 16, c.shadows, c.hiddenCentre);
+            }
+            HeldShadows held;
+            for (const char* round : {"first", "again"}) {
+                QImage laid = ground;
+                {
+                    QPainter p(&laid);
+                    paintShadows(p, c.box, 16, c.shadows, c.hiddenCentre, &held);
+                }
+                EXPECT_EQ(laid, tiles) << c.name << " at " << dpr << ", " << round;
+            }
+            EXPECT_FALSE(held.keys.isEmpty());
+            letGoShadows(held);
+        }
+    }
+}

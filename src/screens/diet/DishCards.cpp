@@ -133,7 +133,7 @@ void DishCards::paintEvent(QPaintEvent* event)
         BoxDecoration panel = hudPanel(theme, 0.35);
         if (n == m_hover || (n == m_current && hasFocus()))
             panel.border = QColor::fromRgba(hud::Accent);
-        paintBoxBody(p, box, panel);
+        paintBoxBodyFromPictures(p, box, panel);
 
         const QRect inner = cardRect(n).adjusted(kPadX, kPadY, -kPadX - (c.mark.isEmpty() ? 0 : kMarkWidth), -kPadY);
         const Drawn& d = drawn(m_shown[size_t(n)], inner.width());
