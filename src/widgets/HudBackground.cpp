@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QLinearGradient>
+#include <QtMath>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QRadialGradient>
@@ -33,6 +34,8 @@ QList<Backdrop>& backdrops()
 }
 
 constexpr qsizetype kKeptBackdrops = 3;
+// Rows of the device a grid column is filled in at a time (the painter splits a fill of 96 rows or more).
+constexpr int kGridBandRows = 64;
 
 QPixmap sharedBackdrop(const QSize& px, qreal dpr, const QRgb* key)
 {
@@ -134,8 +137,17 @@ void HudBackground::paintBackdrop(QPainter& p, const QSize& size, const HudTheme
 
     p.setRenderHint(QPainter::Antialiasing, false);
     const QColor line = dark ? withAlpha(Qt::white, 0.035) : withAlpha(accent, 0.05);
-    for (int x : g.gridX)
-        p.fillRect(QRectF(x, 0, 1, h), line);
+    // A column as tall as the backdrop is a fill of one pixel on each of hundreds of rows, which the painter hands
+    // to other threads in parts and waits for, line after line: it took more than half of a fresh backdrop's time.
+    // Drawn in bands of fewer rows than that takes, each band is filled at once; the pixels are the same.
+    const qreal dpr = p.device() ? p.device()->devicePixelRatioF() : 1.0;
+    const int rows = qCeil(h * dpr);
+    for (int top = 0; top < rows; top += kGridBandRows) {
+        const qreal y0 = top / dpr;
+        const qreal y1 = std::min(h, (top + kGridBandRows) / dpr);
+        for (int x : g.gridX)
+            p.fillRect(QRectF(x, y0, 1, y1 - y0), line);
+    }
     for (int y : g.gridY)
         p.fillRect(QRectF(0, y, w, 1), line);
     p.restore();

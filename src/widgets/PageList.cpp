@@ -10,6 +10,7 @@
 #include <QWidget>
 #include <algorithm>
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -227,7 +228,11 @@ void PageList::addWidget(QWidget* child)
 {
     child->setParent(widget());
     m_column->addWidget(child);
-    child->show();
+    // A child added to a list not shown yet is shown with it, and styled then, where it is shown: shown here, it
+    // would be styled now, and styled again when the page it is in is placed in the window. One added to a shown
+    // list, or hidden before, is shown now.
+    if (child->isHidden())
+        child->show();
 }
 
 void PageList::setChildren(const QList<QWidget*>& children)
@@ -428,15 +433,32 @@ void PageList::fillSome()
     fillRestSoon();
 }
 
+bool PageList::event(QEvent* event)
+{
+    // A list restyled while it is not shown (a page built away from the window and then placed in it, a theme
+    // change behind another tab) would measure its whole content at the size it has until it is laid out; the
+    // content is measured for the scroll bars when the list is shown, at the width it is shown at.
+    if (event->type() == QEvent::StyleChange && !isVisible()) {
+        m_barsStale = true;
+        return QAbstractScrollArea::event(event);
+    }
+    return QScrollArea::event(event);
+}
+
 void PageList::resizeEvent(QResizeEvent* event)
 {
-    QScrollArea::resizeEvent(event);
+    QScrollArea::resizeEvent(event); // sets the scroll bars for the content as it is
+    m_barsStale = false;
     fillNear();
 }
 
 void PageList::showEvent(QShowEvent* event)
 {
     QScrollArea::showEvent(event);
+    if (std::exchange(m_barsStale, false)) {
+        QEvent request(QEvent::LayoutRequest);
+        QScrollArea::event(&request);
+    }
     fillNear();
 }
 

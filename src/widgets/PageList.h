@@ -51,6 +51,7 @@ public:
     };
 
 protected:
+    bool event(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
@@ -75,4 +76,5 @@ private:
     QHash<const QWidget*, Deferred> m_deferred;
     qsizetype m_fillCursor = 0; // where the next turn of filling goes on from, in the column's order
     bool m_restQueued = false;
+    bool m_barsStale = false; // restyled while hidden: the scroll bars are set again when it is shown
 };

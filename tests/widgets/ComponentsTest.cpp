@@ -609,6 +609,50 @@ TEST(Components, PageListShownTakesPartsAddedHiddenAndFillsThoseThatReachTheView
     }
 }
 
+TEST(Components, APageListBuiltAwayFromTheWindowIsShownAndStyledAsOneBuiltInIt)
+{
+    // A page's list is mostly built before the page is placed in the window; its children are then styled when it
+    // shows, not while it is away. Built either way, under the app's style sheet, the two draw the same, a child
+    // hidden before it joined the list included.
+    auto* app = static_cast<QApplication*>(QCoreApplication::instance());
+    applyHudTheme(*app, buildHudTheme(Brightness::Dark));
+    const auto children = [] {
+        QList<QWidget*> out;
+        out << new TextLabel(QStringLiteral("A heading over the list"), hudTheme().text.titleMedium);
+        auto* button = new QPushButton(QStringLiteral("Add a food"));
+        setHudRole(button, HudRole::Outlined);
+        out << button;
+        auto* hidden = new QLabel(QStringLiteral("Hidden before it joined"));
+        hidden->hide();
+        out << hidden;
+        for (int i = 0; i < 8; ++i)
+            out << new QLabel(QStringLiteral("Row %1").arg(i));
+        return out;
+    };
+    QWidget inPlace, placed;
+    for (QWidget* window : {&inPlace, &placed}) {
+        new QVBoxLayout(window);
+        window->layout()->setContentsMargins(0, 0, 0, 0);
+        window->resize(420, 300);
+        window->show();
+    }
+    auto* built = new PageList({}, 12, &inPlace);
+    inPlace.layout()->addWidget(built);
+    built->show();
+    for (QWidget* child : children())
+        built->addWidget(child);
+    auto* away = new PageList(children());
+    placed.layout()->addWidget(away);
+    away->show();
+    settle();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return away->widget()->height() == built->widget()->height(); }, 20'000));
+    for (QWidget* child : away->items())
+        EXPECT_TRUE(child->isVisible());
+    EXPECT_EQ(away->verticalScrollBar()->maximum(), built->verticalScrollBar()->maximum());
+    EXPECT_GT(away->verticalScrollBar()->maximum(), 0);
+    EXPECT_EQ(placed.grab().toImage(), inPlace.grab().toImage());
+}
+
 TEST(Components, FlowLayoutWrapsChips)
 {
     QWidget box;

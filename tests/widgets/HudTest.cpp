@@ -74,6 +74,31 @@ TEST(HudDecorations, BackdropGeometry)
     EXPECT_TRUE(HudBackground::geometry(QSize(0, 0)).gridX.isEmpty());
 }
 
+TEST(HudDecorations, BackdropGridColumnsRunUnbrokenAtEveryScale)
+{
+    // The grid's columns are drawn a band of rows at a time: at every scale each row of a column is lit once, as the
+    // one drawn whole was, with no row left out or lit twice where two bands meet. The dark grid adds about 8 to
+    // the red of the backdrop beside it (which holds no more than about 45 of red); once more would add 16.
+    const HudTheme theme = buildHudTheme(Brightness::Dark);
+    const QSize size(300, 400);
+    for (const qreal dpr : {1.0, 1.25, 1.5, 2.0}) {
+        QImage img((QSizeF(size) * dpr).toSize(), QImage::Format_ARGB32_Premultiplied);
+        img.setDevicePixelRatio(dpr);
+        img.fill(Qt::black);
+        QPainter p(&img);
+        HudBackground::paintBackdrop(p, size, theme);
+        p.end();
+        for (const int column : {36, 252}) {
+            const int x = int(column * dpr);
+            for (int y = 0; y < img.height(); ++y) {
+                const int lit = qRed(img.pixel(x, y)) - qRed(img.pixel(x - 1, y));
+                ASSERT_TRUE(lit >= 5 && lit <= 12) << "scale " << dpr << ", column " << column << ", row " << y
+                                                   << ": " << lit;
+            }
+        }
+    }
+}
+
 TEST(HudDecorations, BackdropIsRenderedOnlyWhenSizeOrThemeChange)
 {
     // Sizes no other test uses: the rendered backdrops are kept for the process.
