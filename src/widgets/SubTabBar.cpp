@@ -32,11 +32,16 @@ SubTabBar::SubTabBar(const QList<Tab>& tabs, QWidget* parent)
     setIconSize(QSize(kIconSize, kIconSize));
     // The bar takes the row's width and scrolls within it; the window never widens for the tabs.
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    // Each insertion lays out every tab before it (the toolkit looks for the tab under the pointer), measuring each
+    // label through the style sheet: while the tabs go in, none is measured, and the bar is laid out once, when it
+    // is first shown, as the icons set below leave it to be laid out again.
+    m_filling = true;
     for (const Tab& tab : tabs) {
         m_icons << tab.icon;
         m_titles << tab.title;
         addTab(shown(tab.title));
     }
+    m_filling = false;
     connect(this, &QTabBar::currentChanged, this, &SubTabBar::refresh);
     refresh();
 }
@@ -117,7 +122,7 @@ void SubTabBar::changeEvent(QEvent* event)
 
 QSize SubTabBar::tabSizeHint(int index) const
 {
-    return baseHint(index);
+    return m_filling ? QSize() : baseHint(index);
 }
 
 void SubTabBar::refresh()

@@ -53,4 +53,5 @@ private:
     QStringList m_titles;
     QList<QColor> m_iconColours; // the colour each tab's icon was last drawn in
     mutable QHash<QString, QSize> m_hints;
+    bool m_filling = false; // while the constructor adds the tabs
 };

@@ -296,6 +296,9 @@ TEST_F(SignedInAccess, AyurvedaSubTabsCanBeWalkedWithTheKeyboard)
     settle();
     auto* ayur = screenOf<AyurvedaScreen>(shell().tabBody(HomeTab::AyurvedaTab));
     ASSERT_NE(ayur, nullptr);
+    // The document is decoded on a worker: the sub-tabs come once it is back.
+    ASSERT_TRUE(waitFor([&] { return ayur->state() == AyurvedaScreen::State::Ready; }));
+    settle();
     for (int i = 0; i < ayur->tabBar()->count(); ++i) {
         ayur->setCurrentTab(i);
         settle();

@@ -10,6 +10,7 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QTest>
+#include <QThread>
 #include <algorithm>
 #include <functional>
 #include <set>
@@ -356,6 +357,24 @@ TEST_F(AyurvedaLoad, KeptPerLanguageAndRetriedAfterAFailure)
     const auto hindi = await(Ayurveda::load(QStringLiteral("hi"), source));
     EXPECT_NE(hindi.data, first.data);
     EXPECT_EQ(reads, 3);
+}
+
+TEST_F(AyurvedaLoad, DecodedOnAWorkerAndAnsweredOnTheCallingThread)
+{
+    // The screens build their widgets in the answer: it must come back on the thread that asked.
+    const QString text = QString::fromUtf8(fixtureText());
+    std::optional<Ayurveda::Loaded> got;
+    QThread* answeredOn = nullptr;
+    auto run = [&]() -> QCoro::Task<> {
+        got = co_await Ayurveda::load(QStringLiteral("en"),
+                                      [&text]() -> QCoro::Task<QString> { co_return QString(text); });
+        answeredOn = QThread::currentThread();
+    };
+    auto task = run();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return got.has_value(); }, 20'000));
+    EXPECT_EQ(answeredOn, QThread::currentThread());
+    ASSERT_TRUE(got->ok());
+    EXPECT_EQ(Ayurveda::cached(QStringLiteral("en")), got->data);
 }
 
 TEST_F(AyurvedaLoad, OverlappingLoadsBothReadAndTheLastToFinishIsKept)

@@ -262,6 +262,19 @@ TEST(AyurvedaScreen, HindiLoadsTheHindiDocumentAndEveryOtherLanguageTheEnglish)
     }
 }
 
+TEST(AyurvedaScreen, ASwitchBackBeforeTheOtherDocumentIsDecodedKeepsTheLanguageNowChosen)
+{
+    // The Hindi document is decoded on a worker while English, already held, answers at once: the late Hindi
+    // answer must not replace it.
+    AyurUi ui;
+    AppLang::instance().set(QStringLiteral("hi"));
+    AppLang::instance().set(QStringLiteral("en"));
+    ASSERT_TRUE(QTest::qWaitFor([] { return Ayurveda::cached(QStringLiteral("hi")) != nullptr; }, 20'000));
+    ui.settle();
+    EXPECT_EQ(ui.doc().lang(), QStringLiteral("en"));
+    EXPECT_EQ(ui.screen->state(), AyurvedaScreen::State::Ready);
+}
+
 TEST(AyurvedaScreen, ALanguageSwitchKeepsTheOpenSubTabTheAnswersAndTheOpenPage)
 {
     AyurUi ui;

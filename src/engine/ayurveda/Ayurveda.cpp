@@ -4,9 +4,15 @@
 #include "i18n/I18n.h"
 #include "platform/VexoContent.h"
 
+#include <QCoro/QCoroFuture>
 #include <QFile>
+#include <QFuture>
 #include <QHash>
+#include <QPromise>
 #include <QRegularExpression>
+#include <QThreadPool>
+#include <exception>
+#include <memory>
 
 namespace {
 
@@ -22,6 +28,27 @@ QCoro::Task<QString> resourceText(QString path)
     if (!f.open(QIODevice::ReadOnly))
         co_return QString();
     co_return QString::fromUtf8(f.readAll());
+}
+
+// Decoding and checking a document takes milliseconds: a worker does it over its own copy of the text, and the
+// document it makes is handed back whole (it is never changed after).
+QFuture<Ayurveda::Loaded> parseOnWorker(QString text, QString lang)
+{
+    auto promise = std::make_shared<QPromise<Ayurveda::Loaded>>();
+    QFuture<Ayurveda::Loaded> future = promise->future();
+    promise->start();
+    QThreadPool::globalInstance()->start([promise, text = std::move(text), lang = std::move(lang)] {
+        Ayurveda::Loaded out;
+        try {
+            Result<Ayurveda::Ptr> doc = Ayurveda::parse(text, lang);
+            out = doc ? Ayurveda::Loaded{*doc, {}} : Ayurveda::Loaded{nullptr, doc.error()};
+        } catch (const std::exception& e) { // out of memory: the caller is told, as of any document that fails
+            out = Ayurveda::Loaded{nullptr, Ayurveda::contentName(lang) + QStringLiteral(": ") + QString::fromUtf8(e.what())};
+        }
+        promise->addResult(std::move(out));
+        promise->finish();
+    });
+    return future;
 }
 
 const Json* bySlug(const Json& list, const QString& slug)
@@ -115,17 +142,16 @@ QCoro::Task<Ayurveda::Loaded> Ayurveda::load(QString lang, TextSource source, QS
     if (Ptr held = cache().value(lang))
         co_return Loaded{held, {}};
     const QString text = co_await source();
-    Result<Ptr> doc = parse(text, lang);
-    if (!doc && !fallbackResource.isEmpty()) {
+    Loaded doc = co_await parseOnWorker(text, lang);
+    if (!doc.ok() && !fallbackResource.isEmpty()) {
         const QString installed = co_await resourceText(fallbackResource);
         if (installed != text)
-            if (Result<Ptr> asset = parse(installed, lang))
+            if (Loaded asset = co_await parseOnWorker(installed, lang); asset.ok())
                 doc = std::move(asset);
     }
-    if (!doc)
-        co_return Loaded{nullptr, doc.error()};
-    cache().insert(lang, *doc);
-    co_return Loaded{*doc, {}};
+    if (doc.ok())
+        cache().insert(lang, doc.data);
+    co_return doc;
 }
 
 QCoro::Task<Ayurveda::Loaded> Ayurveda::load(ContentFiles& content, QString code)

@@ -65,7 +65,8 @@ public:
 
     // The document of a language (the current language when `code` is empty) through the content files: a
     // downloaded copy, else the installed asset. Kept per language for the process; a failure keeps nothing,
-    // so the next call reads again. Two loads that overlap both read; the one that finishes last is kept.
+    // so the next call reads again. Two loads that overlap both read; the one that finishes last is kept. The text
+    // is read on the calling thread and decoded on a worker; the answer comes back on the calling thread.
     static QCoro::Task<Loaded> load(ContentFiles& content, QString code = {});
     // The same over any source of text. A text that does not fit gives way to the installed copy at
     // `fallbackResource` when that one fits.

@@ -159,21 +159,6 @@ void setButtonManners(QAbstractButton* button, const QString& label)
     button->setAccessibleName(label);
 }
 
-// A button drawn by itself around a wrapping label that lets the clicks through.
-TextLabel* buttonLabel(QAbstractButton* button, const QString& label, const QMargins& margins, int weight)
-{
-    HudTextStyle style = hudTheme().text.bodyMedium;
-    style.size = 13;
-    style.weight = weight;
-    auto* l = new TextLabel(label, style, button);
-    l->setAttribute(Qt::WA_TransparentForMouseEvents);
-    auto* layout = new QHBoxLayout(button);
-    layout->setContentsMargins(margins);
-    layout->addWidget(l, 1);
-    setButtonManners(button, label);
-    return l;
-}
-
 } // namespace
 
 WrapChip::WrapChip(const QString& label, bool checkable, QWidget* parent)
@@ -265,9 +250,20 @@ MarkRow::MarkRow(Mark mark, const QString& label, const QColor& color, QWidget* 
     , m_mark(mark)
 {
     setCheckable(true);
-    m_label = buttonLabel(this, label, QMargins(32, 6, 4, 6), 400);
-    if (color.isValid())
-        m_label->setColor(color);
+    HudTextStyle style = hudTheme().text.bodyMedium;
+    style.size = 13;
+    style.weight = 400;
+    m_label = m_items.text(label, style, color);
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(32, 6, 4, 6);
+    layout->addItem(m_label);
+    setButtonManners(this, label);
+}
+
+void MarkRow::changeEvent(QEvent* event)
+{
+    m_items.changeEvent(event, layout());
+    QAbstractButton::changeEvent(event);
 }
 
 void MarkRow::setLabel(const QString& label)
@@ -284,7 +280,7 @@ void MarkRow::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     // The mark stands level with the first line of the label.
-    const int lineMiddle = m_label->geometry().top() + std::min(m_label->height(), 18) / 2;
+    const int lineMiddle = m_label->geometry().top() + std::min(m_label->geometry().height(), 18) / 2;
     const QRectF box(6, lineMiddle - 9, 18, 18);
     const bool on = isChecked();
     const QColor edge = on ? accent : (underMouse() || hasFocus() ? accent : QColor::fromRgba(p.muted));
@@ -311,6 +307,8 @@ void MarkRow::paintEvent(QPaintEvent*)
             painter.drawEllipse(box.center(), 4.5, 4.5);
         }
     }
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    m_items.paint(painter);
 }
 
 ToggleSwitch::ToggleSwitch(QWidget* parent)

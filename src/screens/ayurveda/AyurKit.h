@@ -123,15 +123,19 @@ public:
     enum class Mark { Check, Radio };
     MarkRow(Mark mark, const QString& label, const QColor& color = QColor(), QWidget* parent = nullptr);
     void setLabel(const QString& label);
-    TextLabel* labelWidget() const { return m_label; }
+    TextItem* labelWidget() const { return m_label; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
     void nextCheckState() override {}
 
 private:
     Mark m_mark;
-    TextLabel* m_label;
+    // Painted by the row, as a chip paints its label (a routine shows dozens of rows); a reader hears it through
+    // the row's name.
+    PaintedItems m_items{this};
+    TextItem* m_label;
 };
 
 // An on/off switch; like MarkRow it only shows the state its owner sets.
