@@ -266,8 +266,7 @@ void drawTile(QPainter& p, const ShadowTile& tile, const QRectF& target, qreal d
 // A held tile laid out at a box's size once, as drawTile lays it on a transparent picture, so that each frame
 // copies it in one pass instead of stretching its edges again. Each part of the tile covers pixels of its own
 // (their edges fall on whole device pixels), so the copy is the very pixels drawTile paints. False where that does
-// not hold (a painter off the device grid), or for a box much bigger than a card, whose laid-out picture would
-// take more memory to read than stretching its small tile costs: the tile is drawn as before.
+// not hold (a painter off the device grid, a picture too big to keep): the tile is drawn as before.
 bool drawTileLaidOut(QPainter& p, const ShadowTile& tile, const QRectF& target, qreal dpr, bool hiddenCentre,
                      HeldShadows* now, const HeldShadows* before)
 {
@@ -279,7 +278,7 @@ bool drawTileLaidOut(QPainter& p, const ShadowTile& tile, const QRectF& target, 
     if (!whole(device.left()) || !whole(device.top()) || !whole(device.width()) || !whole(device.height()))
         return false;
     const int w = int(device.width()), h = int(device.height());
-    constexpr qint64 kMostPixels = 200'000;
+    constexpr qint64 kMostPixels = 1'000'000;
     if (w <= 0 || h <= 0 || qint64(w) * h > kMostPixels)
         return false;
     const QString key = tile.key + QStringLiteral("|laid|%1x%2|%3").arg(w).arg(h).arg(hiddenCentre ? 1 : 0);
