@@ -156,7 +156,6 @@ struct ShadowTile
     int pad = 0;   // device pixels of blur outside the shape
     int slice = 0; // device pixels of each corner region (0: no nine-patch on that axis)
     bool stretchX = false, stretchY = false;
-    QString key;
 };
 
 ShadowTile shadowTile(int shapeW, int shapeH, int radius, const BoxShadow& s, qreal dpr, HeldShadows* now,
@@ -180,7 +179,6 @@ ShadowTile shadowTile(int shapeW, int shapeH, int radius, const BoxShadow& s, qr
                             .arg(s.spread, 0, 'f', 3)
                             .arg(s.color.rgba(), 8, 16, QLatin1Char('0'))
                             .arg(dpr);
-    tile.key = key;
     if (now) {
         // A box that holds its pictures finds them with itself, or with another shown box of its size and look.
         const auto hold = [&] {
@@ -263,58 +261,6 @@ void drawTile(QPainter& p, const ShadowTile& tile, const QRectF& target, qreal d
     }
 }
 
-// A held tile laid out at a box's size once, as drawTile lays it on a transparent picture, so that each frame
-// copies it in one pass instead of stretching its edges again. Each part of the tile covers pixels of its own
-// (their edges fall on whole device pixels), so the copy is the very pixels drawTile paints. False where that does
-// not hold (a painter off the device grid, a picture too big to keep): the tile is drawn as before.
-bool drawTileLaidOut(QPainter& p, const ShadowTile& tile, const QRectF& target, qreal dpr, bool hiddenCentre,
-                     HeldShadows* now, const HeldShadows* before)
-{
-    const QTransform t = p.deviceTransform();
-    if ((dpr != 1 && dpr != 2) || t.type() > QTransform::TxScale || t.m11() != dpr || t.m22() != dpr)
-        return false;
-    const QRectF device = t.mapRect(target);
-    const auto whole = [](qreal v) { return v == std::floor(v); };
-    if (!whole(device.left()) || !whole(device.top()) || !whole(device.width()) || !whole(device.height()))
-        return false;
-    const int w = int(device.width()), h = int(device.height());
-    constexpr qint64 kMostPixels = 1'000'000;
-    if (w <= 0 || h <= 0 || qint64(w) * h > kMostPixels)
-        return false;
-    const QString key = tile.key + QStringLiteral("|laid|%1x%2|%3").arg(w).arg(h).arg(hiddenCentre ? 1 : 0);
-    QPixmap laid;
-    if (const qsizetype i = before->keys.indexOf(key); i >= 0) {
-        laid = before->pixmaps.at(i);
-    } else if (const auto it = heldTiles().constFind(key); it != heldTiles().constEnd()) {
-        laid = *it;
-    } else {
-        QImage image(w, h, QImage::Format_ARGB32_Premultiplied);
-        image.fill(Qt::transparent);
-        {
-            QPainter ip(&image);
-            ip.scale(dpr, dpr);
-            drawTile(ip, tile, QRectF(QPointF(0, 0), target.size()), dpr, hiddenCentre);
-        }
-        laid = QPixmap::fromImage(std::move(image), Qt::NoFormatConversion);
-        heldTiles().insert(key, laid);
-    }
-    now->keys.append(key);
-    now->pixmaps.append(laid);
-    const int c = tile.slice;
-    if (!hiddenCentre || !tile.stretchX || !tile.stretchY || w <= 2 * c || h <= 2 * c) {
-        p.drawPixmap(target, laid, QRectF(0, 0, w, h));
-        return true;
-    }
-    // The middle, left empty under the body, is not copied at all: only the frame around it.
-    const QRect parts[] = {QRect(0, 0, w, c), QRect(0, h - c, w, c), QRect(0, c, c, h - 2 * c),
-                           QRect(w - c, c, c, h - 2 * c)};
-    for (const QRect& part : parts)
-        p.drawPixmap(QRectF(target.left() + part.left() / dpr, target.top() + part.top() / dpr, part.width() / dpr,
-                            part.height() / dpr),
-                     laid, QRectF(part));
-    return true;
-}
-
 } // namespace
 
 QList<BoxShadow> neonGlow(const QColor& color, qreal k)
@@ -394,10 +340,7 @@ void paintShadows(QPainter& p, const QRectF& box, qreal radius, const QList<BoxS
         const int r = qMax(0, qRound((radius + s.spread) * dpr));
         const ShadowTile tile = shadowTile(w, h, std::min({r, w / 2, h / 2}), s, dpr, held ? &now : nullptr, held);
         const qreal pad = tile.pad / dpr;
-        const QRectF target = shape.adjusted(-pad, -pad, pad, pad);
-        const bool centreHidden = hiddenCentre && s.spread <= 0;
-        if (!held || !drawTileLaidOut(p, tile, target, dpr, centreHidden, &now, held))
-            drawTile(p, tile, target, dpr, centreHidden);
+        drawTile(p, tile, shape.adjusted(-pad, -pad, pad, pad), dpr, hiddenCentre && s.spread <= 0);
     }
     if (held && now.keys != held->keys) {
         // The box's size or look changed: the pictures it painted before may go.
