@@ -17,7 +17,7 @@
 #include <algorithm>
 
 FlowChip::FlowChip(const QString& text, Chip* face, QWidget* parent)
-    : QWidget(parent)
+    : PressTarget(parent)
     , m_text(text)
     , m_face(face)
 {
@@ -75,14 +75,6 @@ QSize FlowChip::minimumSizeHint() const
     return QSize(std::min(full.width(), least), full.height());
 }
 
-void FlowChip::setDown(bool down)
-{
-    if (down != m_down) {
-        m_down = down;
-        update();
-    }
-}
-
 void FlowChip::paintEvent(QPaintEvent*)
 {
     Chip* f = face();
@@ -94,7 +86,7 @@ void FlowChip::paintEvent(QPaintEvent*)
     opt.palette = f->palette();
     opt.fontMetrics = f->fontMetrics();
     opt.features = QStyleOptionButton::None;
-    opt.state |= m_down ? QStyle::State_Sunken : QStyle::State_Raised;
+    opt.state |= isDown() ? QStyle::State_Sunken : QStyle::State_Raised;
     opt.text = f->shownText();
     opt.iconSize = f->iconSize();
     QPainter p(this);
@@ -110,18 +102,6 @@ void FlowChip::resizeEvent(QResizeEvent* event)
     QWidget::resizeEvent(event);
 }
 
-void FlowChip::changeEvent(QEvent* event)
-{
-    if (event->type() == QEvent::EnabledChange) {
-        if (!isEnabled()) {
-            m_pressed = false;
-            setDown(false);
-        }
-        update();
-    }
-    QWidget::changeEvent(event);
-}
-
 void FlowChip::enterEvent(QEnterEvent* event)
 {
     update();
@@ -132,103 +112,6 @@ void FlowChip::leaveEvent(QEvent* event)
 {
     update();
     QWidget::leaveEvent(event);
-}
-
-void FlowChip::mousePressEvent(QMouseEvent* event)
-{
-    if (event->button() != Qt::LeftButton) {
-        event->ignore();
-        return;
-    }
-    m_pressed = true;
-    setDown(true);
-}
-
-void FlowChip::mouseMoveEvent(QMouseEvent* event)
-{
-    if (m_pressed)
-        setDown(rect().contains(event->position().toPoint()));
-    else
-        event->ignore();
-}
-
-void FlowChip::mouseReleaseEvent(QMouseEvent* event)
-{
-    if (event->button() != Qt::LeftButton || !m_pressed) {
-        event->ignore();
-        return;
-    }
-    m_pressed = false;
-    setDown(false);
-    if (rect().contains(event->position().toPoint()))
-        click();
-}
-
-void FlowChip::keyPressEvent(QKeyEvent* event)
-{
-    bool next = true;
-    switch (event->key()) {
-    case Qt::Key_Space:
-        if (!event->isAutoRepeat())
-            setDown(true);
-        return;
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        if ((event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
-            if (!event->isAutoRepeat())
-                click();
-            return;
-        }
-        break;
-    case Qt::Key_Up:
-    case Qt::Key_Left:
-        next = false;
-        [[fallthrough]];
-    case Qt::Key_Right:
-    case Qt::Key_Down: {
-        // The arrows move the focus on as they do from a push button outside a group.
-        const QWidget* w = parentWidget() ? parentWidget() : this;
-        const bool reverse = w->layoutDirection() == Qt::RightToLeft;
-        if (event->key() == Qt::Key_Left || event->key() == Qt::Key_Right)
-            next = (event->key() == Qt::Key_Right) != reverse;
-        focusNextPrevChild(next);
-        return;
-    }
-    case Qt::Key_Escape:
-        if (m_down) {
-            setDown(false);
-            event->ignore();
-            return;
-        }
-        break;
-    default:
-        break;
-    }
-    QWidget::keyPressEvent(event);
-}
-
-void FlowChip::keyReleaseEvent(QKeyEvent* event)
-{
-    if (event->key() == Qt::Key_Space && !event->isAutoRepeat() && m_down) {
-        setDown(false);
-        click();
-        return;
-    }
-    QWidget::keyReleaseEvent(event);
-}
-
-void FlowChip::focusInEvent(QFocusEvent* event)
-{
-    update();
-    QWidget::focusInEvent(event);
-}
-
-void FlowChip::focusOutEvent(QFocusEvent* event)
-{
-    // Space pressed here is released elsewhere: no click.
-    setDown(false);
-    update();
-    QWidget::focusOutEvent(event);
 }
 
 ChipFlow::ChipFlow(int hSpacing, int vSpacing, QWidget* parent)

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "widgets/Access.h"
+#include "widgets/PressTarget.h"
 
 class Chip;
 class ViewWatch;
@@ -17,7 +18,7 @@ class ViewWatch;
 // short the same way, by a plain widget that the flow sizes by what it measured. A flow of forty chips spent most
 // of its first frame polishing a styled button for each. It is a tab stop, answers Space and Return (and the
 // arrows move on, as from a push button), and reads to a screen reader as a push button with its label.
-class FlowChip final : public QWidget
+class FlowChip final : public PressTarget
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(FlowChip)
@@ -32,7 +33,7 @@ public:
     // The label as drawn at the current width.
     QString shownText() const;
     // As a press and release on it: clicked(), unless the chip is disabled.
-    void click();
+    void click() override;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -43,16 +44,8 @@ Q_SIGNALS:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
-    void changeEvent(QEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
-    void keyReleaseEvent(QKeyEvent* event) override;
-    void focusInEvent(QFocusEvent* event) override;
-    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     friend class ChipFlow;
@@ -60,13 +53,10 @@ private:
     QString readText() const;
     // The face, holding this chip's label at this chip's size.
     Chip* face() const;
-    void setDown(bool down);
 
     QString m_text;
     QPointer<Chip> m_face;
     mutable QSize m_hint; // as the face measures the label; the flow gives it when it has measured it
-    bool m_down = false;
-    bool m_pressed = false;
 };
 
 // Chips left to right, row under row, as a FlowLayout places them, under a scroll area, making only the chips in

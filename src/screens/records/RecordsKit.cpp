@@ -267,7 +267,7 @@ Chip* chipFace(QWidget* owner)
 }
 
 PaintedChip::PaintedChip(const QString& text, Chip* face, QWidget* parent)
-    : QWidget(parent)
+    : PressTarget(parent)
     , m_text(text)
     , m_face(face)
 {
@@ -332,14 +332,6 @@ QSize PaintedChip::minimumSizeHint() const
     return m_minimumHint;
 }
 
-void PaintedChip::setDown(bool down)
-{
-    if (down != m_down) {
-        m_down = down;
-        update();
-    }
-}
-
 bool PaintedChip::event(QEvent* event)
 {
     switch (event->type()) {
@@ -371,7 +363,7 @@ void PaintedChip::paintEvent(QPaintEvent*)
     opt.palette = f->palette();
     opt.fontMetrics = f->fontMetrics();
     opt.features = QStyleOptionButton::None;
-    opt.state |= m_down ? QStyle::State_Sunken : QStyle::State_Raised;
+    opt.state |= isDown() ? QStyle::State_Sunken : QStyle::State_Raised;
     if (m_checked)
         opt.state |= QStyle::State_On;
     opt.text = f->shownText();
@@ -400,114 +392,10 @@ void PaintedChip::changeEvent(QEvent* event)
         updateGeometry();
         update();
         break;
-    case QEvent::EnabledChange:
-        if (!isEnabled()) {
-            m_pressed = false;
-            setDown(false);
-        }
-        update();
-        break;
     default:
         break;
     }
-    QWidget::changeEvent(event);
-}
-
-void PaintedChip::mousePressEvent(QMouseEvent* event)
-{
-    if (event->button() != Qt::LeftButton) {
-        event->ignore();
-        return;
-    }
-    m_pressed = true;
-    setDown(true);
-}
-
-void PaintedChip::mouseMoveEvent(QMouseEvent* event)
-{
-    if (m_pressed)
-        setDown(rect().contains(event->position().toPoint()));
-    else
-        event->ignore();
-}
-
-void PaintedChip::mouseReleaseEvent(QMouseEvent* event)
-{
-    if (event->button() != Qt::LeftButton || !m_pressed) {
-        event->ignore();
-        return;
-    }
-    m_pressed = false;
-    setDown(false);
-    if (rect().contains(event->position().toPoint()))
-        click();
-}
-
-void PaintedChip::keyPressEvent(QKeyEvent* event)
-{
-    bool next = true;
-    switch (event->key()) {
-    case Qt::Key_Space:
-        if (!event->isAutoRepeat())
-            setDown(true);
-        return;
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        if ((event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
-            if (!event->isAutoRepeat())
-                click();
-            return;
-        }
-        break;
-    case Qt::Key_Up:
-    case Qt::Key_Left:
-        next = false;
-        [[fallthrough]];
-    case Qt::Key_Right:
-    case Qt::Key_Down: {
-        // The arrows move the focus on as they do from a push button outside a group.
-        const QWidget* w = parentWidget() ? parentWidget() : this;
-        const bool reverse = w->layoutDirection() == Qt::RightToLeft;
-        if (event->key() == Qt::Key_Left || event->key() == Qt::Key_Right)
-            next = (event->key() == Qt::Key_Right) != reverse;
-        focusNextPrevChild(next);
-        return;
-    }
-    case Qt::Key_Escape:
-        if (m_down) {
-            setDown(false);
-            event->ignore();
-            return;
-        }
-        break;
-    default:
-        break;
-    }
-    QWidget::keyPressEvent(event);
-}
-
-void PaintedChip::keyReleaseEvent(QKeyEvent* event)
-{
-    if (event->key() == Qt::Key_Space && !event->isAutoRepeat() && m_down) {
-        setDown(false);
-        click();
-        return;
-    }
-    QWidget::keyReleaseEvent(event);
-}
-
-void PaintedChip::focusInEvent(QFocusEvent* event)
-{
-    update();
-    QWidget::focusInEvent(event);
-}
-
-void PaintedChip::focusOutEvent(QFocusEvent* event)
-{
-    // Space pressed here is released elsewhere: no click.
-    setDown(false);
-    update();
-    QWidget::focusOutEvent(event);
+    PressTarget::changeEvent(event);
 }
 
 QWidget* iconLabel(const QString& icon, const QColor& color, int size, QWidget* parent)

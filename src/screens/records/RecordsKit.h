@@ -4,6 +4,8 @@
 #include <QList>
 #include <QPair>
 #include <QPointer>
+#include "widgets/PressTarget.h"
+
 #include <QString>
 #include <QWidget>
 #include <functional>
@@ -156,7 +158,7 @@ Chip* chipFace(QWidget* owner);
 // polishing a styled button for each was most of the cost of building the page. It is a tab stop, answers Space
 // and Return (and the arrows move on, as from a button), and reads to a screen reader as a button with its label
 // and whether it is checked.
-class PaintedChip final : public QWidget
+class PaintedChip final : public PressTarget
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(PaintedChip)
@@ -172,7 +174,7 @@ public:
     bool isChecked() const { return m_checked; }
     void setChecked(bool checked);
     // As a press and release on it: clicked(), unless the chip is disabled.
-    void click();
+    void click() override;
     // The label as drawn at the current width.
     QString shownText() const;
 
@@ -187,24 +189,14 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
-    void keyReleaseEvent(QKeyEvent* event) override;
-    void focusInEvent(QFocusEvent* event) override;
-    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     // The face, holding this chip's label at this chip's size.
     Chip* face() const;
-    void setDown(bool down);
 
     QString m_text;
     QPointer<Chip> m_face;
     bool m_checked = false;
-    bool m_down = false;    // drawn pressed
-    bool m_pressed = false; // the mouse went down on it and is not released yet
     mutable QSize m_hint;
     mutable QSize m_minimumHint;
 };
