@@ -3,6 +3,7 @@
 #include "widgets/Theme.h"
 
 #include <QHelpEvent>
+#include <QPainter>
 #include <QStyleOptionButton>
 #include <QStylePainter>
 #include <QToolTip>
@@ -137,4 +138,23 @@ bool Chip::event(QEvent* event)
         return true;
     }
     return QPushButton::event(event);
+}
+
+void Chip::paintAs(QWidget* place, bool down, bool checked) const
+{
+    // The option this chip would paint itself with in that place and state.
+    QStyleOptionButton opt;
+    opt.initFrom(place);
+    opt.palette = palette();
+    opt.fontMetrics = fontMetrics();
+    opt.features = QStyleOptionButton::None;
+    opt.state |= down ? QStyle::State_Sunken : QStyle::State_Raised;
+    if (checked)
+        opt.state |= QStyle::State_On;
+    opt.text = shownText();
+    opt.iconSize = iconSize();
+    QPainter p(place);
+    p.setFont(font());
+    p.setPen(palette().color(foregroundRole()));
+    style()->drawControl(QStyle::CE_PushButton, &opt, &p, this);
 }

@@ -26,6 +26,9 @@ public:
     void setWraps(bool wraps);
     bool hasHeightForWidth() const override { return m_wraps; }
     int heightForWidth(int width) const override;
+    // Paints this chip's look over the whole of `place`, pressed or not and checked or not as asked, with the
+    // label it holds now: a widget that stands in for many chips sizes this one to itself and asks for its look.
+    void paintAs(QWidget* place, bool down, bool checked) const;
 
 protected:
     bool event(QEvent* event) override;

@@ -77,22 +77,8 @@ QSize FlowChip::minimumSizeHint() const
 
 void FlowChip::paintEvent(QPaintEvent*)
 {
-    Chip* f = face();
-    if (!f)
-        return;
-    // The option the face would paint itself with in this chip's place and state.
-    QStyleOptionButton opt;
-    opt.initFrom(this);
-    opt.palette = f->palette();
-    opt.fontMetrics = f->fontMetrics();
-    opt.features = QStyleOptionButton::None;
-    opt.state |= isDown() ? QStyle::State_Sunken : QStyle::State_Raised;
-    opt.text = f->shownText();
-    opt.iconSize = f->iconSize();
-    QPainter p(this);
-    p.setFont(f->font());
-    p.setPen(f->palette().color(f->foregroundRole()));
-    f->style()->drawControl(QStyle::CE_PushButton, &opt, &p, f);
+    if (Chip* f = face())
+        f->paintAs(this, isDown(), false);
 }
 
 void FlowChip::resizeEvent(QResizeEvent* event)
