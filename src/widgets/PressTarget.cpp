@@ -3,6 +3,13 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 
+PressTarget::PressTarget(QWidget* parent)
+    : QWidget(parent)
+{
+    setFocusPolicy(Qt::StrongFocus);
+    setCursor(Qt::PointingHandCursor);
+}
+
 PressTarget::~PressTarget() = default;
 
 void PressTarget::setDown(bool down)
@@ -23,6 +30,18 @@ void PressTarget::changeEvent(QEvent* event)
         update();
     }
     QWidget::changeEvent(event);
+}
+
+void PressTarget::enterEvent(QEnterEvent* event)
+{
+    update();
+    QWidget::enterEvent(event);
+}
+
+void PressTarget::leaveEvent(QEvent* event)
+{
+    update();
+    QWidget::leaveEvent(event);
 }
 
 void PressTarget::mousePressEvent(QMouseEvent* event)

@@ -8,11 +8,8 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QKeyEvent>
-#include <QPainter>
 #include <QRegularExpression>
 #include <QScrollArea>
-#include <QStyleOptionButton>
 #include <QTimer>
 #include <algorithm>
 
@@ -21,8 +18,6 @@ FlowChip::FlowChip(const QString& text, Chip* face, QWidget* parent)
     , m_text(text)
     , m_face(face)
 {
-    setFocusPolicy(Qt::StrongFocus);
-    setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 }
 
@@ -86,18 +81,6 @@ void FlowChip::resizeEvent(QResizeEvent* event)
     // The focus ring follows the chip's rounding, as it does on the kit's chip.
     a11y::setRingShape(this, std::min(hudTheme().radii.chip, std::min(width(), height()) / 2));
     QWidget::resizeEvent(event);
-}
-
-void FlowChip::enterEvent(QEnterEvent* event)
-{
-    update();
-    QWidget::enterEvent(event);
-}
-
-void FlowChip::leaveEvent(QEvent* event)
-{
-    update();
-    QWidget::leaveEvent(event);
 }
 
 ChipFlow::ChipFlow(int hSpacing, int vSpacing, QWidget* parent)

@@ -14,12 +14,10 @@
 #include <QAccessible>
 #include <QHBoxLayout>
 #include <QHelpEvent>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QStyleOptionButton>
 #include <QToolButton>
 #include <QToolTip>
 #include <QVBoxLayout>
@@ -271,8 +269,6 @@ PaintedChip::PaintedChip(const QString& text, Chip* face, QWidget* parent)
     , m_text(text)
     , m_face(face)
 {
-    setFocusPolicy(Qt::StrongFocus);
-    setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 }
 
@@ -341,10 +337,6 @@ bool PaintedChip::event(QEvent* event)
             QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(), m_text, this);
             return true;
         }
-        break;
-    case QEvent::Enter:
-    case QEvent::Leave:
-        update();
         break;
     default:
         break;
